@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, runs and tests with.
+# Idempotent: packages already installed are skipped; nothing runs when all are there.
+set -euo pipefail
+
+PACKAGES=(
+  # build tools
+  build-essential cmake pkg-config ccache
+  # libraries the program uses
+  zlib1g-dev libtinyxml2-dev libminizip-dev libwebp-dev libspeexdsp-dev uthash-dev
+  libsdl1.2-dev libsdl-mixer1.2-dev libopenal-dev
+  # replacement layers for the platform interfaces
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev libjpeg-dev libtiff-dev
+  libfreetype-dev libfontconfig-dev libsndfile1-dev fonts-dejavu-core fonts-liberation
+  # tests, test programs and benchmarks
+  xvfb xauth nasm z80asm googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#PACKAGES[@]} packages are installed"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,93 @@
+#include "tests/support/TestSupport.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace vytest {
+
+std::string testDataDir() {
+    if (const char* env = std::getenv("VY_TESTDATA_DIR")) return env;
+    return VY_TESTDATA_DIR;
+}
+
+std::string sourceDir() { return VY_SOURCE_DIR; }
+
+bool forEachJsonLine(const std::string& gzPath, const std::function<bool(const nlohmann::json&)>& fn) {
+    gzFile f = gzopen(gzPath.c_str(), "rb");
+    if (!f) return false;
+    std::string line;
+    char buf[1 << 16];
+    bool ok = true;
+    for (;;) {
+        int n = gzread(f, buf, sizeof buf);
+        if (n < 0) { ok = false; break; }
+        if (n == 0) break;
+        for (int i = 0; i < n; ++i) {
+            if (buf[i] != '\n') { line.push_back(buf[i]); continue; }
+            if (!line.empty() && !fn(nlohmann::json::parse(line))) { gzclose(f); return true; }
+            line.clear();
+        }
+    }
+    if (ok && !line.empty()) fn(nlohmann::json::parse(line));
+    gzclose(f);
+    return ok;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool writeFile(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return bool(out);
+}
+
+TempDir::TempDir() {
+    std::string base = std::filesystem::temp_directory_path().string() + "/vytest.XXXXXX";
+    std::vector<char> tmpl(base.begin(), base.end());
+    tmpl.push_back('\0');
+    if (!mkdtemp(tmpl.data())) std::abort();
+    path_ = tmpl.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+StdoutCapture::StdoutCapture() {
+    std::fflush(stdout);
+    char tmpl[] = "/tmp/vycapture.XXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) std::abort();
+    path_ = tmpl;
+    savedFd_ = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+
+std::string StdoutCapture::take() {
+    if (done_) return {};
+    std::fflush(stdout);
+    dup2(savedFd_, STDOUT_FILENO);
+    close(savedFd_);
+    done_ = true;
+    std::ifstream in(path_, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    std::remove(path_.c_str());
+    return s;
+}
+
+StdoutCapture::~StdoutCapture() { take(); }
+
+}  // namespace vytest

@@ -1,0 +1,57 @@
+// Helpers shared by the unit tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vytest {
+
+// Folder of the independent CPU test data (read at run time, never copied into the repo).
+std::string testDataDir();
+
+// Root of the source tree (for stand-in resources and test program sources).
+std::string sourceDir();
+
+// Calls fn for each JSON object of a gzip-compressed JSON Lines file; fn returns false to stop.
+// Returns false when the file cannot be read.
+bool forEachJsonLine(const std::string& gzPath, const std::function<bool(const nlohmann::json&)>& fn);
+
+// Whole file as bytes; empty when missing.
+std::vector<uint8_t> readFile(const std::string& path);
+bool writeFile(const std::string& path, const void* data, size_t size);
+
+// A fresh, empty temporary folder removed at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Captures what the code under test prints on stdout (printf and friends) between
+// construction and take().
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+    std::string take();
+
+private:
+    int savedFd_ = -1;
+    std::string path_;
+    bool done_ = false;
+};
+
+}  // namespace vytest
