@@ -1,0 +1,279 @@
+#include "game/services/ControlsLayout.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Emulator/config/FilePaths.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+std::map<std::string, ZelGxTexture2D*>& layoutTextureCache() {
+    static std::map<std::string, ZelGxTexture2D*> cache;
+    return cache;
+}
+
+ControlsLayout::TextureLoader g_loader = nullptr;
+ControlsLayout::TextureReleaser g_releaser = nullptr;
+
+// Decimal as the layout files write it: leading spaces and a sign, stops at the first other
+// character, no digits give 0; kept in 16 bits.
+int16_t parseCoordinate(const std::string& text) {
+    errno = 0;
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    return static_cast<int16_t>(static_cast<int>(v));
+}
+
+std::string rectAttributes(const LayoutRect& r) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " x=\"%d\" y=\"%d\" w=\"%d\" h=\"%d\" />", r.x, r.y, r.w, r.h);
+    return buf;
+}
+
+bool contains(const LayoutRect& r, int32_t px, int32_t py) {
+    return r.x <= px && px <= r.x + r.w && r.y <= py && py <= r.y + r.h;
+}
+
+}  // namespace
+
+void ControlsLayout::setTextureFunctions(TextureLoader loader, TextureReleaser releaser) {
+    g_loader = loader;
+    g_releaser = releaser;
+}
+
+bool ControlsLayout::load(const char* fileName, bool fromDocuments) {
+    char* path = fromDocuments ? getDocumentsFilePath(fileName) : getResourceFilePath(fileName);
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) {
+        std::printf("Can't find %s\n", path ? path : fileName);
+        std::free(path);
+        return false;
+    }
+    std::vector<char> buffer;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) buffer.insert(buffer.end(), chunk, chunk + n);
+    buffer.push_back('\0');
+    std::fclose(f);
+    std::free(path);
+
+    XMLParser parser;
+    parser.beginSubscriber = [this](XMLParserBeginEvent e) { onXMLBegin(e); };
+    parser.valueSubscriber = [this](XMLParserValueEvent e) { onXMLValue(e); };
+    parser.cdataSubscriber = [this](XMLParserValueEvent e) { onXMLCData(e); };
+    parser.closeSubscriber = [this](XMLParserCloseEvent e) { onXMLClose(e); };
+    parser.errorSubscriber = [this](XMLParserErrorEvent e) { onXMLError(e); };
+    bool ok = parser.parse(buffer.data());
+    currentItem_ = nullptr;
+    currentState_ = nullptr;
+
+    texturesLoaded_ = false;
+    loadTextures();
+    return ok;
+}
+
+std::string ControlsLayout::toXml() const {
+    std::string out = "<layout>\n";
+    for (const auto& [name, item] : items_) {
+        out += "\t<item name=\"" + name + "\" locked=\"" + (item.locked ? "yes" : "no") + "\">\n";
+        for (const auto& [stateName, state] : item.states) {
+            out += "\t\t<state name=\"" + stateName + "\">\n";
+            out += "\t\t\t<srcFile><![CDATA[" + state.srcFile + "]]></srcFile>\n";
+            out += "\t\t\t<srcRect" + rectAttributes(state.srcRect) + "\n";
+            out += "\t\t</state>\n";
+        }
+        out += "\t\t<dstRect" + rectAttributes(item.dstRect) + "\n";
+        out += "\t</item>\n";
+    }
+    out += "</layout>\n";
+    return out;
+}
+
+bool ControlsLayout::save(const char* fileName) const {
+    char* path = getDocumentsFilePath(fileName);
+    std::string xml = toXml();
+    // Replaced whole through a temporary file, so a failed write keeps the previous layout.
+    bool ok = path && vy::writeFileAtomically(path, xml.data(), xml.size());
+    if (!ok) {
+        std::printf("Can't create file %s...", path ? path : fileName);
+        std::fflush(stdout);
+    }
+    std::free(path);
+    return ok;
+}
+
+void ControlsLayout::scale(int refW, int refH, int scrW, int scrH, float density) {
+    std::printf("scale factor %f, density %f\n", double(float(refW + refH) / float(scrW + scrH)), double(density));
+    if (refW == 0 || refH == 0) return;
+    for (auto& entry : items_) {
+        LayoutRect& r = entry.second.dstRect;
+        int x = r.x * scrW / refW;
+        int y = r.y * scrH / refH;
+        int w = r.w * scrW / refW;
+        int h = r.h * scrH / refH;
+        if (w != h) w = h = (w + h) / 2;
+        // Keep the distance to the nearer screen edge, scaled by the density.
+        x = x > scrW / 2 ? scrW - int(float(scrW - x) * density) : int(float(x) * density);
+        y = y > scrH / 2 ? scrH - int(float(scrH - y) * density) : int(float(y) * density);
+        int size = int(float(w) * density);
+        if (x <= 3) x = 4;
+        if (y <= 3) y = 4;
+        if (x + size > scrW - 4) x = scrW - 4 - size;
+        if (y + size > scrH - 4) y = scrH - 4 - size;
+        r.x = int16_t(x);
+        r.y = int16_t(y);
+        r.w = int16_t(size);
+        r.h = int16_t(size);
+    }
+}
+
+void ControlsLayout::loadTextures() {
+    if (texturesLoaded_) return;
+    for (auto& item : items_)
+        for (auto& state : item.second.states) state.second.texture = loadTexture(state.second.srcFile);
+    texturesLoaded_ = true;
+    std::printf("Layout textures loaded\n");
+}
+
+void ControlsLayout::unloadTextures() {
+    if (!texturesLoaded_) return;
+    for (auto& item : items_)
+        for (auto& state : item.second.states) releaseTexture(state.second.srcFile);
+    texturesLoaded_ = false;
+    std::printf("Layout textures unloaded\n");
+}
+
+ZelGxTexture2D* ControlsLayout::loadTexture(const std::string& fileName) {
+    auto& cache = layoutTextureCache();
+    auto it = cache.find(fileName);
+    if (it != cache.end()) return it->second;
+    // A file that can't be loaded gives the state no texture; it is tried again next time.
+    ZelGxTexture2D* texture = g_loader ? g_loader(fileName) : nullptr;
+    if (texture) cache[fileName] = texture;
+    return texture;
+}
+
+void ControlsLayout::releaseTexture(const std::string& fileName) {
+    auto& cache = layoutTextureCache();
+    auto it = cache.find(fileName);
+    if (it == cache.end()) return;
+    std::printf("Releasing %s\n", fileName.c_str());
+    if (g_releaser) g_releaser(it->second);
+    cache.erase(it);
+}
+
+LayoutRect ControlsLayout::getItemRect(const char* name) const {
+    auto it = items_.find(name ? name : "");
+    return it == items_.end() ? LayoutRect{} : it->second.dstRect;
+}
+
+LayoutItem* ControlsLayout::getItem(const char* name) {
+    auto it = items_.find(name ? name : "");
+    return it == items_.end() ? nullptr : &it->second;
+}
+
+void ControlsLayout::setItemRect(const char* name, const LayoutRect& rect) {
+    if (LayoutItem* item = getItem(name)) item->dstRect = rect;
+}
+
+bool ControlsLayout::findItemAt(int32_t px, int32_t py, LayoutItem** item) {
+    return findItemAtExcept(px, py, item, nullptr, 0);
+}
+
+bool ControlsLayout::findItemAtExcept(int32_t px, int32_t py, LayoutItem** item, const char* const* names, int count) {
+    for (auto& entry : items_) {
+        bool skipped = false;
+        for (int i = 0; i < count && names; ++i)
+            if (names[i] && entry.first == names[i]) skipped = true;
+        if (skipped || !contains(entry.second.dstRect, px, py)) continue;
+        if (item) *item = &entry.second;
+        return true;
+    }
+    return false;
+}
+
+bool ControlsLayout::findOverlappingItem(const char* name, const LayoutRect& r, LayoutItem** item) {
+    auto self = items_.find(name ? name : "");
+    if (self == items_.end()) return false;
+    for (auto& entry : items_) {
+        if (entry.first == self->first) continue;
+        const LayoutRect& o = entry.second.dstRect;
+        // Touching edges count as overlapping; the sums wrap in 16 bits as the rectangles do.
+        bool overlaps = int16_t(r.x + r.w) >= o.x && int16_t(o.x + o.w) >= r.x &&
+                        int16_t(r.y + r.h) >= o.y && int16_t(o.y + o.h) >= r.y;
+        if (!overlaps) continue;
+        if (entry.second.locked) return false;
+        if (item) *item = &entry.second;
+        return true;
+    }
+    return false;
+}
+
+void ControlsLayout::parseRect(LayoutRect* rect, const std::map<std::string, std::string>& attributes) {
+    auto set = [&](const char* key, int16_t* field) {
+        auto it = attributes.find(key);
+        if (it != attributes.end()) *field = parseCoordinate(it->second);
+    };
+    set("x", &rect->x);
+    set("y", &rect->y);
+    set("w", &rect->w);
+    set("h", &rect->h);
+}
+
+void ControlsLayout::onXMLBegin(XMLParserBeginEvent event) {
+    const std::string& element = *event.name;
+    const auto& attributes = *event.attributes;
+    lastElement_ = element;
+    if (element == "item") {
+        auto name = attributes.find("name");
+        if (name == attributes.end()) {
+            std::printf("!!! WARNING missing attribute 'name' for item %ld\n", long(items_.size()));
+            return;
+        }
+        if (name->second.empty()) std::printf("!!! WARNING empty name for item %ld\n", long(items_.size()));
+        LayoutItem fresh;
+        fresh.name = name->second;
+        LayoutItem& item = items_[name->second] = fresh;
+        currentItem_ = &item;
+        currentState_ = nullptr;
+        auto locked = attributes.find("locked");
+        if (locked == attributes.end())
+            std::printf("!!! WARNING missing attribute 'locked' for item %s\n", name->second.c_str());
+        else
+            item.locked = locked->second == "yes";
+    } else if (element == "state") {
+        if (!currentItem_) return;
+        auto name = attributes.find("name");
+        if (name == attributes.end()) return;
+        if (name->second.empty())
+            std::printf("!!! WARNING empty name for state %ld of element\n", long(currentItem_->states.size()));
+        LayoutState& state = currentItem_->states[name->second] = LayoutState{};
+        currentState_ = &state;
+    } else if (element == "srcRect") {
+        if (currentState_) parseRect(&currentState_->srcRect, attributes);
+    } else if (element == "dstRect") {
+        if (currentItem_) parseRect(&currentItem_->dstRect, attributes);
+    }
+}
+
+void ControlsLayout::onXMLValue(XMLParserValueEvent) {}
+
+void ControlsLayout::onXMLCData(XMLParserValueEvent event) {
+    if (lastElement_ == "srcFile" && currentState_) currentState_->srcFile = *event.text;
+}
+
+void ControlsLayout::onXMLClose(XMLParserCloseEvent event) {
+    if (*event.name == "state") currentState_ = nullptr;
+    else if (*event.name == "item") {
+        currentItem_ = nullptr;
+        currentState_ = nullptr;
+    }
+}
+
+void ControlsLayout::onXMLError(XMLParserErrorEvent) { std::printf("XML Parser Error\n"); }

@@ -1,0 +1,88 @@
+// On-screen controls layouts: named items with a destination rectangle, a locked flag and named
+// looks (texture file and source rectangle), read from and written to layout XML files.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "game/services/XMLParser.h"
+
+// Layout textures; the renderer supplies the class (a plain texture of its own type).
+class ZelGxTexture2D;
+
+struct LayoutRect {
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t w = 0;
+    int16_t h = 0;
+};
+
+inline bool operator==(const LayoutRect& a, const LayoutRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+struct LayoutState {
+    ZelGxTexture2D* texture = nullptr;
+    std::string srcFile;
+    LayoutRect srcRect;
+};
+
+struct LayoutItem {
+    std::map<std::string, LayoutState> states;
+    LayoutRect dstRect;
+    bool locked = false;
+    std::string name;
+};
+
+class ControlsLayout {
+public:
+    ControlsLayout() = default;
+
+    // Reads a layout file (from Documents or the resources) and loads its textures; items already
+    // present stay unless the file redefines them.
+    bool load(const char* fileName, bool fromDocuments);
+    // Writes the layout to Documents; false when the file could not be written.
+    bool save(const char* fileName) const;
+    // The layout as save writes it.
+    std::string toXml() const;
+
+    void scale(int refWidth, int refHeight, int screenWidth, int screenHeight, float density);
+
+    void loadTextures();
+    void unloadTextures();
+    bool texturesLoaded() const { return texturesLoaded_; }
+
+    LayoutRect getItemRect(const char* name) const;
+    LayoutItem* getItem(const char* name);
+    void setItemRect(const char* name, const LayoutRect& rect);
+    bool findItemAt(int32_t px, int32_t py, LayoutItem** item);
+    bool findItemAtExcept(int32_t px, int32_t py, LayoutItem** item, const char* const* names, int count);
+    bool findOverlappingItem(const char* name, const LayoutRect& rect, LayoutItem** item);
+
+    const std::map<std::string, LayoutItem>& items() const { return items_; }
+
+    // The shared texture cache: a file used by several states or layouts is loaded once.
+    static ZelGxTexture2D* loadTexture(const std::string& fileName);
+    static void releaseTexture(const std::string& fileName);
+    static void parseRect(LayoutRect* rect, const std::map<std::string, std::string>& attributes);
+
+    // How textures are made and freed; until the renderer installs its functions, states keep no
+    // texture.
+    using TextureLoader = ZelGxTexture2D* (*)(const std::string& fileName);
+    using TextureReleaser = void (*)(ZelGxTexture2D* texture);
+    static void setTextureFunctions(TextureLoader loader, TextureReleaser releaser);
+
+    void onXMLBegin(XMLParserBeginEvent event);
+    void onXMLValue(XMLParserValueEvent event);
+    void onXMLCData(XMLParserValueEvent event);
+    void onXMLClose(XMLParserCloseEvent event);
+    void onXMLError(XMLParserErrorEvent event);
+
+private:
+    std::map<std::string, LayoutItem> items_;
+    bool texturesLoaded_ = false;
+    LayoutItem* currentItem_ = nullptr;
+    LayoutState* currentState_ = nullptr;
+    std::string lastElement_;
+};

@@ -1,0 +1,133 @@
+#include "game/services/SaveFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Emulator/config/FilePaths.h"
+#include "engine/base/GxEngineLog.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+// Shared by every call (main thread only), as the files are always handled whole.
+uint8_t g_bitset[16];
+int32_t g_intTable[8];
+
+struct DocumentsPath {
+    explicit DocumentsPath(const char* name) : path(getDocumentsFilePath(name)) {}
+    ~DocumentsPath() { std::free(path); }
+    DocumentsPath(const DocumentsPath&) = delete;
+    DocumentsPath& operator=(const DocumentsPath&) = delete;
+    char* path;
+};
+
+void encodeIntTable(uint8_t out[32]) {
+    for (int i = 0; i < 8; ++i) {
+        uint32_t v = static_cast<uint32_t>(g_intTable[i]);
+        out[i * 4 + 0] = uint8_t(v);
+        out[i * 4 + 1] = uint8_t(v >> 8);
+        out[i * 4 + 2] = uint8_t(v >> 16);
+        out[i * 4 + 3] = uint8_t(v >> 24);
+    }
+}
+
+}  // namespace
+
+std::string getSaveFilePath(const char* name) {
+    DocumentsPath p(name);
+    return p.path ? p.path : "";
+}
+
+void createSaveFile(const char* name) {
+    DocumentsPath p(name);
+    g2d::engineLog("saveFile, path = %s", p.path);
+    FILE* f = std::fopen(p.path, "ab");
+    if (!f) {
+        g2d::engineLog("can not create file %s", p.path);
+        return;
+    }
+    std::fclose(f);
+}
+
+void truncateSaveFile(const char* name) {
+    DocumentsPath p(name);
+    g2d::engineLog("saveFile, path = %s", p.path);
+    if (!vy::writeFileAtomically(p.path, "", 0)) g2d::engineLog("can not create file %s", p.path);
+}
+
+void loadBitsetFile(const char* name) {
+    DocumentsPath p(name);
+    std::memset(g_bitset, 0, sizeof g_bitset);
+    FILE* f = std::fopen(p.path, "rb");
+    if (!f) {
+        g2d::engineLog("cannot open file %s", p.path);
+        return;
+    }
+    if (std::fread(g_bitset, sizeof g_bitset, 1, f) != 1) std::memset(g_bitset, 0, sizeof g_bitset);
+    std::fclose(f);
+}
+
+bool saveBitsetFile(const char* name) {
+    DocumentsPath p(name);
+    // Written beside the file and renamed over it, so a crash mid-write keeps the old content.
+    if (!vy::writeFileAtomically(p.path, g_bitset, sizeof g_bitset)) {
+        g2d::engineLog("cannot open file %s", p.path);
+        return false;
+    }
+    return true;
+}
+
+void loadIntTableFile(const char* name) {
+    DocumentsPath p(name);
+    std::memset(g_intTable, 0, sizeof g_intTable);
+    FILE* f = std::fopen(p.path, "rb");
+    if (!f) {
+        g2d::engineLog("can not open file %s", p.path);
+        return;
+    }
+    // The file's bytes lie over the zeroed table: a short file leaves what it does not reach at 0.
+    uint8_t raw[32] = {};
+    std::fread(raw, 1, sizeof raw, f);
+    std::fclose(f);
+    for (int i = 0; i < 8; ++i)
+        g_intTable[i] = int32_t(uint32_t(raw[i * 4]) | uint32_t(raw[i * 4 + 1]) << 8 |
+                                uint32_t(raw[i * 4 + 2]) << 16 | uint32_t(raw[i * 4 + 3]) << 24);
+}
+
+bool saveIntTableFile(const char* name) {
+    DocumentsPath p(name);
+    uint8_t raw[32];
+    encodeIntTable(raw);
+    if (!vy::writeFileAtomically(p.path, raw, sizeof raw)) {
+        g2d::engineLog("can not open file %s", p.path);
+        return false;
+    }
+    return true;
+}
+
+bool readSaveFileBit(int n, const char* name) {
+    if (n < 0 || n > 127) return false;
+    loadBitsetFile(name);
+    return (g_bitset[n / 8] >> (n % 8)) & 1;
+}
+
+bool setSaveFileBit(int n, const char* name) {
+    if (n < 0 || n > 127) return false;
+    loadBitsetFile(name);
+    g_bitset[n / 8] |= uint8_t(1u << (n % 8));
+    return saveBitsetFile(name);
+}
+
+int32_t readSaveFileInt(int i, const char* name) {
+    if (i < 0 || i > 7) return 0;
+    loadIntTableFile(name);
+    return g_intTable[i];
+}
+
+bool writeSaveFileInt(int32_t value, int i, const char* name) {
+    if (i < 0 || i > 7) return false;
+    loadIntTableFile(name);
+    g_intTable[i] = value;
+    return saveIntTableFile(name);
+}
