@@ -1,0 +1,363 @@
+// Intel 80386 interpreter core: state record, life cycle and the helpers every instruction
+// handler uses (fetch, cost charging, linear memory, stack, flags, exceptions).
+//
+// Instruction handlers live in i386_ops_*.cpp. Each handler is `void h(i386_state*)`, called after
+// the run loop (or a prefix) has fetched the opcode byte into `opcode`. A family file exports an
+// array of i386_opcode_entry; i386_optable.cpp lists the family arrays that i386_reset loads into
+// the four handler tables. Slots nobody fills keep i386_invalid_opcode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct i386_state;
+
+typedef void (*i386_handler)(i386_state*);
+
+// Segment indices.
+enum { I386_ES = 0, I386_CS = 1, I386_SS = 2, I386_DS = 3, I386_FS = 4, I386_GS = 5 };
+// General registers in encoding order.
+enum { I386_EAX = 0, I386_ECX, I386_EDX, I386_EBX, I386_ESP, I386_EBP, I386_ESI, I386_EDI };
+
+struct i386_segment {
+    uint16_t selector;
+    uint16_t attributes;  // access byte in bits 0-7, G/D/0/AVL nibble in bits 12-15
+    uint32_t base;
+    uint32_t limit;       // in bytes (page-granular limits stored expanded)
+    uint32_t is32;
+};
+
+struct i386_sys_segment {
+    uint16_t selector;
+    uint16_t attributes;
+    uint32_t base;
+    uint32_t limit;
+};
+
+// The coprocessor block: carried by the state stream only.
+struct i386_fpu_block {
+    uint8_t slot[8][8];
+    uint16_t word16[3];
+    uint64_t word64[2];
+    uint16_t word16b;
+    uint32_t word32;
+};
+
+struct i386_state {
+    uint32_t gpr[8];
+    i386_segment seg[6];
+    uint32_t eip;
+    uint32_t fetch_linear;
+    uint32_t insn_eip;
+    uint32_t eflags_keep;
+    uint32_t eflags_keep_mask;
+    uint8_t cf, df, sf, of, zf, pf, af, iflag, tf, iopl_low, iopl_high, nt;
+    uint8_t cpl;
+    uint8_t cs_far_loaded;
+    uint8_t sti_pending;
+    uint32_t cr[5];
+    uint32_t dr[8];
+    uint32_t testreg[8];
+    uint32_t gdt_base;
+    uint16_t gdt_limit;
+    uint32_t idt_base;
+    uint16_t idt_limit;
+    i386_sys_segment task_seg;
+    i386_sys_segment ldt_seg;
+    uint32_t halted;
+    uint32_t operand32;
+    uint32_t address32;
+    uint32_t override_on;
+    uint32_t override_seg;
+    int32_t cycles_left;
+    int32_t cycles_slice;
+    uint8_t opcode;
+    uint8_t irq_line;
+
+    // Callbacks installed by the board.
+    int (*irq_ack)(int line);
+    uint32_t (*read_byte)(uint32_t address);
+    uint32_t (*read_word)(uint32_t address);
+    uint32_t (*read_dword)(uint32_t address);
+    void (*write_byte)(uint32_t address, uint32_t value);
+    void (*write_word)(uint32_t address, uint32_t value);
+    void (*write_dword)(uint32_t address, uint32_t value);
+    uint32_t (*spare_read_byte)(uint32_t address);
+    uint32_t (*spare_read_word)(uint32_t address);
+    uint32_t (*spare_read_dword)(uint32_t address);
+    uint32_t (*port_in_byte)(uint32_t port);
+    uint32_t (*port_in_word)(uint32_t port);
+    uint32_t (*port_in_dword)(uint32_t port);
+    void (*port_out_byte)(uint32_t port, uint32_t value);
+    void (*port_out_word)(uint32_t port, uint32_t value);
+    void (*port_out_dword)(uint32_t port, uint32_t value);
+
+    uint32_t ident[7];
+    uint64_t total_cycles;
+    i386_fpu_block fpu;
+
+    i386_handler op_table16[256];
+    i386_handler op_table32[256];
+    i386_handler op0f_table16[256];
+    i386_handler op0f_table32[256];
+    i386_handler* cur_table;
+    i386_handler* cur_table0f;
+    const uint8_t* cost_prot;
+    const uint8_t* cost_real;
+};
+
+// ---- Opcode registration --------------------------------------------------------------------
+
+enum : uint32_t { I386_OP_VALID = 1u, I386_OP_0F = 0x80000000u };
+
+struct i386_opcode_entry {
+    uint8_t opcode;
+    uint32_t flags;  // I386_OP_VALID, plus I386_OP_0F for the two-byte page
+    i386_handler handler16;
+    i386_handler handler32;
+};
+
+struct i386_opcode_family {
+    const i386_opcode_entry* entries;
+    size_t count;
+};
+
+// Family lists, defined in i386_optable.cpp.
+extern const i386_opcode_family* const i386_opcode_families[];
+extern const size_t i386_opcode_family_count;
+
+// ---- Board interface -----------------------------------------------------------------------
+
+// The code-fetch seam. The board answers a linear address with a pointer p such that p[a] is the
+// code byte at linear address a for first <= a <= last (the whole board region that holds the
+// address), or p = null when no code lies there. The core never reads p outside [first, last].
+struct i386_fetch_region {
+    const uint8_t* base;
+    uint32_t first;
+    uint32_t last;
+};
+typedef i386_fetch_region (*i386_fetch_base_fn)(uint32_t address);
+// Set by the board (to an adapter of korunspi_get_fetch_base) or by a test; null means no code.
+extern i386_fetch_base_fn i386_fetch_provider;
+
+void i386_init(i386_state* s);
+void i386_reset(i386_state* s);
+void i386_run(i386_state* s, int32_t budget);
+void i386_set_irq_line(i386_state* s, int line, int value);
+uint32_t i386_get_pc(i386_state* s);
+int i386_save_state(i386_state* s, uint8_t** cursor);
+// Returns 700, or 0 (record and cursor untouched) when a field is out of range.
+int i386_load_state(i386_state* s, const uint8_t** cursor);
+void i386_end(i386_state* s);
+
+enum { I386_STATE_SIZE = 700, I386_NMI_LINE = 4096 };
+
+// ---- Process-wide tables -------------------------------------------------------------------
+
+extern uint32_t i386_parity[256];
+// Per ModR/M byte: reg field as 8-bit byte position, 16-bit half index, 32-bit index; then rm.
+struct i386_modrm_regs {
+    int reg8, reg16, reg32, rm8, rm16, rm32;
+};
+extern i386_modrm_regs i386_modrm_map[256];
+
+// The current fetch region (see i386_fetch_region); only the core touches these.
+extern const uint8_t* i386_fetch_base;
+extern uint32_t i386_fetch_first;
+extern uint32_t i386_fetch_span;  // last - first
+
+// Cost table (i386_cycles.cpp): 242 indices, real and protected columns.
+enum { I386_COST_COUNT = 242, I386_COST_ARRAY = 318 };
+extern const uint8_t i386_cost_real_table[I386_COST_ARRAY];
+extern const uint8_t i386_cost_prot_table[I386_COST_ARRAY];
+
+// ---- Handler helpers -----------------------------------------------------------------------
+
+void i386_refresh_fetch(i386_state* s);
+// Asks the board for the region of `address` unconditionally (reset, state load).
+void i386_lookup_fetch_region(uint32_t address);
+uint8_t i386_fetch_slow(i386_state* s);  // byte outside the current fetch region
+
+inline uint8_t i386_fetch_byte(i386_state* s) {
+    uint32_t a = s->fetch_linear;
+    uint8_t v = (a - i386_fetch_first <= i386_fetch_span && i386_fetch_base) ? i386_fetch_base[a]
+                                                                             : i386_fetch_slow(s);
+    s->eip++;
+    s->fetch_linear++;
+    return v;
+}
+inline uint16_t i386_fetch_word(i386_state* s) {
+    uint16_t lo = i386_fetch_byte(s);
+    return uint16_t(lo | (uint16_t(i386_fetch_byte(s)) << 8));
+}
+inline uint32_t i386_fetch_dword(i386_state* s) {
+    uint32_t lo = i386_fetch_word(s);
+    return lo | (uint32_t(i386_fetch_word(s)) << 16);
+}
+
+inline uint8_t i386_cost(const i386_state* s, int index) {
+    return (s->cr[0] & 1) ? s->cost_prot[index] : s->cost_real[index];
+}
+inline void i386_charge(i386_state* s, int index) { s->cycles_left -= i386_cost(s, index); }
+
+inline void i386_select_tables(i386_state* s) {
+    if (s->operand32) {
+        s->cur_table = s->op_table32;
+        s->cur_table0f = s->op0f_table32;
+    } else {
+        s->cur_table = s->op_table16;
+        s->cur_table0f = s->op0f_table16;
+    }
+}
+
+// Registers through the ModR/M map: byte position p = 4 * register + byte, half index h = 2 * r.
+inline uint8_t i386_get_reg8(const i386_state* s, int pos) {
+    return uint8_t(s->gpr[pos >> 2] >> ((pos & 3) * 8));
+}
+inline void i386_set_reg8(i386_state* s, int pos, uint32_t v) {
+    int sh = (pos & 3) * 8;
+    uint32_t& r = s->gpr[pos >> 2];
+    r = (r & ~(0xFFu << sh)) | ((v & 0xFFu) << sh);
+}
+inline uint16_t i386_get_reg16(const i386_state* s, int half) { return uint16_t(s->gpr[half >> 1]); }
+inline void i386_set_reg16(i386_state* s, int half, uint32_t v) {
+    uint32_t& r = s->gpr[half >> 1];
+    r = (r & 0xFFFF0000u) | (v & 0xFFFFu);
+}
+
+// Linear memory. Null callbacks (no board installed) read all ones and drop writes.
+inline uint8_t i386_read8(i386_state* s, uint32_t a) {
+    return s->read_byte ? uint8_t(s->read_byte(a)) : 0xFF;
+}
+inline void i386_write8(i386_state* s, uint32_t a, uint32_t v) {
+    if (s->write_byte) s->write_byte(a, v & 0xFF);
+}
+inline uint16_t i386_read16(i386_state* s, uint32_t a) {
+    if (!(a & 1)) return s->read_word ? uint16_t(s->read_word(a)) : 0xFFFF;
+    uint16_t lo = i386_read8(s, a);
+    return uint16_t(lo | (i386_read8(s, a + 1) << 8));
+}
+inline void i386_write16(i386_state* s, uint32_t a, uint32_t v) {
+    if (!(a & 1)) {
+        if (s->write_word) s->write_word(a, v & 0xFFFF);
+        return;
+    }
+    i386_write8(s, a, v);
+    i386_write8(s, a + 1, v >> 8);
+}
+inline uint32_t i386_read32(i386_state* s, uint32_t a) {
+    if (!(a & 3)) return s->read_dword ? s->read_dword(a) : 0xFFFFFFFFu;
+    uint32_t v = i386_read8(s, a);
+    v |= uint32_t(i386_read8(s, a + 1)) << 8;
+    v |= uint32_t(i386_read8(s, a + 2)) << 16;
+    v |= uint32_t(i386_read8(s, a + 3)) << 24;
+    return v;
+}
+inline void i386_write32(i386_state* s, uint32_t a, uint32_t v) {
+    if (!(a & 3)) {
+        if (s->write_dword) s->write_dword(a, v);
+        return;
+    }
+    i386_write8(s, a, v);
+    i386_write8(s, a + 1, v >> 8);
+    i386_write8(s, a + 2, v >> 16);
+    i386_write8(s, a + 3, v >> 24);
+}
+
+// Ports. Null callbacks read all ones and ignore writes.
+inline uint32_t i386_in8(i386_state* s, uint32_t p) {
+    return s->port_in_byte ? (s->port_in_byte(p) & 0xFF) : 0xFF;
+}
+inline uint32_t i386_in16(i386_state* s, uint32_t p) {
+    return s->port_in_word ? (s->port_in_word(p) & 0xFFFF) : 0xFFFF;
+}
+inline uint32_t i386_in32(i386_state* s, uint32_t p) {
+    return s->port_in_dword ? s->port_in_dword(p) : 0xFFFFFFFFu;
+}
+inline void i386_out8(i386_state* s, uint32_t p, uint32_t v) {
+    if (s->port_out_byte) s->port_out_byte(p, v & 0xFF);
+}
+inline void i386_out16(i386_state* s, uint32_t p, uint32_t v) {
+    if (s->port_out_word) s->port_out_word(p, v & 0xFFFF);
+}
+inline void i386_out32(i386_state* s, uint32_t p, uint32_t v) {
+    if (s->port_out_dword) s->port_out_dword(p, v);
+}
+
+// Stack: pointer width from SS.is32, value width from the caller.
+inline uint32_t i386_stack_pointer(const i386_state* s) {
+    return s->seg[I386_SS].is32 ? s->gpr[I386_ESP] : (s->gpr[I386_ESP] & 0xFFFF);
+}
+inline void i386_stack_adjust(i386_state* s, int32_t delta) {
+    if (s->seg[I386_SS].is32)
+        s->gpr[I386_ESP] += uint32_t(delta);
+    else
+        i386_set_reg16(s, 2 * I386_ESP, s->gpr[I386_ESP] + uint32_t(delta));
+}
+inline void i386_push16(i386_state* s, uint32_t v) {
+    i386_stack_adjust(s, -2);
+    i386_write16(s, s->seg[I386_SS].base + i386_stack_pointer(s), v);
+}
+inline void i386_push32(i386_state* s, uint32_t v) {
+    i386_stack_adjust(s, -4);
+    i386_write32(s, s->seg[I386_SS].base + i386_stack_pointer(s), v);
+}
+inline uint16_t i386_pop16(i386_state* s) {
+    uint16_t v = i386_read16(s, s->seg[I386_SS].base + i386_stack_pointer(s));
+    i386_stack_adjust(s, 2);
+    return v;
+}
+inline uint32_t i386_pop32(i386_state* s) {
+    uint32_t v = i386_read32(s, s->seg[I386_SS].base + i386_stack_pointer(s));
+    i386_stack_adjust(s, 4);
+    return v;
+}
+
+// EFLAGS is only ever assembled or split here.
+uint32_t i386_compose_eflags(const i386_state* s);
+void i386_decompose_eflags(i386_state* s, uint32_t value);
+
+// ---- Addressing (i386_addressing.cpp) ------------------------------------------------------
+
+// Decodes the memory form of a ModR/M byte (fetching SIB and displacement). A register form is
+// a handler fault: it prints the message, raises the invalid-opcode exception and returns false;
+// the handler must then return at once.
+bool modrm_to_EA(i386_state* s, uint8_t modrm, uint32_t* offset, int* segment);
+// Convenience: linear address of a memory operand (only when modrm < 0xC0 was checked).
+inline uint32_t i386_ea_linear(const i386_state* s, int segment, uint32_t offset) {
+    return s->seg[segment].base + offset;
+}
+void load_far_pointer32(i386_state* s, int segment);
+void load_far_pointer16(i386_state* s, int segment);
+void i386_rep_prefix(i386_state* s, int repne);
+void i386_string_in(i386_state* s, int size);
+void i386_string_out(i386_state* s, int size);
+void i386_decimal_adjust(i386_state* s, int direction);
+
+// ---- Descriptors and interrupts (i386_protected.cpp) ---------------------------------------
+
+void i386_fetch_descriptor(i386_state* s, i386_segment* record);
+void i386_reload_segment(i386_state* s, int index);
+// Delivers an interrupt or exception (real mode here; protected mode in
+// i386_enter_interrupt_protected).
+void i386_enter_interrupt(i386_state* s, int vector, int return_to_next, int depth);
+void i386_enter_interrupt_protected(i386_state* s, int vector, int return_to_next, int depth);
+// Raises a fault (return address insn_eip); with an error code, pushes it as 4 bytes after the
+// entry, as protected-mode delivery expects.
+inline void i386_raise_fault(i386_state* s, int vector) { i386_enter_interrupt(s, vector, 0, 0); }
+void i386_raise_fault_code(i386_state* s, int vector, uint32_t error_code);
+// Returns the core to its reset state but keeps every board callback (triple fault).
+void i386_reset_keep_callbacks(i386_state* s);
+
+// ---- Shared handlers ----------------------------------------------------------------------
+
+void i386_invalid_opcode(i386_state* s);
+// Entry of every prefix byte (26 2E 36 3E 64 65 66 67 F0 F2 F3): decodes the prefix run in a loop.
+void i386_prefix(i386_state* s);
+// 0F escape.
+void i386_escape_0f(i386_state* s);
+// Raises #GP(0) for an instruction past the length limit (error code only in protected mode).
+void i386_instruction_too_long(i386_state* s);
+
+// The architecture's instruction-length limit, which bounds a run of prefixes.
+enum { I386_MAX_INSN_LENGTH = 15 };
