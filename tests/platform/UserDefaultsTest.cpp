@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/UserDefaults.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+void setAll(vy::UserDefaults& s, const std::string& text) {
+    s.setBool("flag", true);
+    s.setInteger("volume", -123456);
+    s.setFloat("ratio", 0.1f);
+    s.setDouble("precise", 1.0 / 3.0);
+    s.setString("name", text);
+}
+
+void expectAll(const vy::UserDefaults& s, const std::string& text) {
+    EXPECT_TRUE(s.getBool("flag", false));
+    EXPECT_EQ(s.getInteger("volume", 0), -123456);
+    EXPECT_EQ(s.getFloat("ratio", 0), 0.1f);
+    EXPECT_EQ(s.getDouble("precise", 0), 1.0 / 3.0);
+    std::string out;
+    EXPECT_TRUE(s.getString("name", &out));
+    EXPECT_EQ(out, text);
+}
+
+TEST(UserDefaults, EveryTypeRoundTripsInMemoryAndThroughTheFile) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("sub/settings.xml");  // the folder is made on flush
+    const std::string texts[] = {
+        "plain", "", "  spaced  ", "tab\tand\nnewline", "ctrl\x01\r\x7f", std::string("nul\0byte", 8),
+        "<&>\"'", "caf\xc3\xa9 \xe2\x82\xac",
+    };
+    for (const std::string& text : texts) {
+        {
+            vy::UserDefaults s(path);
+            setAll(s, text);
+            s.setString(std::string("odd\x02key"), "k");
+            expectAll(s, text);
+            ASSERT_TRUE(s.flush());
+        }
+        vy::UserDefaults again(path);
+        expectAll(again, text);
+        std::string out;
+        EXPECT_TRUE(again.getString(std::string("odd\x02key"), &out));
+        EXPECT_EQ(out, "k");
+    }
+    vy::UserDefaults s(path);
+    s.setFloat("extreme", FLT_MAX);
+    s.setDouble("tiny", 4.9e-324);
+    s.setInteger("min", INT_MIN);
+    ASSERT_TRUE(s.flush());
+    vy::UserDefaults t(path);
+    EXPECT_EQ(t.getFloat("extreme", 0), FLT_MAX);
+    EXPECT_EQ(t.getDouble("tiny", 0), 4.9e-324);
+    EXPECT_EQ(t.getInteger("min", 0), INT_MIN);
+}
+
+TEST(UserDefaults, AbsentKeysGiveTheFallbackAndNothingIsWrittenBeforeFlush) {
+    vytest::TempDir dir;
+    vy::UserDefaults s(dir.file("settings.xml"));
+    EXPECT_EQ(s.getInteger("never", -1), -1);
+    EXPECT_EQ(s.getBool("never", true), true);
+    EXPECT_EQ(s.getDouble("never", 2.5), 2.5);
+    std::string out = "untouched";
+    EXPECT_FALSE(s.getString("never", &out));
+    EXPECT_EQ(out, "untouched");
+    s.setInteger("volume", 4);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("settings.xml")));
+    s.remove("volume");
+    EXPECT_FALSE(s.contains("volume"));
+}
+
+TEST(UserDefaults, ValuesReadAsAnotherTypeAreConverted) {
+    vytest::TempDir dir;
+    vy::UserDefaults s(dir.file("settings.xml"));
+    s.setString("s12", "  12abc");
+    s.setString("yes", "YES");
+    s.setString("zero", "000");
+    s.setString("huge", "99999999999");
+    s.setDouble("d", 3.75);
+    s.setBool("b", true);
+    s.setInteger("i", 7);
+    EXPECT_EQ(s.getInteger("s12", 0), 12);
+    EXPECT_EQ(s.getInteger("huge", 0), INT_MAX);
+    EXPECT_TRUE(s.getBool("yes", false));
+    EXPECT_FALSE(s.getBool("zero", true));
+    EXPECT_EQ(s.getInteger("d", 0), 3);
+    EXPECT_EQ(s.getInteger("b", 0), 1);
+    EXPECT_EQ(s.getDouble("s12", 0), 12.0);
+    std::string out;
+    s.getString("i", &out);
+    EXPECT_EQ(out, "7");
+    s.getString("b", &out);
+    EXPECT_EQ(out, "1");
+    s.getString("d", &out);
+    EXPECT_EQ(out, "3.75");
+}
+
+TEST(UserDefaults, AnUnreadableFileIsKeptAsideAndReported) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    const char garbage[] = "<settings><integer key=\"a\">1</integ";
+    ASSERT_TRUE(vytest::writeFile(path, garbage, sizeof garbage - 1));
+    vytest::StdoutCapture capture;
+    vy::UserDefaults s(path);
+    std::string said = capture.take();
+    EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
+    EXPECT_EQ(s.getInteger("a", -1), -1);
+    EXPECT_EQ(vytest::readFile(path + ".bad").size(), sizeof garbage - 1);
+}
+
+// A writer killed at any moment leaves either the previous complete file or the next one.
+TEST(UserDefaults, AKilledWriterNeverLeavesATruncatedFile) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    {
+        vy::UserDefaults s(path);
+        for (int k = 0; k < 50; ++k) s.setInteger("key" + std::to_string(k), 0);
+        ASSERT_TRUE(s.flush());
+    }
+    for (int round = 0; round < 12; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            vy::UserDefaults s(path);
+            for (int generation = 1;; ++generation) {
+                for (int k = 0; k < 50; ++k) s.setInteger("key" + std::to_string(k), generation);
+                s.setString("padding", std::string(size_t(20000 + generation % 7000), 'x'));
+                s.flush();
+            }
+        }
+        usleep(useconds_t(2000 + round * 1500));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        vytest::StdoutCapture quiet;
+        vy::UserDefaults after(path);
+        EXPECT_EQ(quiet.take(), "");  // parsed without complaint
+        int generation = after.getInteger("key0", -1);
+        ASSERT_GE(generation, 0);
+        for (int k = 1; k < 50; ++k) ASSERT_EQ(after.getInteger("key" + std::to_string(k), -1), generation);
+        ASSERT_FALSE(std::filesystem::exists(path + ".bad"));
+    }
+}
+
+}  // namespace
