@@ -146,6 +146,9 @@ protected:
         s.cs_far_loaded = 1;
         s.seg[I386_CS].selector = 0;
         s.seg[I386_CS].base = 0;
+        s.seg[I386_CS].is32 = 0;
+        s.operand32 = s.address32 = 0;
+        i386_select_tables(&s);
         s.eip = at;
         i386_refresh_fetch(&s);
         i386_lookup_fetch_region(s.fetch_linear);
