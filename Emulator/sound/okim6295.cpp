@@ -1,0 +1,233 @@
+#include "Emulator/sound/okim6295.h"
+
+#include <speex/speex_resampler.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kOutputRate = 44100;
+// Output samples converted per pass; bounds the decode scratch whatever count a caller asks for.
+constexpr int kChunk = 4096;
+
+const int kStepChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+const int8_t kVolume[16] = {32, 22, 16, 11, 8, 6, 4, 3, 2, 0, 0, 0, 0, 0, 0, 0};
+
+int32_t g_diff[49 * 16];
+bool g_diff_built = false;
+
+// One chip per process: its resampler and decode scratch live here.
+SpeexResamplerState* g_resampler = nullptr;
+std::vector<int16_t> g_scratch;
+// Chip-rate samples decoded but not yet taken by the resampler; they lead the next pass so the
+// stream stays continuous across frames.
+uint32_t g_carry = 0;
+
+void build_diff_table() {
+    for (int s = 0; s < 49; s++) {
+        int v = (int)std::floor(16.0 * std::pow(1.1, s));
+        for (int n = 0; n < 16; n++) {
+            int d = v / 8 + v * ((n >> 2) & 1) + (v / 2) * ((n >> 1) & 1) + (v / 4) * (n & 1);
+            g_diff[16 * s + n] = (n & 8) ? -d : d;
+        }
+    }
+}
+
+uint32_t chip_rate(const _okim6295_state* chip) { return chip->clock / (chip->pin7 ? 132u : 165u); }
+
+void rebuild_resampler(_okim6295_state* chip) {
+    if (g_resampler) {
+        speex_resampler_destroy(g_resampler);
+        g_resampler = nullptr;
+    }
+    uint32_t rate = chip_rate(chip);
+    g_carry = 0;
+    // Sized for the faster divider, as a loaded state may switch pin 7 without a rebuild.
+    size_t most = (size_t)((uint64_t)(chip->clock / 132u) * kChunk / kOutputRate) + 2;
+    g_scratch.assign(2 * most + 16, 0);
+    if (rate == 0) return;
+    int err = 0;
+    g_resampler = speex_resampler_init(1, rate, kOutputRate, 2, &err);
+}
+
+uint8_t rom_byte(const _okim6295_state* chip, uint32_t address) {
+    return chip->rom_read ? chip->rom_read(address) : 0;
+}
+
+void decode(_okim6295_state* chip, int16_t* out, uint32_t m) {
+    for (auto& v : chip->voices) {
+        if (!v.playing) continue;
+        for (uint32_t i = 0; i < m; i++) {
+            uint8_t byte = rom_byte(chip, (uint32_t)(v.base_offset + v.position / 2));
+            int nibble = (v.position & 1) ? (byte & 0x0F) : (byte >> 4);
+            v.signal += g_diff[16 * v.step_index + nibble];
+            if (v.signal > 2047) v.signal = 2047;
+            if (v.signal < -2048) v.signal = -2048;
+            v.step_index += kStepChange[nibble & 7];
+            if (v.step_index < 0) v.step_index = 0;
+            if (v.step_index > 48) v.step_index = 48;
+            out[i] = (int16_t)(uint16_t)((uint32_t)(uint16_t)out[i] + (uint32_t)((v.signal * v.volume) / 2));
+            v.position++;
+            if (v.position >= v.nibble_count) {
+                v.playing = 0;
+                break;
+            }
+        }
+    }
+}
+
+template <typename T>
+void put(uint8_t*& cur, T v) {
+    std::memcpy(cur, &v, sizeof(T));
+    cur += sizeof(T);
+}
+
+template <typename T>
+T get(uint8_t*& cur) {
+    T v;
+    std::memcpy(&v, cur, sizeof(T));
+    cur += sizeof(T);
+    return v;
+}
+
+}  // namespace
+
+const int32_t* okim6295_diff_table() { return g_diff; }
+
+void okim6295_init(_okim6295_state* chip, uint32_t clock) {
+    printf("okim6295_init\n");
+    if (!g_diff_built) {
+        build_diff_table();
+        g_diff_built = true;
+    }
+    chip->clock = clock;
+    rebuild_resampler(chip);
+}
+
+void okim6295_set_pin7(_okim6295_state* chip, int level) {
+    chip->pin7 = level ? 1 : 0;
+    rebuild_resampler(chip);
+}
+
+void okim6295_reset(_okim6295_state* chip) {
+    printf("okim6295_reset\n");
+    for (auto& v : chip->voices) v.playing = 0;
+    rebuild_resampler(chip);
+}
+
+void okim6295_write(_okim6295_state* chip, int /*port*/, uint8_t value) {
+    if (chip->pending_command >= 0) {
+        int mask = value >> 4;
+        int sample = chip->pending_command;
+        for (int i = 0; i < 4; i++) {
+            if (!(mask & (1 << i))) continue;
+            okim6295_voice& v = chip->voices[i];
+            uint32_t base = (uint32_t)sample * 8;
+            uint32_t start = ((uint32_t)(rom_byte(chip, base) & 3) << 16) | ((uint32_t)rom_byte(chip, base + 1) << 8) |
+                             rom_byte(chip, base + 2);
+            uint32_t end = ((uint32_t)(rom_byte(chip, base + 3) & 3) << 16) | ((uint32_t)rom_byte(chip, base + 4) << 8) |
+                           rom_byte(chip, base + 5);
+            if (start >= end) {
+                printf("OKIM6295 requested to play invalid sample %02x\n", sample);
+                v.playing = 0;
+            } else if (v.playing) {
+                printf("OKIM6295 requested to play sample %02x on non-stopped voice\n", sample);
+            } else {
+                v.playing = 1;
+                v.base_offset = (int32_t)start;
+                v.position = 0;
+                v.nibble_count = (int32_t)((end - start) * 2 + 2);
+                v.signal = -2;
+                v.step_index = 0;
+                v.volume = kVolume[value & 0x0F];
+            }
+        }
+        chip->pending_command = -1;
+    } else if (value & 0x80) {
+        chip->pending_command = value & 0x7F;
+    } else {
+        for (int i = 0; i < 4; i++)
+            if (value & (0x08 << i)) chip->voices[i].playing = 0;
+    }
+}
+
+uint8_t okim6295_read_status(_okim6295_state* chip, int /*port*/) {
+    uint8_t s = 0xF0;
+    for (int i = 0; i < 4; i++)
+        if (chip->voices[i].playing) s |= (uint8_t)(1 << i);
+    return s;
+}
+
+void okim6295_render(_okim6295_state* chip, int16_t* buffer, int count) {
+    if (count <= 0) return;
+    std::memset(buffer, 0, sizeof(int16_t) * (size_t)count);
+    if (!g_resampler || g_scratch.empty()) return;
+    const uint32_t rate = chip_rate(chip);
+    int16_t* scratch = g_scratch.data();
+    while (count > 0) {
+        int chunk = count < kChunk ? count : kChunk;
+        uint32_t n = (uint32_t)((uint64_t)rate * (uint32_t)chunk / kOutputRate);
+        uint32_t m = n + 2;
+        uint32_t fresh = m > g_carry ? m - g_carry : 0;
+        if (g_carry + fresh > g_scratch.size()) fresh = 0;  // never with a consistent clock
+        std::memset(scratch + g_carry, 0, sizeof(int16_t) * fresh);
+        decode(chip, scratch + g_carry, fresh);
+        spx_uint32_t in_len = g_carry + fresh;
+        spx_uint32_t out_len = (spx_uint32_t)chunk;
+        speex_resampler_process_interleaved_int(g_resampler, scratch, &in_len, buffer, &out_len);
+        uint32_t total = g_carry + fresh;
+        g_carry = total - in_len;
+        if (g_carry) std::memmove(scratch, scratch + in_len, sizeof(int16_t) * g_carry);
+        buffer += chunk;
+        count -= chunk;
+    }
+}
+
+void okim6295_save_state(_okim6295_state* chip, uint8_t*& cursor) {
+    uint8_t* start = cursor;
+    for (auto& v : chip->voices) {
+        put<int32_t>(cursor, v.signal);
+        put<int32_t>(cursor, v.step_index);
+        put<int32_t>(cursor, v.base_offset);
+        put<int32_t>(cursor, v.position);
+        put<int32_t>(cursor, v.nibble_count);
+    }
+    put<int32_t>(cursor, chip->pending_command);
+    put<int32_t>(cursor, chip->aux_value);
+    for (auto& v : chip->voices) {
+        put<int8_t>(cursor, v.volume);
+        put<uint8_t>(cursor, v.playing ? 1 : 0);
+    }
+    put<uint8_t>(cursor, chip->pin7);
+    put<uint8_t>(cursor, chip->aux_flag ? 1 : 0);
+    cursor = start + ((cursor - start + 3) & ~3);
+}
+
+void okim6295_load_state(_okim6295_state* chip, uint8_t*& cursor) {
+    uint8_t* start = cursor;
+    for (auto& v : chip->voices) {
+        // Kept within what the chip itself can reach, so a damaged stream cannot index
+        // outside the difference table.
+        int32_t s = get<int32_t>(cursor);
+        v.signal = s > 2047 ? 2047 : (s < -2048 ? -2048 : s);
+        int32_t st = get<int32_t>(cursor);
+        v.step_index = st > 48 ? 48 : (st < 0 ? 0 : st);
+        v.base_offset = get<int32_t>(cursor) & 0x3FFFF;
+        int32_t pos = get<int32_t>(cursor);
+        v.position = pos < 0 ? 0 : pos;
+        v.nibble_count = get<int32_t>(cursor);
+    }
+    int32_t pc = get<int32_t>(cursor);
+    chip->pending_command = pc < 0 ? -1 : (pc & 0x7F);
+    chip->aux_value = get<int32_t>(cursor);
+    for (auto& v : chip->voices) {
+        v.volume = get<int8_t>(cursor);
+        v.playing = get<uint8_t>(cursor) ? 1 : 0;
+    }
+    chip->pin7 = get<uint8_t>(cursor) ? 1 : 0;
+    chip->aux_flag = get<uint8_t>(cursor) ? 1 : 0;
+    cursor = start + ((cursor - start + 3) & ~3);
+}

@@ -1,0 +1,893 @@
+#include "Emulator/sound/ym3812.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kExpLen = 6144;      // exponent table length; indexes at or above it are silent
+constexpr int kEnvQuiet = 384;     // an envelope at or above this is silent
+constexpr int kMaxAtt = 511;
+
+enum { EG_OFF = 0, EG_REL = 1, EG_SUS = 2, EG_DEC = 3, EG_ATT = 4 };
+
+int32_t g_exp[kExpLen];
+uint32_t g_logsin[4 * 1024];
+uint8_t g_eg_shift[96];
+uint8_t g_eg_select[96];
+int g_table_counter = 0;
+
+const uint8_t kMulTable[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+const uint8_t kKslShift[4] = {31, 2, 1, 0};
+
+const uint8_t kKslTable[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 12, 16, 20, 24, 28, 32,
+    0, 0, 0, 0, 0, 12, 20, 28, 32, 40, 44, 48, 52, 56, 60, 64,
+    0, 0, 0, 20, 32, 44, 52, 60, 64, 72, 76, 80, 84, 88, 92, 96,
+    0, 0, 32, 52, 64, 76, 84, 92, 96, 104, 108, 112, 116, 120, 124, 128,
+    0, 32, 64, 84, 96, 108, 116, 124, 128, 136, 140, 144, 148, 152, 156, 160,
+    0, 64, 96, 116, 128, 140, 148, 156, 160, 168, 172, 176, 180, 184, 188, 192,
+    0, 96, 128, 148, 160, 172, 180, 188, 192, 200, 204, 208, 212, 216, 220, 224,
+};
+
+const uint8_t kEgInc[15 * 8] = {
+    0, 1, 0, 1, 0, 1, 0, 1,  0, 1, 0, 1, 1, 1, 0, 1,  0, 1, 1, 1, 0, 1, 1, 1,
+    0, 1, 1, 1, 1, 1, 1, 1,  1, 1, 1, 1, 1, 1, 1, 1,  1, 1, 1, 2, 1, 1, 1, 2,
+    1, 2, 1, 2, 1, 2, 1, 2,  1, 2, 2, 2, 1, 2, 2, 2,  2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 4, 2, 2, 2, 4,  2, 4, 2, 4, 2, 4, 2, 4,  2, 4, 4, 4, 2, 4, 4, 4,
+    4, 4, 4, 4, 4, 4, 4, 4,  8, 8, 8, 8, 8, 8, 8, 8,  0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+uint8_t g_tremolo[210];
+
+const int8_t kVibrato[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,    1, 0, 0, 0, -1, 0, 0, 0,
+    1, 0, 0, 0, -1, 0, 0, 0,   2, 1, 0, -1, -2, -1, 0, 1,
+    1, 0, 0, 0, -1, 0, 0, 0,   3, 1, 0, -1, -3, -1, 0, 1,
+    2, 1, 0, -1, -2, -1, 0, 1, 4, 2, 0, -2, -4, -2, 0, 2,
+    2, 1, 0, -1, -2, -1, 0, 1, 5, 2, 0, -2, -5, -2, 0, 2,
+    3, 1, 0, -1, -3, -1, 0, 1, 6, 3, 0, -3, -6, -3, 0, 3,
+    3, 1, 0, -1, -3, -1, 0, 1, 7, 3, 0, -3, -7, -3, 0, 3,
+};
+
+const int8_t kSlotMap[32] = {0, 2, 4, 1, 3, 5, -1, -1, 6, 8, 10, 7, 9, 11, -1, -1,
+                             12, 14, 16, 13, 15, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+void build_tables() {
+    for (int x = 0; x < 256; x++) {
+        int m = (int)std::floor(65536.0 / std::pow(2.0, (x + 1) / 256.0));
+        int n = (m >> 5) + ((m >> 4) & 1);
+        int f = n * 2;
+        for (int i = 0; i < 12; i++) {
+            g_exp[x * 2 + i * 512] = f >> i;
+            g_exp[x * 2 + 1 + i * 512] = -(f >> i);
+        }
+    }
+    for (int i = 0; i < 1024; i++) {
+        double s = std::sin((2.0 * i + 1) * M_PI / 1024.0);
+        double o = 8.0 * std::log2(1.0 / std::fabs(s)) * 32.0;
+        int k = (int)(2.0 * o);
+        k = (k + 2 * (k & 1)) & ~1;
+        g_logsin[i] = (uint32_t)k | (s < 0 ? 1u : 0u);
+    }
+    for (int i = 0; i < 1024; i++) {
+        g_logsin[1024 + i] = (i & 0x200) ? kExpLen : g_logsin[i];
+        g_logsin[2048 + i] = g_logsin[i & 0x1FF];
+        g_logsin[3072 + i] = (i & 0x100) ? kExpLen : g_logsin[i & 0xFF];
+    }
+    for (int i = 0; i < 96; i++) {
+        if (i < 16) {
+            g_eg_shift[i] = 0;
+            g_eg_select[i] = 14 * 8;
+        } else if (i < 64) {
+            g_eg_shift[i] = (uint8_t)(12 - (i - 16) / 4);
+            g_eg_select[i] = (uint8_t)(((i - 16) & 3) * 8);
+        } else if (i < 68) {
+            g_eg_shift[i] = 0;
+            g_eg_select[i] = (uint8_t)((4 + (i & 3)) * 8);
+        } else if (i < 72) {
+            g_eg_shift[i] = 0;
+            g_eg_select[i] = (uint8_t)((8 + (i & 3)) * 8);
+        } else {
+            g_eg_shift[i] = 0;
+            g_eg_select[i] = 12 * 8;
+        }
+    }
+    int t = 0;
+    for (int i = 0; i < 7; i++) g_tremolo[t++] = 0;
+    for (int v = 1; v <= 25; v++)
+        for (int i = 0; i < 4; i++) g_tremolo[t++] = (uint8_t)v;
+    for (int i = 0; i < 3; i++) g_tremolo[t++] = 26;
+    for (int v = 25; v >= 1; v--)
+        for (int i = 0; i < 4; i++) g_tremolo[t++] = (uint8_t)v;
+}
+
+void ensure_tables() {
+    if (g_table_counter++ == 0) build_tables();
+}
+
+// ---- status / interrupt ----
+
+void status_set(ym3812_chip* c, uint8_t flag) {
+    c->status |= flag;
+    if (!(c->status & 0x80) && (c->status & c->status_mask)) {
+        c->status |= 0x80;
+        if (c->irq_cb) c->irq_cb(c->irq_param, 1);
+    }
+}
+
+void status_reset(ym3812_chip* c, uint8_t flag) {
+    c->status &= (uint8_t)~flag;
+    if ((c->status & 0x80) && !(c->status & c->status_mask)) {
+        c->status &= 0x7F;
+        if (c->irq_cb) c->irq_cb(c->irq_param, 0);
+    }
+}
+
+void status_mask_set(ym3812_chip* c, uint8_t mask) {
+    c->status_mask = mask;
+    status_set(c, 0);
+    status_reset(c, 0);
+}
+
+// ---- operator helpers ----
+
+void set_attack_rate(ym3812_operator* op) {
+    int idx = op->ar + op->ksr;
+    if (idx < 16 + 62) {
+        op->ar_shift = g_eg_shift[idx];
+        op->ar_select = g_eg_select[idx];
+    } else {
+        op->ar_shift = 0;
+        op->ar_select = 13 * 8;
+    }
+}
+
+void set_decay_rate(ym3812_operator* op) {
+    int idx = op->dr + op->ksr;
+    op->dr_shift = g_eg_shift[idx];
+    op->dr_select = g_eg_select[idx];
+}
+
+void set_release_rate(ym3812_operator* op) {
+    int idx = op->rr + op->ksr;
+    op->rr_shift = g_eg_shift[idx];
+    op->rr_select = g_eg_select[idx];
+}
+
+void calc_fc_slot(ym3812_channel* ch, ym3812_operator* op) {
+    op->phase_step = ch->fc * op->mul;
+    uint8_t ksr = (uint8_t)(ch->kcode >> op->ksr_shift);
+    if (op->ksr != ksr) {
+        op->ksr = ksr;
+        set_attack_rate(op);
+        set_decay_rate(op);
+        set_release_rate(op);
+    }
+}
+
+void key_on(ym3812_operator* op, uint32_t bit) {
+    if (!op->key) {
+        op->phase = 0;
+        op->env_state = EG_ATT;
+    }
+    op->key |= bit;
+}
+
+void key_off(ym3812_operator* op, uint32_t bit) {
+    if (op->key) {
+        op->key &= ~bit;
+        if (!op->key && op->env_state > EG_REL) op->env_state = EG_REL;
+    }
+}
+
+void channel_freq_changed(ym3812_chip* c, ym3812_channel* ch) {
+    uint32_t block = (ch->block_fnum >> 10) & 7;
+    ch->ksl_base = kKslTable[(ch->block_fnum >> 6) & 0x7F];
+    ch->fc = c->fn_table[ch->block_fnum & 0x3FF] >> (7 - block);
+    ch->kcode = (uint8_t)((ch->block_fnum & 0x1C00) >> 9);
+    if (c->mode & 0x40)
+        ch->kcode |= (uint8_t)((ch->block_fnum & 0x100) >> 8);
+    else
+        ch->kcode |= (uint8_t)((ch->block_fnum & 0x200) >> 9);
+}
+
+void write_register(ym3812_chip* c, int r, int v);
+
+void timer_callback(void* param, int index, double period) {
+    auto* w = static_cast<_ym3812_state*>(param);
+    ym3812_timer& t = w->timer[index];
+    if (period != 0) {
+        if (!t.enabled) t.elapsed = 0;
+        t.enabled = 1;
+        t.period = period;
+    } else {
+        t.enabled = 0;
+    }
+}
+
+void irq_callback(void* param, int state) {
+    auto* w = static_cast<_ym3812_state*>(param);
+    if (w->irq) w->irq(state);
+}
+
+void update_callback(void*) {}
+
+void chip_reset(ym3812_chip* c) {
+    c->eg_timer = 0;
+    c->eg_counter = 0;
+    c->noise_rng = 1;
+    c->mode = 0;
+    if (c->status & 0x80) {
+        c->status = 0;
+        if (c->irq_cb) c->irq_cb(c->irq_param, 0);
+    } else {
+        c->status &= 0x80;
+    }
+    c->wavesel = 0;
+    c->T[0] = 1024;
+    c->T[1] = 4096;
+    write_register(c, 0x04, 0);
+    for (int r = 0xFF; r >= 0x20; r--) write_register(c, r, 0);
+    for (auto& ch : c->ch) {
+        for (auto& op : ch.op) {
+            op.waveform = 0;
+            op.env_state = EG_OFF;
+            op.attenuation = kMaxAtt;
+        }
+    }
+}
+
+void write_register(ym3812_chip* c, int r, int v) {
+    r &= 0xFF;
+    v &= 0xFF;
+    switch (r & 0xE0) {
+    case 0x00:
+        switch (r) {
+        case 0x01:
+            c->wavesel = (uint8_t)(v & 0x20);
+            break;
+        case 0x02:
+            c->T[0] = (uint32_t)(256 - v) * 4;
+            break;
+        case 0x03:
+            c->T[1] = (uint32_t)(256 - v) * 16;
+            break;
+        case 0x04:
+            if (v & 0x80) {
+                status_reset(c, 0x77);
+            } else {
+                uint8_t st1 = v & 1, st2 = (v >> 1) & 1;
+                status_reset(c, (uint8_t)(v & 0x70));
+                status_mask_set(c, (uint8_t)((~v) & 0x78));
+                if (c->started[1] != st2) {
+                    c->started[1] = st2;
+                    if (c->timer_cb) c->timer_cb(c->timer_param, 1, st2 ? c->T[1] * c->timer_base : 0.0);
+                }
+                if (c->started[0] != st1) {
+                    c->started[0] = st1;
+                    if (c->timer_cb) c->timer_cb(c->timer_param, 0, st1 ? c->T[0] * c->timer_base : 0.0);
+                }
+            }
+            break;
+        case 0x08:
+            c->mode = (uint8_t)v;
+            break;
+        default:
+            printf("YM3812: write to unknown register: %02x\n", r);
+            break;
+        }
+        return;
+    case 0x20: {
+        int s = kSlotMap[r & 0x1F];
+        if (s < 0) return;
+        ym3812_channel* ch = &c->ch[s / 2];
+        ym3812_operator* op = &ch->op[s & 1];
+        op->mul = kMulTable[v & 0x0F];
+        op->ksr_shift = (v & 0x10) ? 0 : 2;
+        op->sustain_type = (uint8_t)(v & 0x20);
+        op->vibrato = (uint8_t)(v & 0x40);
+        op->am_mask = (v & 0x80) ? ~0u : 0u;
+        calc_fc_slot(ch, op);
+        return;
+    }
+    case 0x40: {
+        int s = kSlotMap[r & 0x1F];
+        if (s < 0) return;
+        ym3812_channel* ch = &c->ch[s / 2];
+        ym3812_operator* op = &ch->op[s & 1];
+        op->ksl_shift = kKslShift[v >> 6];
+        op->total_level = (v & 0x3F) << 2;
+        op->level = op->total_level + (int32_t)(ch->ksl_base >> op->ksl_shift);
+        return;
+    }
+    case 0x60: {
+        int s = kSlotMap[r & 0x1F];
+        if (s < 0) return;
+        ym3812_operator* op = &c->ch[s / 2].op[s & 1];
+        op->ar = (v >> 4) ? 16 + ((v >> 4) << 2) : 0;
+        set_attack_rate(op);
+        op->dr = (v & 0x0F) ? 16 + ((v & 0x0F) << 2) : 0;
+        set_decay_rate(op);
+        return;
+    }
+    case 0x80: {
+        int s = kSlotMap[r & 0x1F];
+        if (s < 0) return;
+        ym3812_operator* op = &c->ch[s / 2].op[s & 1];
+        op->sustain_level = (v >> 4) == 15 ? 496 : (v >> 4) * 16;
+        op->rr = (v & 0x0F) ? 16 + ((v & 0x0F) << 2) : 0;
+        set_release_rate(op);
+        return;
+    }
+    case 0xA0: {
+        if (r == 0xBD) {
+            c->tremolo_depth = (uint8_t)(v & 0x80);
+            c->vibrato_depth = (v & 0x40) ? 8 : 0;
+            c->rhythm = (uint8_t)(v & 0x3F);
+            ym3812_channel* ch6 = &c->ch[6];
+            ym3812_channel* ch7 = &c->ch[7];
+            ym3812_channel* ch8 = &c->ch[8];
+            if (c->rhythm & 0x20) {
+                auto set = [](ym3812_operator* op, bool on) { on ? key_on(op, 2) : key_off(op, 2); };
+                set(&ch6->op[0], v & 0x10);
+                set(&ch6->op[1], v & 0x10);
+                set(&ch7->op[0], v & 0x01);
+                set(&ch7->op[1], v & 0x08);
+                set(&ch8->op[0], v & 0x04);
+                set(&ch8->op[1], v & 0x02);
+            } else {
+                key_off(&ch6->op[0], 2);
+                key_off(&ch6->op[1], 2);
+                key_off(&ch7->op[0], 2);
+                key_off(&ch7->op[1], 2);
+                key_off(&ch8->op[0], 2);
+                key_off(&ch8->op[1], 2);
+            }
+            return;
+        }
+        if ((r & 0x0F) > 8) return;
+        ym3812_channel* ch = &c->ch[r & 0x0F];
+        uint32_t bf;
+        if (!(r & 0x10)) {
+            bf = (ch->block_fnum & 0x1F00) | (uint32_t)v;
+        } else {
+            bf = ((uint32_t)(v & 0x1F) << 8) | (ch->block_fnum & 0xFF);
+            if (v & 0x20) {
+                key_on(&ch->op[0], 1);
+                key_on(&ch->op[1], 1);
+            } else {
+                key_off(&ch->op[0], 1);
+                key_off(&ch->op[1], 1);
+            }
+        }
+        if (ch->block_fnum != bf) {
+            ch->block_fnum = bf;
+            channel_freq_changed(c, ch);
+            for (auto& op : ch->op) {
+                op.level = op.total_level + (int32_t)(ch->ksl_base >> op.ksl_shift);
+                calc_fc_slot(ch, &op);
+            }
+        }
+        return;
+    }
+    case 0xC0: {
+        if (r > 0xC8) return;
+        ym3812_operator* op = &c->ch[r & 0x0F].op[0];
+        int fb = (v >> 1) & 7;
+        op->feedback = fb ? (uint8_t)(fb + 7) : 0;
+        op->connection = (uint8_t)(v & 1);
+        op->connect = op->connection ? &c->output : &c->phase_mod;
+        return;
+    }
+    case 0xE0: {
+        int s = kSlotMap[r & 0x1F];
+        if (s < 0) return;
+        if (c->wavesel) c->ch[s / 2].op[s & 1].waveform = (uint16_t)((v & 3) * 1024);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+inline int32_t op_env(const ym3812_chip* c, const ym3812_operator* op) {
+    return op->level + op->attenuation + (int32_t)(c->tremolo & op->am_mask);
+}
+
+inline bool audible(int32_t env) { return (uint32_t)env < (uint32_t)kEnvQuiet; }
+
+// One operator sample for a table index (already masked to the waveform's 1024 entries).
+inline int32_t op_out(int32_t env, uint32_t waveform, uint32_t index) {
+    uint32_t p = (uint32_t)env * 16 + g_logsin[waveform + (index & 0x3FF)];
+    return p < (uint32_t)kExpLen ? g_exp[p] : 0;
+}
+
+inline void channel_calc(ym3812_chip* c, ym3812_channel* ch) {
+    ym3812_operator* op1 = &ch->op[0];
+    ym3812_operator* op2 = &ch->op[1];
+    c->phase_mod = 0;
+    int32_t out = op1->op1_out[0] + op1->op1_out[1];
+    op1->op1_out[0] = op1->op1_out[1];
+    *op1->connect += op1->op1_out[0];
+    op1->op1_out[1] = 0;
+    int32_t env = op_env(c, op1);
+    if (audible(env)) {
+        int32_t m = op1->feedback ? (out * (1 << op1->feedback)) >> 16 : 0;
+        op1->op1_out[1] = op_out(env, op1->waveform, (op1->phase >> 16) + (uint32_t)m);
+    }
+    env = op_env(c, op2);
+    if (audible(env)) c->output += op_out(env, op2->waveform, (op2->phase >> 16) + (uint32_t)c->phase_mod);
+}
+
+void rhythm_calc(ym3812_chip* c) {
+    // Bass drum: channel 6.
+    ym3812_operator* op = &c->ch[6].op[0];
+    c->phase_mod = 0;
+    int32_t out = op->op1_out[0] + op->op1_out[1];
+    op->op1_out[0] = op->op1_out[1];
+    if (!op->connection) c->phase_mod = op->op1_out[0];
+    op->op1_out[1] = 0;
+    int32_t env = op_env(c, op);
+    if (audible(env)) {
+        int32_t m = op->feedback ? (out * (1 << op->feedback)) >> 16 : 0;
+        op->op1_out[1] = op_out(env, op->waveform, (op->phase >> 16) + (uint32_t)m);
+    }
+    op = &c->ch[6].op[1];
+    env = op_env(c, op);
+    if (audible(env)) c->output += op_out(env, op->waveform, (op->phase >> 16) + (uint32_t)c->phase_mod) * 2;
+
+    uint32_t noise = c->noise_rng & 1;
+    uint32_t p71 = c->ch[7].op[0].phase >> 16;
+    uint32_t p82 = c->ch[8].op[1].phase >> 16;
+    uint32_t b2 = (p71 >> 2) & 1, b3 = (p71 >> 3) & 1, b7 = (p71 >> 7) & 1;
+    uint32_t c3 = (p82 >> 3) & 1, c5 = (p82 >> 5) & 1;
+    uint32_t res = ((b2 ^ b7) | b3) | (c3 ^ c5);
+
+    // Hi-hat: channel 7 operator 1.
+    op = &c->ch[7].op[0];
+    env = op_env(c, op);
+    if (audible(env)) {
+        uint32_t idx = noise ? (res ? 0x2D0 : 0x34) : (res ? 0x234 : 0xD0);
+        c->output += op_out(env, op->waveform, idx) * 2;
+    }
+    // Snare: channel 7 operator 2.
+    op = &c->ch[7].op[1];
+    env = op_env(c, op);
+    if (audible(env)) {
+        uint32_t idx = (((p71 >> 8) & 1) ? 0x200 : 0x100) ^ (noise ? 0x100 : 0);
+        c->output += op_out(env, op->waveform, idx) * 2;
+    }
+    // Tom: channel 8 operator 1.
+    op = &c->ch[8].op[0];
+    env = op_env(c, op);
+    if (audible(env)) c->output += op_out(env, op->waveform, op->phase >> 16) * 2;
+    // Cymbal: channel 8 operator 2.
+    op = &c->ch[8].op[1];
+    env = op_env(c, op);
+    if (audible(env)) c->output += op_out(env, op->waveform, res ? 0x300 : 0x100) * 2;
+}
+
+void envelope_step(ym3812_chip* c) {
+    const uint32_t cnt = c->eg_counter;
+    for (auto& ch : c->ch) {
+        for (auto& op : ch.op) {
+            switch (op.env_state) {
+            case EG_ATT:
+                if (!(cnt & ((1u << op.ar_shift) - 1))) {
+                    int inc = kEgInc[op.ar_select + ((cnt >> op.ar_shift) & 7)];
+                    op.attenuation += (~op.attenuation * inc) >> 3;
+                    if (op.attenuation <= 0) {
+                        op.attenuation = 0;
+                        op.env_state = EG_DEC;
+                    }
+                }
+                break;
+            case EG_DEC:
+                if (!(cnt & ((1u << op.dr_shift) - 1))) {
+                    op.attenuation += kEgInc[op.dr_select + ((cnt >> op.dr_shift) & 7)];
+                    if (op.attenuation >= op.sustain_level) op.env_state = EG_SUS;
+                }
+                break;
+            case EG_SUS:
+                if (op.sustain_type) break;
+                if (!(cnt & ((1u << op.rr_shift) - 1))) {
+                    op.attenuation += kEgInc[op.rr_select + ((cnt >> op.rr_shift) & 7)];
+                    if (op.attenuation >= kMaxAtt) op.attenuation = kMaxAtt;
+                }
+                break;
+            case EG_REL:
+                if (!(cnt & ((1u << op.rr_shift) - 1))) {
+                    op.attenuation += kEgInc[op.rr_select + ((cnt >> op.rr_shift) & 7)];
+                    if (op.attenuation >= kMaxAtt) {
+                        op.attenuation = kMaxAtt;
+                        op.env_state = EG_OFF;
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void advance(ym3812_chip* c) {
+    c->eg_timer += c->eg_timer_step;
+    while (c->eg_timer >= c->eg_timer_overflow) {
+        c->eg_timer -= c->eg_timer_overflow;
+        c->eg_counter++;
+        envelope_step(c);
+    }
+    const uint32_t vib_row = c->vibrato_index;
+    for (auto& ch : c->ch) {
+        for (auto& op : ch.op) {
+            if (op.vibrato) {
+                uint32_t bfn = ch.block_fnum;
+                int32_t off = kVibrato[(vib_row & 15) + 16 * ((bfn >> 7) & 7)];
+                if (off) {
+                    uint32_t bf = bfn + (uint32_t)off;
+                    op.phase += (c->fn_table[bf & 0x3FF] >> (7 - ((bf >> 10) & 7))) * op.mul;
+                } else {
+                    op.phase += op.phase_step;
+                }
+            } else {
+                op.phase += op.phase_step;
+            }
+        }
+    }
+    c->noise_phase += c->noise_step;
+    uint32_t k = c->noise_phase >> 16;
+    c->noise_phase &= 0xFFFF;
+    while (k--) {
+        if (c->noise_rng & 1) c->noise_rng ^= 0x800302;
+        c->noise_rng >>= 1;
+    }
+}
+
+// ---- state stream ----
+
+template <typename T>
+void put(uint8_t*& cur, T v) {
+    std::memcpy(cur, &v, sizeof(T));  // the build is little-endian only
+    cur += sizeof(T);
+}
+
+template <typename T>
+T get(uint8_t*& cur) {
+    T v;
+    std::memcpy(&v, cur, sizeof(T));
+    cur += sizeof(T);
+    return v;
+}
+
+template <typename T>
+T clampv(T v, T lo, T hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace
+
+const int32_t* ym3812_exp_table() { return g_exp; }
+const uint32_t* ym3812_logsin_table() { return g_logsin; }
+int ym3812_operator_for_offset(int offset) { return (offset >= 0 && offset < 32) ? kSlotMap[offset] : -1; }
+
+void ym3812_init(_ym3812_state* w, uint32_t clock, uint32_t rate, ym3812_irq_handler irq) {
+    printf("ym3812_init\n");
+    g_table_counter = 0;
+    ensure_tables();
+    auto* c = new ym3812_chip();
+    c->type = 1;
+    c->clock = clock;
+    c->rate = rate;
+    c->freqbase = rate ? ((double)clock / 72.0) / rate : 0.0;
+    c->timer_base = 72.0 / (double)clock;
+    for (int i = 0; i < 1024; i++) c->fn_table[i] = (uint32_t)((double)i * 64 * c->freqbase * 64);
+    c->tremolo_step = (uint32_t)((1.0 / 64.0) * (1 << 24) * c->freqbase);
+    c->vibrato_step = (uint32_t)((1.0 / 1024.0) * (1 << 24) * c->freqbase);
+    c->noise_step = (uint32_t)((1 << 16) * c->freqbase);
+    c->eg_timer_step = (uint32_t)((1 << 16) * c->freqbase);
+    c->eg_timer_overflow = 1 << 16;
+    for (auto& ch : c->ch) ch.op[0].connect = &c->phase_mod;
+    for (auto& ch : c->ch) ch.op[1].connect = &c->phase_mod;
+    w->chip = c;
+    w->irq = irq;
+    c->timer_cb = timer_callback;
+    c->timer_param = w;
+    c->irq_cb = irq_callback;
+    c->irq_param = w;
+    c->update_cb = update_callback;
+    c->update_param = w;
+    w->timer[0] = ym3812_timer{ym3812_timer_a_over, 0, 0, 0};
+    w->timer[1] = ym3812_timer{ym3812_timer_b_over, 0, 0, 0};
+    chip_reset(c);
+    // The reset's own register writes start no timer; both stay disabled.
+    w->timer[0].enabled = w->timer[1].enabled = 0;
+    w->timer[0].period = w->timer[1].period = 0;
+    w->timer[0].elapsed = w->timer[1].elapsed = 0;
+}
+
+void ym3812_reset(_ym3812_state* w) {
+    g_table_counter = 0;
+    if (w->chip) chip_reset(w->chip);
+}
+
+void ym3812_end(_ym3812_state* w) {
+    printf("ym3812_end\n");
+    delete w->chip;
+    w->chip = nullptr;
+}
+
+void ym3812_write(_ym3812_state* w, int port, uint8_t value) {
+    ym3812_chip* c = w->chip;
+    if (!c) return;
+    if (!(port & 1)) {
+        c->address = value;
+    } else {
+        if (c->update_cb) c->update_cb(c->update_param);
+        write_register(c, c->address, value);
+    }
+}
+
+uint8_t ym3812_read(_ym3812_state* w, int port) {
+    ym3812_chip* c = w->chip;
+    if (!c) return 0xFF;
+    if (port & 1) return 0xFF;
+    return (uint8_t)((c->status & (c->status_mask | 0x80)) | 0x06);
+}
+
+static int timer_over(_ym3812_state* w, int index) {
+    ym3812_chip* c = w->chip;
+    if (!c) return 0;
+    if (index) {
+        status_set(c, 0x20);
+    } else {
+        status_set(c, 0x40);
+        if (c->mode & 0x80) {
+            if (c->update_cb) c->update_cb(c->update_param);
+            for (auto& ch : c->ch) {
+                key_on(&ch.op[0], 4);
+                key_on(&ch.op[1], 4);
+                key_off(&ch.op[0], 4);
+                key_off(&ch.op[1], 4);
+            }
+        }
+    }
+    if (c->timer_cb) c->timer_cb(c->timer_param, index, c->T[index] * c->timer_base);
+    return c->status >> 7;
+}
+
+void ym3812_timer_a_over(_ym3812_state* w) { timer_over(w, 0); }
+void ym3812_timer_b_over(_ym3812_state* w) { timer_over(w, 1); }
+
+void ym3812_render(_ym3812_state* w, int16_t* buffer, int count) {
+    ym3812_chip* c = w->chip;
+    if (!c || count <= 0) return;
+    const bool rhythm = c->rhythm & 0x20;
+    for (int i = 0; i < count; i++) {
+        c->output = 0;
+        c->tremolo_counter += c->tremolo_step;
+        if (c->tremolo_counter >= (210u << 24)) c->tremolo_counter -= (210u << 24);
+        uint32_t trem = g_tremolo[c->tremolo_counter >> 24];
+        c->tremolo = c->tremolo_depth ? trem : trem >> 2;
+        c->vibrato_counter += c->vibrato_step;
+        c->vibrato_index = ((c->vibrato_counter >> 24) & 7) | c->vibrato_depth;
+
+        for (int ch = 0; ch < 6; ch++) channel_calc(c, &c->ch[ch]);
+        if (rhythm) {
+            rhythm_calc(c);
+        } else {
+            channel_calc(c, &c->ch[6]);
+            channel_calc(c, &c->ch[7]);
+            channel_calc(c, &c->ch[8]);
+        }
+        int32_t out = c->output;
+        buffer[i] = (int16_t)(out > 32767 ? 32767 : (out < -32768 ? -32768 : out));
+        advance(c);
+    }
+}
+
+void ym3812_save_state(_ym3812_state* w, uint8_t*& cursor) {
+    uint8_t* start = cursor;
+    ym3812_chip* c = w->chip;
+    put<double>(cursor, w->timer[0].period);
+    put<double>(cursor, w->timer[0].elapsed);
+    put<double>(cursor, w->timer[1].period);
+    put<double>(cursor, w->timer[1].elapsed);
+    put<double>(cursor, c->freqbase);
+    put<double>(cursor, c->timer_base);
+    for (auto& ch : c->ch) {
+        for (auto& op : ch.op) {
+            put<int32_t>(cursor, op.ar);
+            put<int32_t>(cursor, op.dr);
+            put<int32_t>(cursor, op.rr);
+            put<uint32_t>(cursor, op.phase);
+            put<uint32_t>(cursor, op.phase_step);
+            put<int32_t>(cursor, op.op1_out[0]);
+            put<int32_t>(cursor, op.op1_out[1]);
+            put<int32_t>(cursor, op.total_level);
+            put<int32_t>(cursor, op.level);
+            put<int32_t>(cursor, op.attenuation);
+            put<int32_t>(cursor, op.sustain_level);
+            put<uint32_t>(cursor, op.key);
+            put<uint32_t>(cursor, op.am_mask);
+        }
+        put<uint32_t>(cursor, ch.block_fnum);
+        put<uint32_t>(cursor, ch.fc);
+        put<uint32_t>(cursor, ch.ksl_base);
+    }
+    put<uint32_t>(cursor, c->eg_counter);
+    put<uint32_t>(cursor, c->eg_timer);
+    put<uint32_t>(cursor, c->eg_timer_step);
+    put<uint32_t>(cursor, c->eg_timer_overflow);
+    for (uint32_t f : c->fn_table) put<uint32_t>(cursor, f);
+    put<uint32_t>(cursor, c->tremolo);
+    put<uint32_t>(cursor, c->vibrato_index);
+    put<uint32_t>(cursor, c->tremolo_counter);
+    put<uint32_t>(cursor, c->tremolo_step);
+    put<uint32_t>(cursor, c->vibrato_counter);
+    put<uint32_t>(cursor, c->vibrato_step);
+    put<uint32_t>(cursor, c->noise_rng);
+    put<uint32_t>(cursor, c->noise_phase);
+    put<uint32_t>(cursor, c->noise_step);
+    put<uint32_t>(cursor, c->T[0]);
+    put<uint32_t>(cursor, c->T[1]);
+    put<uint32_t>(cursor, c->clock);
+    put<uint32_t>(cursor, c->rate);
+    put<int32_t>(cursor, c->phase_mod);
+    put<int32_t>(cursor, c->output);
+    for (auto& ch : c->ch)
+        for (auto& op : ch.op) put<uint16_t>(cursor, op.waveform);
+    for (auto& ch : c->ch) {
+        for (auto& op : ch.op) {
+            put<uint8_t>(cursor, op.ksr_shift);
+            put<uint8_t>(cursor, op.ksl_shift);
+            put<uint8_t>(cursor, op.ksr);
+            put<uint8_t>(cursor, op.mul);
+            put<uint8_t>(cursor, op.feedback);
+            put<uint8_t>(cursor, op.connection);
+            put<uint8_t>(cursor, op.sustain_type);
+            put<uint8_t>(cursor, op.env_state);
+            put<uint8_t>(cursor, op.ar_shift);
+            put<uint8_t>(cursor, op.ar_select);
+            put<uint8_t>(cursor, op.dr_shift);
+            put<uint8_t>(cursor, op.dr_select);
+            put<uint8_t>(cursor, op.rr_shift);
+            put<uint8_t>(cursor, op.rr_select);
+            put<uint8_t>(cursor, op.vibrato);
+        }
+        put<uint8_t>(cursor, ch.kcode);
+    }
+    put<uint8_t>(cursor, c->rhythm);
+    put<uint8_t>(cursor, c->tremolo_depth);
+    put<uint8_t>(cursor, c->vibrato_depth);
+    put<uint8_t>(cursor, c->wavesel);
+    put<uint8_t>(cursor, c->started[0]);
+    put<uint8_t>(cursor, c->started[1]);
+    put<uint8_t>(cursor, c->type);
+    put<uint8_t>(cursor, c->address);
+    put<uint8_t>(cursor, c->status);
+    put<uint8_t>(cursor, c->status_mask);
+    put<uint8_t>(cursor, c->mode);
+    put<uint8_t>(cursor, w->timer[0].enabled ? 1 : 0);
+    put<uint8_t>(cursor, w->timer[1].enabled ? 1 : 0);
+    cursor = start + ((cursor - start + 3) & ~3);
+}
+
+void ym3812_load_state(_ym3812_state* w, uint8_t*& cursor) {
+    uint8_t* start = cursor;
+    ym3812_chip* c = w->chip;
+    w->timer[0].period = get<double>(cursor);
+    w->timer[0].elapsed = get<double>(cursor);
+    w->timer[1].period = get<double>(cursor);
+    w->timer[1].elapsed = get<double>(cursor);
+    c->freqbase = get<double>(cursor);
+    c->timer_base = get<double>(cursor);
+    for (auto& ch : c->ch) {
+        for (auto& op : ch.op) {
+            // Values are brought into the ranges the registers can give, so that a damaged
+            // stream cannot index outside the tables.
+            op.ar = clampv<int32_t>(get<int32_t>(cursor), 0, 76);
+            op.dr = clampv<int32_t>(get<int32_t>(cursor), 0, 76);
+            op.rr = clampv<int32_t>(get<int32_t>(cursor), 0, 76);
+            op.phase = get<uint32_t>(cursor);
+            op.phase_step = get<uint32_t>(cursor);
+            op.op1_out[0] = clampv<int32_t>(get<int32_t>(cursor), -8192, 8192);
+            op.op1_out[1] = clampv<int32_t>(get<int32_t>(cursor), -8192, 8192);
+            op.total_level = get<int32_t>(cursor) & 0xFC;
+            op.level = get<int32_t>(cursor);
+            op.attenuation = clampv<int32_t>(get<int32_t>(cursor), 0, kMaxAtt);
+            op.sustain_level = get<int32_t>(cursor);
+            op.key = get<uint32_t>(cursor) & 7;
+            op.am_mask = get<uint32_t>(cursor);
+        }
+        ch.block_fnum = get<uint32_t>(cursor) & 0x1FFF;
+        ch.fc = get<uint32_t>(cursor);
+        ch.ksl_base = get<uint32_t>(cursor);
+    }
+    c->eg_counter = get<uint32_t>(cursor);
+    c->eg_timer = get<uint32_t>(cursor);
+    c->eg_timer_step = get<uint32_t>(cursor);
+    c->eg_timer_overflow = get<uint32_t>(cursor);
+    // The envelope and noise loops run once per overflow: a damaged stream must not make them
+    // spin for seconds per sample.
+    c->eg_timer_overflow = 1 << 16;
+    if (c->eg_timer_step > (16u << 16)) c->eg_timer_step = 16u << 16;
+    for (uint32_t& f : c->fn_table) f = get<uint32_t>(cursor);
+    c->tremolo = get<uint32_t>(cursor);
+    c->vibrato_index = get<uint32_t>(cursor);
+    c->tremolo_counter = get<uint32_t>(cursor) % (210u << 24);
+    c->tremolo_step = get<uint32_t>(cursor);
+    c->vibrato_counter = get<uint32_t>(cursor);
+    c->vibrato_step = get<uint32_t>(cursor);
+    c->noise_rng = get<uint32_t>(cursor);
+    c->noise_phase = get<uint32_t>(cursor);
+    c->noise_step = get<uint32_t>(cursor);
+    if (c->noise_step > (16u << 16)) c->noise_step = 16u << 16;
+    c->T[0] = get<uint32_t>(cursor);
+    c->T[1] = get<uint32_t>(cursor);
+    c->clock = get<uint32_t>(cursor);
+    c->rate = get<uint32_t>(cursor);
+    c->phase_mod = get<int32_t>(cursor);
+    c->output = get<int32_t>(cursor);
+    for (auto& ch : c->ch)
+        for (auto& op : ch.op) op.waveform = (uint16_t)(get<uint16_t>(cursor) & 0xC00);
+    for (auto& ch : c->ch) {
+        for (auto& op : ch.op) {
+            op.ksr_shift = get<uint8_t>(cursor) ? 2 : 0;
+            uint8_t ksl = get<uint8_t>(cursor);
+            op.ksl_shift = ksl > 2 ? 31 : ksl;
+            op.ksr = get<uint8_t>(cursor);
+            op.mul = get<uint8_t>(cursor);
+            op.feedback = get<uint8_t>(cursor);
+            if (op.feedback > 14) op.feedback = 14;
+            op.connection = get<uint8_t>(cursor) & 1;
+            op.sustain_type = get<uint8_t>(cursor);
+            op.env_state = get<uint8_t>(cursor);
+            if (op.env_state > EG_ATT) op.env_state = EG_OFF;
+            op.ar_shift = get<uint8_t>(cursor);
+            op.ar_select = get<uint8_t>(cursor);
+            op.dr_shift = get<uint8_t>(cursor);
+            op.dr_select = get<uint8_t>(cursor);
+            op.rr_shift = get<uint8_t>(cursor);
+            op.rr_select = get<uint8_t>(cursor);
+            op.vibrato = get<uint8_t>(cursor);
+        }
+        ch.kcode = get<uint8_t>(cursor) & 0x0F;
+    }
+    c->rhythm = get<uint8_t>(cursor) & 0x3F;
+    c->tremolo_depth = get<uint8_t>(cursor);
+    c->vibrato_depth = get<uint8_t>(cursor) ? 8 : 0;
+    c->wavesel = get<uint8_t>(cursor);
+    c->started[0] = get<uint8_t>(cursor) & 1;
+    c->started[1] = get<uint8_t>(cursor) & 1;
+    c->type = get<uint8_t>(cursor);
+    c->address = get<uint8_t>(cursor);
+    c->status = get<uint8_t>(cursor);
+    c->status_mask = get<uint8_t>(cursor);
+    c->mode = get<uint8_t>(cursor);
+    w->timer[0].enabled = get<uint8_t>(cursor) ? 1 : 0;
+    w->timer[1].enabled = get<uint8_t>(cursor) ? 1 : 0;
+    cursor = start + ((cursor - start + 3) & ~3);
+
+    // Fields derived from the ones above are computed again rather than trusted.
+    for (auto& ch : c->ch) {
+        uint32_t block = (ch.block_fnum >> 10) & 7;
+        ch.ksl_base = kKslTable[(ch.block_fnum >> 6) & 0x7F];
+        ch.fc = c->fn_table[ch.block_fnum & 0x3FF] >> (7 - block);
+        for (auto& op : ch.op) {
+            op.ksr = (uint8_t)(ch.kcode >> op.ksr_shift);
+            set_attack_rate(&op);
+            set_decay_rate(&op);
+            set_release_rate(&op);
+            op.phase_step = ch.fc * op.mul;
+            op.level = op.total_level + (int32_t)(ch.ksl_base >> op.ksl_shift);
+        }
+        ch.op[0].connect = ch.op[0].connection ? &c->output : &c->phase_mod;
+        ch.op[1].connect = &c->phase_mod;
+    }
+}
