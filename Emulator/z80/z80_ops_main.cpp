@@ -1,0 +1,321 @@
+// Z80 core: the run loop, interrupt acceptance and the unprefixed opcode page.
+#include <climits>
+
+#include "Emulator/z80/z80_internal.h"
+
+using namespace z80i;
+
+namespace {
+
+// The operations of the unprefixed page, selected at compile time by opcode. The loop has fetched
+// the opcode, advanced pc and charged z80_cycles_main[op] before any of them runs.
+template <int op>
+Z80_INLINE void main_op(z80_state* s) {
+    constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+
+    if constexpr (op == 0x76) {
+        // HALT: stay on the opcode; with no IRQ pending, burn the budget in 4-cycle steps.
+        s->pc.w.l--;
+        s->halted = 1;
+        if (!s->irq_line && s->cycles_left > 0) {
+            int32_t n = (s->cycles_left + 3) / 4;
+            s->r = uint8_t(s->r + n);
+            s->cycles_left -= 4 * n;
+        }
+    } else if constexpr (x == 1) {
+        if constexpr (y == 6) wr(s, s->hl.d, reg8<z>(s));
+        else if constexpr (z == 6) reg8<y>(s) = rd(s, s->hl.d);
+        else if constexpr (y != z) reg8<y>(s) = reg8<z>(s);
+    } else if constexpr (x == 2) {
+        if constexpr (z == 6) alu8<y>(s, rd(s, s->hl.d));
+        else alu8<y>(s, reg8<z>(s));
+    } else if constexpr (x == 0 && z == 4) {
+        if constexpr (y == 6) { uint32_t a = s->hl.d; wr(s, a, inc8(s, rd(s, a))); }
+        else reg8<y>(s) = inc8(s, reg8<y>(s));
+    } else if constexpr (x == 0 && z == 5) {
+        if constexpr (y == 6) { uint32_t a = s->hl.d; wr(s, a, dec8(s, rd(s, a))); }
+        else reg8<y>(s) = dec8(s, reg8<y>(s));
+    } else if constexpr (x == 0 && z == 6) {
+        if constexpr (y == 6) { uint8_t n = fetch_argument_byte(s); wr(s, s->hl.d, n); }
+        else reg8<y>(s) = fetch_argument_byte(s);
+    } else if constexpr (x == 0 && z == 1 && q == 0) {
+        reg16<p>(s).d = fetch_argument_word(s);
+    } else if constexpr (x == 0 && z == 1 && q == 1) {
+        add16(s, s->hl, reg16<p>(s).w.l);
+    } else if constexpr (x == 0 && z == 3 && q == 0) {
+        reg16<p>(s).w.l++;
+    } else if constexpr (x == 0 && z == 3 && q == 1) {
+        reg16<p>(s).w.l--;
+    } else if constexpr (op == 0x02 || op == 0x12) {
+        z80_word& rr = reg16<p>(s);
+        wr(s, rr.d, A(s));
+        s->memptr.b.l = uint8_t(rr.b.l + 1);
+        s->memptr.b.h = A(s);
+    } else if constexpr (op == 0x0A || op == 0x1A) {
+        z80_word& rr = reg16<p>(s);
+        A(s) = rd(s, rr.d);
+        s->memptr.d = (rr.d + 1) & 0xFFFF;
+    } else if constexpr (op == 0x22) {
+        uint32_t nn = fetch_argument_word(s);
+        s->effective_address = nn;
+        write_memory_word(s, nn, s->hl.w.l);
+        s->memptr.d = (nn + 1) & 0xFFFF;
+    } else if constexpr (op == 0x2A) {
+        uint32_t nn = fetch_argument_word(s);
+        s->effective_address = nn;
+        s->hl.d = read_memory_word(s, nn);
+        s->memptr.d = (nn + 1) & 0xFFFF;
+    } else if constexpr (op == 0x32) {
+        uint32_t nn = fetch_argument_word(s);
+        s->effective_address = nn;
+        wr(s, nn, A(s));
+        s->memptr.b.l = uint8_t(nn + 1);
+        s->memptr.b.h = A(s);
+    } else if constexpr (op == 0x3A) {
+        uint32_t nn = fetch_argument_word(s);
+        s->effective_address = nn;
+        A(s) = rd(s, nn);
+        s->memptr.d = (nn + 1) & 0xFFFF;
+    } else if constexpr (op == 0x00) {
+    } else if constexpr (op == 0x07) {  // RLCA
+        uint8_t a = uint8_t((A(s) << 1) | (A(s) >> 7));
+        A(s) = a;
+        F(s) = uint8_t((F(s) & (Z80_SF | Z80_ZF | Z80_PF)) | (a & (Z80_YF | Z80_XF | Z80_CF)));
+    } else if constexpr (op == 0x0F) {  // RRCA
+        uint8_t old = A(s);
+        uint8_t a = uint8_t((old >> 1) | (old << 7));
+        A(s) = a;
+        F(s) = uint8_t((F(s) & (Z80_SF | Z80_ZF | Z80_PF)) | (old & Z80_CF) | (a & (Z80_YF | Z80_XF)));
+    } else if constexpr (op == 0x17) {  // RLA
+        uint8_t old = A(s);
+        uint8_t a = uint8_t((old << 1) | (F(s) & Z80_CF));
+        A(s) = a;
+        F(s) = uint8_t((F(s) & (Z80_SF | Z80_ZF | Z80_PF)) | (old >> 7) | (a & (Z80_YF | Z80_XF)));
+    } else if constexpr (op == 0x1F) {  // RRA
+        uint8_t old = A(s);
+        uint8_t a = uint8_t((old >> 1) | ((F(s) & Z80_CF) << 7));
+        A(s) = a;
+        F(s) = uint8_t((F(s) & (Z80_SF | Z80_ZF | Z80_PF)) | (old & Z80_CF) | (a & (Z80_YF | Z80_XF)));
+    } else if constexpr (op == 0x27) {  // DAA
+        uint32_t a0 = A(s), a = a0;
+        uint8_t f = F(s);
+        bool adjust = (a0 & 0x0F) > 9 || (f & Z80_HF);
+        if (f & Z80_NF) {
+            if (adjust) a -= 6;
+            if (a0 > 0x99 || (f & Z80_CF)) a -= 0x60;
+        } else {
+            if (adjust) a += 6;
+            if (a0 > 0x99 || (f & Z80_CF)) a += 0x60;
+        }
+        a &= 0xFF;
+        F(s) = uint8_t((f & (Z80_NF | Z80_CF)) | (a0 > 0x99 ? Z80_CF : 0) | ((a0 ^ a) & Z80_HF) | z80_flags_szp[a]);
+        A(s) = uint8_t(a);
+    } else if constexpr (op == 0x2F) {  // CPL
+        A(s) = uint8_t(~A(s));
+        F(s) = uint8_t((F(s) & (Z80_SF | Z80_ZF | Z80_PF | Z80_CF)) | Z80_HF | Z80_NF | (A(s) & (Z80_YF | Z80_XF)));
+    } else if constexpr (op == 0x37) {  // SCF: bits 5 and 3 of A are ORed into those of F
+        F(s) = uint8_t((F(s) & (Z80_SF | Z80_ZF | Z80_YF | Z80_XF | Z80_PF)) | (A(s) & (Z80_YF | Z80_XF)) | Z80_CF);
+    } else if constexpr (op == 0x3F) {  // CCF
+        uint8_t f = F(s);
+        F(s) = uint8_t(((f & (Z80_SF | Z80_ZF | Z80_YF | Z80_XF | Z80_PF | Z80_CF)) | ((f & Z80_CF) << 4) |
+                        (A(s) & (Z80_YF | Z80_XF))) ^ Z80_CF);
+    } else if constexpr (op == 0x08) {  // EX AF,AF'
+        uint32_t t = s->af.d; s->af.d = s->af_alt.d; s->af_alt.d = t;
+    } else if constexpr (op == 0xD9) {  // EXX
+        uint32_t t;
+        t = s->bc.d; s->bc.d = s->bc_alt.d; s->bc_alt.d = t;
+        t = s->de.d; s->de.d = s->de_alt.d; s->de_alt.d = t;
+        t = s->hl.d; s->hl.d = s->hl_alt.d; s->hl_alt.d = t;
+    } else if constexpr (op == 0xEB) {  // EX DE,HL
+        uint32_t t = s->de.d; s->de.d = s->hl.d; s->hl.d = t;
+    } else if constexpr (op == 0xE3) {  // EX (SP),HL
+        uint16_t v = read_memory_word(s, s->sp.d);
+        wr(s, s->sp.d, s->hl.b.l);
+        wr(s, s->sp.d + 1, s->hl.b.h);
+        s->hl.d = v;
+        s->memptr.d = v;
+    } else if constexpr (op == 0xF9) {
+        s->sp.d = s->hl.d;
+    } else if constexpr (op == 0x10) {  // DJNZ
+        if (--s->bc.b.h == 0) {
+            s->pc.w.l++;
+        } else {
+            int8_t e = int8_t(fetch_argument_byte(s));
+            s->pc.w.l = uint16_t(s->pc.w.l + e);
+            s->memptr.d = s->pc.d;
+            s->cycles_left -= s->cycles_extra[op];
+        }
+    } else if constexpr (op == 0x18) {
+        int8_t e = int8_t(fetch_argument_byte(s));
+        s->pc.w.l = uint16_t(s->pc.w.l + e);
+        s->memptr.d = s->pc.d;
+    } else if constexpr (x == 0 && z == 0 && y >= 4) {  // JR cc
+        if (cond<y - 4>(s)) {
+            int8_t e = int8_t(fetch_argument_byte(s));
+            s->pc.w.l = uint16_t(s->pc.w.l + e);
+            s->memptr.d = s->pc.d;
+            s->cycles_left -= s->cycles_extra[op];
+        } else {
+            s->pc.w.l++;
+        }
+    } else if constexpr (x == 3 && z == 0) {  // RET cc
+        if (cond<y>(s)) {
+            s->pc.d = pop_word(s);
+            s->memptr.d = s->pc.d;
+            s->cycles_left -= s->cycles_extra[op];
+        }
+    } else if constexpr (op == 0xC9) {
+        s->pc.d = pop_word(s);
+        s->memptr.d = s->pc.d;
+    } else if constexpr (x == 3 && z == 1 && q == 0) {  // POP
+        uint16_t v = pop_word(s);
+        if constexpr (p == 3) s->af.d = v;
+        else reg16<p>(s).d = v;
+    } else if constexpr (x == 3 && z == 5 && q == 0) {  // PUSH
+        if constexpr (p == 3) push_word(s, s->af.w.l);
+        else push_word(s, reg16<p>(s).w.l);
+    } else if constexpr (x == 3 && z == 2) {  // JP cc,nn
+        uint16_t nn = fetch_argument_word(s);
+        s->memptr.d = nn;
+        if (cond<y>(s)) s->pc.d = nn;
+    } else if constexpr (op == 0xC3) {
+        uint16_t nn = fetch_argument_word(s);
+        s->pc.d = nn;
+        s->memptr.d = nn;
+    } else if constexpr (op == 0xE9) {
+        s->pc.d = s->hl.d;
+    } else if constexpr (x == 3 && z == 4) {  // CALL cc,nn
+        uint16_t nn = fetch_argument_word(s);
+        s->memptr.d = nn;
+        if (cond<y>(s)) {
+            s->effective_address = nn;
+            push_word(s, s->pc.w.l);
+            s->pc.d = nn;
+            s->cycles_left -= s->cycles_extra[op];
+        }
+    } else if constexpr (op == 0xCD) {
+        uint16_t nn = fetch_argument_word(s);
+        s->effective_address = nn;
+        s->memptr.d = nn;
+        push_word(s, s->pc.w.l);
+        s->pc.d = nn;
+    } else if constexpr (x == 3 && z == 6) {
+        alu8<y>(s, fetch_argument_byte(s));
+    } else if constexpr (x == 3 && z == 7) {  // RST
+        push_word(s, s->pc.w.l);
+        s->pc.d = y * 8;
+        s->memptr.d = y * 8;
+    } else if constexpr (op == 0xD3) {  // OUT (n),A
+        uint8_t n = fetch_argument_byte(s);
+        port_out(s, uint32_t((A(s) << 8) | n), A(s));
+        s->memptr.b.l = uint8_t(n + 1);
+        s->memptr.b.h = A(s);
+    } else if constexpr (op == 0xDB) {  // IN A,(n)
+        uint8_t n = fetch_argument_byte(s);
+        uint32_t port = uint32_t((A(s) << 8) | n);
+        A(s) = port_in(s, port);
+        s->memptr.d = (port + 1) & 0xFFFF;
+    } else if constexpr (op == 0xF3) {
+        s->iff1 = s->iff2 = 0;
+    } else if constexpr (op == 0xFB) {
+        s->iff1 = s->iff2 = 1;
+        s->ei_delay = 1;
+    } else if constexpr (op == 0xCB) {
+        z80_cb_prefix(s);
+    } else if constexpr (op == 0xED) {
+        z80_ed_prefix(s);
+    } else if constexpr (op == 0xDD) {
+        z80_index_prefix(s, false);
+    } else if constexpr (op == 0xFD) {
+        z80_index_prefix(s, true);
+    } else {
+        static_assert(op < 0, "unhandled opcode");
+    }
+}
+
+#define Z80_CASE(n) \
+    case n: main_op<n>(s); break;
+#define Z80_CASE4(n) Z80_CASE(n) Z80_CASE(n + 1) Z80_CASE(n + 2) Z80_CASE(n + 3)
+#define Z80_CASE16(n) Z80_CASE4(n) Z80_CASE4(n + 4) Z80_CASE4(n + 8) Z80_CASE4(n + 12)
+#define Z80_CASE64(n) Z80_CASE16(n) Z80_CASE16(n + 16) Z80_CASE16(n + 32) Z80_CASE16(n + 48)
+
+Z80_INLINE void exec_main(z80_state* s, uint8_t op) {
+    switch (op) {
+        Z80_CASE64(0x00)
+        Z80_CASE64(0x40)
+        Z80_CASE64(0x80)
+        Z80_CASE64(0xC0)
+    }
+}
+
+void take_nmi(z80_state* s) {
+    std::printf("Z80 take NMI\n");
+    s->prev_pc = 0xFFFFFFFFu;
+    if (s->halted) {
+        s->halted = 0;
+        s->pc.w.l++;
+    }
+    s->iff1 = 0;
+    push_word(s, s->pc.w.l);
+    s->pc.d = 0x0066;
+    s->memptr.d = 0x0066;
+    s->cycles_left -= 11;
+    s->nmi_pending = 0;
+}
+
+void take_irq(z80_state* s) {
+    s->prev_pc = 0xFFFFFFFFu;
+    if (s->halted) {
+        s->halted = 0;
+        s->pc.w.l++;
+    }
+    s->iff1 = s->iff2 = 0;
+    uint8_t vector = s->irq_vector_callback ? s->irq_vector_callback(s) : s->irq_vector;
+    if (s->interrupt_mode == 1) {
+        std::printf("Z80 IM1 $0038\n");
+        push_word(s, s->pc.w.l);
+        s->pc.d = 0x0038;
+        s->cycles_left -= s->cycles_main[0xFF] + 2;
+    } else if (s->interrupt_mode == 2) {
+        uint32_t address = uint32_t((s->i << 8) | vector);
+        push_word(s, s->pc.w.l);
+        s->pc.d = read_memory_word(s, address);
+        std::printf("Z80 IM2 [$%04x] = $%04x\n", address, s->pc.d);
+        s->cycles_left -= s->cycles_main[0xCD] + s->cycles_extra[0xFF];
+    } else {
+        if (vector != 0) {
+            push_word(s, s->pc.w.l);
+            s->pc.d = vector & 0x38;
+            s->cycles_left -= s->cycles_main[0xFF];
+        }
+        s->cycles_left -= s->cycles_extra[0xFF];
+    }
+    s->memptr.d = s->pc.d;
+}
+
+// A budget beyond this (about 2 emulated seconds) only comes from a corrupt stored count; bounding
+// it keeps the addition and the charges that follow inside 32 bits and the run short.
+constexpr int64_t kBudgetLimit = int64_t(1) << 24;
+
+}  // namespace
+
+void z80_exec_unprefixed(z80_state* s, uint8_t op) { exec_main(s, op); }
+
+void z80_run(z80_state* s, int32_t cycles) {
+    int64_t budget = int64_t(s->cycles_left) + cycles;
+    if (budget > kBudgetLimit) budget = kBudgetLimit;
+    if (budget < -kBudgetLimit) budget = -kBudgetLimit;
+    s->cycles_left = int32_t(budget);
+
+    if (s->nmi_pending) take_nmi(s);
+    do {
+        if (s->irq_line && s->iff1 && !s->ei_delay) take_irq(s);
+        s->ei_delay = 0;
+        s->prev_pc = s->pc.d;
+        s->r++;
+        uint8_t op = s->fetch_opcode(s->pc.d);
+        s->pc.w.l++;
+        s->cycles_left -= s->cycles_main[op];
+        exec_main(s, op);
+    } while (s->cycles_left > 0);
+}

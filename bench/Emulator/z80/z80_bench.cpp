@@ -1,0 +1,47 @@
+// Z80 speed: emulated cycles per host second, as a multiple of the sequel board's Z80 clock
+// (517 cycles x 256 slices x 54 frames per second). Goal: at least 80x.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Emulator/z80/z80.h"
+
+namespace {
+
+uint8_t g_mem[0x10000];
+uint8_t readMem(uint32_t a) { return g_mem[a]; }
+void writeMem(uint32_t a, uint8_t v) { g_mem[a] = v; }
+
+// A sound-driver-like loop: table reads, indexed arithmetic and stores, a call with stack traffic,
+// bit tests, a conditional indexed SET and DJNZ.
+const uint8_t kProgram[] = {
+    0x31, 0x00, 0xf0, 0xdd, 0x21, 0x00, 0x90, 0x21, 0x00, 0x80, 0x06, 0x40, 0x7e, 0xdd, 0x86, 0x01, 0xdd,
+    0x77, 0x02, 0x23, 0xa9, 0x4f, 0x07, 0xe6, 0x1f, 0xcd, 0x28, 0x00, 0xcb, 0x5b, 0x28, 0x04, 0xdd, 0xcb,
+    0x03, 0xce, 0x10, 0xe6, 0x18, 0xdf, 0xc5, 0x5f, 0x16, 0x00, 0xeb, 0x29, 0xeb, 0xc1, 0xc9,
+};
+
+constexpr double kSequelClock = 517.0 * 256.0 * 54.0;
+
+void BM_Z80SoundLoop(benchmark::State& state) {
+    std::memset(g_mem, 0, sizeof g_mem);
+    std::memcpy(g_mem, kProgram, sizeof kProgram);
+    for (int k = 0; k < 256; ++k) g_mem[0x8000 + k] = uint8_t(k * 37 + 11);
+    static z80_state s;
+    std::memset(&s, 0, sizeof s);
+    z80_init(&s);
+    s.read_memory = s.fetch_opcode = s.fetch_argument = readMem;
+    s.write_memory = writeMem;
+    z80_reset(&s);
+
+    int64_t cycles = 0;
+    for (auto _ : state) {
+        for (int slice = 0; slice < 256; ++slice) z80_run(&s, 517);  // one sequel frame
+        cycles += 517 * 256;
+    }
+    state.counters["emulated_MHz"] = benchmark::Counter(double(cycles) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["x_sequel_clock"] = benchmark::Counter(double(cycles) / kSequelClock, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Z80SoundLoop);
+
+}  // namespace
