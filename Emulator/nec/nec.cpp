@@ -1,0 +1,342 @@
+// NEC V30 core: record, tables, run loop with prefetch accounting, interrupts and save states.
+#include "Emulator/nec/nec.h"
+
+#include <cstring>
+
+#include "Emulator/nec/necpriv.h"
+
+namespace nec_detail {
+
+nec_handler nec_opcode_table[256];
+uint8_t nec_parity[256];
+uint8_t modrm_reg_word[256];
+uint8_t modrm_reg_byte[256];
+uint8_t modrm_rm_word[256];
+uint8_t modrm_rm_byte[256];
+uint32_t last_ea;
+uint16_t last_eo;
+
+static unsigned byte_reg_index(unsigned code) { return ((code & 3) << 1) | (code >> 2); }
+
+// The trusted range: the region the board reported, else the 4 KB page asked for.
+void set_fetch_base(nec_state* s, uint32_t linear) {
+    const uint8_t* p = nullptr;
+    uint32_t first = 0, last = 0;
+    if (s->get_fetch_region) {
+        p = s->get_fetch_region(linear, &first, &last);
+        if (p && (linear < first || linear > last)) p = nullptr;
+    } else if (s->get_fetch_base) {
+        p = s->get_fetch_base(linear);
+        first = linear & ~0xFFFu;
+        last = first | 0xFFFu;
+        // The boards' regions lie below 1 MB; above it the board answered for the reduced address.
+        if (linear > 0xFFFFF) p = nullptr;
+    }
+    s->fetch_base = p;
+    if (p) {
+        s->fetch_first = first;
+        s->fetch_span = last - first;
+    } else {
+        s->fetch_first = 0xFFFFFFFFu;  // no linear address (at most 0x10FFEF) falls in this range
+        s->fetch_span = 0;
+    }
+}
+
+uint8_t fetch_slow(nec_state* s, uint32_t linear) {
+    // Sequential execution left the trusted range: look the region up again (the bytes are the
+    // same through either path); without a region the byte comes through the read callback.
+    set_fetch_base(s, linear);
+    if (linear - s->fetch_first <= s->fetch_span) return s->fetch_base[linear];
+    return s->read_byte(linear);
+}
+
+uint16_t compose_flags(const nec_state* s) {
+    return (uint16_t)(CF(s) | (PF(s) << 2) | (AF(s) << 4) | (ZF(s) << 6) | (SF(s) << 7) | (s->trap_flag << 8) |
+                      (s->int_flag << 9) | (s->dir_flag << 10) | (OF(s) << 11) | (s->mode_flag << 15) | 0x7002);
+}
+
+void decompose_flags(nec_state* s, uint16_t f) {
+    s->carry_val = f & 1;
+    s->parity_val = (f & 4) ? 0 : 1;
+    s->aux_val = f & 0x10;
+    s->zero_val = (f & 0x40) ? 0 : 1;
+    s->sign_val = (f & 0x80) ? -1 : 0;
+    s->trap_flag = (f >> 8) & 1;
+    s->int_flag = (f >> 9) & 1;
+    s->dir_flag = (f >> 10) & 1;
+    s->over_val = f & 0x800;
+    s->mode_flag = (f >> 15) & 1;
+}
+
+void nec_interrupt(nec_state* s, uint32_t vector, nec_int_source source) {
+    uint16_t old_cs = s->sregs[SEG_CS], old_ip = s->ip;
+    uint32_t old_linear = pc_linear(s);
+    push(s, compose_flags(s));
+    charge(s, 8);
+    s->trap_flag = 0;
+    s->int_flag = 0;
+    if (source == NEC_SRC_IRQ) vector = (uint32_t)(s->irq_ack ? s->irq_ack(s, 0) : (int)s->irq_vector);
+    uint16_t new_ip = s->read_word(vector * 4);
+    uint16_t new_cs = s->read_word(vector * 4 + 2);
+    push(s, old_cs);
+    push(s, old_ip);
+    s->ip = new_ip;
+    s->sregs[SEG_CS] = new_cs;
+    s->prefetch_reset = 1;
+    refresh(s, old_linear);
+}
+
+void nec_check_irq(nec_state* s) {
+    if (s->pending_irq & 2) {
+        nec_interrupt(s, 2, NEC_SRC_NMI);
+        s->pending_irq &= ~2u;
+    } else if (s->pending_irq != 0) {
+        nec_interrupt(s, 0, NEC_SRC_IRQ);
+        s->irq_state = 0;
+        s->pending_irq &= ~1u;
+    }
+}
+
+}  // namespace nec_detail
+
+using namespace nec_detail;
+
+void nec_build_tables() {
+    for (int i = 0; i < 256; i++) {
+        int bits = 0;
+        for (int b = 0; b < 8; b++) bits += (i >> b) & 1;
+        nec_parity[i] = (bits & 1) ? 0 : 1;
+        modrm_reg_word[i] = (uint8_t)((i >> 3) & 7);
+        modrm_reg_byte[i] = (uint8_t)byte_reg_index((i >> 3) & 7);
+        modrm_rm_word[i] = (uint8_t)(i >= 0xC0 ? (i & 7) : 0);
+        modrm_rm_byte[i] = (uint8_t)(i >= 0xC0 ? byte_reg_index(i & 7) : 0);
+    }
+    install_alu(nec_opcode_table);
+    install_move(nec_opcode_table);
+    install_branch(nec_opcode_table);
+    install_string(nec_opcode_table);
+    install_shift(nec_opcode_table);
+    install_ext(nec_opcode_table);
+    install_prefix(nec_opcode_table);
+    build_ea_table();
+}
+
+void nec_init(nec_state* s) {
+    nec_build_tables();
+    std::memset(s, 0, sizeof(*s));
+    s->irq_ack = nec_default_irq_ack;
+    s->cpu_type = NEC_CPU_V30;
+    s->prefetch_size = 6;
+    s->prefetch_cycles = 2;
+    s->fetch_first = 0xFFFFFFFFu;
+}
+
+void nec_reset(nec_state* s) {
+    for (auto& r : s->regs) r = 0;
+    s->sregs[SEG_ES] = 0;
+    s->sregs[SEG_CS] = 0xFFFF;
+    s->sregs[SEG_SS] = 0;
+    s->sregs[SEG_DS] = 0;
+    s->ip = 0;
+    s->sign_val = 0;
+    s->aux_val = 0;
+    s->over_val = 0;
+    s->zero_val = 1;
+    s->carry_val = 0;
+    s->parity_val = 1;
+    s->trap_flag = s->int_flag = s->dir_flag = 0;
+    s->mode_flag = 1;
+    s->pending_irq = 0;
+    s->nmi_state = 0;
+    s->irq_state = 0;
+    s->poll_state = 1;
+    s->halted = 0;
+    s->prefetch_reset = 1;
+    s->trap_request = 0;
+    s->trap_charge = 0;
+    set_fetch_base(s, 0xFFFF0);
+}
+
+void nec_run(nec_state* s, int cycles) {
+    if (s->halted) {
+        s->cycles_left = 0;
+        return;
+    }
+    int64_t sum = (int64_t)s->cycles_left + cycles;
+    if (sum > INT32_MAX) sum = INT32_MAX;
+    if (sum < INT32_MIN) sum = INT32_MIN;
+    s->cycles_left = (int32_t)sum;
+    if (s->cycles_left <= 0) return;
+    const int pcyc = s->prefetch_cycles;
+    do {
+        if (s->pending_irq && !s->no_interrupt && ((s->pending_irq & 2) || s->int_flag)) nec_check_irq(s);
+        if (s->no_interrupt) s->no_interrupt--;
+        int32_t before = s->cycles_left;
+        uint8_t op = fetch8(s);
+        nec_opcode_table[op](s);
+        if (__builtin_expect(s->trap_request, 0)) nec_chain(s, -1);
+        int32_t used = before - s->cycles_left;
+        while (s->prefetch_count < 0) {
+            s->prefetch_count++;
+            if (used > pcyc) used -= pcyc;
+            else s->cycles_left -= pcyc;
+        }
+        if (s->prefetch_reset) {
+            s->prefetch_count = 0;
+            s->prefetch_reset = 0;
+        } else {
+            while (used >= pcyc && s->prefetch_count < s->prefetch_size) {
+                s->prefetch_count++;
+                used -= pcyc;
+            }
+        }
+    } while (s->cycles_left > 0);
+}
+
+void nec_set_irq_line(nec_state* s, int line, int level) {
+    switch (line) {
+    case NEC_INPUT_LINE_NMI:
+        if ((uint32_t)level == s->nmi_state) return;
+        s->nmi_state = (uint32_t)level;
+        if (level != 0) {
+            s->pending_irq |= 2;
+            s->halted = 0;
+        }
+        break;
+    case NEC_INPUT_LINE_POLL:
+        s->poll_state = (uint32_t)level;
+        break;
+    case NEC_INPUT_LINE_IRQ:
+        s->irq_state = (uint32_t)level;
+        if (level != 0) {
+            s->pending_irq |= 1;
+            s->halted = 0;
+        } else {
+            s->pending_irq &= ~1u;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t nec_get_pc(const nec_state* s) { return pc_linear(s); }
+
+int nec_default_irq_ack(nec_state* s, int) { return (int)s->irq_vector; }
+
+uint16_t nec_get_flags(const nec_state* s) { return compose_flags(s); }
+
+namespace {
+
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+uint32_t get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
+uint16_t get16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+
+// Largest overrun one step can leave: a repeated string instruction over 65535 words, plus room.
+constexpr int32_t kMinCyclesLeft = -(1 << 22);
+
+}  // namespace
+
+int nec_save_state(const nec_state* s, uint8_t** cursor) {
+    uint8_t* p = *cursor;
+    put32(p + 0, (uint32_t)s->sign_val);
+    put32(p + 4, s->aux_val);
+    put32(p + 8, s->over_val);
+    put32(p + 12, s->zero_val);
+    put32(p + 16, s->carry_val);
+    put32(p + 20, s->parity_val);
+    put32(p + 24, s->pending_irq);
+    put32(p + 28, s->nmi_state);
+    put32(p + 32, s->irq_state);
+    put32(p + 36, s->poll_state);
+    put32(p + 40, (uint32_t)s->cycles_left);
+    put32(p + 44, s->cpu_type);
+    put32(p + 48, s->prefix_base);
+    put32(p + 52, s->irq_vector);
+    for (int i = 0; i < 8; i++) put16(p + 56 + 2 * i, s->regs[i]);
+    for (int i = 0; i < 4; i++) put16(p + 72 + 2 * i, s->sregs[i]);
+    put16(p + 80, s->ip);
+    p[82] = s->trap_flag;
+    p[83] = s->int_flag;
+    p[84] = s->dir_flag;
+    p[85] = s->mode_flag;
+    p[86] = s->no_interrupt;
+    p[87] = s->halted;
+    p[88] = s->prefetch_size;
+    p[89] = s->prefetch_cycles;
+    p[90] = (uint8_t)s->prefetch_count;
+    p[91] = s->prefetch_reset;
+    p[92] = s->seg_prefix;
+    *cursor = p + NEC_STATE_SIZE;
+    return NEC_STATE_SIZE;
+}
+
+int nec_load_state(nec_state* s, const uint8_t** cursor) {
+    const uint8_t* p = *cursor;
+    // A block is only taken when every field holds a value this core can produce between slices;
+    // anything else (a corrupt or foreign block) is refused and the live record is kept.
+    const char* bad = nullptr;
+    int32_t cycles = (int32_t)get32(p + 40);
+    int8_t count = (int8_t)p[90];
+    if (get32(p + 24) > 3) bad = "pending_irq";
+    else if (cycles > 0 || cycles < kMinCyclesLeft) bad = "cycles_left";
+    else if (get32(p + 44) != NEC_CPU_V30) bad = "cpu_type";
+    else if (get32(p + 48) > 0xFFFF0 || (get32(p + 48) & 0xF)) bad = "prefix_base";
+    else if (get32(p + 52) > 0xFF) bad = "irq_vector";
+    else if (p[82] > 1 || p[83] > 1 || p[84] > 1 || p[85] > 1) bad = "flags";
+    else if (p[86] > 1) bad = "no_interrupt";
+    else if (p[87] > 1) bad = "halted";
+    else if (p[88] != 6 || p[89] != 2) bad = "prefetch";
+    else if (count < 0 || count > 6 || p[91] > 1) bad = "prefetch_count";
+    else if (p[92] > 1) bad = "seg_prefix";
+    if (bad) {
+        std::printf("nec_load_state: %s out of range, state not loaded\n", bad);
+        return -1;
+    }
+    s->sign_val = (int32_t)get32(p + 0);
+    s->aux_val = get32(p + 4);
+    s->over_val = get32(p + 8);
+    s->zero_val = get32(p + 12);
+    s->carry_val = get32(p + 16);
+    s->parity_val = get32(p + 20);
+    s->pending_irq = get32(p + 24);
+    s->nmi_state = get32(p + 28);
+    s->irq_state = get32(p + 32);
+    s->poll_state = get32(p + 36);
+    s->cycles_left = cycles;
+    s->cpu_type = get32(p + 44);
+    s->prefix_base = get32(p + 48);
+    s->irq_vector = get32(p + 52);
+    for (int i = 0; i < 8; i++) s->regs[i] = get16(p + 56 + 2 * i);
+    for (int i = 0; i < 4; i++) s->sregs[i] = get16(p + 72 + 2 * i);
+    s->ip = get16(p + 80);
+    s->trap_flag = p[82];
+    s->int_flag = p[83];
+    s->dir_flag = p[84];
+    s->mode_flag = p[85];
+    s->no_interrupt = p[86];
+    s->halted = p[87];
+    s->prefetch_size = p[88];
+    s->prefetch_cycles = p[89];
+    s->prefetch_count = count;
+    s->prefetch_reset = p[91];
+    s->seg_prefix = p[92];
+    s->trap_request = 0;
+    s->trap_charge = 0;
+    *cursor = p + NEC_STATE_SIZE;
+    set_fetch_base(s, pc_linear(s));
+    return NEC_STATE_SIZE;
+}
+
+int nec_load_state(nec_state* s, uint8_t** cursor) {
+    const uint8_t* c = *cursor;
+    int n = nec_load_state(s, &c);
+    if (n > 0) *cursor += n;
+    return n;
+}

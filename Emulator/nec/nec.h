@@ -1,0 +1,116 @@
+// NEC V30 CPU core: one plain record per CPU, driven by the board through free functions.
+#pragma once
+
+#include <cstdint>
+
+struct nec_state;
+
+typedef uint8_t (*nec_read_byte_fn)(uint32_t address);
+typedef void (*nec_write_byte_fn)(uint32_t address, uint8_t value);
+typedef uint16_t (*nec_read_word_fn)(uint32_t address);
+typedef void (*nec_write_word_fn)(uint32_t address, uint16_t value);
+typedef uint8_t (*nec_port_in_byte_fn)(uint32_t port);
+typedef void (*nec_port_out_byte_fn)(uint32_t port, uint8_t value);
+typedef uint16_t (*nec_port_in_word_fn)(uint32_t port);
+typedef void (*nec_port_out_word_fn)(uint32_t port, uint16_t value);
+typedef int (*nec_irq_ack_fn)(nec_state* state, int line);
+// Returns p such that p[a] is the code byte at linear address a for every a of the memory region
+// holding the given address, or null when no region holds it.
+typedef const uint8_t* (*nec_fetch_base_fn)(uint32_t address);
+// Same, and also stores the region's first and last linear address.
+typedef const uint8_t* (*nec_fetch_region_fn)(uint32_t address, uint32_t* first, uint32_t* last);
+
+enum {
+    NEC_INPUT_LINE_IRQ = 0,
+    NEC_INPUT_LINE_POLL = 20,
+    NEC_INPUT_LINE_NMI = 4096,
+};
+
+enum { NEC_CPU_V33 = 0, NEC_CPU_V30 = 8, NEC_CPU_V20 = 16 };
+
+// Size of the block written by nec_save_state.
+enum { NEC_STATE_SIZE = 93 };
+
+struct nec_state {
+    uint16_t regs[8];   // AW CW DW BW SP BP IX IY
+    uint16_t sregs[4];  // ES CS SS DS
+    uint16_t ip;
+
+    // Flag carriers: each flag is derived from its carrier when read.
+    int32_t sign_val;     // SF = negative
+    uint32_t aux_val;     // AF = non-zero
+    uint32_t over_val;    // OF = non-zero
+    uint32_t zero_val;    // ZF = zero
+    uint32_t carry_val;   // CF = non-zero
+    uint32_t parity_val;  // PF = parity of the low byte
+
+    uint8_t trap_flag;
+    uint8_t int_flag;
+    uint8_t dir_flag;
+    uint8_t mode_flag;
+
+    uint32_t pending_irq;  // bit 0 INT line, bit 1 NMI
+    uint32_t nmi_state;
+    uint32_t irq_state;
+    uint32_t poll_state;
+
+    uint8_t no_interrupt;
+    uint8_t halted;
+
+    int32_t cycles_left;
+
+    uint8_t prefetch_size;
+    uint8_t prefetch_cycles;
+    int8_t prefetch_count;
+    uint8_t prefetch_reset;
+
+    uint32_t cpu_type;
+    uint32_t prefix_base;
+    uint8_t seg_prefix;
+
+    nec_read_byte_fn spare_read_byte_1;
+    nec_read_byte_fn spare_read_byte_2;
+    nec_read_byte_fn read_byte;
+    nec_write_byte_fn write_byte;
+    nec_read_word_fn read_word;
+    nec_write_word_fn write_word;
+    nec_port_in_byte_fn port_in_byte;
+    nec_port_out_byte_fn port_out_byte;
+    nec_port_in_word_fn port_in_word;
+    nec_port_out_word_fn port_out_word;
+    nec_irq_ack_fn irq_ack;
+
+    uint32_t irq_vector;
+
+    nec_fetch_base_fn get_fetch_base;
+    const uint8_t* fetch_base;
+
+    // Optional: when set it is asked instead of get_fetch_base and also tells the region's bounds.
+    // With get_fetch_base alone the core trusts the pointer only within the 4 KB page it was asked
+    // for (the boards' code regions are whole pages). Code bytes outside the trusted range are read
+    // through read_byte, so the core never reads past a host buffer.
+    nec_fetch_region_fn get_fetch_region;
+    uint32_t fetch_first;  // trusted linear range of fetch_base: fetch_first .. fetch_first + fetch_span
+    uint32_t fetch_span;
+
+    // Transient within one run-loop step (always 0 between steps): single-step request of POPF/IRET.
+    uint8_t trap_request;
+    uint8_t trap_charge;
+};
+
+void nec_build_tables();
+void nec_init(nec_state* state);
+void nec_reset(nec_state* state);
+void nec_run(nec_state* state, int cycles);
+void nec_set_irq_line(nec_state* state, int line, int level);
+uint32_t nec_get_pc(const nec_state* state);
+int nec_default_irq_ack(nec_state* state, int line);
+
+// Write / read the 93-byte little-endian block at *cursor and advance the cursor. Both return 93.
+// nec_load_state returns -1, prints a line and changes nothing when a field is out of range.
+int nec_save_state(const nec_state* state, uint8_t** cursor);
+int nec_load_state(nec_state* state, const uint8_t** cursor);
+int nec_load_state(nec_state* state, uint8_t** cursor);
+
+// Flags word as PUSHF pushes it.
+uint16_t nec_get_flags(const nec_state* state);
