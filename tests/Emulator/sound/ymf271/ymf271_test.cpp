@@ -174,12 +174,17 @@ TEST_F(Ymf271, GroupMapAndGroupWideRegisterTypes) {
 
     // slot = group + 12 * operator for a per-slot register.
     const int nibbleGroup[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
-    for (int bank = 0; bank < 4; bank++)
-        for (int nib = 0; nib < 16; nib++)
+    for (int bank = 0; bank < 4; bank++) {
+        for (int nib = 0; nib < 16; nib++) {
             if (nibbleGroup[nib] >= 0) fm(bank, uint8_t(0x40 | nib), uint8_t(bank * 16 + nib));
-    for (int bank = 0; bank < 4; bank++)
-        for (int nib = 0; nib < 16; nib++)
-            if (nibbleGroup[nib] >= 0) EXPECT_EQ(slot(nibbleGroup[nib] + 12 * bank).tl, bank * 16 + nib);
+        }
+    }
+    for (int bank = 0; bank < 4; bank++) {
+        for (int nib = 0; nib < 16; nib++) {
+            if (nibbleGroup[nib] < 0) continue;
+            EXPECT_EQ(slot(nibbleGroup[nib] + 12 * bank).tl, bank * 16 + nib);
+        }
+    }
 }
 
 TEST_F(Ymf271, PcmRegisters) {
@@ -295,7 +300,7 @@ TEST_F(Ymf271, ExternalMemoryPort) {
 
     // With callbacks: write mode advances once on 0x16, then each data write.
     init({ExtLog::read, ExtLog::write, IrqLog::irq});
-    timer(0x14, 0xFE);
+    timer(0x14, 0xFF);
     timer(0x15, 0xFF);
     timer(0x16, 0x7F);
     EXPECT_EQ(chip->ext_address, 0x000000u);
@@ -324,9 +329,9 @@ TEST_F(Ymf271, PcmEndAndLoop) {
         init({nullptr, nullptr, IrqLog::irq});
         std::fill(mem.begin(), mem.end(), 0);
         std::copy(c.bytes.begin(), c.bytes.end(), mem.begin() + 0x100);
-        pcmVoice(0, 0, 0, 0x100, c.end, c.loop, c.twelveBit, 0, 0);  // step 0x10000
-        ASSERT_EQ(slot(0).step, 0x10000);
+        pcmVoice(0, 0, 0, 0x100, c.end, c.loop, c.twelveBit, 0, 0);
         std::vector<int16_t> out = render(int(c.expect.size()));
+        EXPECT_EQ(slot(0).step, 0x10000);
         for (size_t i = 0; i < c.expect.size(); i++) {
             EXPECT_EQ(out[2 * i], c.expect[i]) << i;
             EXPECT_EQ(out[2 * i + 1], c.expect[i]) << i;
@@ -401,12 +406,26 @@ TEST_F(Ymf271, FmToneAt440HzOnBothChannels) {
 
 TEST_F(Ymf271, PcmSineAtExpectedPitch) {
     for (int i = 0; i < 64; i++) mem[0x200 + i] = uint8_t(int8_t(std::lround(100 * std::sin(2 * M_PI * i / 64))));
-    // (0x400 x 2 | 0x1000) x 128 / 8 = 1.5 samples per output sample: 44100 x 1.5 / 64 Hz.
-    pcmVoice(0, 2, 6, 0x200, 63, 0, false, 0x400, 0);
-    ASSERT_EQ(slot(24).step, 0x18000);
-    std::vector<int16_t> out = render(4096);
-    EXPECT_NEAR(peakFrequency(out, 0, 200, 2000), 44100.0 * 1.5 / 64, 2.0);
-    EXPECT_NEAR(peakFrequency(out, 1, 200, 2000), 44100.0 * 1.5 / 64, 2.0);
+    struct Case {
+        uint16_t fns;
+        uint8_t block;
+        int64_t step;
+        double hz;
+    } cases[] = {
+        // (0 x 2 | 0x1000) x 256 / 8: two samples per output sample.
+        {0, 1, 0x20000, 44100.0 * 2 / 64},
+        // 1.5 samples per output sample; the loop keeps only the fraction of the overshoot, so
+        // a pass over the 64 samples takes 43 output samples.
+        {0x400, 0, 0x18000, 44100.0 / 43},
+    };
+    for (const Case& c : cases) {
+        init({nullptr, nullptr, IrqLog::irq});
+        pcmVoice(0, 2, 6, 0x200, 63, 0, false, c.fns, c.block);
+        std::vector<int16_t> out = render(4096);
+        EXPECT_EQ(slot(24).step, c.step);
+        EXPECT_NEAR(peakFrequency(out, 0, 200, 2000), c.hz, 1.5);
+        EXPECT_NEAR(peakFrequency(out, 1, 200, 2000), c.hz, 1.5);
+    }
 }
 
 TEST_F(Ymf271, NonPcmWaveformInPcmSlotIsSilentAndReportedOnce) {
