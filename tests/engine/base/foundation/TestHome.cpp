@@ -1,0 +1,31 @@
+// Each test process gets its own home and XDG folders, set before anything reads them: the
+// settings store and the Caches folder are process-wide, and test cases run as parallel
+// processes.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+std::string g_home;
+
+void removeHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_home, ec);
+}
+
+const bool g_homeReady = [] {
+    std::string tmpl = std::filesystem::temp_directory_path().string() + "/vyhome.XXXXXX";
+    if (!mkdtemp(&tmpl[0])) std::abort();
+    g_home = tmpl;
+    setenv("HOME", g_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_home + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_home + "/cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_home + "/data").c_str(), 1);
+    std::atexit(removeHome);
+    return true;
+}();
+
+}  // namespace
