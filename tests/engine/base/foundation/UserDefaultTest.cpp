@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <tinyxml2.h>
+
+#include "engine/base/GxUserDefault.h"
+#include "platform/Folders.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/TestSupport.h"
+
+using namespace g2d;
+
+namespace {
+
+class UserDefault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ud = GxUserDefault::sharedUserDefault();
+        oldPath = GxUserDefault::getOldXmlFilePath();
+        std::remove(oldPath.c_str());
+    }
+    void TearDown() override { std::remove(oldPath.c_str()); }
+
+    void writeOld(const std::string& body) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<userDefaultRoot>" + body + "</userDefaultRoot>\n";
+        ASSERT_TRUE(vytest::writeFile(oldPath, xml.data(), xml.size()));
+    }
+    bool oldExists() {
+        struct stat st;
+        return stat(oldPath.c_str(), &st) == 0;
+    }
+    // Names of the old file's elements, in order.
+    std::string oldKeys() {
+        tinyxml2::XMLDocument doc;
+        if (doc.LoadFile(oldPath.c_str()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) return "(unreadable)";
+        std::string keys;
+        for (auto* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            keys += std::string(keys.empty() ? "" : ",") + e->Name();
+        return keys;
+    }
+    // What the settings file on disk holds for the key (after a flush).
+    int flushedInteger(const char* key) {
+        vy::UserDefaults onDisk(vy::joinPath(vy::configFolder(), "settings.xml"));
+        return onDisk.getInteger(key, -999);
+    }
+
+    GxUserDefault* ud = nullptr;
+    std::string oldPath;
+};
+
+TEST_F(UserDefault, EveryTypeRoundTripsAndNeverSetKeysGiveTheDefault) {
+    EXPECT_EQ(oldPath, std::string(std::getenv("XDG_CACHE_HOME")) + "/vyrdan-annals/UserDefault.xml");
+    ud->setIntegerForKey("rt.volume", 4);
+    EXPECT_EQ(ud->getIntegerForKey("rt.volume", 3), 4);
+    EXPECT_EQ(ud->getIntegerForKey("rt.never", -1), -1);
+    EXPECT_EQ(ud->getIntegerForKey("rt.never"), 0);
+    EXPECT_EQ(ud->getBoolForKey("rt.never", true), true);
+    EXPECT_EQ(ud->getFloatForKey("rt.never", 1.5f), 1.5f);
+    EXPECT_EQ(ud->getDoubleForKey("rt.never", 2.5), 2.5);
+    EXPECT_EQ(ud->getStringForKey("rt.never"), "");
+    EXPECT_EQ(ud->getStringForKey("rt.never", "dflt"), "dflt");
+
+    ud->setBoolForKey("rt.bool", true);
+    ud->setFloatForKey("rt.float", 0.3f);
+    ud->setDoubleForKey("rt.double", 0.1 + 0.2);
+    ud->setStringForKey("rt.string", "caf\xc3\xa9");
+    EXPECT_TRUE(ud->getBoolForKey("rt.bool"));
+    EXPECT_EQ(ud->getFloatForKey("rt.float"), 0.3f);
+    EXPECT_EQ(ud->getDoubleForKey("rt.double"), 0.1 + 0.2);
+    EXPECT_EQ(ud->getStringForKey("rt.string"), "caf\xc3\xa9");
+    // A key stored with another type reads through the store's conversion.
+    EXPECT_EQ(ud->getIntegerForKey("rt.bool", 7), 1);
+    // Null keys are ignored.
+    ud->setIntegerForKey(nullptr, 1);
+    EXPECT_EQ(ud->getIntegerForKey(nullptr, 9), 9);
+    // A purge keeps every value.
+    GxUserDefault::purgeSharedUserDefault();
+    ud = GxUserDefault::sharedUserDefault();
+    EXPECT_EQ(ud->getIntegerForKey("rt.volume", 3), 4);
+}
+
+// The second half of the restart test, run in a fresh process.
+TEST(UserDefaultRestart, DISABLED_ReadsWhatTheEarlierProcessWrote) {
+    GxUserDefault* ud = GxUserDefault::sharedUserDefault();
+    const char* tag = std::getenv("VY_RESTART_TAG");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_TRUE(ud->getBoolForKey("restart.bool"));
+    EXPECT_EQ(ud->getIntegerForKey("restart.int"), -77);
+    EXPECT_EQ(ud->getFloatForKey("restart.float"), 0.1f);
+    EXPECT_EQ(ud->getDoubleForKey("restart.double"), 1.0 / 3.0);
+    EXPECT_EQ(ud->getStringForKey("restart.string"), tag);
+    // Written by the earlier process without a flush of its own: saved at exit.
+    EXPECT_EQ(ud->getIntegerForKey("restart.atexit"), 5);
+}
+
+int runChild(const std::function<void()>& body) {
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(UserDefault, ValuesSurviveARestartAfterFlushAndAtExit) {
+    const std::string tag = "tag-" + std::to_string(getpid());
+    // Fresh processes: this one's store is already loaded and would not see the file.
+    ASSERT_EQ(runChild([&] {
+                  GxUserDefault* child = GxUserDefault::sharedUserDefault();
+                  child->setBoolForKey("restart.bool", true);
+                  child->setIntegerForKey("restart.int", -77);
+                  child->setFloatForKey("restart.float", 0.1f);
+                  child->setDoubleForKey("restart.double", 1.0 / 3.0);
+                  child->setStringForKey("restart.string", tag);
+                  child->flush();
+                  child->setIntegerForKey("restart.atexit", 5);
+                  std::exit(0);  // the store writes itself through at exit
+              }),
+              0);
+    int code = runChild([&] {
+        setenv("VY_RESTART_TAG", tag.c_str(), 1);
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) _exit(3);
+        self[n] = 0;
+        execl(self, self, "--gtest_also_run_disabled_tests",
+              "--gtest_filter=UserDefaultRestart.DISABLED_ReadsWhatTheEarlierProcessWrote", (char*)nullptr);
+        _exit(4);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(UserDefault, OldFileValuesMigrateOnFirstRead) {
+    writeOld("<mig.language>2</mig.language><mig.flag>TRUE</mig.flag><mig.yes>true</mig.yes>"
+             "<mig.ratio>0.25</mig.ratio><mig.pi>3.5</mig.pi><mig.name> spaced </mig.name><mig.keep>1</mig.keep>");
+    EXPECT_EQ(ud->getIntegerForKey("mig.language", -1), 2);
+    EXPECT_EQ(flushedInteger("mig.language"), 2);  // stored and written through
+    EXPECT_EQ(oldKeys(), "mig.flag,mig.yes,mig.ratio,mig.pi,mig.name,mig.keep");
+    EXPECT_EQ(ud->getIntegerForKey("mig.language", -1), 2);  // now from the store
+
+    EXPECT_FALSE(ud->getBoolForKey("mig.flag", true));  // only the exact text "true" is true
+    EXPECT_TRUE(ud->getBoolForKey("mig.yes", false));
+    EXPECT_EQ(ud->getFloatForKey("mig.ratio", 0), 0.25f);
+    EXPECT_EQ(ud->getDoubleForKey("mig.pi", 0), 3.5);
+    EXPECT_EQ(ud->getStringForKey("mig.name", "x"), " spaced ");
+    EXPECT_EQ(oldKeys(), "mig.keep");
+}
+
+TEST_F(UserDefault, SettersRemoveOldValuesAndEmptyElementsAreDropped) {
+    writeOld("<set.volume>3</set.volume><set.empty/><set.other>1</set.other>");
+    ud->setIntegerForKey("set.volume", 9);
+    EXPECT_EQ(oldKeys(), "set.empty,set.other");
+    EXPECT_EQ(ud->getIntegerForKey("set.volume", -1), 9);  // never the old text
+
+    ud->setIntegerForKey("set.empty", 6);  // remove first, then store
+    EXPECT_EQ(oldKeys(), "set.other");
+    writeOld("<set.empty2></set.empty2><set.other>1</set.other>");
+    EXPECT_EQ(ud->getIntegerForKey("set.empty2", 42), 42);
+    EXPECT_EQ(oldKeys(), "set.other");
+}
+
+TEST_F(UserDefault, DuplicateElementsMigrateOneAtATimeAndTheEmptiedFileIsRemoved) {
+    writeOld("<dup.k>1</dup.k><dup.k>2</dup.k>");
+    EXPECT_EQ(ud->getIntegerForKey("dup.k", -1), 1);
+    EXPECT_EQ(oldKeys(), "dup.k");
+    EXPECT_EQ(ud->getIntegerForKey("dup.k", -1), 2);
+    EXPECT_EQ(oldKeys(), "");
+    EXPECT_TRUE(oldExists());
+    ud->getIntegerForKey("dup.unrelated", 0);  // the next access of any key deletes it
+    EXPECT_FALSE(oldExists());
+}
+
+TEST_F(UserDefault, UnreadableOldFilesAreReportedAndKept) {
+    ASSERT_TRUE(vytest::writeFile(oldPath, "", 0));  // zero bytes: no root element
+    ud->setIntegerForKey("bad.v", 8);
+    for (int i = 0; i < 2; ++i) {
+        vytest::StdoutCapture capture;
+        EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
+        EXPECT_EQ(capture.take(), "read root node error\n");
+    }
+    EXPECT_TRUE(oldExists());
+
+    std::remove(oldPath.c_str());
+    ASSERT_EQ(mkdir(oldPath.c_str(), 0755), 0);  // opens for reading, but cannot be read
+    {
+        vytest::StdoutCapture capture;
+        EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
+        EXPECT_EQ(capture.take(), "can not read xml file\n");
+    }
+    rmdir(oldPath.c_str());
+}
+
+}  // namespace
