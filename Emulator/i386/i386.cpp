@@ -171,7 +171,12 @@ void i386_run(i386_state* s, int32_t budget) {
         s->cycles_left = 0;
         return;
     }
+    // Passes that charge nothing (an exception vector pointing at an undefined opcode, long runs
+    // of free instructions) would never end the slice; past a bound far beyond any real program,
+    // each further free pass costs one cycle so the slice always ends.
+    uint32_t free_passes = 0;
     while (s->cycles_left > 0) {
+        const int32_t before = s->cycles_left;
         s->override_on = 0;
         if (s->irq_line && s->iflag) {
             s->cycles_left -= 2;
@@ -186,6 +191,11 @@ void i386_run(i386_state* s, int32_t budget) {
         s->insn_eip = s->eip;
         s->opcode = i386_fetch_byte(s);
         s->cur_table[s->opcode](s);
+        if (s->cycles_left != before) {
+            free_passes = 0;
+        } else if (++free_passes > I386_FREE_PASS_LIMIT) {
+            s->cycles_left -= 1;
+        }
     }
     s->total_cycles += uint64_t(int64_t(s->cycles_slice) - int64_t(s->cycles_left));
 }

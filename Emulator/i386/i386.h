@@ -361,3 +361,5 @@ void i386_instruction_too_long(i386_state* s);
 
 // The architecture's instruction-length limit, which bounds a run of prefixes.
 enum { I386_MAX_INSN_LENGTH = 15 };
+// Consecutive run-loop passes allowed to charge nothing before each further one costs a cycle.
+enum { I386_FREE_PASS_LIMIT = 1 << 16 };

@@ -347,6 +347,25 @@ TEST_F(I386Core, ShortJumpMovesEipAndFetchAddressWithoutLookup) {
     EXPECT_EQ(s.eip, 0x10010u);
 }
 
+TEST_F(I386Core, FreeInstructionLoopsStillEndTheSlice) {
+    // Vector 6 points at an undefined opcode: every pass raises it again and charges nothing.
+    vector(6, 0, 0x1000);
+    code(0x1000, {0xF1});
+    s.seg[I386_SS].base = 0x80000;  // the endless frames stay away from code and vectors
+    {
+        vytest::StdoutCapture cap;
+        i386_run(&s, 100);
+    }
+    EXPECT_LE(s.cycles_left, 0);
+    EXPECT_EQ(s.eip, 0x1000u);
+    // Ordinary free instructions are still free: ARPL charges nothing.
+    code(0x1000, {0x63, 0xC0, 0x63, 0xC0, 0x40});
+    s.cycles_left = 0;
+    i386_run(&s, 2);
+    EXPECT_EQ(s.eip, 0x1005u);
+    EXPECT_EQ(s.cycles_left, 0);
+}
+
 TEST_F(I386Core, TripleFaultResetKeepsBoardCallbacks) {
     install_ports(s);
     s.gpr[I386_EAX] = 5;
