@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "engine/base/GxFileUtils.h"
+
 namespace g2d {
 
 GxArray::GxArray() : m_pData(nullptr)
@@ -114,6 +116,21 @@ GxArray* GxArray::createWithArray(GxArray* other)
     if (copy)
         copy->autorelease();
     return static_cast<GxArray*>(copy);
+}
+
+GxArray* GxArray::createWithContentsOfFileRetained(const char* path)
+{
+    if (!path)
+        return nullptr;
+    return GxFileUtils::sharedFileUtils()->createGxArrayWithContentsOfFile(std::string(path));
+}
+
+GxArray* GxArray::createWithContentsOfFile(const char* path)
+{
+    GxArray* array = createWithContentsOfFileRetained(path);
+    if (array)
+        array->autorelease();
+    return array;
 }
 
 GxObject* GxArray::lastObject() const

@@ -29,6 +29,10 @@ public:
     static GxArray* createWithObjects(GxObject* object, ...);
     // Autoreleased deep copy; null when an element cannot be copied.
     static GxArray* createWithArray(GxArray* other);
+    // From a property-list file: a new array the caller owns, or null.
+    static GxArray* createWithContentsOfFileRetained(const char* path);
+    // The same, autoreleased.
+    static GxArray* createWithContentsOfFile(const char* path);
 
     uint32_t count() const { return m_pData->count; }
     uint32_t capacity() const { return m_pData->capacity; }

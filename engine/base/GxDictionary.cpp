@@ -5,6 +5,7 @@
 
 #include "engine/base/GxArray.h"
 #include "engine/base/GxEngineLog.h"
+#include "engine/base/GxFileUtils.h"
 #include "engine/base/GxInteger.h"
 #include "engine/base/GxString.h"
 
@@ -34,6 +35,21 @@ GxDictionary* GxDictionary::createWithDictionary(GxDictionary* other)
     if (copy)
         copy->autorelease();
     return static_cast<GxDictionary*>(copy);
+}
+
+GxDictionary* GxDictionary::createWithContentsOfFileRetained(const char* path)
+{
+    if (!path)
+        return nullptr;
+    return GxFileUtils::sharedFileUtils()->createGxDictionaryWithContentsOfFile(std::string(path));
+}
+
+GxDictionary* GxDictionary::createWithContentsOfFile(const char* path)
+{
+    GxDictionary* dictionary = createWithContentsOfFileRetained(path);
+    if (dictionary)
+        dictionary->autorelease();
+    return dictionary;
 }
 
 uint32_t GxDictionary::count() const

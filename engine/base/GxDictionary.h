@@ -28,6 +28,10 @@ public:
     static GxDictionary* create();
     // Autoreleased copy; null when a value cannot be copied.
     static GxDictionary* createWithDictionary(GxDictionary* other);
+    // From a property-list file: a new dictionary the caller owns.
+    static GxDictionary* createWithContentsOfFileRetained(const char* path);
+    // The same, autoreleased.
+    static GxDictionary* createWithContentsOfFile(const char* path);
 
     uint32_t count() const;
     GxDictType getKeyType() const { return m_eDictType; }

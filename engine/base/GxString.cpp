@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/GxFileUtils.h"
+
 namespace g2d {
 
 static const size_t kFormatBufferSize = 1024 * 100;
@@ -61,6 +63,17 @@ GxString* GxString::createWithData(const unsigned char* data, unsigned long leng
     buffer[length] = '\0';
     GxString* string = create(buffer);
     free(buffer);
+    return string;
+}
+
+GxString* GxString::createWithContentsOfFile(const char* path)
+{
+    if (!path)
+        return nullptr;
+    unsigned long size = 0;
+    unsigned char* data = GxFileUtils::sharedFileUtils()->getFileData(path, "rb", &size);
+    GxString* string = createWithData(data, size);
+    delete[] data;
     return string;
 }
 

@@ -25,6 +25,8 @@ public:
     static GxString* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // Null for null bytes; the text ends at the first zero byte of the data.
     static GxString* createWithData(const unsigned char* data, unsigned long length);
+    // The file's text up to its first zero byte; null when the file cannot be read.
+    static GxString* createWithContentsOfFile(const char* path);
 
     // Formats into a 102,400-byte buffer (so at most 102,399 bytes of text); false only when the
     // buffer cannot be allocated, and then the text is unchanged.

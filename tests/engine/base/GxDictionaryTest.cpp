@@ -242,3 +242,44 @@ TEST_F(PoolTest, DestroyingADictionaryReleasesValuesInInsertionOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PoolTest, ContainersFromPropertyListFiles)
+{
+    vytest::TempDir dir;
+    const std::string dictPlist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+        "<dict><key>name</key><string>value</string><key>n</key><integer>3</integer></dict>\n</plist>\n";
+    const std::string arrayPlist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+        "<array><string>a</string><string>b</string></array>\n</plist>\n";
+    ASSERT_TRUE(vytest::writeFile(dir.file("d.plist"), dictPlist.data(), dictPlist.size()));
+    ASSERT_TRUE(vytest::writeFile(dir.file("a.plist"), arrayPlist.data(), arrayPlist.size()));
+
+    GxDictionary* owned = GxDictionary::createWithContentsOfFileRetained(dir.file("d.plist").c_str());
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->retainCount(), 1u);
+    EXPECT_EQ(owned->getAutoreleaseCount(), 0u);
+    EXPECT_STREQ(owned->valueForKey("name")->getCString(), "value");
+    EXPECT_EQ(owned->valueForKey("n")->intValue(), 3);
+    owned->release();
+
+    GxDictionary* pooled = GxDictionary::createWithContentsOfFile(dir.file("d.plist").c_str());
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(pooled->getAutoreleaseCount(), 1u);
+
+    GxArray* array = GxArray::createWithContentsOfFileRetained(dir.file("a.plist").c_str());
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->retainCount(), 1u);
+    EXPECT_EQ(stringKeys(array), std::vector<std::string>({"a", "b"}));
+    array->release();
+    GxArray* pooledArray = GxArray::createWithContentsOfFile(dir.file("a.plist").c_str());
+    ASSERT_NE(pooledArray, nullptr);
+    EXPECT_EQ(pooledArray->getAutoreleaseCount(), 1u);
+
+    EXPECT_EQ(GxDictionary::createWithContentsOfFile(nullptr), nullptr);
+    EXPECT_EQ(GxArray::createWithContentsOfFile(nullptr), nullptr);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "engine/base/GxSet.h"
 #include "engine/base/GxString.h"
 #include "tests/engine/base/ObjectTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace g2d;
 using objtest::PoolTest;
@@ -187,6 +188,22 @@ TEST_F(PoolTest, SetCreateIsAutoreleased)
     EXPECT_TRUE(log.empty());
     endFrame();
     EXPECT_EQ(log, Log({"p"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PoolTest, StringFromFileEndsAtTheFirstZeroByte)
+{
+    vytest::TempDir dir;
+    const char bytes[] = {'l', 'i', 'n', 'e', '\n', 0, 'x'};
+    ASSERT_TRUE(vytest::writeFile(dir.file("text.bin"), bytes, sizeof(bytes)));
+    GxString* s = GxString::createWithContentsOfFile(dir.file("text.bin").c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getString(), "line\n");
+    EXPECT_EQ(GxString::createWithContentsOfFile(dir.file("missing.txt").c_str()), nullptr);
+    EXPECT_EQ(GxString::createWithContentsOfFile(nullptr), nullptr);
 }
 
 }  // namespace
