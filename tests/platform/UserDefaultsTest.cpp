@@ -117,6 +117,16 @@ TEST(UserDefaults, AnUnreadableFileIsKeptAsideAndReported) {
     EXPECT_EQ(vytest::readFile(path + ".bad").size(), sizeof garbage - 1);
 }
 
+TEST(UserDefaults, AFailedWriteIsReportedAndKeepsTheValues) {
+    vytest::TempDir dir;
+    ASSERT_TRUE(vytest::writeFile(dir.file("blocker"), "x", 1));
+    vy::UserDefaults s(dir.file("blocker/settings.xml"));  // its folder cannot be made
+    s.setInteger("kept", 5);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.getInteger("kept", 0), 5);
+    EXPECT_EQ(vytest::readFile(dir.file("blocker")).size(), 1u);
+}
+
 // A writer killed at any moment leaves either the previous complete file or the next one.
 TEST(UserDefaults, AKilledWriterNeverLeavesATruncatedFile) {
     vytest::TempDir dir;
