@@ -43,8 +43,8 @@ public:
             state.a = (state.a ^ inputs[i]) * 16777619u + static_cast<uint32_t>(i);
             state.b = state.b * 31u + state.a + inputs[i];
         }
-        history[static_cast<int>(state.frame)] = state.checksum();
         state.frame++;
+        history[static_cast<int>(state.frame) - 1] = state.checksum();
     }
 
     static FakeGame*& current() {
