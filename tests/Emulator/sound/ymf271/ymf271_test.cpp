@@ -147,6 +147,31 @@ TEST_F(Ymf271, KeyOnRoutingPerSyncMode) {
     }
 }
 
+TEST_F(Ymf271, FirstSlotOfAVoiceDecidesWhetherItRenders) {
+    struct Case {
+        int sync, bank;
+        bool sounds;
+    } cases[] = {
+        {0, 0, true}, {0, 1, false},  // 4-operator voice: slot 1 only
+        {1, 0, true}, {1, 1, true}, {1, 2, false},  // pairs start at slots 1 and 2
+        {2, 0, true}, {2, 1, false},  // 3-operator voice: slot 1
+    };
+    for (const Case& c : cases) {
+        init({nullptr, nullptr, IrqLog::irq});
+        timer(0x00, uint8_t(c.sync));
+        for (int op = 0; op < 4; op++) {
+            fm(op, 0x50, 0x1F);
+            fm(op, 0x90, 0x1D);
+            fm(op, 0xA0, 0x45);
+            fm(op, 0xC0, 15);  // every slot outputs
+        }
+        fm(c.bank, 0x00, 0x01);
+        int16_t peak = 0;
+        for (int16_t v : render(400)) peak = std::max<int16_t>(peak, int16_t(std::abs(v)));
+        EXPECT_EQ(peak > 500, c.sounds) << "sync " << c.sync << " bank " << c.bank << " peak " << peak;
+    }
+}
+
 TEST_F(Ymf271, GroupMapAndGroupWideRegisterTypes) {
     // Every register type written through bank 0 in sync 0: the group-wide types reach all four
     // slots, the others only slot g + 12 * bank.
