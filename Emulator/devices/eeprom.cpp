@@ -157,7 +157,7 @@ void eeprom_clock(eeprom_device& e, int level) {
 }
 
 int eeprom_data_out(eeprom_device& e) {
-    if (e.reading) return int((e.data_bits_reg >> (e.config->data_bits & 31)) & 1);
+    if (e.reading && e.config) return int((e.data_bits_reg >> (e.config->data_bits & 31)) & 1);
     if (e.reset_counter > 0) {
         e.reset_counter--;
         return 0;
