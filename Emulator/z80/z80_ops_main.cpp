@@ -55,9 +55,8 @@ Z80_INLINE void main_op(z80_state* s) {
         z80_word& rr = reg16<p>(s);
         A(s) = rd(s, rr.d);
         s->memptr.d = (rr.d + 1) & 0xFFFF;
-    } else if constexpr (op == 0x22) {
+    } else if constexpr (op == 0x22) {  // unlike its siblings, it leaves effective_address alone
         uint32_t nn = fetch_argument_word(s);
-        s->effective_address = nn;
         write_memory_word(s, nn, s->hl.w.l);
         s->memptr.d = (nn + 1) & 0xFFFF;
     } else if constexpr (op == 0x2A) {
