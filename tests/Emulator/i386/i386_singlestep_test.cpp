@@ -1,0 +1,134 @@
+// The one-byte opcodes below 80 against per-instruction cases recorded on a real 8086, where the
+// two processors agree. Opcodes whose defined behaviour differs on purpose are listed, with the
+// reason, in i386_singlestep_skips.txt.
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/Emulator/i386/i386_harness.h"
+
+using namespace i386test;
+
+namespace {
+
+// "XX reason" lines; "XX-YY reason" for a range; "XX@AAAA reason" for the case of opcode XX
+// that starts with AX = AAAA.
+struct Skips {
+    std::set<int> opcodes;
+    std::set<std::pair<int, uint32_t>> cases;
+    bool covers(int op, uint32_t ax) const { return opcodes.count(op) || cases.count({op, ax}); }
+};
+
+Skips read_skips(const std::string& path) {
+    Skips skips;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ls(line);
+        std::string ops;
+        ls >> ops;
+        size_t at = ops.find('@');
+        if (at != std::string::npos) {
+            skips.cases.insert({std::stoi(ops.substr(0, at), nullptr, 16),
+                                uint32_t(std::stoul(ops.substr(at + 1), nullptr, 16))});
+            continue;
+        }
+        size_t dash = ops.find('-');
+        int lo = std::stoi(ops.substr(0, dash), nullptr, 16);
+        int hi = dash == std::string::npos ? lo : std::stoi(ops.substr(dash + 1), nullptr, 16);
+        for (int o = lo; o <= hi; ++o) skips.opcodes.insert(o);
+    }
+    return skips;
+}
+
+const char* kRegs[8] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
+const char* kSegs[4] = {"es", "cs", "ss", "ds"};
+
+TEST_F(I386Core, AgreesWithRecordedCasesBelow80) {
+    const std::string dir = vytest::testDataDir() + "/x86-8086";
+    std::ifstream meta_in(dir + "/metadata.json");
+    if (!meta_in) GTEST_SKIP() << "no test data at " << dir;
+    nlohmann::json meta = nlohmann::json::parse(meta_in);
+    const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/i386_singlestep_skips.txt");
+    ASSERT_FALSE(skips.opcodes.empty());
+
+    int checked = 0;
+    std::map<std::string, int> failures;
+    bool ok = vytest::forEachJsonLine(dir + "/tests-sample.jsonl.gz", [&](const nlohmann::json& t) {
+        const std::string opname = t["opcode"];
+        int op = std::stoi(opname.substr(0, 2), nullptr, 16);
+        if (op >= 0x80 || skips.covers(op, uint32_t(t["initial"]["regs"]["ax"]))) return true;
+        const nlohmann::json& info = meta["opcodes"][opname];
+        const std::string status = info.value("status", "");
+        if (status != "normal") return true;
+        const std::vector<int> bytes = t["bytes"];
+        if (bytes[0] == 0xF2 || bytes[0] == 0xF3) return true;  // REP before a non-string opcode
+        uint32_t fmask = info.contains("flags-mask") ? uint32_t(info["flags-mask"]) : 0xFFFFu;
+        fmask &= 0x0FD5;  // CF PF AF ZF SF TF IF DF OF: bits 1 and 12-15 are the 8086's own
+
+        const nlohmann::json& ini = t["initial"];
+        const nlohmann::json& fin = t["final"];
+        for (int i = 0; i < 8; ++i) s.gpr[i] = ini["regs"][kRegs[i]];
+        for (int i = 0; i < 4; ++i) {
+            s.seg[i].selector = uint16_t(ini["regs"][kSegs[i]]);
+            s.seg[i].base = uint32_t(s.seg[i].selector) << 4;
+        }
+        s.cs_far_loaded = 1;
+        s.eip = ini["regs"]["ip"];
+        i386_decompose_eflags(&s, uint32_t(ini["regs"]["flags"]));
+        std::vector<uint32_t> touched;
+        for (const auto& r : ini["ram"]) {
+            bus.low[size_t(r[0])] = uint8_t(r[1]);
+            touched.push_back(r[0]);
+        }
+        i386_refresh_fetch(&s);
+        i386_lookup_fetch_region(s.fetch_linear);
+        bus.log.clear();
+        s.cycles_left = 1000;
+        step();
+
+        // The 386 forms linear addresses past 1 MiB and does not wrap IP at 64 KiB: such cases
+        // are outside what the two processors share.
+        bool beyond = s.eip > 0xFFFF || s.fetch_linear > 0x100000;
+        for (const Access& a : bus.log) beyond |= a.address + uint32_t(a.width / 8) > 0x100000;
+        for (const Access& a : bus.log)
+            if (a.kind == 'W')
+                for (int k = 0; k < a.width / 8; ++k) touched.push_back(a.address + uint32_t(k));
+        if (!beyond) {
+            ++checked;
+            std::ostringstream diff;
+            diff << std::hex;
+            for (int i = 0; i < 8; ++i) {
+                uint32_t want = fin["regs"].contains(kRegs[i]) ? uint32_t(fin["regs"][kRegs[i]])
+                                                               : uint32_t(ini["regs"][kRegs[i]]);
+                if (s.gpr[i] != want) diff << " " << kRegs[i] << "=" << s.gpr[i] << "/" << want;
+            }
+            for (int i = 0; i < 4; ++i) {
+                uint32_t want = fin["regs"].contains(kSegs[i]) ? uint32_t(fin["regs"][kSegs[i]])
+                                                               : uint32_t(ini["regs"][kSegs[i]]);
+                if (s.seg[i].selector != want) diff << " " << kSegs[i] << "=" << s.seg[i].selector << "/" << want;
+            }
+            uint32_t want_ip = fin["regs"].contains("ip") ? uint32_t(fin["regs"]["ip"]) : uint32_t(ini["regs"]["ip"]);
+            if (s.eip != want_ip) diff << " ip=" << s.eip << "/" << want_ip;
+            uint32_t want_flags = fin["regs"].contains("flags") ? uint32_t(fin["regs"]["flags"])
+                                                                : uint32_t(ini["regs"]["flags"]);
+            if ((i386_compose_eflags(&s) ^ want_flags) & fmask)
+                diff << " flags=" << i386_compose_eflags(&s) << "/" << want_flags;
+            for (const auto& r : fin["ram"])
+                if (bus.low[size_t(r[0])] != uint8_t(r[1]))
+                    diff << " [" << uint32_t(r[0]) << "]=" << int(bus.low[size_t(r[0])]) << "/" << int(r[1]);
+            if (!diff.str().empty() && ++failures[opname] == 1)
+                ADD_FAILURE() << "opcode " << opname << " \"" << std::string(t["name"]) << "\":" << diff.str();
+        }
+        for (uint32_t a : touched)
+            if (a < bus.low.size()) bus.low[a] = 0;
+        return true;
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_GT(checked, 1000);  // the data was read, not silently skipped
+    for (auto& f : failures) ADD_FAILURE() << f.first << ": " << f.second << " cases differ";
+}
+
+}  // namespace
