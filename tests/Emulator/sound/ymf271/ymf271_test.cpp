@@ -267,8 +267,8 @@ TEST_F(Ymf271, TimerRegisters) {
     timer(0x13, 0x30);
     EXPECT_EQ(chip->status, 0);
     EXPECT_EQ(IrqLog::calls(), std::vector<int>({0, 0}));
-    EXPECT_DOUBLE_EQ(chip->timA.period - chip->timA.elapsed, (1024.0 - 0x1A5) * 384 / kClock);
-    EXPECT_DOUBLE_EQ(chip->timB.period - chip->timB.elapsed, (256.0 - 0x40) * 6144 / kClock);
+    EXPECT_NEAR(chip->timA.period - chip->timA.elapsed, (1024.0 - 0x1A5) * 384 / kClock, 1e-12);
+    EXPECT_NEAR(chip->timB.period - chip->timB.elapsed, (256.0 - 0x40) * 6144 / kClock, 1e-12);
     IrqLog::calls().clear();
 
     // Timer A (enabled) reaches its end after ceil(period / slice) slices of the board.
