@@ -125,8 +125,12 @@ TEST_F(FileUtils, LookupDictionaryRenamesAndRelativeFiles) {
     EXPECT_EQ(std::string(fu->fullPathFromRelativeFile("b.png", "dir/x.plist")), "dir/b.png");
     EXPECT_EQ(std::string(fu->fullPathFromRelativeFile("b.png", "x.plist")), "b.png");
     EXPECT_EQ(std::string(fu->fullPathFromRelativeFile("logo.png", "/d/e/x")), "/d/e/logo-hd.png");
+    // The hit is cached under the requested name and outlives the rename until a purge.
     fu->setFilenameLookupDictionary(nullptr);
     EXPECT_EQ(fu->getNewFilename("logo.png"), "logo.png");
+    EXPECT_EQ(fu->fullPathForFilename("logo.png"), at("logo-hd.png"));
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->fullPathForFilename("logo.png"), "logo.png");
 }
 
 TEST_F(FileUtils, GetFileDataReadsRegularFilesOnly) {
