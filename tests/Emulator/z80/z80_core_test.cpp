@@ -230,6 +230,31 @@ TEST_F(Z80Core, NmiIsEdgeTriggeredAndTakenAtTheStartOfARun) {
     EXPECT_EQ(s.line1_value, 88u);
 }
 
+z80_state* g_nmiTarget = nullptr;
+void writeRaisesNmi(uint32_t a, uint8_t v) {
+    writeMemory(a, v);
+    z80_set_line(g_nmiTarget, Z80_LINE_NMI, 1);
+}
+
+TEST_F(Z80Core, NmiRaisedDuringARunWaitsForTheNextCall) {
+    load(0, {0x32, 0x00, 0x40});  // LD ($4000),A raises the NMI line; NOPs follow
+    g_nmiTarget = &s;
+    s.write_memory = writeRaisesNmi;
+    s.sp.d = 0x8000;
+    std::string out;
+    {
+        vytest::StdoutCapture cap;
+        z80_run(&s, 30);
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(s.nmi_pending, 1);
+    EXPECT_EQ(s.pc.d, 3u + 5u);  // 13 + five NOPs: the run went on
+    step(&out);
+    EXPECT_EQ(out, "Z80 take NMI\n");
+    EXPECT_EQ(s.pc.d, 0x67u);
+}
+
 TEST_F(Z80Core, NmiWhileHaltedReturnsPastTheHalt) {
     load(0x100, {0x76});
     s.pc.d = 0x100;
@@ -594,6 +619,91 @@ TEST_F(Z80Core, BlockInputAndOutputSetMemptrAroundTheBDecrement) {
                 sawPort = true;
             }
         EXPECT_TRUE(sawPort);
+    }
+}
+
+// Only the A forms of IN r,(C) and OUT (C),r move MEMPTR; IN (C) keeps its value, OUT (C),0 sends 0.
+TEST_F(Z80Core, PortFormsThroughBC) {
+    struct Case {
+        uint8_t op;
+        bool in;
+        uint8_t sent;      // for OUT
+        uint16_t memptr;   // after
+    };
+    const Case cases[] = {
+        {0x40, true, 0, 0x1111},   // IN B,(C)
+        {0x78, true, 0, 0x0543},   // IN A,(C)
+        {0x70, true, 0, 0x1111},   // IN (C)
+        {0x41, false, 0x05, 0x1111},  // OUT (C),B
+        {0x79, false, 0x9C, 0x0543},  // OUT (C),A
+        {0x71, false, 0x00, 0x1111},  // OUT (C),0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.op));
+        SetUp();
+        s.read_port = readPort;
+        s.write_port = writePort;
+        load(0, {0xED, c.op});
+        s.bc.d = 0x0542;
+        s.af.d = 0x9C01;
+        s.memptr.d = 0x1111;
+        g_port_value = 0x28;
+        step();
+        EXPECT_EQ(s.memptr.d, c.memptr);
+        ASSERT_EQ(g_log.size(), 3u);
+        EXPECT_EQ(g_log[2].kind, c.in ? Kind::PortIn : Kind::PortOut);
+        EXPECT_EQ(g_log[2].address, 0x0542u);
+        if (c.in) {
+            EXPECT_EQ(s.af.b.l, 0x28 | 0x04 | 0x01);  // Y X from the byte, even parity, carry kept
+            EXPECT_EQ(s.bc.b.h, c.op == 0x40 ? 0x28 : 0x05);
+            EXPECT_EQ(s.af.b.h, c.op == 0x78 ? 0x28 : 0x9C);
+        } else {
+            EXPECT_EQ(g_log[2].value, c.sent);
+            EXPECT_EQ(s.af.b.l, 0x01);
+        }
+    }
+}
+
+TEST_F(Z80Core, OtirOutputsOneByteAPassWithTheDecrementedB) {
+    s.write_port = writePort;
+    load(0x100, {0xED, 0xB3});
+    load(0x4000, {0xA1, 0xA2});
+    s.pc.d = 0x100;
+    s.hl.d = 0x4000;
+    s.bc.d = 0x0210;
+    EXPECT_EQ(step(), 21);
+    EXPECT_EQ(s.pc.d, 0x100u);
+    EXPECT_EQ(step(), 16);
+    EXPECT_EQ(s.pc.d, 0x102u);
+    std::vector<std::pair<uint32_t, uint8_t>> outs;
+    for (const Access& a : g_log)
+        if (a.kind == Kind::PortOut) outs.push_back({a.address, a.value});
+    const std::vector<std::pair<uint32_t, uint8_t>> want = {{0x0110, 0xA1}, {0x0010, 0xA2}};
+    EXPECT_EQ(outs, want);
+    EXPECT_EQ(s.memptr.d, 0x0011u);
+}
+
+// SCF and CCF OR bits 5 and 3 of A into those of F, whatever the previous instruction did.
+TEST_F(Z80Core, ScfAndCcfOrBits5And3OfAIntoF) {
+    struct Case {
+        uint8_t op, f, a, want;
+    };
+    const Case cases[] = {
+        {0x37, 0x28, 0x00, 0x29},
+        {0x37, 0x00, 0x28, 0x29},
+        {0x37, 0xD6, 0x00, 0xC5},
+        {0x3F, 0x28, 0x00, 0x29},
+        {0x3F, 0x01, 0x08, 0x18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.op) << " f " << int(c.f) << " a " << int(c.a));
+        SetUp();
+        load(0, {0xB7, c.op});  // OR A changes the flags first
+        step();
+        s.af.b.l = c.f;
+        s.af.b.h = c.a;
+        step();
+        EXPECT_EQ(s.af.b.l, c.want);
     }
 }
 
