@@ -29,6 +29,7 @@ struct LoopNet {
     uint32_t maxDelay = 0;
     bool reorder = false;
     bool cut = false;
+    std::vector<uint32_t> held;   // receivers whose inbox is kept until released
 
     struct Packet {
         uint32_t at;
@@ -57,6 +58,7 @@ public:
     }
 
     void pollPackets(RBNPacketSink& sink) override {
+        if (std::find(net_.held.begin(), net_.held.end(), id_) != net_.held.end()) return;
         std::vector<LoopNet::Packet>& box = net_.inbox[id_];
         std::vector<LoopNet::Packet> due;
         std::vector<LoopNet::Packet> later;
@@ -113,6 +115,7 @@ struct Machine {
     std::vector<RBNEventRecord> events;
     std::vector<std::pair<int, int>> timesyncs;   // (frame, frames ahead)
     bool honorTimesync = true;
+    bool changeEveryFrame = false;
     int waitFrames = 0;
     int inputsAdded = 0;
     int lastFlags = 0;
@@ -167,7 +170,7 @@ struct Machine {
             return false;
         }
         // Held buttons change now and then, so predictions keep failing.
-        uint32_t next = inputs.below(5) == 0 ? inputs.next() : held;
+        uint32_t next = changeEveryFrame || inputs.below(5) == 0 ? inputs.next() : held;
         uint8_t record[kPlayerInputSize] = {};
         std::memcpy(record, &next, 4);
         int32_t code = rbnAddLocalInput(session, local, record, kPlayerInputSize);

@@ -206,6 +206,35 @@ TEST(PeerSession, DisconnectingAPlayerTwiceAnswersNine) {
     EXPECT_TRUE(b.has(RBN_EVENTCODE_DISCONNECTED_FROM_PEER));
 }
 
+TEST(PeerSession, DisconnectArrivingWithAWrongPredictionRollsBackFromTheEarlierFrame) {
+    LoopNet net;
+    Machine a(net, kIdA, kIdB, 1);
+    Machine b(net, kIdB, kIdA, 2);
+    a.honorTimesync = b.honorTimesync = false;
+    play(net, a, b, 60, 2000);
+
+    // a hears nothing for a while and runs ahead on predictions; b plays a few frames with
+    // new inputs, then leaves.
+    net.held.push_back(kIdA);
+    b.changeEveryFrame = true;
+    passes(net, 4, b);
+    passes(net, 20, a);
+    ASSERT_GT(a.p2p()->frameCount(), b.p2p()->frameCount() + 6);
+    b.activate();
+    ASSERT_EQ(RBN_OK, rbnDisconnectPlayer(b.session, b.remote));
+    passes(net, 3, b);
+
+    // Now a gets b's inputs (which its predictions got wrong) and the disconnect in one poll.
+    net.held.clear();
+    int loadsBefore = a.game.loads;
+    passes(net, 1, a);
+    EXPECT_TRUE(a.has(RBN_EVENTCODE_DISCONNECTED_FROM_PEER));
+    EXPECT_GT(a.game.loads, loadsBefore);
+    int alone = a.inputsAdded;
+    passes(net, 50, a);
+    EXPECT_EQ(alone + 50, a.inputsAdded);
+}
+
 TEST(PeerSession, ConfirmedFrameIsTheSmallestOverConnectedPlayers) {
     LoopNet net;
     net.minDelay = 100;   // remote inputs arrive six frames late

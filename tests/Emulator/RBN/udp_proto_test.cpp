@@ -232,6 +232,64 @@ TEST(UdpProtocol, BandwidthNeedsElapsedTime) {
     EXPECT_EQ(2, l.a._kbps_sent);   // 4096 bytes over 2 s
 }
 
+TEST(UdpProtocol, LongUnacknowledgedRunsGoOutInParts) {
+    Link l;
+    // Every frame flips all 16 bits: 161 bits a frame, so 60 frames do not fit one message.
+    for (int f = 0; f < 60; f++) l.sendA(f, f % 2 ? 0xffff : 0x0000);
+    UdpMsg m;
+    std::memcpy(static_cast<void*>(&m), l.ta.sent.back().data(), l.ta.sent.back().size());
+    int bits = m.u.input.num_bits;
+    EXPECT_LT(bits, MAX_COMPRESSED_BITS);
+    EXPECT_GT(bits, MAX_COMPRESSED_BITS - 200);
+
+    // The peer takes the first part; once it acknowledges, the rest follows.
+    std::vector<GameInput> got;
+    for (int round = 0; round < 5 && got.size() < 60; round++) {
+        Link::deliver(l.ta, l.b);
+        for (auto& in : Link::drain(l.b)) got.push_back(in);
+        l.b.sendInputAck();
+        Link::deliver(l.tb, l.a);
+        l.a.sendInputAck();
+    }
+    ASSERT_EQ(60u, got.size());
+    for (int f = 0; f < 60; f++) {
+        uint16_t v;
+        std::memcpy(&v, got[f].bits, 2);
+        EXPECT_EQ(f % 2 ? 0xffff : 0x0000, v) << f;
+        EXPECT_EQ(f, got[f].frame);
+    }
+}
+
+TEST(UdpProtocol, APeerThatNeverAcknowledgesIsDisconnectedNotOverrun) {
+    Link l;
+    for (int f = 0; f < 127; f++) l.sendA(f, 1);
+    EXPECT_TRUE(Link::drain(l.a).empty());
+    l.sendA(127, 1);
+    UdpProtocol::Event e;
+    ASSERT_TRUE(l.a.getEvent(e));
+    EXPECT_EQ(UdpProtocol::Event::Disconnected, e.type);
+    l.sendA(128, 1);
+    EXPECT_FALSE(l.a.getEvent(e));   // reported once
+}
+
+TEST(UdpProtocol, FramesFarAheadOfTheLocalFrameWaitForALaterMessage) {
+    Link l;
+    // a's inputs start at frame 100 while b is at frame 0.
+    for (int f = 100; f < 200; f++) l.sendA(f, static_cast<uint16_t>(f));
+    Link::deliver(l.ta, l.b);
+    std::vector<GameInput> got = Link::drain(l.b);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(UdpProtocol::kMaxFramesAhead, got.back().frame);
+
+    l.b.setLocalFrameNumber(100);
+    l.sendA(200, 200);
+    Link::deliver(l.ta, l.b);
+    std::vector<GameInput> more = Link::drain(l.b);
+    ASSERT_FALSE(more.empty());
+    EXPECT_EQ(UdpProtocol::kMaxFramesAhead + 1, more.front().frame);
+    EXPECT_EQ(200, more.back().frame);
+}
+
 // Malformed messages from the peer: each is dropped whole, nothing is applied and the
 // receive time does not move.
 TEST(UdpProtocol, MalformedMessagesAreDropped) {

@@ -16,7 +16,7 @@ void rbnLog(const char* fmt, ...) {
     (void)fmt;
 }
 
-void rbnLogv(const char* fmt, va_list args) {
+void rbnLibraryLogv(const char* fmt, va_list args) {
     (void)fmt;
     (void)args;
 }

@@ -17,7 +17,7 @@
 
 // The library log: takes a format and its arguments and writes nothing.
 void rbnLog(const char* fmt, ...);
-void rbnLogv(const char* fmt, va_list args);
+void rbnLibraryLogv(const char* fmt, va_list args);
 
 // Per player: disconnected flag and the last frame received (or added, for the local player).
 // On the wire it is one word: bit 0 disconnected, bits 1-31 the frame.

@@ -307,7 +307,7 @@ int32_t Peer2PeerBackend::getNetworkStats(RBNNetworkStatsRecord* stats, RBNPlaye
 }
 
 int32_t Peer2PeerBackend::logv(const char* fmt, va_list list) {
-    rbnLogv(fmt, list);
+    rbnLibraryLogv(fmt, list);
     return RBN_OK;
 }
 
