@@ -224,6 +224,10 @@ void z80_reset(z80_state* s) {
     s->ei_delay = 0;
     s->line0_value = s->line1_value = 0;
     s->memptr.d = s->pc.d;
+    // As on the chip: a reset leaves HALT and selects mode 0. A halted flag kept across the reset
+    // would make the first accepted interrupt step pc past the instruction at 0.
+    s->halted = 0;
+    s->interrupt_mode = 0;
 }
 
 void z80_end() {

@@ -114,6 +114,7 @@ TEST_F(Z80Core, InitAndResetSetTheirFieldsAndPrintTheirLines) {
     t.i = 7;
     t.r = 9;
     t.interrupt_mode = 2;
+    t.halted = 1;
     vytest::StdoutCapture cap2;
     z80_reset(&t);
     EXPECT_EQ(cap2.take(), "z80_reset\n");
@@ -121,7 +122,8 @@ TEST_F(Z80Core, InitAndResetSetTheirFieldsAndPrintTheirLines) {
     EXPECT_EQ(t.memptr.d, 0u);
     EXPECT_EQ(t.iff1 | t.iff2 | t.i | t.r, 0);
     EXPECT_EQ(t.bc.d, 0x4321u);
-    EXPECT_EQ(t.interrupt_mode, 2);
+    EXPECT_EQ(t.interrupt_mode, 0);
+    EXPECT_EQ(t.halted, 0);  // else the first interrupt would return past the byte at 0
     EXPECT_EQ(t.cycles_left, 123);
 }
 
