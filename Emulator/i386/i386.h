@@ -1,10 +1,18 @@
 // Intel 80386 interpreter core: state record, life cycle and the helpers every instruction
 // handler uses (fetch, cost charging, linear memory, stack, flags, exceptions).
 //
-// Instruction handlers live in i386_ops_*.cpp. Each handler is `void h(i386_state*)`, called after
-// the run loop (or a prefix) has fetched the opcode byte into `opcode`. A family file exports an
-// array of i386_opcode_entry; i386_optable.cpp lists the family arrays that i386_reset loads into
-// the four handler tables. Slots nobody fills keep i386_invalid_opcode.
+// Handlers: `void h(i386_state*)`, called after the run loop (or a prefix) has fetched the opcode
+// byte into `opcode`. A handler fetches its ModR/M byte, SIB, displacement and immediates with
+// i386_fetch_*, forms memory operands with modrm_to_EA (or i386_modrm_address in i386_ops.h),
+// accesses memory through i386_read*/i386_write* (which split unaligned accesses as the bus does)
+// and charges its cost by index with i386_charge, as its last step. After raising an exception
+// (i386_raise_fault, i386_raise_fault_code, i386_enter_interrupt) it returns at once.
+//
+// Registration: each i386_ops_*.cpp exports one i386_opcode_family (an array of
+// i386_opcode_entry: opcode, I386_OP_VALID [| I386_OP_0F], 16-bit handler, 32-bit handler) and
+// lists it in i386_optable.cpp; i386_reset loads the families into the four handler tables.
+// Slots nobody fills keep i386_invalid_opcode. Prefix bytes (26 2E 36 3E 64 65 66 67 F0 F2 F3)
+// all go to i386_prefix, which decodes a whole prefix run in one loop.
 #pragma once
 
 #include <cstddef>

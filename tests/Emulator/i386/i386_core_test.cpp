@@ -49,7 +49,7 @@ TEST_F(I386Core, ResetState) {
     EXPECT_EQ(r.irq_ack, ack);
     EXPECT_EQ(r.read_byte, nullptr);
     EXPECT_EQ(r.port_out_byte, nullptr);
-    // Unfilled slots reach the invalid-opcode handler; 82 (part of the immediate group) included.
+    // Unfilled slots reach the invalid-opcode handler.
     EXPECT_EQ(r.op_table16[0xF1], i386_invalid_opcode);
     EXPECT_EQ(r.op0f_table32[0xFF], i386_invalid_opcode);
 }
