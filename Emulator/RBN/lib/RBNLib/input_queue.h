@@ -14,6 +14,7 @@ public:
     int getLastConfirmedFrame() const { return _last_added_frame; }
     int getFirstIncorrectFrame() const { return _first_incorrect_frame; }
     int getLength() const { return _length; }
+    int getOldestFrame() const { return _inputs[_tail].frame; }
 
     void setFrameDelay(int delay) { _frame_delay = delay; }
     void resetPrediction(int frame);

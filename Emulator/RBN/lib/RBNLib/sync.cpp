@@ -135,8 +135,10 @@ void Sync::adjustSimulation(int seek_to) {
 
     // States are saved at every third frame only.
     seek_to = (seek_to / 3) * 3;
-    // A frame whose save failed holds no state: go back to the latest one that does.
-    while (seek_to != _framecount && seek_to >= 3 && findSavedFrameIndex(seek_to) < 0) {
+    // A frame whose save failed holds no state: go back to the latest one that does, as
+    // long as the queues still hold the inputs from there on.
+    while (seek_to != _framecount && seek_to >= 3 && findSavedFrameIndex(seek_to) < 0 &&
+           inputsKeptFrom(seek_to - 3)) {
         seek_to -= 3;
     }
     int count = _framecount - seek_to;
@@ -211,6 +213,15 @@ int Sync::findSavedFrameIndex(int frame) const {
         }
     }
     return -1;
+}
+
+bool Sync::inputsKeptFrom(int frame) const {
+    for (int i = 0; i < _config.num_players; i++) {
+        if (frame < _input_queues[i].getOldestFrame()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Sync::resetPrediction(int frameNumber) {

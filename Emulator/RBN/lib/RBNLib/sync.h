@@ -63,6 +63,7 @@ public:
 protected:
     bool checkSimulationConsistency(int* seekTo);
     void resetPrediction(int frameNumber);
+    bool inputsKeptFrom(int frame) const;
 
     RBNSessionCallbacks _callbacks;
     SavedFrame _frames[MAX_PREDICTION_FRAMES];
