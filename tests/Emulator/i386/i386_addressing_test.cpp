@@ -271,6 +271,24 @@ TEST_F(I386Core, RepOutsAndInsCountsCostsAndResume) {
     EXPECT_EQ(s.fetch_linear, 0x1000u);
     EXPECT_EQ(s.operand32, 0u);
     EXPECT_EQ(bus.peek(0x600, 32), 0xC4u);
+    // The count is CX (upper half of ECX kept) or, under 67, ECX; DF = 1 steps down.
+    struct CountCase {
+        std::vector<uint8_t> bytes;
+        uint32_t ecx_in, ecx_out, esi_out;
+    };
+    for (const CountCase& c : {CountCase{{0xF3, 0x6E}, 0x00010002, 0x00010000, 0x0001FFFE},
+                               CountCase{{0x67, 0xF3, 0x6E}, 2, 0, 0x0000FFFE}}) {
+        code(0x1000, c.bytes);
+        s.gpr[I386_ECX] = c.ecx_in;
+        s.gpr[I386_ESI] = 0x00010000;
+        s.df = 1;
+        s.cycles_left = 1000;
+        step();
+        EXPECT_EQ(s.gpr[I386_ECX], c.ecx_out);
+        EXPECT_EQ(s.gpr[I386_ESI], c.esi_out);
+        EXPECT_EQ(s.address32, 0u);
+    }
+    s.df = 0;
     // OUTSW to an odd port goes out as two bytes.
     code(0x1000, {0x6F});
     bus.ports.clear();
