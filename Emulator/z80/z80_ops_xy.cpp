@@ -65,8 +65,7 @@ void xy_op(z80_state* s) {
         z80_exec_unprefixed(s, uint8_t(op));
     } else if constexpr (op == 0xCB) {
         // DDCB/FDCB: displacement and sub-opcode come through fetch_argument and do not count in R.
-        uint32_t ea = indexed_address<IY>(s);
-        (void)ea;
+        indexed_address<IY>(s);
         uint8_t sub = fetch_argument_byte(s);
         s->cycles_left -= s->cycles_index_cb[sub];
         z80_page_xycb[sub](s);

@@ -862,6 +862,27 @@ TEST_F(Z80Core, HostSafety) {
     }
     EXPECT_LE(s.cycles_left, 0);
 
+    // A long but finite chain is cut into passes and still ends as one instruction would:
+    // each prefix logs once and counts once in R and the chain costs 4 per extra prefix.
+    SetUp();
+    std::memset(g_mem, 0xFD, 300);
+    load(300, {0xDD, 0x21, 0x34, 0x12});
+    std::string lines;
+    int cost = 0;
+    for (int k = 0; k < 10 && s.pc.d != 304; ++k) {
+        std::string out;
+        cost += step(&out);
+        lines += out;
+    }
+    EXPECT_EQ(s.pc.d, 304u);
+    EXPECT_EQ(cost, 300 * 4 + 14);
+    EXPECT_EQ(s.ix.d, 0x1234u);
+    EXPECT_EQ(s.iy.d, 0xFFFFu);
+    EXPECT_EQ(s.r, uint8_t(302));
+    size_t count = 0;
+    for (size_t at = 0; (at = lines.find("Z80 ill. opcode", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 300u);
+
     // A corrupt stream: bits above the 16-bit registers are dropped, a huge budget is bounded.
     SetUp();
     load(0x1234, {0x76});
