@@ -1,0 +1,310 @@
+#include "Emulator/runtime/AudioSystemSDLMixer.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Audio = AudioSystemSDLMixer<short>;
+using Clock = std::chrono::steady_clock;
+
+// 16-bit mono PCM at 44,100 Hz, written by hand.
+void writeWav(const std::string& path, double seconds, double freq) {
+    int n = int(seconds * 44100);
+    std::vector<uint8_t> f;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) f.push_back(uint8_t(v >> (8 * i))); };
+    auto u16 = [&](uint16_t v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
+    auto tag = [&](const char* t) { f.insert(f.end(), t, t + 4); };
+    tag("RIFF"); u32(36 + 2 * n); tag("WAVE");
+    tag("fmt "); u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
+    tag("data"); u32(2 * n);
+    for (int i = 0; i < n; i++) u16(uint16_t(int16_t(8000 * std::sin(2 * M_PI * freq * i / 44100))));
+    ASSERT_TRUE(vytest::writeFile(path, f.data(), f.size()));
+}
+
+bool writeOgg(const std::string& path, double seconds) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    if (!sf_format_check(&info)) return false;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    std::vector<short> x(int(seconds * 44100));
+    for (size_t i = 0; i < x.size(); i++) x[i] = short(8000 * std::sin(2 * M_PI * 330 * i / 44100.0));
+    sf_write_short(f, x.data(), sf_count_t(x.size()));
+    sf_close(f);
+    return true;
+}
+
+bool waitFor(const std::function<bool()>& pred, double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+}
+
+struct SineGen {
+    long long k = 0;
+    long long produced = 0;
+    AudioSystem<short>::Generator gen() {
+        return [this](int n, short* out) {
+            for (int i = 0; i < n; i++, k++) out[i] = short(std::lround(16000 * std::sin(2 * M_PI * 1000.0 * k / 44100)));
+            produced += n;
+        };
+    }
+};
+
+// Runs frames at the first board's rate (60 a second) on an absolute schedule.
+void runFrames(Audio& a, int frames, const std::function<void(int)>& each = nullptr) {
+    auto next = Clock::now();
+    for (int f = 0; f < frames; f++) {
+        a.generate(true);
+        if (each) each(f);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+class AudioSDLMixerTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void TearDown() override { AudioSystem<short>::setVolumeSource(nullptr); }
+    vytest::TempDir tmp;
+};
+
+TEST_F(AudioSDLMixerTest, OpenSequenceAndHookDrainsTheRing) {
+    Audio a;
+    SineGen g;
+    vytest::StdoutCapture cap;
+    ASSERT_TRUE(a.init(44100, 2, 816, g.gen()));
+    EXPECT_EQ(cap.take(), "AudioSystem::init\nAudioSystem::close\n");
+    ASSERT_TRUE(a.deviceOpen());
+    int freq = 0, ch = 0;
+    Uint16 fmt = 0;
+    ASSERT_EQ(Mix_QuerySpec(&freq, &fmt, &ch), 1);
+    EXPECT_EQ(freq, 44100);
+    EXPECT_EQ(fmt, AUDIO_S16SYS);
+    EXPECT_EQ(ch, 2);
+    EXPECT_EQ(Mix_AllocateChannels(-1), 10);
+    EXPECT_EQ(Mix_GroupCount(1), 10);
+
+    AudioSystem<short>::setVolumeSource([] { return 60; });
+    vytest::StdoutCapture quiet;
+    a.play();
+    EXPECT_EQ(Mix_Volume(0, -1), 15);
+    EXPECT_EQ(Mix_Volume(9, -1), 15);
+    a.generate(true);
+    int filled = a.buffered();
+    EXPECT_EQ(filled, 2 * 1632);
+    // The music hook pulls the ring empty.
+    EXPECT_TRUE(waitFor([&] { return a.buffered() < filled; }, 2.0));
+    quiet.take();
+}
+
+TEST_F(AudioSDLMixerTest, IntroPlaysOnceThenTheLoopRepeats) {
+    std::string wavIntro = tmp.file("intro.wav"), oggIntro = tmp.file("intro.ogg"), loop = tmp.file("loop.wav");
+    writeWav(wavIntro, 0.15, 440);
+    writeWav(loop, 0.1, 660);
+    bool haveOgg = writeOgg(oggIntro, 0.15);
+    for (const std::string& intro : {wavIntro, oggIntro}) {
+        if (intro == oggIntro && !haveOgg) {
+            ADD_FAILURE() << "libsndfile cannot write Ogg Vorbis here";
+            continue;
+        }
+        Audio a;
+        SineGen g;
+        vytest::StdoutCapture cap;
+        a.init(44100, 2, 816, g.gen());
+        a.play();
+        ASSERT_TRUE(a.playFilesInChannel(0, intro.c_str(), 0, loop.c_str(), 1, nullptr));
+        EXPECT_EQ(Audio::queueLength(0), 2);
+        Mix_Chunk* first = Mix_GetChunk(0);
+        ASSERT_TRUE(waitFor([&] { return Audio::queueLength(0) == 1 && Mix_Playing(0) && Mix_GetChunk(0) != first; },
+                            3.0));
+        Mix_Chunk* looping = Mix_GetChunk(0);
+        // Several loop lengths later it is still the loop track, still queued alone.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(Mix_Playing(0));
+        EXPECT_EQ(Mix_GetChunk(0), looping);
+        EXPECT_EQ(Audio::queueLength(0), 1);
+        a.reset();
+        EXPECT_EQ(Audio::queueLength(0), -1);
+        EXPECT_FALSE(Mix_Playing(0));
+        std::string out = cap.take();
+        EXPECT_NE(out.find("[SDL_Mixer playFilesInChannel] Channel 0 is playing " + intro + ".\n"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("[SDL_Mixer channelDone] Channel 0 finished playback of " + intro + ".\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("[SDL_Mixer channelDone] Channel 0 is playing next chunk in queue: " + loop + ".\n"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+std::vector<Mix_Chunk*> g_freed;
+void recordFree(Mix_Chunk* c) {
+    g_freed.push_back(c);
+    Mix_FreeChunk(c);
+}
+
+TEST_F(AudioSDLMixerTest, LoadFailuresCacheAndHalting) {
+    std::string a1 = tmp.file("a.wav"), b1 = tmp.file("b.wav"), c1 = tmp.file("c.wav");
+    writeWav(a1, 0.5, 440);
+    writeWav(b1, 0.5, 550);
+    writeWav(c1, 0.5, 660);
+    std::string missing = tmp.file("missing.wav");
+    Audio a;
+    SineGen g;
+    vytest::StdoutCapture cap;
+    a.init(44100, 1, 735, g.gen());
+    a.play();
+    Audio::freeChunk = recordFree;
+
+    // A second file that fails: false, the first stays queued but does not play.
+    EXPECT_FALSE(a.playFilesInChannel(3, b1.c_str(), 0, missing.c_str(), 1, nullptr));
+    EXPECT_EQ(Audio::queueLength(3), 1);
+    EXPECT_FALSE(Mix_Playing(3));
+    // A first file that fails leaves the channel alone.
+    EXPECT_FALSE(a.playFilesInChannel(4, missing.c_str(), 0, nullptr));
+    EXPECT_EQ(Audio::queueLength(4), -1);
+    EXPECT_FALSE(a.preloadFile(missing.c_str()));
+
+    ASSERT_TRUE(a.preloadFile(a1.c_str()));
+    Mix_Chunk* cachedA = Audio::cachedChunk(a1.c_str());
+    ASSERT_NE(cachedA, nullptr);
+    g_freed.clear();
+    ASSERT_TRUE(a.playFilesInChannel(2, a1.c_str(), 0, b1.c_str(), 1, nullptr));
+    EXPECT_EQ(Mix_GetChunk(2), cachedA);
+    // Replacing the queue halts the channel: only the uncached chunk (b) is freed.
+    ASSERT_TRUE(a.playFilesInChannel(2, c1.c_str(), 1, nullptr));
+    ASSERT_EQ(g_freed.size(), 1u);
+    EXPECT_NE(g_freed[0], cachedA);
+    EXPECT_EQ(Audio::cachedChunk(a1.c_str()), cachedA);
+    // Freeing everything frees the cached chunk too, and the queued ones.
+    g_freed.clear();
+    a.reset();
+    EXPECT_EQ(g_freed.size(), 3u);  // c (channel 2), b (channel 3), a (cache)
+    EXPECT_NE(std::find(g_freed.begin(), g_freed.end(), cachedA), g_freed.end());
+    EXPECT_EQ(Audio::cachedChunk(a1.c_str()), nullptr);
+    Audio::freeChunk = Mix_FreeChunk;
+
+    std::string out = cap.take();
+    EXPECT_NE(out.find("[SDL_Mixer ERROR] Mix_LoadWAV: "), std::string::npos) << out;
+    EXPECT_NE(out.find("[SDL_Mixer preloadFile() ERROR] Mix_LoadWAV: "), std::string::npos) << out;
+}
+
+TEST_F(AudioSDLMixerTest, NotInitialised) {
+    Audio a;
+    vytest::StdoutCapture cap;
+    a.play();
+    a.generate(true);
+    EXPECT_EQ(cap.take(), "AudioSystem not initialized !\nAudioSystem not initialized !\n");
+}
+
+TEST_F(AudioSDLMixerTest, NoDeviceGoesOnAtTheDevicePace) {
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    std::string wav = tmp.file("a.wav");
+    Audio a;
+    SineGen g;
+    vytest::StdoutCapture cap;
+    EXPECT_FALSE(false);
+    a.init(44100, 1, 735, g.gen());
+    EXPECT_FALSE(a.deviceOpen());
+    std::string out = cap.take();
+    EXPECT_NE(out.find("[SDL_Mixer ERROR] Unable to open audio: "), std::string::npos) << out;
+    vytest::StdoutCapture quiet;
+    a.play();
+    writeWav(wav, 0.1, 440);
+    EXPECT_FALSE(a.playFilesInChannel(0, wav.c_str(), 0, nullptr));
+    // Half a second of frames: the discarded output keeps taking samples, so the generator
+    // keeps producing about 22,050 of them (plus the ring's first fill).
+    runFrames(a, 30);
+    quiet.take();
+    EXPECT_GT(g.produced, 15000);
+    EXPECT_LT(g.produced, 35000);
+}
+
+// Through SDL's disk driver: 2 s of a 1 kHz sine come out of the real mixer output at 1 kHz,
+// with no gap.
+TEST_F(AudioSDLMixerTest, EndToEndThroughTheDiskDriver) {
+    std::string file = tmp.file("out.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "40", 1);  // a little faster than real time
+    {
+        Audio a;
+        SineGen g;
+        vytest::StdoutCapture quiet;
+        a.init(44100, 1, 735, g.gen());
+        ASSERT_TRUE(a.deviceOpen());
+        a.play();
+        runFrames(a, 120);
+        a.close();
+        quiet.take();
+    }
+    auto bytes = vytest::readFile(file);
+    std::vector<short> x(bytes.size() / 2);
+    std::memcpy(x.data(), bytes.data(), x.size() * 2);
+    auto firstSound = std::find_if(x.begin(), x.end(), [](short v) { return std::abs(v) > 100; });
+    auto lastSound = std::find_if(x.rbegin(), x.rend(), [](short v) { return std::abs(v) > 100; }).base();
+    ASSERT_LT(firstSound, lastSound);
+    std::vector<short> s(firstSound, lastSound);
+    ASSERT_GT(s.size(), 60000u);  // most of the 2 s made it out
+    // The device's first buffer may come when only the first frame is in the ring; from the
+    // second buffer on, the ring must keep up.
+    int run = 0, longest = 0;
+    size_t where = 0;
+    for (size_t i = 2048; i < s.size(); i++) {
+        run = s[i] == 0 ? run + 1 : 0;
+        if (run > longest) longest = run, where = i;
+    }
+    EXPECT_LT(longest, 3) << "a dropout inside the sound, ending at " << where << " of " << s.size();
+    double best = 0, bestF = 0;
+    std::vector<short> w(s.begin(), s.begin() + 44100);
+    for (double f = 100; f <= 5000; f += 5) {
+        double c = 2 * std::cos(2 * M_PI * f / 44100), s1 = 0, s2 = 0;
+        for (short v : w) {
+            double s0 = v + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        double p = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (p > best) best = p, bestF = f;
+    }
+    EXPECT_NEAR(bestF, 1000, 5);
+}
+
+// Fed at the board's rate for 10 s, the ring never runs dry after the first frames.
+TEST_F(AudioSDLMixerTest, NoUnderrunAtTheBoardRate) {
+    Audio a;
+    SineGen g;
+    {
+        vytest::StdoutCapture quiet;
+        a.init(44100, 1, 735, g.gen());
+        a.play();
+        runFrames(a, 10);
+        quiet.take();
+    }
+    vytest::StdoutCapture cap;
+    runFrames(a, 590);
+    std::string out = cap.take();
+    EXPECT_EQ(out.find("sound buffer underrun"), std::string::npos) << out;
+}
+
+}  // namespace
