@@ -1,0 +1,52 @@
+#include "engine/director/GxConfiguration.h"
+
+#include <cstring>
+
+#include "engine/renderer/GxGL.h"
+
+namespace g2d {
+
+namespace {
+GxConfiguration* s_sharedConfiguration = nullptr;
+}
+
+GxConfiguration::GxConfiguration()
+    : m_nMaxTextureSize(0),
+      m_bSupportsPVRTC(false),
+      m_bSupportsNPOT(false),
+      m_bSupportsBGRA8888(false),
+      m_bSupportsDiscardFramebuffer(false),
+      m_bSupportsShareableVAO(false),
+      m_nMaxTextureUnits(0),
+      m_pGlExtensions(nullptr) {}
+
+GxConfiguration* GxConfiguration::sharedConfiguration() {
+    if (!s_sharedConfiguration) {
+        s_sharedConfiguration = new GxConfiguration();
+        s_sharedConfiguration->init();
+    }
+    return s_sharedConfiguration;
+}
+
+void GxConfiguration::purgeConfiguration() {
+    if (s_sharedConfiguration) s_sharedConfiguration->release();
+    s_sharedConfiguration = nullptr;
+}
+
+bool GxConfiguration::init() {
+    m_pGlExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_nMaxTextureSize);
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &m_nMaxTextureUnits);
+    m_bSupportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
+    m_bSupportsNPOT = true;
+    m_bSupportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA888");
+    m_bSupportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
+    m_bSupportsShareableVAO = checkForGLExtension("vertex_array_object");
+    return true;
+}
+
+bool GxConfiguration::checkForGLExtension(const char* name) const {
+    return m_pGlExtensions && name && std::strstr(m_pGlExtensions, name) != nullptr;
+}
+
+}  // namespace g2d

@@ -1,0 +1,36 @@
+// What the GL implementation can do, queried once on first use (main thread, context current).
+#pragma once
+
+#include "engine/base/GxObject.h"
+
+namespace g2d {
+
+class GxConfiguration : public GxObject {
+public:
+    static GxConfiguration* sharedConfiguration();
+    // The next sharedConfiguration queries GL afresh.
+    static void purgeConfiguration();
+
+    // Plain substring search of the extension string; false when GL gave none.
+    bool checkForGLExtension(const char* name) const;
+    int getMaxTextureSize() const { return m_nMaxTextureSize; }
+    bool supportsPVRTC() const { return m_bSupportsPVRTC; }
+    bool supportsNPOT() const { return m_bSupportsNPOT; }
+    bool supportsBGRA8888() const { return m_bSupportsBGRA8888; }
+
+    GxConfiguration();
+
+private:
+    bool init();
+
+    int m_nMaxTextureSize;
+    bool m_bSupportsPVRTC;
+    bool m_bSupportsNPOT;
+    bool m_bSupportsBGRA8888;
+    bool m_bSupportsDiscardFramebuffer;
+    bool m_bSupportsShareableVAO;
+    int m_nMaxTextureUnits;
+    const char* m_pGlExtensions;
+};
+
+}  // namespace g2d
