@@ -1,0 +1,257 @@
+// The platform image decoder on Linux: PNG through libpng, JPEG through libjpeg, TIFF through
+// libtiff, chosen by the bytes' signature. Every picture comes out as 8-bit RGBA, rows top first,
+// premultiplied by alpha (opaque pictures get alpha 255). Each library's error path is routed back
+// here, so corrupt or truncated bytes fail without printing, ending the process or leaving a
+// half-decoded picture behind.
+#include <setjmp.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include "engine/renderer/GxImage.h"
+
+namespace g2d {
+
+namespace {
+
+// The image's width and height fields hold 16 bits.
+const uint32_t kMaxDimension = 0xffff;
+
+unsigned char* allocatePixels(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) return nullptr;
+    return new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4];
+}
+
+inline unsigned char premultiply(unsigned char c, unsigned char a) {
+    return static_cast<unsigned char>((c * a + 127) / 255);
+}
+
+// ---- PNG ----------------------------------------------------------------------------------------
+
+bool decodePNG(const unsigned char* data, size_t length, GxImageInfo* info) {
+    // The simplified reader catches libpng's errors itself (setjmp inside) and reports 0.
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, length)) {
+        png_image_free(&image);
+        return false;
+    }
+    const uint32_t width = image.width, height = image.height;
+    unsigned char* pixels = allocatePixels(width, height);
+    if (!pixels) {
+        png_image_free(&image);
+        return false;
+    }
+    const bool sourceHasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_finish_read(&image, nullptr, pixels, static_cast<png_int_32>(width * 4), nullptr)) {
+        png_image_free(&image);
+        delete[] pixels;
+        return false;
+    }
+    png_image_free(&image);
+    if (sourceHasAlpha) {
+        const size_t count = static_cast<size_t>(width) * height;
+        for (size_t i = 0; i < count; ++i) {
+            unsigned char* p = pixels + i * 4;
+            p[0] = premultiply(p[0], p[3]);
+            p[1] = premultiply(p[1], p[3]);
+            p[2] = premultiply(p[2], p[3]);
+        }
+    }
+    // Bits per component as stored: the IHDR's bit depth (8 for palette pictures).
+    int bits = data[24];
+    if (data[25] == 3) bits = 8;
+    info->width = width;
+    info->height = height;
+    info->bitsPerComponent = bits;
+    info->hasAlpha = true;
+    info->isPremultipliedAlpha = true;
+    info->data = pixels;
+    return true;
+}
+
+// ---- JPEG ---------------------------------------------------------------------------------------
+
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    // libjpeg's own handler ends the process; jump back to the decoder instead.
+    JpegErrorManager* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    longjmp(manager->jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+    // Warnings (level -1) mark corrupt or truncated data: libjpeg would go on and fill the rest of
+    // the picture with grey, so they are counted and the decode is refused afterwards.
+    if (level < 0) cinfo->err->num_warnings++;
+}
+
+void jpegOutputMessage(j_common_ptr) {}
+
+bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager jerr;
+    // volatile: changed between setjmp and a possible longjmp.
+    unsigned char* volatile pixels = nullptr;
+    cinfo.err = jpeg_std_error(&jerr.base);
+    jerr.base.error_exit = jpegErrorExit;
+    jerr.base.emit_message = jpegEmitMessage;
+    jerr.base.output_message = jpegOutputMessage;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        delete[] pixels;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // Grey and YCbCr pictures convert to RGB; CMYK and others do not and are refused.
+    if (cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
+        cinfo.jpeg_color_space != JCS_RGB) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    cinfo.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    const uint32_t width = cinfo.output_width, height = cinfo.output_height;
+    pixels = allocatePixels(width, height);
+    if (!pixels || cinfo.output_components != 4) {
+        jpeg_destroy_decompress(&cinfo);
+        delete[] pixels;
+        return false;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels + static_cast<size_t>(cinfo.output_scanline) * width * 4;
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+    }
+    const bool complete = cinfo.output_scanline == cinfo.output_height && jerr.base.num_warnings == 0;
+    if (complete) jpeg_finish_decompress(&cinfo);
+    const bool clean = complete && jerr.base.num_warnings == 0;
+    jpeg_destroy_decompress(&cinfo);
+    if (!clean) {
+        delete[] pixels;
+        return false;
+    }
+    info->width = width;
+    info->height = height;
+    info->bitsPerComponent = 8;
+    info->hasAlpha = true;
+    info->isPremultipliedAlpha = true;
+    info->data = pixels;
+    return true;
+}
+
+// ---- TIFF ---------------------------------------------------------------------------------------
+
+struct TiffMemory {
+    const unsigned char* data;
+    toff_t length;
+    toff_t position;
+};
+
+tsize_t tiffRead(thandle_t handle, tdata_t buffer, tsize_t size) {
+    TiffMemory* m = static_cast<TiffMemory*>(handle);
+    if (size <= 0 || m->position >= m->length) return 0;
+    toff_t n = static_cast<toff_t>(size);
+    if (n > m->length - m->position) n = m->length - m->position;
+    std::memcpy(buffer, m->data + m->position, static_cast<size_t>(n));
+    m->position += n;
+    return static_cast<tsize_t>(n);
+}
+
+tsize_t tiffWrite(thandle_t, tdata_t, tsize_t) { return -1; }
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    TiffMemory* m = static_cast<TiffMemory*>(handle);
+    int64_t base = 0;
+    if (whence == SEEK_CUR) base = static_cast<int64_t>(m->position);
+    else if (whence == SEEK_END) base = static_cast<int64_t>(m->length);
+    else if (whence != SEEK_SET) return static_cast<toff_t>(-1);
+    // Relative seeks may go backwards (offset taken as signed); before the start is an error.
+    const int64_t delta = static_cast<int64_t>(offset);
+    if (whence == SEEK_SET ? delta < 0 : (delta < 0 && -delta > base)) return static_cast<toff_t>(-1);
+    if (delta > INT64_MAX - base) return static_cast<toff_t>(-1);
+    // Past the end is allowed: reads there give nothing.
+    m->position = static_cast<toff_t>(base + delta);
+    return m->position;
+}
+
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t handle) { return static_cast<TiffMemory*>(handle)->length; }
+int tiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void tiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
+    // libtiff prints every error and warning by default; this layer reports failure by its result.
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TiffMemory memory{data, static_cast<toff_t>(length), 0};
+    TIFF* tif = TIFFClientOpen("memory", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                               tiffMap, tiffUnmap);
+    if (!tif) return false;
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 8;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    char message[1024];
+    unsigned char* pixels = nullptr;
+    bool ok = TIFFRGBAImageOK(tif, message) != 0;
+    if (ok) {
+        pixels = allocatePixels(width, height);
+        ok = pixels != nullptr;
+    }
+    // The RGBA reader gives premultiplied colours (it multiplies unassociated alpha itself), one
+    // 32-bit word per pixel holding R, G, B, A in byte order.
+    if (ok) ok = TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t*>(pixels),
+                                           ORIENTATION_TOPLEFT, 1) != 0;
+    TIFFClose(tif);
+    if (!ok) {
+        delete[] pixels;
+        return false;
+    }
+    info->width = width;
+    info->height = height;
+    info->bitsPerComponent = bits;
+    info->hasAlpha = true;
+    info->isPremultipliedAlpha = true;
+    info->data = pixels;
+    return true;
+}
+
+}  // namespace
+
+bool decodeImageWithPlatform(const void* bytes, long length, GxImageInfo* info) {
+    if (!bytes || length <= 0 || !info) return false;
+    const unsigned char* data = static_cast<const unsigned char*>(bytes);
+    const size_t size = static_cast<size_t>(length);
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 33 && std::memcmp(data, kPng, 8) == 0) return decodePNG(data, size, info);
+    if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) return decodeJPEG(data, size, info);
+    if (size >= 8 && ((data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0) ||
+                      (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43))))
+        return decodeTIFF(data, size, info);
+    return false;
+}
+
+bool pathExists(const char* path) {
+    struct stat st;
+    return path && ::stat(path, &st) == 0;
+}
+
+}  // namespace g2d

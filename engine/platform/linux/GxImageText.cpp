@@ -1,0 +1,313 @@
+// Text drawn into bitmaps on Linux: fontconfig finds the family, FreeType measures and rasterises.
+// A line is as high as the font's line spacing; text is laid out in lines broken at "\n", "\r"
+// and "\r\n", each line aligned inside the width of the widest one. Main thread only (the font
+// cache is not locked); no GL context is needed.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "engine/renderer/GxImage.h"
+
+namespace g2d {
+
+namespace {
+
+const int kDefaultFontSize = 12;
+const uint32_t kMaxBitmapSide = 0xffff;
+
+struct FontCache {
+    FT_Library library = nullptr;
+    bool failed = false;
+    std::map<std::string, FT_Face> faces;  // by "file#index"
+};
+
+FontCache& fontCache();
+
+// Fonts and fontconfig's configuration are given back at exit, so leak checkers see only real leaks.
+void releaseFonts() {
+    FontCache& cache = fontCache();
+    for (auto& entry : cache.faces) FT_Done_Face(entry.second);
+    cache.faces.clear();
+    if (cache.library) FT_Done_FreeType(cache.library);
+    cache.library = nullptr;
+    cache.failed = true;
+    FcFini();
+}
+
+FontCache& fontCache() {
+    static FontCache cache;
+    if (!cache.library && !cache.failed) {
+        if (FT_Init_FreeType(&cache.library) != 0) {
+            cache.library = nullptr;
+            cache.failed = true;
+        } else {
+            std::atexit(releaseFonts);
+        }
+    }
+    return cache;
+}
+
+bool familyExists(const char* family) {
+    if (!family || !*family) return false;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    const bool exists = fonts && fonts->nfont > 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    if (objects) FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return exists;
+}
+
+// The regular upright face that fontconfig matches for the family, loaded once.
+FT_Face matchFace(const char* family) {
+    FontCache& cache = fontCache();
+    if (!cache.library || !FcInit()) return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FT_Face face = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        std::string key = reinterpret_cast<const char*>(file);
+        key += "#" + std::to_string(index);
+        auto it = cache.faces.find(key);
+        if (it != cache.faces.end()) {
+            face = it->second;
+        } else if (FT_New_Face(cache.library, reinterpret_cast<const char*>(file), index, &face) == 0) {
+            cache.faces[key] = face;
+        } else {
+            face = nullptr;
+        }
+    }
+    FcPatternDestroy(match);
+    return face;
+}
+
+// The family by name; a family that does not exist falls back to "Arial" (fontconfig's match).
+FT_Face findFont(const char* family) {
+    if (!fontCache().library || !FcInit()) return nullptr;
+    if (familyExists(family)) {
+        if (FT_Face face = matchFace(family)) return face;
+    }
+    return matchFace("Arial");
+}
+
+bool decodeUTF8(const char* text, std::vector<uint32_t>& out) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s) {
+        uint32_t c = *s++;
+        int extra = 0;
+        if (c < 0x80) extra = 0;
+        else if ((c & 0xe0) == 0xc0) { c &= 0x1f; extra = 1; }
+        else if ((c & 0xf0) == 0xe0) { c &= 0x0f; extra = 2; }
+        else if ((c & 0xf8) == 0xf0) { c &= 0x07; extra = 3; }
+        else return false;
+        for (int i = 0; i < extra; ++i) {
+            if ((*s & 0xc0) != 0x80) return false;
+            c = (c << 6) | (*s++ & 0x3f);
+        }
+        static const uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kMin[extra] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return false;
+        out.push_back(c);
+    }
+    return true;
+}
+
+bool isBreak(uint32_t c) { return c == '\n' || c == '\r'; }
+
+// One face at one size, with its advances remembered.
+class TextLayout {
+public:
+    TextLayout(FT_Face face, int size) : face_(face) {
+        FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size));
+        ascender_ = face_->size->metrics.ascender / 64.0f;
+        lineHeight_ = face_->size->metrics.height / 64.0f;
+        if (lineHeight_ <= 0) lineHeight_ = static_cast<float>(size);
+    }
+
+    float advance(uint32_t c) {
+        if (isBreak(c)) return 0.0f;
+        auto it = advances_.find(c);
+        if (it != advances_.end()) return it->second;
+        float a = 0.0f;
+        if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT) == 0) a = face_->glyph->advance.x / 64.0f;
+        advances_[c] = a;
+        return a;
+    }
+
+    // Lines as [begin, end) ranges of the code points; "\r\n" is one break.
+    static std::vector<std::pair<size_t, size_t>> lines(const std::vector<uint32_t>& text) {
+        std::vector<std::pair<size_t, size_t>> out;
+        size_t start = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (!isBreak(text[i])) continue;
+            out.emplace_back(start, i);
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        if (start < text.size() || out.empty()) out.emplace_back(start, text.size());
+        return out;
+    }
+
+    float lineWidth(const std::vector<uint32_t>& text, size_t begin, size_t end) {
+        float w = 0.0f;
+        for (size_t i = begin; i < end; ++i) w += advance(text[i]);
+        return w;
+    }
+
+    float width(const std::vector<uint32_t>& text) {
+        float w = 0.0f;
+        for (auto& line : lines(text)) w = std::max(w, lineWidth(text, line.first, line.second));
+        return w;
+    }
+
+    float height(const std::vector<uint32_t>& text) { return lines(text).size() * lineHeight_; }
+
+    // Draws premultiplied colour into an RGBA bitmap; (left, top) is the layout rectangle's
+    // top-left corner in rows counted from the top.
+    void draw(const std::vector<uint32_t>& text, int hAlign, float left, float top, float layoutWidth,
+              unsigned char* pixels, int w, int h, const unsigned char color[3]) {
+        auto all = lines(text);
+        for (size_t n = 0; n < all.size(); ++n) {
+            const float lw = lineWidth(text, all[n].first, all[n].second);
+            float pen = left;
+            if (hAlign == 3) pen += (layoutWidth - lw) / 2;
+            else if (hAlign == 2) pen += layoutWidth - lw;
+            const int baseline = static_cast<int>(std::lround(top + n * lineHeight_ + ascender_));
+            for (size_t i = all[n].first; i < all[n].second; ++i) {
+                const uint32_t c = text[i];
+                if (FT_Load_Char(face_, c, FT_LOAD_RENDER) == 0) {
+                    const FT_Bitmap& bm = face_->glyph->bitmap;
+                    const int x0 = static_cast<int>(std::lround(pen)) + face_->glyph->bitmap_left;
+                    const int y0 = baseline - face_->glyph->bitmap_top;
+                    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) blit(bm, x0, y0, pixels, w, h, color);
+                }
+                pen += advance(c);
+            }
+        }
+    }
+
+private:
+    static void blit(const FT_Bitmap& bm, int x0, int y0, unsigned char* pixels, int w, int h,
+                     const unsigned char color[3]) {
+        for (unsigned row = 0; row < bm.rows; ++row) {
+            const int y = y0 + static_cast<int>(row);
+            if (y < 0 || y >= h) continue;
+            const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+            for (unsigned col = 0; col < bm.width; ++col) {
+                const int x = x0 + static_cast<int>(col);
+                if (x < 0 || x >= w) continue;
+                const unsigned a = src[col];
+                if (!a) continue;
+                unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 4;
+                // Source over destination, both premultiplied.
+                const unsigned keep = 255 - a;
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>((color[k] * a + p[k] * keep + 127) / 255);
+                p[3] = static_cast<unsigned char>(a + (p[3] * keep + 127) / 255);
+            }
+        }
+    }
+
+    FT_Face face_;
+    float ascender_ = 0;
+    float lineHeight_ = 0;
+    std::map<uint32_t, float> advances_;
+};
+
+}  // namespace
+
+bool renderTextWithPlatform(const char* text, int align, const char* fontName, int size, GxImageInfo* info,
+                            const unsigned char* color) {
+    if (!text || !info) return false;
+    std::vector<uint32_t> chars;
+    if (!decodeUTF8(text, chars)) return false;
+    FT_Face face = findFont(fontName);
+    if (!face) return false;
+    if (size <= 0) size = kDefaultFontSize;
+    TextLayout layout(face, size);
+
+    const unsigned char white[3] = {255, 255, 255};
+    const unsigned char* rgb = color ? color : white;
+    const int hAlign = align & 0x0f;
+    const int vAlign = (align >> 4) & 0x0f;
+    const int requestedWidth = static_cast<int32_t>(info->width);
+    const int requestedHeight = static_cast<int32_t>(info->height);
+
+    // Wrapping by character: a break goes in front of each character that would push the widest
+    // line past the requested width.
+    if (requestedWidth != 0 && layout.width(chars) > static_cast<float>(requestedWidth)) {
+        std::vector<uint32_t> rebuilt;
+        rebuilt.reserve(chars.size() * 2);
+        for (uint32_t c : chars) {
+            rebuilt.push_back(c);
+            if (static_cast<int>(layout.width(rebuilt)) > requestedWidth) {
+                rebuilt.insert(rebuilt.end() - 1, {'\r', '\n'});
+            }
+        }
+        chars.swap(rebuilt);
+    }
+
+    const float textWidth = layout.width(chars);
+    const float textHeight = layout.height(chars);
+    if (textWidth <= 0 || textHeight <= 0) return false;
+
+    float boxWidth = static_cast<float>(requestedWidth);
+    float boxHeight = static_cast<float>(requestedHeight);
+    if (boxWidth <= 0 && boxHeight <= 0) {
+        boxWidth = textWidth;
+        boxHeight = textHeight;
+    } else if (boxHeight <= 0) {
+        boxHeight = textHeight;
+    }
+    // A bitmap needs at least one pixel each way and its sides fit the image's 16-bit fields.
+    if (boxWidth < 1.0f || boxWidth > kMaxBitmapSide) return false;
+    const float bitmapHeight = std::max(textHeight, boxHeight);
+    if (bitmapHeight < 1.0f || bitmapHeight > kMaxBitmapSide) return false;
+    const uint32_t w = static_cast<uint32_t>(boxWidth);
+    const uint32_t h = static_cast<uint32_t>(bitmapHeight);
+
+    float x = 0.0f;
+    if (hAlign == 3) x = (boxWidth - textWidth) / 2;
+    else if (hAlign == 2) x = boxWidth - textWidth;
+    float v = 0.0f;
+    if (vAlign != 1 && textHeight < boxHeight) v = vAlign == 2 ? boxHeight - textHeight : (boxHeight - textHeight) / 2;
+    // The layout rectangle sits at (x, v + h - boxHeight) measured upward from the bottom edge; its
+    // top edge, counted in rows from the top, is therefore:
+    const float top = static_cast<float>(h) - (v + static_cast<float>(h) - boxHeight + textHeight);
+
+    unsigned char* pixels = new (std::nothrow) unsigned char[static_cast<size_t>(w) * h * 4]();
+    if (!pixels) return false;
+    layout.draw(chars, hAlign, x, top, textWidth, pixels, static_cast<int>(w), static_cast<int>(h), rgb);
+
+    info->width = w;
+    info->height = h;
+    info->bitsPerComponent = 8;
+    info->hasAlpha = true;
+    info->isPremultipliedAlpha = true;
+    info->data = pixels;
+    return true;
+}
+
+}  // namespace g2d

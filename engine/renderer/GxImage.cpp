@@ -1,0 +1,107 @@
+#include "engine/renderer/GxImage.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <webp/decode.h>
+
+#include "engine/base/GxFileUtils.h"
+
+namespace g2d {
+
+GxImage::GxImage()
+    : m_nWidth(0), m_nHeight(0), m_nBitsPerComponent(0), m_pData(nullptr), m_bHasAlpha(false), m_bPreMulti(false) {}
+
+GxImage::~GxImage() { delete[] m_pData; }
+
+bool GxImage::initWithImageFile(const char* path, GxImageFormat format) {
+    if (!path) return false;
+    std::string fullPath = GxFileUtils::sharedFileUtils()->fullPathForFilename(path);
+    // A missing file is looked for under its double-resolution name.
+    if (!pathExists(fullPath.c_str()) && fullPath.find("@2x") == std::string::npos) {
+        size_t dot = fullPath.rfind('.');
+        if (dot != std::string::npos) fullPath.insert(dot, "@2x");
+    }
+    unsigned long size = 0;
+    unsigned char* bytes = GxFileUtils::sharedFileUtils()->getFileData(fullPath.c_str(), "rb", &size);
+    bool ok = false;
+    if (bytes && size <= 0x7fffffffUL) ok = initWithImageData(bytes, static_cast<int>(size), format, 0, 0, 8);
+    delete[] bytes;
+    return ok;
+}
+
+bool GxImage::initWithImageData(const void* data, int length, GxImageFormat format, int, int, int) {
+    if (!data || length <= 0) return false;
+    if (format == kGxImageFormatWEBP) return initWithWebpData(data, length);
+    GxImageInfo info;
+    if (!decodeImageWithPlatform(data, length, &info)) return false;
+    delete[] m_pData;
+    m_pData = info.data;
+    m_nWidth = static_cast<uint16_t>(info.width);
+    m_nHeight = static_cast<uint16_t>(info.height);
+    m_nBitsPerComponent = info.bitsPerComponent;
+    if (format == kGxImageFormatJPEG) {
+        m_bHasAlpha = true;
+        m_bPreMulti = false;
+    } else {
+        m_bHasAlpha = info.hasAlpha;
+        m_bPreMulti = info.isPremultipliedAlpha;
+    }
+    return true;
+}
+
+bool GxImage::initWithWebpData(const void* data, int length) {
+    if (!data || length <= 0) return false;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (WebPGetFeatures(bytes, static_cast<size_t>(length), &config.input) != VP8_STATUS_OK) return false;
+    if (config.input.width <= 0 || config.input.height <= 0) return false;
+    // The width and height fields hold 16 bits; larger pictures cannot be described.
+    if (config.input.width > 0xffff || config.input.height > 0xffff) return false;
+
+    m_nBitsPerComponent = 8;
+    m_nWidth = static_cast<uint16_t>(config.input.width);
+    m_nHeight = static_cast<uint16_t>(config.input.height);
+    m_bHasAlpha = true;
+
+    const size_t stride = static_cast<size_t>(m_nWidth) * 4;
+    const size_t bufferSize = stride * m_nHeight;
+    unsigned char* buffer = new (std::nothrow) unsigned char[bufferSize];
+    delete[] m_pData;
+    m_pData = nullptr;
+    if (!buffer) return false;
+
+    config.output.colorspace = MODE_RGBA;
+    config.output.u.RGBA.rgba = buffer;
+    config.output.u.RGBA.stride = static_cast<int>(stride);
+    config.output.u.RGBA.size = bufferSize;
+    config.output.is_external_memory = 1;
+    if (WebPDecode(bytes, static_cast<size_t>(length), &config) != VP8_STATUS_OK) {
+        WebPFreeDecBuffer(&config.output);
+        delete[] buffer;
+        return false;
+    }
+    WebPFreeDecBuffer(&config.output);
+    m_pData = buffer;
+    return true;
+}
+
+bool GxImage::initWithString(const char* text, int width, int height, GxImageTextAlign align, const char* fontName,
+                             int size) {
+    GxImageInfo info;
+    info.width = static_cast<uint32_t>(width);
+    info.height = static_cast<uint32_t>(height);
+    if (!renderTextWithPlatform(text, align, fontName, size, &info, nullptr)) return false;
+    m_nHeight = static_cast<uint16_t>(info.height);
+    m_nWidth = static_cast<uint16_t>(info.width);
+    m_nBitsPerComponent = info.bitsPerComponent;
+    m_bHasAlpha = info.hasAlpha;
+    m_bPreMulti = info.isPremultipliedAlpha;
+    delete[] m_pData;
+    m_pData = info.data;
+    return true;
+}
+
+}  // namespace g2d

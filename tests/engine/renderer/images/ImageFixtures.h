@@ -1,0 +1,27 @@
+// Small image files made in memory by the tests, so the decoders are checked against pictures
+// whose every pixel is known.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imgtest {
+
+// A w x h RGBA picture (not premultiplied), rows top first.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Four quadrants: opaque red, half-transparent green, opaque blue, transparent white.
+Picture quadrants(int width, int height);
+
+std::vector<uint8_t> encodePNG(const Picture& picture, bool withAlpha);
+// Quality 100, no chroma subsampling, so flat colours come back within a few levels.
+std::vector<uint8_t> encodeJPEG(const Picture& picture);
+std::vector<uint8_t> encodeTIFF(const Picture& picture, bool withAlpha, const std::string& scratchPath);
+std::vector<uint8_t> encodeWebP(const Picture& picture);
+
+}  // namespace imgtest
