@@ -1,0 +1,224 @@
+// Textures on a real context: unpack alignment, pixel-format conversions of images, the size
+// limit, content size in points, text textures and drawing into a rectangle.
+#include <cstring>
+#include <vector>
+
+#include "engine/director/GxConfiguration.h"
+#include "engine/renderer/GxGLProgram.h"
+#include "engine/renderer/GxImage.h"
+#include "engine/renderer/GxTexture2D.h"
+#include "tests/engine/renderer/textures/GLFixture.h"
+
+using g2d::GxSize;
+using g2d::GxTexture2D;
+
+namespace {
+
+// An image whose pixels are set directly (the decoders are tested elsewhere).
+class RawImage : public g2d::GxImage {
+public:
+    RawImage(int w, int h, const std::vector<uint8_t>& rgba, bool premultiplied = true) {
+        m_nWidth = static_cast<uint16_t>(w);
+        m_nHeight = static_cast<uint16_t>(h);
+        m_nBitsPerComponent = 8;
+        m_bHasAlpha = true;
+        m_bPreMulti = premultiplied;
+        m_pData = new unsigned char[rgba.size()];
+        std::memcpy(m_pData, rgba.data(), rgba.size());
+    }
+};
+
+GLint boundUnpackAlignment() {
+    GLint v = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &v);
+    return v;
+}
+
+// The texture's level 0 read back as 16-bit values (for the 16-bit formats).
+std::vector<uint16_t> readShorts(GxTexture2D* t, GLenum format, GLenum type) {
+    std::vector<uint16_t> out(t->getPixelsWide() * t->getPixelsHigh());
+    glBindTexture(GL_TEXTURE_2D, t->getName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, format, type, out.data());
+    g2d::glStateInvalidate();
+    return out;
+}
+
+class Texture2DTest : public gltest::GLTest {};
+
+TEST_F(Texture2DTest, UnpackAlignmentIsFourOnlyForWholeWordRows) {
+    struct Case {
+        g2d::GxTexturePixelFormat format;
+        unsigned w, h;
+        int alignment;
+    } cases[] = {
+        {g2d::kGxTexture2DPixelFormat_RGB565, 320, 240, 1},   // sides not powers of two
+        {g2d::kGxTexture2DPixelFormat_RGB565, 512, 256, 4},
+        {g2d::kGxTexture2DPixelFormat_RGBA8888, 3, 5, 4},     // 32-bit rows are always whole words
+        {g2d::kGxTexture2DPixelFormat_A8, 2, 2, 1},           // powers of two, but 2-byte rows
+        {g2d::kGxTexture2DPixelFormat_RGB888, 2, 4, 1},       // 6-byte rows
+        {g2d::kGxTexture2DPixelFormat_RGB888, 4, 4, 4},       // 12-byte rows
+        {g2d::kGxTexture2DPixelFormat_AI88, 1, 1, 1},
+        {g2d::kGxTexture2DPixelFormat_I8, 8, 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.w << "x" << c.h);
+        std::vector<uint8_t> pixels(c.w * c.h * 4, 0x55);
+        GxTexture2D* t = new GxTexture2D();
+        ASSERT_TRUE(t->initWithData(pixels.data(), c.format, c.w, c.h, GxSize(c.w, c.h)));
+        EXPECT_EQ(boundUnpackAlignment(), c.alignment);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        t->release();
+    }
+}
+
+TEST_F(Texture2DTest, DataInitialiserSetsExtentsAndProgram) {
+    std::vector<uint8_t> pixels(512 * 256 * 2, 0);
+    GxTexture2D* t = new GxTexture2D();
+    ASSERT_TRUE(t->initWithData(pixels.data(), g2d::kGxTexture2DPixelFormat_RGB565, 512, 256, GxSize(320, 240)));
+    EXPECT_NE(t->getName(), 0u);
+    EXPECT_FLOAT_EQ(t->getMaxS(), 0.625f);
+    EXPECT_FLOAT_EQ(t->getMaxT(), 0.9375f);
+    ASSERT_NE(t->getShaderProgram(), nullptr);
+    EXPECT_EQ(t->getShaderProgram(), g2d::GxShaderCache::sharedShaderCache()->programForKey("ShaderPositionTexture"));
+    EXPECT_FALSE(t->hasPremultipliedAlpha());
+    // A compressed format gets a name and no image.
+    GxTexture2D* pvrtc = new GxTexture2D();
+    ASSERT_TRUE(pvrtc->initWithData(pixels.data(), g2d::kGxTexture2DPixelFormat_PVRTC4, 8, 8, GxSize(8, 8)));
+    EXPECT_NE(pvrtc->getName(), 0u);
+    pvrtc->release();
+    t->release();
+}
+
+TEST_F(Texture2DTest, ContentSizeIsInPointsAtTheDirectorsScale) {
+    std::vector<uint8_t> pixels(256 * 128 * 4, 0);
+    GxTexture2D* t = new GxTexture2D();
+    ASSERT_TRUE(t->initWithData(pixels.data(), g2d::kGxTexture2DPixelFormat_RGBA8888, 256, 128, GxSize(200, 100)));
+    g2d::GxDirector::sharedDirector()->setContentScaleFactor(2.0f);
+    EXPECT_FLOAT_EQ(t->getContentSize().width, 100.0f);
+    EXPECT_FLOAT_EQ(t->getContentSize().height, 50.0f);
+    EXPECT_FLOAT_EQ(t->getContentSizeInPixels().width, 200.0f);
+    t->release();
+}
+
+TEST_F(Texture2DTest, ImagesConvertToTheDefaultAlphaFormat) {
+    const std::vector<uint8_t> pixel = {0xFF, 0x80, 0x10, 0xC0};
+    struct Case {
+        g2d::GxTexturePixelFormat format;
+        GLenum glFormat, glType;
+        uint16_t expected;
+    } shorts[] = {
+        {g2d::kGxTexture2DPixelFormat_RGBA4444, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0xF81C},
+        {g2d::kGxTexture2DPixelFormat_RGB5A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 0xFC05},
+        {g2d::kGxTexture2DPixelFormat_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 0xFC02},
+    };
+    for (const Case& c : shorts) {
+        SCOPED_TRACE(c.format);
+        GxTexture2D::setDefaultAlphaPixelFormat(c.format);
+        RawImage* image = new RawImage(1, 1, pixel);
+        GxTexture2D* t = new GxTexture2D();
+        ASSERT_TRUE(t->initWithImage(image));
+        EXPECT_EQ(t->getPixelFormat(), c.format);
+        EXPECT_EQ(readShorts(t, c.glFormat, c.glType)[0], c.expected);
+        t->release();
+        image->release();
+    }
+    // A8 keeps the alpha; RGB888 drops it.
+    GxTexture2D::setDefaultAlphaPixelFormat(g2d::kGxTexture2DPixelFormat_A8);
+    RawImage* image = new RawImage(1, 1, pixel);
+    GxTexture2D* a8 = new GxTexture2D();
+    ASSERT_TRUE(a8->initWithImage(image));
+    uint8_t alpha = 0;
+    glBindTexture(GL_TEXTURE_2D, a8->getName());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, &alpha);
+    EXPECT_EQ(alpha, 0xC0);
+    GxTexture2D::setDefaultAlphaPixelFormat(g2d::kGxTexture2DPixelFormat_RGB888);
+    GxTexture2D* rgb = new GxTexture2D();
+    ASSERT_TRUE(rgb->initWithImage(image));
+    uint8_t bytes[4] = {};
+    glBindTexture(GL_TEXTURE_2D, rgb->getName());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{0xFF, 0x80, 0x10, 0xFF}));
+    g2d::glStateInvalidate();
+    GxTexture2D::setDefaultAlphaPixelFormat(g2d::kGxTexture2DPixelFormat_RGBA8888);
+    rgb->release();
+    a8->release();
+    // RGBA8888 uploads the image as it is and carries its premultiplied flag.
+    GxTexture2D* rgba = new GxTexture2D();
+    ASSERT_TRUE(rgba->initWithImage(image));
+    EXPECT_EQ(rgba->getPixelFormat(), g2d::kGxTexture2DPixelFormat_RGBA8888);
+    EXPECT_TRUE(rgba->hasPremultipliedAlpha());
+    EXPECT_FLOAT_EQ(rgba->getMaxS(), 1.0f);
+    rgba->release();
+    image->release();
+}
+
+TEST_F(Texture2DTest, OversizeImageIsRefusedWithoutAGLTexture) {
+    const int max = g2d::GxConfiguration::sharedConfiguration()->getMaxTextureSize();
+    ASSERT_GT(max, 0);
+    ASSERT_LT(max, 0xffff);
+    RawImage* wide = new RawImage(max + 1, 1, std::vector<uint8_t>((max + 1) * 4, 0));
+    GLuint before = 0;
+    glGenTextures(1, &before);
+    GxTexture2D* t = new GxTexture2D();
+    EXPECT_FALSE(t->initWithImage(wide));
+    EXPECT_FALSE(t->initWithImage(nullptr));
+    EXPECT_EQ(t->getName(), 0u);
+    // No GL name was taken in between.
+    GLuint after = 0;
+    glGenTextures(1, &after);
+    EXPECT_EQ(after, before + 1);
+    glDeleteTextures(1, &before);
+    glDeleteTextures(1, &after);
+    t->release();
+    wide->release();
+}
+
+TEST_F(Texture2DTest, DrawInRectPutsTheFirstDataRowAtTheTopEdge) {
+    // Two rows: red first, blue second.
+    const std::vector<uint8_t> data = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    GxTexture2D* t = new GxTexture2D();
+    ASSERT_TRUE(t->initWithData(data.data(), g2d::kGxTexture2DPixelFormat_RGBA8888, 2, 2, GxSize(2, 2)));
+    t->setAliasTexParameters();
+    t->drawInRect(g2d::GxRect(8, 8, 32, 32));
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(pixel(24, 36), (std::array<uint8_t, 4>{255, 0, 0, 255}));  // near the top edge (y + h)
+    EXPECT_EQ(pixel(24, 12), (std::array<uint8_t, 4>{0, 0, 255, 255}));  // near the bottom edge
+    EXPECT_EQ(pixel(4, 4), (std::array<uint8_t, 4>{0, 0, 0, 0}));        // outside
+    EXPECT_EQ(pixel(44, 24), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+    t->release();
+}
+
+TEST_F(Texture2DTest, StringTextureRendersAndRefusesBadAlignment) {
+    GxTexture2D* t = new GxTexture2D();
+    ASSERT_TRUE(t->initWithString("Hi", "DejaVu Sans", GxSize(40.9f, 20.2f), 1, 1, 12.7f));
+    EXPECT_EQ(t->getPixelsWide(), 40u);
+    EXPECT_EQ(t->getPixelsHigh(), 20u);
+    EXPECT_TRUE(t->hasPremultipliedAlpha());
+    t->release();
+    GxTexture2D* bad = new GxTexture2D();
+    EXPECT_FALSE(bad->initWithString("Hi", "DejaVu Sans", GxSize(40, 20), 0, 3, 12));
+    EXPECT_FALSE(bad->initWithString("", "DejaVu Sans", GxSize(40, 20), 0, 0, 12));
+    EXPECT_EQ(bad->getName(), 0u);
+    bad->release();
+}
+
+TEST_F(Texture2DTest, AliasParametersFollowMipmaps) {
+    std::vector<uint8_t> pixels(16, 0);
+    GxTexture2D* t = new GxTexture2D();
+    ASSERT_TRUE(t->initWithData(pixels.data(), g2d::kGxTexture2DPixelFormat_RGBA8888, 2, 2, GxSize(2, 2)));
+    t->setAliasTexParameters();
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_NEAREST);
+    t->setAntiAliasTexParameters();
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    t->setTexParameters({GL_NEAREST, GL_LINEAR, GL_REPEAT, GL_MIRRORED_REPEAT});
+    GLint wrapT = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    EXPECT_EQ(wrapT, GL_MIRRORED_REPEAT);
+    t->release();
+}
+
+}  // namespace
