@@ -1,0 +1,303 @@
+// Sequel board video: three 16x16 tile layers and an 8x8 text layer kept as decoded pixel
+// caches, 512 sprites in four priority lists, a 6,144-colour palette with translucent entries,
+// and the three DMA transfers that fill the video memory from main RAM.
+#include <cstring>
+
+#include "Emulator/boards/KorunSPIBoard.h"
+
+namespace {
+
+inline uint32_t tileWord(const korunspi_board* b, uint32_t index) {
+    const uint8_t* p = b->tile_ram + 4 * (index % (KORUN_TILE_RAM_SIZE / 4));
+    return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+}
+
+void newTilemap(KorunTilemap& t, int tw, int th, int cols) {
+    t.tile_w = tw;
+    t.tile_h = th;
+    t.columns = cols;
+    t.rows = 32;
+    t.pixels.assign(size_t(tw * cols) * size_t(th * 32), 0);
+    t.dirty.assign(size_t(cols) * 32, 1);
+    t.enabled = 0;
+}
+
+// Reads a 32-bit word of main RAM at an i386 address; outside main RAM reads 0 (DMA sources
+// the game points elsewhere copy nothing from the host's other buffers).
+inline uint32_t ramWord(const korunspi_board* b, uint32_t a) { return korunspi_ram32(b, a); }
+
+// Copies n words from S into tile RAM at word dst, marking tiles of t dirty by word index.
+void copyLayer(korunspi_board* b, uint32_t src, uint32_t dst, uint32_t n, KorunTilemap* t) {
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t w = ramWord(b, src + 4 * i);
+        uint32_t idx = dst + i;
+        if (idx >= KORUN_TILE_RAM_SIZE / 4) break;
+        uint8_t* p = b->tile_ram + 4 * idx;
+        uint32_t old = uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+        if (w == old) continue;
+        p[0] = uint8_t(w); p[1] = uint8_t(w >> 8); p[2] = uint8_t(w >> 16); p[3] = uint8_t(w >> 24);
+        if (t && i < t->dirty.size()) t->dirty[i] = 1;
+    }
+}
+
+void copyPlain(korunspi_board* b, uint32_t src, uint32_t dstWord, uint32_t bytes) {
+    for (uint32_t i = 0; i < bytes; ++i) {
+        uint32_t d = 4 * dstWord + i;
+        if (d >= KORUN_TILE_RAM_SIZE) break;
+        b->tile_ram[d] = korunspi_ram8(b, src + i);
+    }
+}
+
+void markAll(KorunTilemap& t) {
+    for (auto& d : t.dirty) d = 1;
+}
+
+// Rebuilds the dirty tiles of one layer. which: 0 text, 1 back, 2 mid, 3 fore.
+void updateLayer(korunspi_board* b, KorunTilemap& t, int which) {
+    uint32_t area = which == 0 ? b->text_offset : which == 1 ? 0 : which == 2 ? b->mid_offset : b->fore_offset;
+    const std::vector<uint8_t>& gfx = which == 0 ? korunspi_rom.text_gfx : korunspi_rom.bg_gfx;
+    const int tw = t.tile_w, th = t.tile_h, width = t.width();
+    const size_t tileBytes = size_t(tw) * size_t(th);
+    const size_t tileCount = tileBytes ? gfx.size() / tileBytes : 0;
+    const int tiles = t.columns * t.rows;
+    for (int i = 0; i < tiles; ++i) {
+        if (!t.dirty[i]) continue;
+        t.dirty[i] = 0;
+        int x = i % t.columns, y = i / t.columns;
+        uint32_t word = tileWord(b, area + uint32_t(i) / 2);
+        uint32_t entry = (i & 1) ? (word >> 16) : (word & 0xFFFF);
+        uint32_t tile, base, transparent;
+        bool opaque = false;
+        if (which == 0) {
+            tile = entry & 0xFFF;
+            base = 0x1600 + 32 * (entry >> 12);
+            transparent = 31;
+        } else {
+            tile = entry & 0x1FFF;
+            uint32_t colour = entry >> 13;
+            transparent = 63;
+            if (which == 1) {
+                if (b->back_bank) tile |= 0x4000;
+                base = 0x1000 + 64 * colour;
+                opaque = true;
+            } else if (which == 2) {
+                tile |= b->mid_bank ? 0x6000 : 0x2000;
+                base = 0x1400 + 64 * colour;
+            } else {
+                tile |= b->fore_tile_base;
+                if (b->fore_bank) tile |= 0x4000;
+                if (b->layer_control & (1u << 27)) tile |= 0x2000;
+                base = 0x1200 + 64 * colour;
+            }
+        }
+        // A tile beyond the loaded graphics draws as transparent (or pen 0 for the back layer).
+        const uint8_t* src = tile < tileCount ? gfx.data() + tile * tileBytes : nullptr;
+        for (int r = 0; r < th; ++r) {
+            uint16_t* dst = &t.pixels[size_t(y * th + r) * width + x * tw];
+            for (int c = 0; c < tw; ++c) {
+                uint32_t pen = src ? src[r * tw + c] : (opaque ? 0 : transparent);
+                if (!opaque && pen == transparent)
+                    dst[c] = 0xFFFF;
+                else
+                    dst[c] = uint16_t(base + pen);
+            }
+        }
+    }
+}
+
+inline uint16_t blend(uint32_t entry, uint16_t under) {
+    if (!(entry & 0x10000)) return uint16_t(entry);
+    return uint16_t(((entry >> 1) & 0x7BDE) + ((under >> 1) & 0x7BDE));
+}
+
+void drawLayer(korunspi_board* b, const KorunTilemap& t, uint16_t* frame, int row, int scrollIndex, bool back) {
+    uint32_t sx = 0, sy = 0;
+    if (scrollIndex >= 0) {
+        const uint8_t* p = b->scroll + 4 * scrollIndex;
+        sx = uint32_t(p[0] | p[1] << 8);
+        sy = uint32_t(p[2] | p[3] << 8);
+    }
+    const int width = t.width(), height = t.tile_h * t.rows;
+    for (int y = 0; y < 240; ++y) {
+        const uint16_t* src = &t.pixels[size_t((sy + y) % height) * width];
+        uint16_t* out = frame + size_t(y) * row;
+        for (int x = 0; x < 320; ++x) {
+            uint16_t pen = src[(sx + x) % width];
+            uint16_t* d = out + (319 - x);
+            if (back) {
+                *d = uint16_t(b->palette[pen % KORUN_PALETTE_ENTRIES]);
+            } else if (pen != 0xFFFF) {
+                *d = blend(b->palette[pen % KORUN_PALETTE_ENTRIES], *d);
+            }
+        }
+    }
+}
+
+void drawTile(korunspi_board* b, uint16_t* frame, int row, uint32_t tile, int colour, bool fx, bool fy, int x0, int y0) {
+    const std::vector<uint8_t>& gfx = korunspi_rom.spr_gfx;
+    if (size_t(tile) * 256 + 256 > gfx.size()) return;
+    if (x0 >= 320 || y0 >= 240 || x0 + 16 <= 0 || y0 + 16 <= 0) return;
+    const uint8_t* src = gfx.data() + size_t(tile) * 256;
+    const uint32_t* pal = b->palette + 64 * colour;
+    const bool translucent = colour == 28 || colour == 30 || colour == 63;
+    for (int r = 0; r < 16; ++r) {
+        int y = y0 + r;
+        if (y < 0 || y >= 240) continue;
+        const uint8_t* line = src + 16 * (fy ? 15 - r : r);
+        uint16_t* out = frame + size_t(y) * row;
+        for (int c = 0; c < 16; ++c) {
+            int x = x0 + c;
+            if (x < 0 || x >= 320) continue;
+            uint8_t pen = line[fx ? 15 - c : c];
+            if (pen == 63) continue;
+            uint16_t* d = out + (319 - x);
+            *d = translucent ? blend(pal[pen], *d) : uint16_t(pal[pen]);
+        }
+    }
+}
+
+void drawSprites(korunspi_board* b, int list, uint16_t* frame, int row) {
+    for (int n = 0; n < b->sprite_count[list]; ++n) {
+        uint32_t w0 = b->sprite_list[list][n][0], w1 = b->sprite_list[list][n][1];
+        int colour = w0 & 0x3F;
+        int w = ((w0 >> 8) & 7) + 1, h = ((w0 >> 12) & 7) + 1;
+        bool fx = (w0 >> 11) & 1, fy = (w0 >> 15) & 1;
+        uint32_t tile = (w0 >> 16) | ((w1 & 0x1000) << 4);
+        if (b->game == KORUN_GAME_VYFI) tile &= 0xFFFF;
+        int x = int(w1 & 0x3FF);
+        if (x & 0x200) x -= 0x400;
+        int y = int((w1 >> 16) & 0x1FF);
+        if (y & 0x100) y -= 0x200;
+        for (int k = 0; k < w; ++k) {
+            int cx = x + 16 * (fx ? w - 1 - k : k);
+            for (int j = 0; j < h; ++j) {
+                int cy = y + 16 * (fy ? h - 1 - j : j);
+                uint32_t t = tile + uint32_t(k * h + j);
+                drawTile(b, frame, row, t, colour, fx, fy, cx, cy);
+                if (cx + 16 > 511) drawTile(b, frame, row, t, colour, fx, fy, cx - 512, cy);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void korunspi_build_tilemaps(korunspi_board* b) {
+    newTilemap(b->text, 8, 8, 64);
+    newTilemap(b->back, 16, 16, 32);
+    newTilemap(b->mid, 16, 16, 32);
+    newTilemap(b->fore, 16, 16, 32);
+    std::memset(b->tile_ram, 0, sizeof b->tile_ram);
+    std::memset(b->palette_ram, 0, sizeof b->palette_ram);
+    std::memset(b->sprite_ram, 0, sizeof b->sprite_ram);
+    std::memset(b->palette, 0, sizeof b->palette);
+    static const int kTranslucent[][2] = {{1840, 1855}, {1920, 1951}, {4032, 4095}, {4960, 4991},
+                                          {5040, 5055}, {5104, 5119}, {5552, 5567}, {5616, 5631},
+                                          {6000, 6015}, {6128, 6143}};
+    for (const auto& r : kTranslucent)
+        for (int i = r[0]; i <= r[1]; ++i) b->palette[i] |= 0x10000;
+    b->fore_tile_base = b->background_size <= 0x300000 ? 0x2000 : b->background_size > 0x600000 ? 0x8000 : 0x4000;
+}
+
+void korunspi_mark_all_dirty(korunspi_board* b) {
+    markAll(b->text);
+    markAll(b->back);
+    markAll(b->mid);
+    markAll(b->fore);
+}
+
+void korunspi_tilemap_dma(korunspi_board* b) {
+    uint32_t s = b->dma_source;
+    if (!s) return;
+    if (!(b->layer_control & 0x80000000u)) {
+        copyLayer(b, s, 0, 512, &b->back);
+        copyLayer(b, s + 0x800, b->fore_offset, 512, &b->fore);
+        copyLayer(b, s + 0x1000, b->mid_offset, 512, &b->mid);
+        copyLayer(b, s + 0x1800, b->text_offset, 1024, &b->text);
+    } else {
+        copyLayer(b, s, 0, 512, &b->back);
+        copyPlain(b, s + 0x800, 0x200, 512);
+        copyLayer(b, s + 0x1000, b->fore_offset, 512, &b->fore);
+        copyPlain(b, s + 0x1800, 0x600, 512);
+        copyLayer(b, s + 0x2000, b->mid_offset, 512, &b->mid);
+        copyPlain(b, s + 0x2800, 0x600, 512);
+        copyLayer(b, s + 0x3000, b->text_offset, 1024, &b->text);
+    }
+}
+
+void korunspi_palette_dma(korunspi_board* b) {
+    uint32_t s = b->dma_source, n = 2 * b->dma_length + 2;
+    if (!s || n < 4) return;
+    // Palette RAM holds 3,072 words; longer transfers stop there.
+    uint32_t words = n / 4;
+    if (words > KORUN_PALETTE_RAM_SIZE / 4) words = KORUN_PALETTE_RAM_SIZE / 4;
+    for (uint32_t i = 0; i < words; ++i) {
+        uint32_t w = ramWord(b, s + 4 * i);
+        uint8_t* p = b->palette_ram + 4 * i;
+        uint32_t old = uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+        if (w == old) continue;
+        p[0] = uint8_t(w); p[1] = uint8_t(w >> 8); p[2] = uint8_t(w >> 16); p[3] = uint8_t(w >> 24);
+        for (int h = 0; h < 2; ++h) {
+            uint32_t c = (w >> (16 * h)) & 0x7FFF;
+            uint32_t rgb = (c & 0x1F) << 11 | ((c >> 5) & 0x1F) << 6 | ((c >> 10) & 0x1F);
+            uint32_t& e = b->palette[2 * i + h];
+            e = (e & 0x10000) | rgb;
+        }
+    }
+}
+
+void korunspi_sprite_dma(korunspi_board* b) {
+    uint32_t s = b->dma_source & ~3u;
+    if (!b->dma_source) return;
+    for (uint32_t i = 0; i < KORUN_SPRITE_RAM_SIZE; ++i) b->sprite_ram[i] = korunspi_ram8(b, s + i);
+}
+
+void korunspi_set_layer_enable(korunspi_board* b, uint32_t value) {
+    if (value == b->layer_enable) return;
+    b->layer_enable = value;
+    b->back.enabled = (value & 1) ? 0 : 1;
+    b->mid.enabled = (value & 2) ? 0 : 1;
+    b->fore.enabled = (value & 4) ? 0 : 1;
+}
+
+void korunspi_set_layer_banks(korunspi_board* b, uint32_t bits) {
+    if ((bits & 1) != b->back_bank) { b->back_bank = bits & 1; markAll(b->back); }
+    if ((bits & 2) != b->mid_bank) { b->mid_bank = bits & 2; markAll(b->mid); }
+    if ((bits & 4) != b->fore_bank) { b->fore_bank = bits & 4; markAll(b->fore); }
+}
+
+void korunspi_render(korunspi_board* b, uint16_t* frame, int row, bool skip) {
+    const uint32_t e = b->layer_enable;
+    updateLayer(b, b->back, 1);
+    updateLayer(b, b->mid, 2);
+    updateLayer(b, b->fore, 3);
+    updateLayer(b, b->text, 0);
+    for (int& c : b->sprite_count) c = 0;
+    if (skip) return;
+    if (e & 1) {
+        for (int y = 0; y < 240; ++y) std::memset(frame + size_t(y) * row, 0, 320 * sizeof(uint16_t));
+    } else {
+        drawLayer(b, b->back, frame, row, 0, true);
+    }
+    if (!(e & 0x10)) {
+        for (int i = 511; i >= 0; --i) {
+            const uint8_t* p = b->sprite_ram + 8 * i;
+            uint32_t w0 = uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+            uint32_t w1 = uint32_t(p[4] | p[5] << 8 | p[6] << 16 | uint32_t(p[7]) << 24);
+            uint32_t tile = (w0 >> 16) | ((w1 & 0x1000) << 4);
+            if (!tile) continue;
+            int list = (w0 >> 6) & 3;
+            int n = b->sprite_count[list]++;
+            b->sprite_list[list][n][0] = w0;
+            b->sprite_list[list][n][1] = w1;
+        }
+    }
+    drawSprites(b, 0, frame, row);
+    if (!(e & 4)) drawSprites(b, 1, frame, row);
+    if (!(e & 2)) drawLayer(b, b->mid, frame, row, 1, false);
+    if (e & 4) drawSprites(b, 1, frame, row);
+    drawSprites(b, 2, frame, row);
+    if (!(e & 4)) drawLayer(b, b->fore, frame, row, 2, false);
+    drawSprites(b, 3, frame, row);
+    drawLayer(b, b->text, frame, row, -1, false);
+}

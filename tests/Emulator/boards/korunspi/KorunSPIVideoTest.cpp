@@ -1,0 +1,206 @@
+// Video on synthetic memory: DMA copies, palette conversion, layer caches and the renderer.
+#include "KorunSPIFixture.h"
+
+#include <vector>
+
+using namespace korunspi_test;
+
+namespace {
+
+class KorunSPIVideo : public KorunSPITest {
+protected:
+    void SetUp() override {
+        KorunSPITest::SetUp();
+        b = makeBoard(KORUN_GAME_VYFI2);
+        frame.assign(320 * 240, 0x1234);
+    }
+    // Sprite tile t filled with pen p (pen 63 transparent).
+    void fillSpriteTile(uint32_t t, uint8_t p) {
+        for (int i = 0; i < 256; ++i) korunspi_rom.spr_gfx[t * 256 + i] = p;
+    }
+    void setSprite(int i, uint32_t w0, uint32_t w1) {
+        uint8_t* s = b->sprite_ram + 8 * i;
+        for (int k = 0; k < 4; ++k) {
+            s[k] = uint8_t(w0 >> (8 * k));
+            s[4 + k] = uint8_t(w1 >> (8 * k));
+        }
+    }
+    static uint32_t spriteW0(uint32_t tile, int colour, int list = 0, int w = 1, int h = 1, bool fx = false) {
+        return tile << 16 | uint32_t(colour) | uint32_t(list) << 6 | uint32_t(w - 1) << 8 | uint32_t(h - 1) << 12 |
+               (fx ? 0x800u : 0u);
+    }
+    static uint32_t spriteW1(int x, int y) { return (uint32_t(x) & 0x3FF) | (uint32_t(y) & 0x1FF) << 16; }
+    uint16_t& at(int x, int y) { return frame[size_t(y) * 320 + x]; }
+    void render(bool skip = false) { korunspi_render(b.get(), frame.data(), 320, skip); }
+
+    BoardPtr b;
+    std::vector<uint16_t> frame;
+};
+
+TEST_F(KorunSPIVideo, PaletteDmaConvertsColoursAndKeepsTranslucency) {
+    korunspi_set_ram32(b.get(), 0x10000, 0x001F);
+    korunspi_set_ram32(b.get(), 0x10004, 0x7C00 << 16 | 0x03E0);
+    b->dma_source = 0x10000;
+    b->dma_length = 1;  // (2 * 1 + 2) / 4 = one word
+    korunspi_palette_dma(b.get());
+    EXPECT_EQ(b->palette[0], 0xF800u);
+    EXPECT_EQ(b->palette[1], 0u);
+    EXPECT_EQ(b->palette[2], 0u);
+    b->dma_length = 3;
+    korunspi_palette_dma(b.get());
+    EXPECT_EQ(b->palette[2], 0x07C0u);  // green lands in bits 6-10
+    EXPECT_EQ(b->palette[3], 0x001Fu);
+
+    // Translucent entries keep their flag through a conversion.
+    ASSERT_EQ(b->palette[1840] & 0x10000, 0x10000u);
+    ASSERT_EQ(b->palette[1839] & 0x10000, 0u);
+    korunspi_set_ram32(b.get(), 0x10000 + 4 * 920, 0x001F);
+    b->dma_length = 2 * 921;
+    korunspi_palette_dma(b.get());
+    EXPECT_EQ(b->palette[1840], 0x1F800u);
+
+    // A length of 0 (2 * 0 + 2 < 4) copies nothing; a huge one stops at palette RAM's end.
+    b->dma_length = 0;
+    korunspi_set_ram32(b.get(), 0x10000, 0x7FFF);
+    korunspi_palette_dma(b.get());
+    EXPECT_EQ(b->palette[0], 0xF800u);
+    b->dma_length = 0x7FFFFFFF;
+    b->dma_source = 0x3F000;  // runs off the end of main RAM as well
+    korunspi_palette_dma(b.get());
+}
+
+TEST_F(KorunSPIVideo, SpritesTileZeroNeverDrawnAndColumnsMirrored) {
+    fillSpriteTile(1, 5);
+    b->palette[7 * 64 + 5] = 0xABCD;
+    b->layer_enable = 1;  // black back layer
+    setSprite(0, spriteW0(0, 7) | 0xFFFF, spriteW1(50, 50));  // tile 0: skipped whatever else is set
+    setSprite(1, spriteW0(1, 7), spriteW1(0, 10));
+    render();
+    EXPECT_EQ(at(319, 10), 0xABCD);
+    EXPECT_EQ(at(304, 25), 0xABCD);
+    EXPECT_EQ(at(303, 10), 0);
+    EXPECT_EQ(at(319 - 50, 50), 0);
+    EXPECT_EQ(at(0, 0), 0);
+
+    // Bit 4 of the layer enable removes every sprite.
+    b->layer_enable = 0x11;
+    render();
+    EXPECT_EQ(at(319, 10), 0);
+}
+
+TEST_F(KorunSPIVideo, SpriteWrapsFromTheRightEdgeAndFlipsItsPixels) {
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) korunspi_rom.spr_gfx[2 * 256 + r * 16 + c] = c < 4 ? 1 : 63;
+    b->palette[3 * 64 + 1] = 0x1111;
+    b->layer_enable = 1;
+    setSprite(0, spriteW0(2, 3), spriteW1(500, 0));
+    render();
+    // Drawn again at x = -12: picture columns 0-3 hold its pixels 12-15, which are transparent.
+    EXPECT_EQ(at(319, 0), 0);
+    b->layer_enable = 0x11;
+    render();
+    b->layer_enable = 1;
+    setSprite(0, spriteW0(2, 3, 0, 1, 1, true), spriteW1(500, 0));  // flipped: pixels 0-3 on the right
+    render();
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(at(319 - x, 0), 0x1111) << x;
+    EXPECT_EQ(at(315, 0), 0);
+}
+
+TEST_F(KorunSPIVideo, MultiTileSpriteNumbersTilesColumnByColumn) {
+    fillSpriteTile(10, 1);
+    fillSpriteTile(11, 2);
+    fillSpriteTile(12, 3);
+    fillSpriteTile(13, 4);
+    for (int p = 1; p <= 4; ++p) b->palette[64 * 4 + p] = uint32_t(p);
+    b->layer_enable = 1;
+    setSprite(0, spriteW0(10, 4, 0, 2, 2), spriteW1(0, 0));
+    render();
+    EXPECT_EQ(at(319, 0), 1);    // column 0, row 0
+    EXPECT_EQ(at(319, 16), 2);   // column 0, row 1
+    EXPECT_EQ(at(303, 0), 3);    // column 1, row 0
+    EXPECT_EQ(at(303, 16), 4);
+}
+
+TEST_F(KorunSPIVideo, TranslucentSpriteColourMixesWithMask7BDE) {
+    fillSpriteTile(1, 0);
+    b->palette[63 * 64] |= 0xFFFF;  // entry 4032: translucent at creation
+    b->palette[62 * 64] = 0xFFFF;
+    b->layer_enable = 1;
+    setSprite(0, spriteW0(1, 63), spriteW1(0, 0));
+    setSprite(1, spriteW0(1, 62), spriteW1(100, 0));
+    render();
+    EXPECT_EQ(at(319, 0), 0x7BDE);
+    EXPECT_EQ(at(219, 0), 0xFFFF);
+}
+
+TEST_F(KorunSPIVideo, TilemapDmaMarksDirtyAndSkipUpdatesCacheOnly) {
+    // One background tile of pen 9, layout normal: back area from S.
+    for (int i = 0; i < 256; ++i) korunspi_rom.bg_gfx[3 * 256 + i] = 9;
+    korunspi_render(b.get(), frame.data(), 320, true);  // clean all caches
+    korunspi_set_ram32(b.get(), 0x20000, 0x00030000 | (1u << 13 | 3));  // tiles (0,0) and (1,0)
+    b->dma_source = 0x20000;
+    korunspi_tilemap_dma(b.get());
+    EXPECT_EQ(b->back.dirty[0], 1u);
+    EXPECT_EQ(b->back.dirty[1], 0u);  // word i marks tile i only
+    b->palette[0x1000 + 64 + 9] = 0x4321;
+    std::vector<uint16_t> before = frame;
+    render(true);
+    EXPECT_EQ(frame, before);
+    EXPECT_EQ(b->back.pixels[0], 0x1000 + 64 + 9);
+    EXPECT_EQ(b->back.dirty[0], 0u);
+    render();
+    EXPECT_EQ(at(319, 0), 0x4321);
+    EXPECT_EQ(at(304, 15), 0x4321);
+    // The second tile was not marked, so its cached pixels are still the old ones.
+    EXPECT_NE(at(303, 0), 0x4321);
+
+    // A copied word equal to tile RAM marks nothing.
+    korunspi_render(b.get(), frame.data(), 320, true);
+    korunspi_tilemap_dma(b.get());
+    EXPECT_EQ(b->back.dirty[0], 0u);
+}
+
+TEST_F(KorunSPIVideo, LayerEnableBitsAndTransparentPens) {
+    korunspi_rom.bg_gfx.assign(0x2001 * 256, 63);  // mid tile 0 | 0x2000
+    korunspi_rom.bg_gfx[0x2000 * 256 + 0] = 4;
+    for (int i = 0; i < 256; ++i) korunspi_rom.bg_gfx[i] = 0;  // back tile 0
+    b->palette[0x1000] = 0x0101;  // back tile 0, pen 0
+    b->palette[0x1400 + 4] = 0x0F0F;
+    render();
+    EXPECT_EQ(at(319, 0), 0x0F0F);  // mid pen 4 over the back layer
+    EXPECT_EQ(at(318, 0), 0x0101);  // transparent mid pen shows the back layer
+    korunspi_set_layer_enable(b.get(), 2);
+    EXPECT_EQ(b->mid.enabled, 0u);
+    EXPECT_EQ(b->back.enabled, 1u);
+    render();
+    EXPECT_EQ(at(319, 0), 0x0101);
+    korunspi_set_layer_enable(b.get(), 1);
+    render();
+    EXPECT_EQ(at(318, 0), 0);
+}
+
+TEST_F(KorunSPIVideo, ScrollWrapsAt512) {
+    for (int i = 0; i < 256; ++i) korunspi_rom.bg_gfx[1 * 256 + i] = 2;
+    korunspi_set_ram32(b.get(), 0x20000 + 4 * 15, 1u << 16);  // back tile (31, 0)
+    b->dma_source = 0x20000;
+    korunspi_tilemap_dma(b.get());
+    b->palette[0x1000 + 2] = 0x2222;
+    b->scroll[0] = 0xF0;  // x scroll 496
+    b->scroll[1] = 0x01;
+    render();
+    EXPECT_EQ(at(319, 0), 0x2222);
+    EXPECT_EQ(at(304, 0), 0x2222);
+    EXPECT_NE(at(303, 0), 0x2222);
+}
+
+TEST_F(KorunSPIVideo, IndicesBeyondTheGraphicsDrawNothing) {
+    b->layer_enable = 1;
+    setSprite(0, spriteW0(0xFFFF, 1, 0, 8, 8), spriteW1(0, 0) | 0x1000);
+    korunspi_set_ram32(b.get(), 0x20000, 0x1FFF1FFF);
+    b->dma_source = 0x3FF00;  // the copy runs past main RAM's end
+    korunspi_tilemap_dma(b.get());
+    render();
+    EXPECT_EQ(at(319, 0), 0);
+}
+
+}  // namespace
