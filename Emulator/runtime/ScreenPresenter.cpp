@@ -81,6 +81,7 @@ void ScreenPresenter::initShaders(int sourceWidth, int sourceHeight) {
     takeScreenSize();
     screenProgram_ = buildProgram(screenProgramName(screenProgramIndex_));
     hudProgram_ = buildProgram("hud");
+    if (!screenProgram_ || !hudProgram_) blankProgram_ = buildBlankProgram();
     glGenTextures(1, &scanlineTexture_);
     uploadScanlineTexture();
     screenUniformsDirty_ = false;  // set by the build
@@ -93,14 +94,15 @@ void ScreenPresenter::releaseShaders() {
     // Through the cache, so that a program or texture name GL hands out again is not skipped.
     if (screenProgram_) g2d::glStateDeleteProgram(screenProgram_);
     if (hudProgram_) g2d::glStateDeleteProgram(hudProgram_);
+    if (blankProgram_) g2d::glStateDeleteProgram(blankProgram_);
     if (scanlineTexture_) g2d::glStateDeleteTextureOnUnit(kScanlineUnit, scanlineTexture_);
-    screenProgram_ = hudProgram_ = 0;
+    screenProgram_ = hudProgram_ = blankProgram_ = 0;
     scanlineTexture_ = 0;
     shadersReady_ = false;
 }
 
 void ScreenPresenter::useScreenProgram() {
-    g2d::glStateUseProgram(screenProgram_);
+    g2d::glStateUseProgram(screenProgram_ ? screenProgram_ : blankProgram_);
     if (screenUniformsDirty_) {
         if (screenProgram_) setUniforms(screenProgram_);
         screenUniformsDirty_ = false;
@@ -108,7 +110,7 @@ void ScreenPresenter::useScreenProgram() {
 }
 
 void ScreenPresenter::useHudProgram() {
-    g2d::glStateUseProgram(hudProgram_);
+    g2d::glStateUseProgram(hudProgram_ ? hudProgram_ : blankProgram_);
     if (hudUniformsDirty_) {
         if (hudProgram_) setUniforms(hudProgram_);
         hudUniformsDirty_ = false;
@@ -144,6 +146,32 @@ void ScreenPresenter::drawHud(bool controlsHidden, std::mutex& layoutMutex, Emul
     }
     // (ONE, ZERO) is the cache's "blending off", so the record matches what GL holds.
     g2d::glStateBlendFunc(GL_ONE, GL_ZERO);
+}
+
+// Stands in for a program that failed to build. Program 0 would select the compatibility
+// profile's fixed-function pipeline, which paints the game quad in flat white; this one puts every
+// vertex outside the view, so a missing program draws nothing, as intended.
+unsigned ScreenPresenter::buildBlankProgram() {
+    static const char* const vertex = "attribute vec4 position;\nvoid main() { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); }\n";
+    static const char* const fragment = "void main() { gl_FragColor = vec4(0.0); }\n";
+    GLuint program = glCreateProgram();
+    for (GLenum type : {(GLenum)GL_VERTEX_SHADER, (GLenum)GL_FRAGMENT_SHADER}) {
+        GLuint shader = glCreateShader(type);
+        const GLchar* text = type == GL_VERTEX_SHADER ? vertex : fragment;
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);  // freed with the program
+    }
+    glBindAttribLocation(program, 0, "position");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
 }
 
 void ScreenPresenter::setUniforms(unsigned program) {

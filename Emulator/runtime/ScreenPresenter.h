@@ -62,10 +62,12 @@ private:
     bool loadShader(const char* fileName, unsigned type, unsigned* shader, bool* compileFailed);
     void setUniforms(unsigned program);
     void uploadScanlineTexture();
+    unsigned buildBlankProgram();
 
     unsigned hudProgram_ = 0;
     unsigned screenProgram_ = 0;
     unsigned scanlineTexture_ = 0;
+    unsigned blankProgram_ = 0;  // drawn with in place of a missing program
     int screenProgramIndex_ = 0;
     int scanlinePattern_ = 0;
     int lastScanlinesId_ = -1;

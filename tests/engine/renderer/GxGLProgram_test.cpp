@@ -165,6 +165,17 @@ TEST_F(GLProgramTest, UniformCacheSendsOnlyChangedValues) {
     EXPECT_TRUE(recorder.calls().empty());
     EXPECT_FALSE(p->updateUniformCache(-1, "abcd", 4));
 
+    // A location later set with another size is stored again at that size, never compared past
+    // the first copy.
+    recorder.clear();
+    const GLfloat wide[4] = {0.25f, 9, 9, 9};
+    p->setUniformVec4Array(f, wide, 1);
+    p->setUniformVec4Array(f, wide, 1);
+    EXPECT_EQ(recorder.calls().size(), 1u);
+    p->setUniformFloat(f, 0.25f);
+    EXPECT_EQ(recorder.calls().size(), 2u);
+    (void)glGetError();  // the wide upload to a float is GL's error, not ours
+
     GLfloat back = 0;
     glGetUniformfv(p->getProgram(), f, &back);
     EXPECT_EQ(back, 0.25f);

@@ -491,14 +491,29 @@ TEST_F(ShaderFilesTest, MissingOrBrokenShadersMakeNoProgram) {
             EXPECT_EQ(text.find("Failed to load shader"), text.rfind("Failed to load shader"));
         }
     }
-    // A presenter whose programs are missing goes on without them.
+    // A presenter whose programs are missing goes on without them, and its draws show nothing.
     ScreenPresenter p(0);
     vytest::StdoutCapture out;
     p.initShaders(320, 240);
     out.take();
     EXPECT_EQ(p.getScreenProgram(), 0u);
+    EXPECT_EQ(p.getHudProgram(), 0u);
     EXPECT_TRUE(p.areShadersReady());
-    p.useScreenProgram();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const GLfloat quad[] = {0, 0, 800, 0, 0, 1000, 800, 1000};
+    g2d::glStateEnableVertexAttribs(g2d::kGxVertexAttribFlag_Position | g2d::kGxVertexAttribFlag_TexCoords);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            p.useScreenProgram();
+        else
+            p.useHudProgram();
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, quad);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        for (auto xy : {std::array<int, 2>{1, 1}, {400, 500}, {799, 999}})
+            EXPECT_EQ(gl.pixel(xy[0], xy[1]), (Rgba{0, 0, 0, 255})) << "pass " << pass << " at " << xy[0] << "," << xy[1];
+    }
     p.releaseShaders();
     expectCacheTrue();
 }
