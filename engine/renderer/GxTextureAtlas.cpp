@@ -88,6 +88,7 @@ void GxTextureAtlas::setupIndices() {
 }
 
 void GxTextureAtlas::setupVBOandVAO() {
+    m_uUploadedQuads = m_uCapacity;
     glGenVertexArrays(1, &m_uVAOname);
     glStateBindVAO(m_uVAOname);
     glGenBuffers(2, m_pBuffersVBO);
@@ -117,6 +118,7 @@ void GxTextureAtlas::setupVBOandVAO() {
 
 void GxTextureAtlas::mapBuffers() {
     glStateBindVAO(0);
+    m_uUploadedQuads = m_uCapacity;
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_gxTexturedQuad)) * m_uCapacity, m_pQuads,
                  GL_DYNAMIC_DRAW);
@@ -183,7 +185,8 @@ void GxTextureAtlas::drawNumberOfQuads(uint32_t count, uint32_t start) {
     // A run outside the array would read past it.
     if (count == 0 || start > m_uCapacity || count > m_uCapacity - start) return;
     glStateBindTexture2D(m_pTexture ? m_pTexture->getName() : 0);
-    if (m_bDirty) {
+    // A run reaching past what the last upload held would make GL read outside the buffer.
+    if (m_bDirty || start + count > m_uUploadedQuads) {
         const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(_gxTexturedQuad)) * (start + count);
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
         // Orphan the old storage so the copy does not wait for draws still reading it.
@@ -194,6 +197,7 @@ void GxTextureAtlas::drawNumberOfQuads(uint32_t count, uint32_t start) {
             glUnmapBuffer(GL_ARRAY_BUFFER);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_uUploadedQuads = target ? start + count : 0;
         m_bDirty = false;
     }
     glStateBindVAO(m_uVAOname);

@@ -60,6 +60,8 @@ private:
     uint32_t m_uCapacity;
     GxTexture2D* m_pTexture;
     _gxTexturedQuad* m_pQuads;
+    // Quads the vertex buffer holds since the last upload.
+    uint32_t m_uUploadedQuads = 0;
 };
 
 }  // namespace g2d

@@ -1,0 +1,127 @@
+// The texture cache: one texture per resolved file, decoded once; the file kind recognised from
+// the lower-cased name while the key keeps its case; unused textures dropped, held ones kept.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/director/GxConfiguration.h"
+#include "engine/renderer/GxTexture2D.h"
+#include "engine/renderer/GxTextureCache.h"
+#include "tests/engine/renderer/images/ImageFixtures.h"
+#include "tests/engine/renderer/textures/GLFixture.h"
+#include "tests/engine/renderer/textures/PVRFixtures.h"
+#include "tests/support/TestSupport.h"
+
+using g2d::GxTexture2D;
+using g2d::GxTextureCache;
+
+namespace {
+
+class TextureCacheTest : public gltest::GLTest {
+protected:
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(vytest::writeFile(dir.file(name), bytes.data(), bytes.size()));
+    }
+    GxTexture2D* add(const std::string& name) { return cache()->addImage(dir.file(name).c_str()); }
+    static GxTextureCache* cache() { return GxTextureCache::sharedTextureCache(); }
+
+    vytest::TempDir dir;
+    imgtest::Picture picture = imgtest::quadrants(8, 4);
+};
+
+TEST_F(TextureCacheTest, SameFileGivesTheSameTextureDecodedOnce) {
+    write("menu.png", imgtest::encodePNG(picture, true));
+    GxTexture2D* first = add("menu.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->retainCount(), 1u);
+    EXPECT_EQ(first->getPixelsWide(), 8u);
+    // The file is not read again: the second request finds the texture even without it.
+    ASSERT_EQ(std::remove(dir.file("menu.png").c_str()), 0);
+    EXPECT_EQ(add("menu.png"), first);
+    EXPECT_EQ(cache()->textureForKey(dir.file("menu.png").c_str()), first);
+    // A missing or undecodable file gives null and stores nothing.
+    write("broken.png", std::vector<uint8_t>(40, 0x42));
+    EXPECT_EQ(add("broken.png"), nullptr);
+    EXPECT_EQ(add("nothing-here.png"), nullptr);
+    EXPECT_EQ(cache()->textureForKey(dir.file("broken.png").c_str()), nullptr);
+}
+
+TEST_F(TextureCacheTest, KindIsReadFromTheLowerCasedNameAndTheKeyKeepsItsCase) {
+    write("MENU.PNG", imgtest::encodePNG(picture, true));
+    write("PHOTO.JPG", imgtest::encodeJPEG(picture));
+    write("photo.png.jpg", imgtest::encodeJPEG(picture));
+    write("Pic.WebP", imgtest::encodeWebP(picture));
+    struct Case {
+        const char* name;
+        bool premultiplied;
+    } cases[] = {
+        {"MENU.PNG", true},
+        {"PHOTO.JPG", false},
+        {"photo.png.jpg", true},  // ".png" is tested first
+        {"Pic.WebP", false},      // decoded by the WebP reader
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GxTexture2D* t = add(c.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->hasPremultipliedAlpha(), c.premultiplied);
+        EXPECT_EQ(cache()->textureForKey(dir.file(c.name).c_str()), t);
+    }
+    EXPECT_EQ(cache()->textureForKey(dir.file("menu.png").c_str()), nullptr);
+}
+
+TEST_F(TextureCacheTest, NamesWithPvrTakeThePvrReader) {
+    std::vector<uint8_t> pvr = pvrtest::v2(4, 4, 0x13, 48);
+    write("sheet.pvr", pvr);
+    write("sheet.pvr.png", pvr);  // ".pvr" anywhere wins over ".png"
+    for (const char* name : {"sheet.pvr", "sheet.pvr.png"}) {
+        SCOPED_TRACE(name);
+        GxTexture2D* t = add(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getPixelFormat(), g2d::kGxTexture2DPixelFormat_RGB565);
+        EXPECT_EQ(add(name), t);
+    }
+    // The PVR branch hands its creation reference to the pool: after the drain only the cache holds it.
+    drainPool();
+    EXPECT_EQ(add("sheet.pvr")->retainCount(), 1u);
+    write("bad.pvr", std::vector<uint8_t>(60, 1));
+    EXPECT_EQ(add("bad.pvr"), nullptr);
+}
+
+TEST_F(TextureCacheTest, RemoveUnusedKeepsHeldTextures) {
+    write("held.png", imgtest::encodePNG(picture, true));
+    write("loose.png", imgtest::encodePNG(picture, true));
+    GxTexture2D* held = add("held.png");
+    GxTexture2D* loose = add("loose.png");
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(loose, nullptr);
+    held->retain();
+    const GLuint looseName = loose->getName();
+    cache()->removeUnusedTextures();
+    EXPECT_EQ(cache()->textureForKey(dir.file("held.png").c_str()), held);
+    EXPECT_EQ(cache()->textureForKey(dir.file("loose.png").c_str()), nullptr);
+    EXPECT_FALSE(glIsTexture(looseName));
+    // removeTexture drops the entry; the holder keeps its texture.
+    cache()->removeTexture(nullptr);
+    cache()->removeTexture(held);
+    EXPECT_EQ(cache()->textureForKey(dir.file("held.png").c_str()), nullptr);
+    EXPECT_EQ(held->retainCount(), 1u);
+    EXPECT_TRUE(glIsTexture(held->getName()));
+    held->release();
+    // Asked again, the file is decoded again into a new texture.
+    EXPECT_NE(add("loose.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, OversizeImageIsNotStored) {
+    const int max = g2d::GxConfiguration::sharedConfiguration()->getMaxTextureSize();
+    ASSERT_LT(max, 0xffff);
+    imgtest::Picture wide;
+    wide.width = max + 1;
+    wide.height = 1;
+    wide.rgba.assign(static_cast<size_t>(wide.width) * 4, 0x80);
+    write("wide.png", imgtest::encodePNG(wide, true));
+    EXPECT_EQ(add("wide.png"), nullptr);
+    EXPECT_EQ(cache()->textureForKey(dir.file("wide.png").c_str()), nullptr);
+}
+
+}  // namespace
