@@ -177,6 +177,11 @@ void i386_run(i386_state* s, int32_t budget) {
     uint32_t free_passes = 0;
     while (s->cycles_left > 0) {
         const int32_t before = s->cycles_left;
+        s->in_run = 1;
+        if (s->nmi_pending) {
+            s->nmi_pending = 0;
+            i386_enter_interrupt(s, 2, 1, 0);
+        }
         s->override_on = 0;
         if (s->irq_line && s->iflag) {
             s->cycles_left -= 2;
@@ -197,13 +202,24 @@ void i386_run(i386_state* s, int32_t budget) {
             s->cycles_left -= 1;
         }
     }
+    s->in_run = 0;
+    // An NMI raised by the slice's last instruction is taken before the slice ends, so nothing
+    // pending outlives the slice (the state block has no room for it).
+    if (s->nmi_pending) {
+        s->nmi_pending = 0;
+        i386_enter_interrupt(s, 2, 1, 0);
+    }
     s->total_cycles += uint64_t(int64_t(s->cycles_slice) - int64_t(s->cycles_left));
 }
 
 void i386_set_irq_line(i386_state* s, int line, int value) {
     if (value) s->halted = 0;
     if (line == I386_NMI_LINE) {
-        if (value) i386_enter_interrupt(s, 2, 1, 0);
+        // Inside an instruction (a memory or port callback) the NMI waits for the boundary.
+        if (value && s->in_run)
+            s->nmi_pending = 1;
+        else if (value)
+            i386_enter_interrupt(s, 2, 1, 0);
         return;
     }
     s->irq_line = uint8_t(value);
@@ -223,5 +239,5 @@ void i386_escape_0f(i386_state* s) {
 
 void i386_raise_fault_code(i386_state* s, int vector, uint32_t error_code) {
     i386_enter_interrupt(s, vector, 0, 0);
-    i386_push32(s, error_code);
+    if (!s->fault_reset) i386_push32(s, error_code);
 }

@@ -81,6 +81,13 @@ struct i386_state {
     int32_t cycles_slice;
     uint8_t opcode;
     uint8_t irq_line;
+    // Transient, never in the state block. An NMI raised while an instruction runs (from a board
+    // callback) waits in nmi_pending for the next instruction boundary; in_run marks that time.
+    // fault_reset: a triple fault reset the core inside the current delivery, so the error codes
+    // its callers still hold are not pushed onto the fresh reset stack.
+    uint8_t nmi_pending;
+    uint8_t in_run;
+    uint8_t fault_reset;
 
     // Callbacks installed by the board.
     int (*irq_ack)(int line);

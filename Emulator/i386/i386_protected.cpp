@@ -60,18 +60,9 @@ static void i386_enter_interrupt_real(i386_state* s, int vector, int return_to_n
 
 void i386_enter_interrupt(i386_state* s, int vector, int return_to_next, int depth) {
     vector &= 0xFF;
+    if (depth == 0) s->fault_reset = 0;
     if (s->cr[0] & 1)
         i386_enter_interrupt_protected(s, vector, return_to_next, depth);
     else
         i386_enter_interrupt_real(s, vector, return_to_next);
-}
-
-// Protected-mode delivery (gates, privilege change, nesting, task gates) belongs to the
-// protected-mode work; until it is in place the interrupt is reported and dropped, which leaves
-// the host and the record intact.
-void i386_enter_interrupt_protected(i386_state* s, int vector, int return_to_next, int depth) {
-    (void)return_to_next;
-    (void)depth;
-    std::printf("i386: protected-mode interrupt %02X at %08X not delivered\n", unsigned(vector),
-                s->fetch_linear);
 }
