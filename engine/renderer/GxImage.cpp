@@ -60,6 +60,7 @@ bool GxImage::initWithWebpData(const void* data, int length) {
     if (config.input.width <= 0 || config.input.height <= 0) return false;
     // The width and height fields hold 16 bits; larger pictures cannot be described.
     if (config.input.width > 0xffff || config.input.height > 0xffff) return false;
+    if (uint64_t(config.input.width) * uint64_t(config.input.height) > kGxImageMaxPixels) return false;
 
     m_nBitsPerComponent = 8;
     m_nWidth = static_cast<uint16_t>(config.input.width);

@@ -32,6 +32,10 @@ enum GxImageTextAlign {
     kGxAlignTopLeft = 0x11,
 };
 
+// The largest picture decoded: 64 million pixels (a 256 MB buffer). A damaged or crafted header
+// cannot make a decoder ask for more.
+const uint64_t kGxImageMaxPixels = uint64_t(1) << 26;
+
 // What the platform decoder and text renderer hand back; the buffer (new[]) passes to the image.
 struct GxImageInfo {
     uint32_t height = 0;

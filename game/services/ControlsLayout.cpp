@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Emulator/config/FilePaths.h"
+#include "game/services/ZelGxTexture2D.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -17,8 +18,8 @@ std::map<std::string, ZelGxTexture2D*>& layoutTextureCache() {
     return cache;
 }
 
-ControlsLayout::TextureLoader g_loader = nullptr;
-ControlsLayout::TextureReleaser g_releaser = nullptr;
+ControlsLayout::TextureLoader g_loader = loadLayoutTexture;
+ControlsLayout::TextureReleaser g_releaser = releaseLayoutTexture;
 
 // Decimal as the layout files write it: leading spaces and a sign, stops at the first other
 // character, no digits give 0; kept in 16 bits.

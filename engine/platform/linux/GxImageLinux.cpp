@@ -26,6 +26,7 @@ const uint32_t kMaxDimension = 0xffff;
 
 unsigned char* allocatePixels(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) return nullptr;
+    if (uint64_t(width) * height > kGxImageMaxPixels) return nullptr;
     return new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4];
 }
 
@@ -123,6 +124,12 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
     // Grey and YCbCr pictures convert to RGB; CMYK and others do not and are refused.
     if (cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
         cinfo.jpeg_color_space != JCS_RGB) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // Checked before starting: a progressive picture's buffers are sized by the header alone.
+    if (cinfo.image_width > kMaxDimension || cinfo.image_height > kMaxDimension ||
+        uint64_t(cinfo.image_width) * cinfo.image_height > kGxImageMaxPixels) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
