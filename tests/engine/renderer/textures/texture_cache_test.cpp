@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/GxFileUtils.h"
 #include "engine/director/GxConfiguration.h"
 #include "engine/renderer/GxTexture2D.h"
 #include "engine/renderer/GxTextureCache.h"
@@ -44,6 +45,21 @@ TEST_F(TextureCacheTest, SameFileGivesTheSameTextureDecodedOnce) {
     EXPECT_EQ(add("broken.png"), nullptr);
     EXPECT_EQ(add("nothing-here.png"), nullptr);
     EXPECT_EQ(cache()->textureForKey(dir.file("broken.png").c_str()), nullptr);
+}
+
+TEST_F(TextureCacheTest, NamesResolvingToOneFileShareOneTexture) {
+    write("shared.png", imgtest::encodePNG(picture, true));
+    g2d::GxFileUtils* files = g2d::GxFileUtils::sharedFileUtils();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->addSearchPath(dir.path().c_str());
+    const std::string resolved = files->fullPathForFilename("shared.png");
+    GxTexture2D* byName = cache()->addImage("shared.png");
+    GxTexture2D* byPath = cache()->addImage(resolved.c_str());
+    files->setSearchPaths(saved);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byPath, byName);
+    EXPECT_EQ(cache()->textureForKey(resolved.c_str()), byName);
+    EXPECT_EQ(cache()->addImage(""), nullptr);
 }
 
 TEST_F(TextureCacheTest, KindIsReadFromTheLowerCasedNameAndTheKeyKeepsItsCase) {
