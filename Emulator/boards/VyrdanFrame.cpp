@@ -1,0 +1,88 @@
+// One emulated frame of the first game: 256 interleaved slices of the two V30s and the Z80 with
+// the YM3812 timers between them, the end-of-frame interrupts, and the player inputs.
+#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/runtime/Emulator.h"
+
+namespace {
+
+// 256 slices per frame at 60 frames per second.
+constexpr double kSliceSeconds = 1.0 / 15360.0;
+
+void run_ym_timers(_ym3812_state* ym) {
+    for (int i = 0; i < 2; i++) {
+        ym3812_timer& t = ym->timer[i];
+        if (!t.enabled) continue;
+        t.elapsed += kSliceSeconds;
+        if (t.elapsed >= t.period) {
+            t.elapsed -= t.period;
+            if (t.overflow) t.overflow(ym);
+        }
+    }
+}
+
+struct InputRow {
+    uint32_t button;
+    int code[2];
+};
+const InputRow kInputTable[] = {
+    {0x1, {0, 10}},   {0x2, {1, 11}},   {0x4, {2, 12}},      {0x8, {3, 13}},
+    {0x100, {4, 14}}, {0x200, {5, 15}}, {0x1000, {8, 18}},  {0x2000, {9, 19}},
+};
+
+}  // namespace
+
+void vyrdan_run_frame() {
+    vyrdan_board* b = vyrdan_current;
+    for (int slice = 0; slice < 256; slice++) {
+        nec_run(b->maincpu, 651);
+        nec_run(b->subcpu, 651);
+        z80_run(b->audiocpu, 233);
+        run_ym_timers(b->ym3812);
+    }
+    b->maincpu->irq_vector = 0x32;
+    nec_set_irq_line(b->maincpu, NEC_INPUT_LINE_IRQ, 2);
+    b->subcpu->irq_vector = 0x32;
+    nec_set_irq_line(b->subcpu, NEC_INPUT_LINE_IRQ, 2);
+    vyrdan_watch_frame();
+}
+
+void vyrdan_press_input(int code) {
+    vyrdan_board* b = vyrdan_current;
+    if (code >= 0 && code <= 5) b->input_ports[0] &= (uint8_t)~(1 << code);
+    else if (code == 8) b->input_ports[0] &= (uint8_t)~0x80;
+    else if (code >= 10 && code <= 15) b->input_ports[1] &= (uint8_t)~(1 << (code - 10));
+    else if (code == 18) b->input_ports[1] &= (uint8_t)~0x80;
+    else if (code == 9) {
+        b->coin_latch |= 0xFE;
+        b->coin_reads = 4;
+    }
+}
+
+void vyrdan_release_input(int code) {
+    vyrdan_board* b = vyrdan_current;
+    if (code >= 0 && code <= 5) b->input_ports[0] |= (uint8_t)(1 << code);
+    else if (code == 8) b->input_ports[0] |= 0x80;
+    else if (code >= 10 && code <= 15) b->input_ports[1] |= (uint8_t)(1 << (code - 10));
+    else if (code == 18) b->input_ports[1] |= 0x80;
+    else if (code == 9) {
+        b->coin_latch &= (uint8_t)~1;
+        b->coin_reads = 0;
+    }
+}
+
+void vyrdan_set_player_input(int player, uint32_t buttons) {
+    if (player != 1 && player != 2) return;
+    const int p = player - 1;
+    for (const InputRow& row : kInputTable) {
+        if (buttons & row.button) vyrdan_press_input(row.code[p]);
+        else vyrdan_release_input(row.code[p]);
+    }
+    Emulator* emu = Emulator::getInstance();
+    const int phase = emu->getAutofirePhase();
+    const uint8_t* ram = vyrdan_current->work_ram;
+    if (!(buttons & 0x100) && emu->isAutofire() && (ram[0xBD5] != 0 || ram[0xBFB] != 0)) {
+        if (phase % 11 == 0) vyrdan_press_input(kInputTable[4].code[p]);
+        else vyrdan_release_input(kInputTable[4].code[p]);
+    }
+    if (player == 2) emu->setAutofirePhase((phase + 1) % 11);
+}

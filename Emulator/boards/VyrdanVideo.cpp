@@ -1,0 +1,130 @@
+// The first game's screen: background, sprites (first pass), foreground, sprites (second pass) and
+// text, drawn already turned for the side-mounted monitor: screen line y, column x lands at
+// frame-buffer index (255 - y) x row + x.
+#include <cstring>
+
+#include "Emulator/boards/VyrdanBoard.h"
+
+namespace {
+
+constexpr uint16_t kTransparent = 0xFFFF;
+
+// Decodes the dirty 16 x 16 tiles of a 32 x 32 tile layer into its 512 x 512 bitmap.
+void decode_tiles(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap, const uint8_t* gfx, int base,
+                  bool transparent) {
+    for (int t = 0; t < 1024; t++) {
+        if (!dirty[t]) continue;
+        dirty[t] = 0;
+        uint16_t w = words[t];
+        const uint8_t* tile = gfx + (size_t)(w & 0xFFF) * 256;  // at most 4095 x 256 + 255 < 1 MB
+        uint16_t colour = (uint16_t)(base + ((w >> 12) << 4));
+        uint16_t* dst = bitmap + (t / 32) * 16 * 512 + (t % 32) * 16;
+        for (int k = 0; k < 16; k++) {
+            for (int l = 0; l < 16; l++) {
+                uint8_t pen = tile[k + 16 * l];
+                dst[k * 512 + l] = (transparent && pen == 15) ? kTransparent : (uint16_t)(colour + pen);
+            }
+        }
+    }
+}
+
+void decode_text(vyrdan_board* b) {
+    const uint8_t* gfx = vyrdan_rom[VYRDAN_ROM_GFX1];
+    for (int t = 0; t < 1024; t++) {
+        if (!b->text_dirty[t]) continue;
+        b->text_dirty[t] = 0;
+        uint16_t w = b->text_ram[t];
+        uint32_t ch = (w & 0xFF) | ((w >> 14) << 8);  // at most 1023 x 64 + 63 < 128 KB
+        const uint8_t* c = gfx + ch * 64;
+        uint16_t colour = (uint16_t)(768 + ((w >> 8) & 0xF) * 16);
+        uint16_t* dst = b->text_bitmap + (t / 32) * 8 * 256 + (t % 32) * 8;
+        for (int k = 0; k < 8; k++) {
+            for (int l = 0; l < 8; l++) {
+                uint8_t pen = c[k + 8 * l];
+                dst[k * 256 + l] = pen == 15 ? kTransparent : (uint16_t)(colour + pen);
+            }
+        }
+    }
+}
+
+void draw_layer(vyrdan_board* b, const uint16_t* bitmap, uint16_t scroll_y, uint16_t scroll_x, bool transparent) {
+    uint16_t* out = b->target;
+    const int row = b->target_row;
+    const uint16_t* pal = b->palette_rgb565;
+    for (int y = 0; y < 256; y++) {
+        const uint16_t* src = bitmap + ((y + scroll_y) & 511) * 512;
+        uint16_t* dst = out + (255 - y) * row;
+        int cx = (16 + scroll_x) & 511;
+        if (transparent) {
+            for (int x = 0; x < 224; x++) {
+                uint16_t p = src[(cx + x) & 511];
+                if (p != kTransparent) dst[x] = pal[p & 0x7FF];
+            }
+        } else {
+            for (int x = 0; x < 224; x++) dst[x] = pal[src[(cx + x) & 511] & 0x7FF];
+        }
+    }
+}
+
+}  // namespace
+
+void vyrdan_draw_sprites(int mask) {
+    vyrdan_board* b = vyrdan_current;
+    const uint8_t* gfx = vyrdan_rom[VYRDAN_ROM_GFX4];
+    uint16_t* out = b->target;
+    const int row = b->target_row;
+    const uint16_t* sprites = reinterpret_cast<const uint16_t*>(b->sprite_buffer);
+    for (int i = 0x7FC; i >= 0; i -= 4) {
+        uint16_t w0 = sprites[i], w1 = sprites[i + 1], w2 = sprites[i + 2];
+        if (!((w2 >> 8) & mask)) continue;
+        uint32_t number = w1 & 0xFFF;
+        if (number == 0) continue;
+        int x = w0 & 0xFF;
+        int y = (w2 & 0xFF) - ((w2 & 0x100) ? 256 : 0);
+        bool flip_lines = (w0 >> 13) & 1;
+        bool flip_columns = (w0 >> 14) & 1;
+        if (b->flip_screen) {
+            x = 240 - x;
+            y = 240 - y;
+            flip_lines = !flip_lines;
+            flip_columns = !flip_columns;
+        }
+        const int fk = flip_columns ? 15 : 0, fl = flip_lines ? 15 : 0;
+        const uint8_t* data = gfx + number * 256;
+        const uint16_t colour = (uint16_t)(512 + ((w0 >> 8) & 0xF) * 16);
+        for (int l = 0; l < 16; l++) {
+            int line = y + l;
+            if (line < 0 || line > 255) continue;
+            uint16_t* dst = out + (255 - line) * row;
+            for (int k = 0; k < 16; k++) {
+                int column = x + k - 16;
+                if (column < 0 || column > 223) continue;
+                uint8_t pen = data[(k ^ fk) * 16 + (l ^ fl)];
+                if (pen == 15) continue;
+                dst[column] = b->palette_rgb565[(colour + pen) & 0x7FF];
+            }
+        }
+    }
+}
+
+void vyrdan_draw_screen() {
+    vyrdan_board* b = vyrdan_current;
+    decode_tiles(b->bg_ram, b->bg_dirty, b->bg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX2], 0, false);
+    draw_layer(b, b->bg_bitmap, b->scroll_regs[0], b->scroll_regs[1], false);
+    vyrdan_draw_sprites(0x40);
+    decode_tiles(b->fg_ram, b->fg_dirty, b->fg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX3], 256, true);
+    draw_layer(b, b->fg_bitmap, b->scroll_regs[2], b->scroll_regs[3], true);
+    vyrdan_draw_sprites(0x80);
+    decode_text(b);
+    uint16_t* out = b->target;
+    const int row = b->target_row;
+    for (int y = 0; y < 256; y++) {
+        const uint16_t* src = b->text_bitmap + y * 256 + 16;
+        uint16_t* dst = out + (255 - y) * row;
+        for (int x = 0; x < 224; x++) {
+            uint16_t p = src[x];
+            if (p != kTransparent) dst[x] = b->palette_rgb565[p & 0x7FF];
+        }
+    }
+    std::memcpy(b->sprite_buffer, b->sprite_ram, sizeof b->sprite_buffer);
+}

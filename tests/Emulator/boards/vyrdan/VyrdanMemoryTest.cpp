@@ -1,0 +1,255 @@
+// The first board's memory maps, sound latch, Z80 interrupt sources, coin register and ROM checks,
+// exercised through the CPU callbacks directly.
+#include "tests/Emulator/boards/vyrdan/VyrdanFixture.h"
+
+namespace vytest {
+namespace {
+
+using MemoryMapTest = VyrdanBoardTest;
+
+TEST_F(MemoryMapTest, MainMapRoutesByteAndWordAccesses) {
+    boot();
+    // 20-bit addresses: the bit above wraps into work RAM.
+    vyrdan_main_write_byte(0x100123, 0x5A);
+    EXPECT_EQ(ram()[0x123], 0x5A);
+    EXPECT_EQ(vyrdan_main_read_byte(0x00123), 0x5A);
+    vyrdan_main_write_word(0x07010, 0xA1B2);
+    EXPECT_EQ(b()->sprite_ram[0x10], 0xB2);
+    EXPECT_EQ(b()->sprite_ram[0x11], 0xA1);
+    vyrdan_main_write_word(0x0A010, 0x1234);
+    EXPECT_EQ(vyrdan_sub_read_word(0x04010), 0x1234);  // shared RAM seen by both CPUs
+
+    // Byte views of the text words.
+    vyrdan_main_write_word(0x0C002, 0xBEEF);
+    EXPECT_EQ(b()->text_ram[1], 0xBEEF);
+    EXPECT_EQ(vyrdan_main_read_byte(0x0C003), 0xBE);
+    b()->text_dirty[1] = 0;
+    vyrdan_main_write_byte(0x0C003, 0x12);
+    EXPECT_EQ(b()->text_ram[1], 0x12EF);
+    EXPECT_EQ(b()->text_dirty[1], 1);
+
+    // Inputs, flip and scroll registers.
+    for (uint32_t a = 0x0B000; a <= 0x0B003; a++) EXPECT_EQ(vyrdan_main_read_byte(a), 0xFF) << std::hex << a;
+    vyrdan_main_write_byte(0x0B006, 0x03);
+    EXPECT_EQ(b()->flip_screen, 2);
+    vyrdan_main_write_byte(0x0B007, 0x00);
+    vyrdan_main_write_byte(0x0B000, 0x00);
+    EXPECT_EQ(b()->flip_screen, 2);
+    EXPECT_EQ(b()->input_ports[0], 0xFF);
+    EXPECT_EQ(vyrdan_main_read_byte(0x0B006), 0);
+    vyrdan_main_write_word(0x0D062, 0x1234);
+    vyrdan_main_write_byte(0x0D067, 0x80);
+    EXPECT_EQ(b()->scroll_regs[1], 0x1234);
+    EXPECT_EQ(b()->scroll_regs[3], 0x8000);
+    EXPECT_EQ(vyrdan_main_read_byte(0x0D062), 0);
+
+    // Program ROM: read, never written.
+    vyrdan_rom[VYRDAN_ROM_MAIN][0x10] = 0x77;
+    vyrdan_main_write_byte(0xA0010, 0x11);
+    EXPECT_EQ(vyrdan_main_read_byte(0xA0010), 0x77);
+    EXPECT_EQ(vyrdan_main_read_byte(0xFFFF0), 0xEA);
+}
+
+TEST_F(MemoryMapTest, UnmappedAccessLines) {
+    boot();
+    struct Case {
+        std::function<void()> access;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[] { EXPECT_EQ(vyrdan_main_read_byte(0x09000), 0); }, ""},
+        {[] { vyrdan_main_write_byte(0x09000, 1); }, ""},
+        {[] { EXPECT_EQ(vyrdan_sub_read_byte(0x05000), 0); }, "\nUnmapped read subcpu at offset 0x00005000"},
+        {[] { vyrdan_sub_write_byte(0x106000, 1); }, "\nUnmapped write subcpu at offset 0x00006000"},
+        {[] { EXPECT_EQ(vyrdan_sub_read_byte(0x08000), 0); }, "\nUnmapped read subcpu at offset 0x00008000"},
+        {[] { vyrdan_sub_write_byte(0x08000, 1); }, ""},
+        {[] { vyrdan_sub_write_byte(0xC0000, 1); }, ""},
+        {[] { EXPECT_EQ(vyrdan_z80_read(0x3000), 0); }, "\naudiocpu unmapped read at 0x3000"},
+        {[] { EXPECT_EQ(vyrdan_z80_read(0x4000), 0); }, "\naudiocpu unmapped read at 0x4000"},
+        {[] { vyrdan_z80_write(0x4010, 1); }, "\naudiocpu unmapped write at 0x4010"},
+        {[] { vyrdan_z80_write(0x401B, 1); }, ""},
+        {[] { vyrdan_z80_write(0x0100, 1); }, ""},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        StdoutCapture out;
+        cases[i].access();
+        EXPECT_EQ(out.take(), cases[i].line) << "case " << i;
+    }
+}
+
+TEST_F(MemoryMapTest, SubMapTileAndPaletteWords) {
+    boot();
+    vyrdan_sub_write_word(0x02002, 0x1234);
+    vyrdan_sub_write_word(0x02FFE, 0xABCD);
+    EXPECT_EQ(b()->bg_ram[1], 0x1234);
+    EXPECT_EQ(b()->fg_ram[0x3FF], 0xABCD);
+    EXPECT_EQ(vyrdan_sub_read_byte(0x02003), 0x12);
+
+    // Two byte writes to palette word 0x123: the colour follows the whole word after the second.
+    vyrdan_sub_write_byte(0x03000 + 0x123 * 2, 0x5A);
+    vyrdan_sub_write_byte(0x03000 + 0x123 * 2 + 1, 0x0C);
+    EXPECT_EQ(b()->palette_ram[0x123], 0x0C5A);
+    EXPECT_EQ(b()->palette_rgb565[0x123], vyrdan_palette_to_rgb565(0x0C5A));
+
+    struct Colour {
+        uint16_t word, rgb565;
+    };
+    const Colour colours[] = {{0x000F, 0xF000}, {0x00F0, 0x0780}, {0x0F00, 0x001E}, {0x0FFF, 0xF79E},
+                              {0xF000, 0x0000}, {0x0842, 0x2210}};
+    for (const Colour& c : colours) EXPECT_EQ(vyrdan_palette_to_rgb565(c.word), c.rgb565) << std::hex << c.word;
+}
+
+TEST_F(MemoryMapTest, FetchBasesPointAtTheRegionBytes) {
+    boot();
+    ram()[0x6FFF] = 0x42;
+    b()->shared_ram[0x20] = 0x43;
+    b()->sub_ram[0x1FFF] = 0x44;
+    EXPECT_EQ(vyrdan_main_fetch_base(0xFFFF0)[0xFFFF0], 0xEA);
+    EXPECT_EQ(vyrdan_main_fetch_base(0x06FFF)[0x6FFF], 0x42);
+    EXPECT_EQ(vyrdan_main_fetch_base(0x0A020)[0xA020], 0x43);
+    EXPECT_EQ(vyrdan_main_fetch_base(0x07000), nullptr);
+    EXPECT_EQ(vyrdan_main_fetch_base(0x9FFFF), nullptr);
+    EXPECT_EQ(vyrdan_sub_fetch_base(0xFFFF0)[0xFFFF0], 0xEA);
+    EXPECT_EQ(vyrdan_sub_fetch_base(0x01FFF)[0x1FFF], 0x44);
+    EXPECT_EQ(vyrdan_sub_fetch_base(0x04020)[0x4020], 0x43);
+    EXPECT_EQ(vyrdan_sub_fetch_base(0x02000), nullptr);
+    EXPECT_EQ(vyrdan_sub_fetch_base(0xBFFFF), nullptr);
+}
+
+TEST_F(MemoryMapTest, SoundLatchBetweenMainCpuAndZ80) {
+    boot();
+    // A word write to 0x0D000 stores the low byte, then the high byte, in the same latch.
+    vyrdan_main_write_word(0x0D000, 0x3412);
+    EXPECT_EQ(vyrdan_z80_read(0x4010), 0x34);
+    vyrdan_main_write_byte(0x0D002, 0x56);
+    EXPECT_EQ(vyrdan_z80_read(0x4011), 0x56);
+
+    vyrdan_main_write_byte(0x0D004, 0);  // index 2: command sent
+    EXPECT_EQ(vyrdan_main_read_byte(0x0D00A), 1);
+    EXPECT_EQ(vyrdan_z80_read(0x4012), 0);
+    vyrdan_z80_write(0x4000, 0);  // the Z80 answers
+    EXPECT_EQ(vyrdan_main_read_byte(0x0D00A), 0);
+    EXPECT_EQ(vyrdan_z80_read(0x4012), 1);
+    vyrdan_main_write_byte(0x0D00C, 0);  // index 6 does the same as 2
+    EXPECT_EQ(vyrdan_main_read_byte(0x0D00A), 1);
+
+    vyrdan_z80_write(0x4018, 0xAA);
+    vyrdan_z80_write(0x4019, 0xBB);
+    EXPECT_EQ(vyrdan_main_read_byte(0x0D004), 0xAA);
+    EXPECT_EQ(vyrdan_main_read_byte(0x0D006), 0xBB);
+    EXPECT_EQ(vyrdan_main_read_byte(0x0D000), 0xFF);
+    EXPECT_EQ(vyrdan_main_read_byte(0x0D008), 0xFF);
+
+    // Command 20 marks "no lives left" only while both players have none.
+    ram()[0xBD5] = 1;
+    vyrdan_main_write_byte(0x0D000, 20);
+    EXPECT_FALSE(vyrdan_latch.sound_cmd20_no_lives);
+    ram()[0xBD5] = 0;
+    ram()[0xBFB] = 0;
+    vyrdan_main_write_byte(0x0D002, 19);
+    EXPECT_FALSE(vyrdan_latch.sound_cmd20_no_lives);
+    vyrdan_main_write_byte(0x0D002, 20);
+    EXPECT_TRUE(vyrdan_latch.sound_cmd20_no_lives);
+}
+
+TEST_F(MemoryMapTest, Z80InterruptVectors) {
+    boot();
+    z80_state* z = b()->audiocpu;
+    EXPECT_EQ(z->irq_line, 0);
+    // Command alone: RST 18h.
+    vyrdan_main_write_byte(0x0D008, 0);
+    EXPECT_EQ(z->irq_line, 1);
+    EXPECT_EQ(z->irq_vector, 0xDF);
+    // Both sources: RST 10h, held through the command's acknowledge until the YM clears it.
+    vyrdan_ym3812_irq(1);
+    EXPECT_EQ(z->irq_vector, 0xD7);
+    vyrdan_z80_write(0x4003, 0);
+    EXPECT_EQ(z->irq_line, 1);
+    EXPECT_EQ(z->irq_vector, 0xD7);
+    vyrdan_ym3812_irq(0);
+    EXPECT_EQ(z->irq_line, 0);
+    // The YM alone, then a reset of both sources.
+    vyrdan_ym3812_irq(1);
+    EXPECT_EQ(z->irq_vector, 0xD7);
+    vyrdan_update_sound_irq(0);
+    EXPECT_EQ(z->irq_line, 0);
+}
+
+TEST_F(MemoryMapTest, CoinRegisterAndZ80Map) {
+    boot();
+    board->setPlayerInput(1, 0x2000);
+    EXPECT_EQ(vyrdan_z80_read(0x4013), 0xFE);
+    EXPECT_EQ(vyrdan_z80_read(0x4013), 0xFE);
+    EXPECT_EQ(vyrdan_z80_read(0x4013), 0xFE);
+    EXPECT_EQ(vyrdan_z80_read(0x4013), 0);
+    EXPECT_EQ(vyrdan_z80_read(0x4013), 0);
+    board->setPlayerInput(1, 0x2000);  // still held: armed again
+    EXPECT_EQ(vyrdan_z80_read(0x4013), 0xFE);
+    board->setPlayerInput(1, 0);
+    EXPECT_EQ(b()->coin_reads, 0);
+    EXPECT_EQ(vyrdan_z80_read(0x4013), 0);
+    board->setPlayerInput(2, 0x2000);  // player 2's coin has no effect
+    EXPECT_EQ(vyrdan_z80_read(0x4013), 0);
+
+    // Z80 RAM starts zeroed and mirrors every 0x800 bytes.
+    for (int i = 0; i < 0x2000; i++) ASSERT_EQ(b()->sound_ram[i], 0) << i;
+    vyrdan_z80_write(0x2001, 0x99);
+    EXPECT_EQ(b()->sound_ram[1], 0x99);
+    EXPECT_EQ(vyrdan_z80_read(0x2001), 0x99);
+    EXPECT_EQ(vyrdan_z80_read(0x0000), 0xF3);
+    // Banked audio ROM at 0x8000: bank 0 after reset, bank 1 after a write of 1 to 0x4007.
+    vyrdan_rom[VYRDAN_ROM_AUDIO][0x10005] = 0x21;
+    vyrdan_rom[VYRDAN_ROM_AUDIO][0x18005] = 0x22;
+    EXPECT_EQ(vyrdan_z80_read(0x8005), 0x21);
+    vyrdan_z80_write(0x4007, 3);
+    EXPECT_EQ(vyrdan_z80_read(0x8005), 0x22);
+    vyrdan_z80_write(0x4007, 2);
+    EXPECT_EQ(vyrdan_z80_read(0x8005), 0x21);
+    // The sample ROM is read with a 16-bit address.
+    vyrdan_rom[VYRDAN_ROM_OKI][0x1234] = 0x66;
+    EXPECT_EQ(vyrdan_okim6295_rom_read(0x51234), 0x66);
+}
+
+struct RomFault {
+    int rom;
+    bool missing;
+};
+
+TEST_F(MemoryMapTest, MissingOrShortRomRefusesTheBoot) {
+    const RomFault faults[] = {{VYRDAN_ROM_MAIN, true}, {VYRDAN_ROM_AUDIO, false}, {VYRDAN_ROM_GFX4, false},
+                               {VYRDAN_ROM_OKI, true}};
+    for (const RomFault& f : faults) {
+        std::string path = dir.path() + "/roms/vyrdan/" + vyrdan_rom_file[f.rom];
+        testRomSet().write(dir.path());
+        if (f.missing) {
+            std::remove(path.c_str());
+        } else {
+            std::vector<uint8_t> shortFile(vyrdan_rom_size[f.rom] - 1, 0);
+            writeFile(path, shortFile.data(), shortFile.size());
+        }
+        shutdown();
+        board.reset(new VyrdanEmulator());
+        StdoutCapture out;
+        Emulator::Boot(board.get(), "vyrdan");
+        std::string text = out.take();
+        EXPECT_EQ(board->board(), nullptr);
+        EXPECT_FALSE(board->isReady());
+        EXPECT_NE(text.find(std::string("ROM file ") + vyrdan_rom_file[f.rom] + " is missing or shorter than"),
+                  std::string::npos)
+            << text;
+        // A refused board runs nothing and shows black.
+        board->runFrame(1, 0, 0);
+        std::fill(screen.begin(), screen.end(), 0x1234);
+        board->render(screen.data(), 224);
+        EXPECT_EQ(screen[0], 0);
+        unsigned char state[16];
+        int size = sizeof state;
+        EXPECT_FALSE(board->saveState(state, &size, 1, nullptr));
+    }
+    testRomSet().write(dir.path());
+    boot();
+    EXPECT_NE(b(), nullptr);
+}
+
+}  // namespace
+}  // namespace vytest
