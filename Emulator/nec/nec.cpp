@@ -270,7 +270,7 @@ int nec_save_state(const nec_state* s, uint8_t** cursor) {
     p[87] = s->halted;
     p[88] = s->prefetch_size;
     p[89] = s->prefetch_cycles;
-    p[90] = (uint8_t)s->prefetch_count;
+    p[90] = (uint8_t)(int8_t)s->prefetch_count;
     p[91] = s->prefetch_reset;
     p[92] = s->seg_prefix;
     *cursor = p + NEC_STATE_SIZE;

@@ -61,7 +61,9 @@ struct nec_state {
 
     uint8_t prefetch_size;
     uint8_t prefetch_cycles;
-    int8_t prefetch_count;
+    // Bytes in the queue; negative while an instruction takes more bytes than it held. Saved as a
+    // signed byte (between steps it is 0-6); held wider so that no prefix chain can wrap it.
+    int32_t prefetch_count;
     uint8_t prefetch_reset;
 
     uint32_t cpu_type;

@@ -123,7 +123,7 @@ void nec_chain(nec_state* s, int op) {
         if (++steps > kChainLimit) {
             // Leave the byte for the next step of the run loop.
             s->ip = (uint16_t)(s->ip - 1);
-            s->prefetch_count = (int8_t)(s->prefetch_count + 1);
+            s->prefetch_count++;
             break;
         }
         uint8_t b = (uint8_t)op;

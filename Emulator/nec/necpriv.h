@@ -60,7 +60,7 @@ inline void charge(nec_state* s, int c) { s->cycles_left -= c; }
 inline uint8_t fetch8(nec_state* s) {
     uint32_t a = pc_linear(s);
     s->ip = (uint16_t)(s->ip + 1);
-    s->prefetch_count = (int8_t)(s->prefetch_count - 1);
+    s->prefetch_count--;
     if (a - s->fetch_first <= s->fetch_span) return s->fetch_base[a];
     return fetch_slow(s, a);
 }

@@ -65,6 +65,15 @@ const uint8_t* fetchBase(uint32_t a) {
 }
 
 template <int N>
+const uint8_t* fetchRegion(uint32_t a, uint32_t* first, uint32_t* last) {
+    NecMachine* m = g_machine[N];
+    m->fetchBaseCalls.push_back(a);
+    *first = 0;
+    *last = 0xFFFFF;
+    return a <= 0xFFFFF ? m->mem.data() : nullptr;
+}
+
+template <int N>
 void install(nec_state& c) {
     c.read_byte = rb<N>;
     c.write_byte = wb<N>;
@@ -92,6 +101,12 @@ NecMachine::NecMachine(int slot_, bool withPorts) : mem(1 << 20, 0), slot(slot_)
 }
 
 NecMachine::~NecMachine() { g_machine[slot] = nullptr; }
+
+void NecMachine::useWholeRegion() {
+    cpu.get_fetch_region = slot == 0 ? fetchRegion<0> : fetchRegion<1>;
+    nec_reset(&cpu);
+    fetchBaseCalls.clear();
+}
 
 void NecMachine::load(uint32_t linear, const std::vector<uint8_t>& bytes) {
     for (size_t i = 0; i < bytes.size(); i++) mem[(linear + i) & 0xFFFFF] = bytes[i];

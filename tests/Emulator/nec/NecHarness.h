@@ -50,6 +50,8 @@ public:
     // Places code at CS:IP of a fixed test layout (CS 0x1000, IP 0x0100, DS 0x2000, ES 0x3000,
     // SS 0x4000, SP 0x0100) with a full prefetch queue.
     void setup(const std::vector<uint8_t>& code);
+    // Reports all of memory as one code region (bounds included) instead of the plain pointer.
+    void useWholeRegion();
     // One step of the run loop; returns the cycles it took (prefetch waits included).
     int step();
 
