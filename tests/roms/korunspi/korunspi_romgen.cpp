@@ -1,0 +1,105 @@
+// Writes a stand-in ROM set of the sequels' board: the assembled i386 program (with the Z80
+// program placed where it uploads it from), text, background and sprite tiles, the sound ROM,
+// the two flash chips and the DS2404 file. Large files are sparse: only used tiles are written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> readAll(const char* path) {
+    std::vector<unsigned char> d;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return d;
+    unsigned char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
+    std::fclose(f);
+    return d;
+}
+
+struct Piece {
+    size_t offset;
+    std::vector<unsigned char> bytes;
+};
+
+bool writeSparse(const std::string& path, size_t size, const std::vector<Piece>& pieces) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::ftruncate(fd, off_t(size)) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    for (const Piece& p : pieces)
+        if (p.offset + p.bytes.size() <= size)
+            ok = ok && ::pwrite(fd, p.bytes.data(), p.bytes.size(), off_t(p.offset)) == ssize_t(p.bytes.size());
+    ::close(fd);
+    return ok;
+}
+
+// 8x8 glyphs D, E, M, O (one row per byte, bit 7 leftmost).
+const unsigned char kGlyphs[4][8] = {
+    {0xF8, 0x84, 0x82, 0x82, 0x82, 0x84, 0xF8, 0x00},
+    {0xFE, 0x80, 0x80, 0xFC, 0x80, 0x80, 0xFE, 0x00},
+    {0x82, 0xC6, 0xAA, 0x92, 0x82, 0x82, 0x82, 0x00},
+    {0x7C, 0x82, 0x82, 0x82, 0x82, 0x82, 0x7C, 0x00},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s set outdir i386.bin z80.bin\n", argv[0]);
+        return 1;
+    }
+    std::string set = argv[1], dir = argv[2];
+    std::vector<unsigned char> prog = readAll(argv[3]), z80 = readAll(argv[4]);
+    if (prog.size() != 0x10000 || z80.empty() || z80.size() > 0x7000) {
+        std::fprintf(stderr, "bad program images\n");
+        return 1;
+    }
+    size_t gfx2 = set == "vyfi" ? 0x800000 : set == "vyfi2" ? 0x1000000 : 0xC00000;
+    size_t gfx3 = set == "vyfi" ? 0x1000000 : set == "vyfi2" ? 0x1800000 : 0x2000000;
+    std::string base = dir + "/" + set;
+    ::mkdir(dir.c_str(), 0755);
+
+    std::memcpy(&prog[0x8000], z80.data(), z80.size());
+    prog[0x7FFC] = (unsigned char)(z80.size() & 0xFF);
+    prog[0x7FFD] = (unsigned char)(z80.size() >> 8);
+    bool ok = writeSparse(base + "_i386.bin", 0x200000, {{0x1F0000, prog}});
+
+    std::vector<unsigned char> text(0x40000, 31);
+    for (int g = 0; g < 4; ++g)
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                if (kGlyphs[g][r] & (0x80 >> c)) text[(g + 1) * 64 + r * 8 + c] = 1;
+    ok = ok && writeSparse(base + "_gfxdata1.bin", text.size(), {{0, text}});
+
+    std::vector<unsigned char> checker(256), clear(256, 63);
+    for (int i = 0; i < 256; ++i) checker[i] = (((i >> 4) / 8) ^ ((i & 15) / 8)) & 1;
+    ok = ok && writeSparse(base + "_gfxdata2.bin", gfx2,
+                           {{256, checker}, {0x2000 * 256, clear}, {0x4000 * 256, clear}, {0x8000 * 256, clear}});
+
+    std::vector<unsigned char> ship(256, 63);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            int half = r / 2;
+            if (c >= 8 - half && c < 8 + half) ship[r * 16 + c] = 1;
+        }
+    ok = ok && writeSparse(base + "_gfxdata3.bin", gfx3, {{256, ship}});
+    ok = ok && writeSparse(base + "_soundrom.bin", 0x280000, {});
+
+    // A 8-bit PCM square wave (64 samples per period) at the start of flash 0.
+    std::vector<unsigned char> pcm(0x1000);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = (i & 32) ? 0x60 : 0xA0;
+    ok = ok && writeSparse(base + "_flash0.bin", 0x100000, {{0, pcm}});
+    ok = ok && writeSparse(base + "_flash1.bin", 0x100000, {});
+    ok = ok && writeSparse(base + "_ds2404.bin", 0, {});
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,9 @@
+; vyfi stand-in program: the game's RAM addresses as offsets from segment 0x2000.
+RAM_SEG   equ 0x2000
+LEVEL     equ 0x9B90
+IN_LEVEL  equ 0x9D0E
+LIVES1    equ 0x9A81
+BOMBS     equ 0x8B8A
+SCORE1    equ 0x9A44 + 76
+GAME_OVER equ 0x9CFC
+%include "demo.inc"

@@ -1,0 +1,9 @@
+; vyfi2 stand-in program: the game's RAM addresses as offsets from segment 0x2000.
+RAM_SEG   equ 0x2000
+LEVEL     equ 0x82D4
+IN_LEVEL  equ 0x880A
+LIVES1    equ 0x84F9
+BOMBS     equ 0x84FA
+SCORE1    equ 0x8424 + 228
+GAME_OVER equ 0x87F8
+%include "demo.inc"
