@@ -36,47 +36,87 @@ inline unsigned char premultiply(unsigned char c, unsigned char a) {
 
 // ---- PNG ----------------------------------------------------------------------------------------
 
+struct PngSource {
+    const unsigned char* data;
+    size_t length;
+    size_t position;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t count) {
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->length - source->position) png_error(png, "truncated");
+    std::memcpy(out, source->data + source->position, count);
+    source->position += count;
+}
+
+// libpng's default error handler prints and aborts the process when nothing catches it; the
+// decoder jumps back to its own setjmp instead.
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
 bool decodePNG(const unsigned char* data, size_t length, GxImageInfo* info) {
-    // The simplified reader catches libpng's errors itself (setjmp inside) and reports 0.
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, length)) {
-        png_image_free(&image);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return false;
+    png_infop pngInfo = png_create_info_struct(png);
+    if (!pngInfo) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    const uint32_t width = image.width, height = image.height;
-    unsigned char* pixels = allocatePixels(width, height);
-    if (!pixels) {
-        png_image_free(&image);
-        return false;
-    }
-    const bool sourceHasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_finish_read(&image, nullptr, pixels, static_cast<png_int_32>(width * 4), nullptr)) {
-        png_image_free(&image);
+    PngSource source{data, length, 0};
+    // volatile: changed between setjmp and a possible longjmp.
+    unsigned char* volatile pixels = nullptr;
+    png_bytep* volatile rows = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &pngInfo, nullptr);
         delete[] pixels;
+        delete[] rows;
         return false;
     }
-    png_image_free(&image);
+    png_set_read_fn(png, &source, pngRead);
+    png_read_info(png, pngInfo);
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0;
+    png_get_IHDR(png, pngInfo, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    const bool sourceHasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, pngInfo, PNG_INFO_tRNS);
+
+    // Everything becomes 8-bit RGBA: palettes and grey expanded, 16 bits scaled, opaque filled.
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, pngInfo, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!sourceHasAlpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, pngInfo);
+
+    pixels = allocatePixels(width, height);
+    if (!pixels || png_get_rowbytes(png, pngInfo) != static_cast<size_t>(width) * 4) png_error(png, "size");
+    rows = new (std::nothrow) png_bytep[height];
+    if (!rows) png_error(png, "memory");
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * width * 4;
+    png_read_image(png, rows);
+    // Reading on to the end chunk checks the last data chunk too: a cut file fails.
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &pngInfo, nullptr);
+    delete[] rows;
+
+    unsigned char* out = pixels;
     if (sourceHasAlpha) {
         const size_t count = static_cast<size_t>(width) * height;
         for (size_t i = 0; i < count; ++i) {
-            unsigned char* p = pixels + i * 4;
+            unsigned char* p = out + i * 4;
             p[0] = premultiply(p[0], p[3]);
             p[1] = premultiply(p[1], p[3]);
             p[2] = premultiply(p[2], p[3]);
         }
     }
-    // Bits per component as stored: the IHDR's bit depth (8 for palette pictures).
-    int bits = data[24];
-    if (data[25] == 3) bits = 8;
     info->width = width;
     info->height = height;
-    info->bitsPerComponent = bits;
+    // Bits per component as stored (8 for palette pictures).
+    info->bitsPerComponent = colorType == PNG_COLOR_TYPE_PALETTE ? 8 : bitDepth;
     info->hasAlpha = true;
     info->isPremultipliedAlpha = true;
-    info->data = pixels;
+    info->data = out;
     return true;
 }
 

@@ -49,6 +49,36 @@ std::vector<uint8_t> encodePNG(const Picture& picture, bool withAlpha) {
     return out;
 }
 
+namespace {
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void noFlush(png_structp) {}
+}  // namespace
+
+std::vector<uint8_t> encodePNGRaw(int width, int height, int colorType, int bitDepth,
+                                  const std::vector<uint8_t>& rows, const std::vector<uint8_t>& palette,
+                                  bool interlace) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, appendBytes, noFlush);
+    png_set_IHDR(png, info, width, height, bitDepth, colorType, interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> entries;
+    for (size_t i = 0; i + 2 < palette.size(); i += 3) entries.push_back({palette[i], palette[i + 1], palette[i + 2]});
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
+    png_write_info(png, info);
+    const size_t rowBytes = rows.size() / height;
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < height; ++y) pointers.push_back(const_cast<png_bytep>(rows.data() + y * rowBytes));
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 std::vector<uint8_t> encodeJPEG(const Picture& picture) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;

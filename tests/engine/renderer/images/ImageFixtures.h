@@ -19,6 +19,11 @@ struct Picture {
 Picture quadrants(int width, int height);
 
 std::vector<uint8_t> encodePNG(const Picture& picture, bool withAlpha);
+// A PNG with the given IHDR colour type and bit depth, from rows already in that layout; a palette
+// (RGB triples) is written for colour type 3. interlace: Adam7.
+std::vector<uint8_t> encodePNGRaw(int width, int height, int colorType, int bitDepth,
+                                  const std::vector<uint8_t>& rows, const std::vector<uint8_t>& palette = {},
+                                  bool interlace = false);
 // Quality 100, no chroma subsampling, so flat colours come back within a few levels.
 std::vector<uint8_t> encodeJPEG(const Picture& picture);
 std::vector<uint8_t> encodeTIFF(const Picture& picture, bool withAlpha, const std::string& scratchPath);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <png.h>
+
 #include "engine/renderer/GxImage.h"
 #include "tests/engine/renderer/images/ImageFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -102,6 +104,41 @@ TEST(ImageDecode, OpaqueFilesComeOutWithFullAlpha) {
     std::vector<uint8_t> tif = imgtest::encodeTIFF(picture, false, dir.file("rgb.tif"));
     ASSERT_TRUE(image->initWithImageData(tif.data(), static_cast<int>(tif.size()), g2d::kGxImageFormatTIFF));
     expectNear(pixelAt(image, 3, 0), {0, 255, 0, 255}, 0, "opaque TIFF");
+    image->release();
+}
+
+TEST(ImageDecode, PngLayoutsAllBecomeEightBitRgba) {
+    struct Case {
+        const char* what;
+        int colorType, bitDepth;
+        std::vector<uint8_t> row;  // one pixel
+        std::vector<uint8_t> palette;
+        Rgba expected;
+        int bits;
+    } cases[] = {
+        {"16-bit RGB", PNG_COLOR_TYPE_RGB, 16, {0x80, 0x80, 0xff, 0xff, 0, 0}, {}, {128, 255, 0, 255}, 16},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, {100}, {}, {100, 100, 100, 255}, 8},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 128}, {}, {100, 100, 100, 128}, 8},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8, {1}, {0, 0, 0, 10, 20, 30}, {10, 20, 30, 255}, 8},
+        {"1-bit grey", PNG_COLOR_TYPE_GRAY, 1, {0x80}, {}, {255, 255, 255, 255}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> png = imgtest::encodePNGRaw(1, 1, c.colorType, c.bitDepth, c.row, c.palette);
+        GxImage* image = new GxImage();
+        ASSERT_TRUE(image->initWithImageData(png.data(), static_cast<int>(png.size()), g2d::kGxImageFormatPNG));
+        expectNear(pixelAt(image, 0, 0), c.expected, 1, c.what);
+        EXPECT_EQ(image->getBitsPerComponent(), c.bits);
+        image->release();
+    }
+    // Interlaced pictures come out whole and in order.
+    const Picture picture = imgtest::quadrants(9, 7);
+    std::vector<uint8_t> png = imgtest::encodePNGRaw(9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, picture.rgba, {}, true);
+    GxImage* image = new GxImage();
+    ASSERT_TRUE(image->initWithImageData(png.data(), static_cast<int>(png.size()), g2d::kGxImageFormatPNG));
+    expectNear(pixelAt(image, 1, 1), {255, 0, 0, 255}, 0, "interlaced top left");
+    expectNear(pixelAt(image, 8, 6), {0, 0, 0, 0}, 0, "interlaced bottom right");
+    expectNear(pixelAt(image, 1, 6), {0, 0, 255, 255}, 0, "interlaced bottom left");
     image->release();
 }
 
