@@ -123,6 +123,79 @@ TEST(NecOps, ArithmeticLogicAndFlags) {
     });
 }
 
+// Every opcode of the two-operand family (8 operations x 6 encodings): register form, memory form
+// at an even and an odd address, and the result of one operation on known operands.
+TEST(NecOps, TwoOperandFamilyEveryOpcode) {
+    const int regCost[6] = {2, 2, 2, 2, 4, 4};
+    const int memEven[6] = {16, 16, 11, 11, 0, 0};
+    const int memOdd[6] = {16, 24, 11, 15, 0, 0};
+    const int cmpEven[6] = {11, 11, 11, 11, 0, 0};
+    const int cmpOdd[6] = {11, 15, 11, 15, 0, 0};
+    // d = 0x5A (or 0x125A for words), s = 0x0F (0x0F0F), CF = 1 before.
+    auto apply = [](int k, uint32_t d, uint32_t v, uint32_t mask) -> uint32_t {
+        switch (k) {
+        case 0: return (d + v) & mask;
+        case 1: return d | v;
+        case 2: return (d + v + 1) & mask;
+        case 3: return (d - v - 1) & mask;
+        case 4: return d & v;
+        case 5: return (d - v) & mask;
+        case 6: return d ^ v;
+        default: return d;
+        }
+    };
+    for (int k = 0; k < 8; k++) {
+        for (int form = 0; form < 6; form++) {
+            const uint8_t op = (uint8_t)(8 * k + form);
+            SCOPED_TRACE(testing::Message() << "opcode " << std::hex << int(op));
+            const bool word = form & 1;
+            const uint32_t mask = word ? 0xFFFF : 0xFF;
+            const uint32_t d = word ? 0x125A : 0x5A, v = word ? 0x0F0F : 0x0F;
+            const uint32_t want = apply(k, d, v, mask);
+            if (form >= 4) {
+                NecMachine m;
+                if (word) m.setup({op, 0x0F, 0x0F});
+                else m.setup({op, 0x0F});
+                m.cpu.regs[0] = (uint16_t)d;
+                m.cpu.carry_val = 1;
+                EXPECT_EQ(m.step(), regCost[form]);
+                EXPECT_EQ(m.cpu.regs[0] & mask, want);
+                continue;
+            }
+            // Register form: r/m = AW/AL (rm 0), reg = CW/CL (reg 1).
+            {
+                NecMachine m;
+                m.setup({op, 0xC8});
+                const bool toReg = form >= 2;
+                m.cpu.regs[toReg ? 1 : 0] = (uint16_t)d;
+                m.cpu.regs[toReg ? 0 : 1] = (uint16_t)v;
+                m.cpu.carry_val = 1;
+                EXPECT_EQ(m.step(), regCost[form]);
+                EXPECT_EQ(m.cpu.regs[toReg ? 1 : 0] & mask, want);
+            }
+            for (int odd = 0; odd < 2; odd++) {
+                NecMachine m;
+                m.setup({op, 0x0F});  // [BW], reg = CW/CL
+                const uint32_t ea = 0x20010 + odd;
+                m.cpu.regs[3] = (uint16_t)(0x10 + odd);
+                const bool toReg = form >= 2;
+                if (toReg) {
+                    m.cpu.regs[1] = (uint16_t)d;
+                    m.poke16(ea, (uint16_t)v);
+                } else {
+                    m.cpu.regs[1] = (uint16_t)v;
+                    m.poke16(ea, (uint16_t)d);
+                }
+                m.cpu.carry_val = 1;
+                const int cost = k == 7 ? (odd ? cmpOdd[form] : cmpEven[form]) : (odd ? memOdd[form] : memEven[form]);
+                EXPECT_EQ(m.step(), cost);
+                uint32_t got = toReg ? (m.cpu.regs[1] & mask) : (m.peek16(ea) & mask);
+                EXPECT_EQ(got, want);
+            }
+        }
+    }
+}
+
 TEST(NecOps, OperandDecodingAndPrefixes) {
     runTable({
         {"[BP+IX] uses SS", "8a 02", "bp=10 ix=1 m[40011]=5a", "al=5a", 11, nullptr},
