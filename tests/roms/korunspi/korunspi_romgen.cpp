@@ -95,10 +95,11 @@ int main(int argc, char** argv) {
     ok = ok && writeSparse(base + "_gfxdata3.bin", gfx3, {{256, ship}});
     ok = ok && writeSparse(base + "_soundrom.bin", 0x280000, {});
 
-    // A 8-bit PCM square wave (64 samples per period) at the start of flash 0.
+    // An 8-bit PCM square wave (64 samples per period) at 0x1000 of flash 0, which the board
+    // copies into the chip's sample memory.
     std::vector<unsigned char> pcm(0x1000);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = (i & 32) ? 0x60 : 0xA0;
-    ok = ok && writeSparse(base + "_flash0.bin", 0x100000, {{0, pcm}});
+    ok = ok && writeSparse(base + "_flash0.bin", 0x100000, {{0x1000, pcm}});
     ok = ok && writeSparse(base + "_flash1.bin", 0x100000, {});
     ok = ok && writeSparse(base + "_ds2404.bin", 0, {});
     return ok ? 0 : 1;

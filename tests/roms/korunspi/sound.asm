@@ -1,10 +1,70 @@
-; Stand-in Z80 sound program for the sequels' board: drains the command FIFO from the i386.
+; Stand-in Z80 sound program for the sequels' board. Plays a 440 Hz FM tone (group 1, a
+; two-operator pair whose second operator is a plain sine) until the i386 sends a command,
+; then keys the tone off and loops a PCM square wave (group 0) from sample memory 0x1000.
         org 0
         di
         ld sp, 0x3ff0
-loop:   ld a, (0x4009)
+        ld hl, setup
+init:   ld a, (hl)              ; table of (port, register, value), port 0xff ends it
+        cp 0xff
+        jr z, wait
+        ld e, a
+        ld d, 0x60
+        inc hl
+        ld a, (hl)
+        ld (de), a              ; register select
+        inc e
+        inc hl
+        ld a, (hl)
+        ld (de), a              ; value
+        inc hl
+        jr init
+
+wait:   ld a, (0x4009)
         and 2
-        jr z, loop
+        jr z, wait
         ld a, (0x4008)
         ld (0x3000), a
-        jr loop
+        or a
+        jr z, wait
+        ld hl, pcm_on
+        jr init
+
+setup:  db 0x0c, 0x01, 0x01     ; group 1: two-operator pairs
+        db 0x0c, 0x00, 0x03     ; group 0: PCM
+        db 0x00, 0xb1, 0x00     ; slot 1 (bank 0): sine, silent
+        db 0x00, 0x41, 0x7f
+        db 0x00, 0x31, 0x01
+        db 0x00, 0x51, 0x1f
+        db 0x04, 0xb1, 0x00     ; slot 25 (bank 2): sine, full level
+        db 0x04, 0x41, 0x00
+        db 0x04, 0x31, 0x01
+        db 0x04, 0x51, 0x1f
+        db 0x04, 0x81, 0x0f     ; fast release, so the key-off ends the tone at once
+        db 0x00, 0xc1, 0x02     ; both slots of the pair: algorithm, levels, pitch, key on
+        db 0x00, 0xd1, 0x00
+        db 0x00, 0xa1, 0x45
+        db 0x00, 0x91, 0x1c
+        db 0x00, 0x01, 0x01
+        db 0x08, 0x00, 0x00     ; PCM slot: start 0x1000, end 0xfff, loop 0, 8-bit
+        db 0x08, 0x10, 0x10
+        db 0x08, 0x20, 0x00
+        db 0x08, 0x30, 0xff
+        db 0x08, 0x40, 0x0f
+        db 0x08, 0x50, 0x00
+        db 0x08, 0x60, 0x00
+        db 0x08, 0x70, 0x00
+        db 0x08, 0x80, 0x00
+        db 0x08, 0x90, 0x00
+        db 0xff
+
+pcm_on: db 0x00, 0x01, 0x00     ; tone off
+        db 0x00, 0xb0, 0x07     ; slot 0: PCM waveform, one sample per output sample
+        db 0x00, 0x40, 0x00
+        db 0x00, 0x30, 0x01
+        db 0x00, 0x50, 0x1f
+        db 0x00, 0xd0, 0x00
+        db 0x00, 0xa0, 0x00
+        db 0x00, 0x90, 0x00
+        db 0x00, 0x00, 0x01
+        db 0xff

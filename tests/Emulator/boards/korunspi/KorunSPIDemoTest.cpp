@@ -3,6 +3,7 @@
 #include "KorunSPIFixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "Emulator/config/AppConfig.h"
@@ -74,6 +75,74 @@ TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
         EXPECT_EQ(runner.events.back(), "gameover -1");
         EXPECT_EQ(runner.events[runner.events.size() - 2].rfind("highscore ", 0), 0u);
     }
+}
+
+// Frames and sound of n further frames (the sound as the runner would take it per frame).
+void runAndRecord(korunspi_board* b, int n, std::vector<uint16_t>& frame, std::vector<int16_t>& sound) {
+    std::vector<int16_t> chunk(816 * 2);
+    for (int i = 0; i < n; ++i) {
+        ymf271_update(&b->ymf271, 816, chunk.data());
+        sound.insert(sound.end(), chunk.begin(), chunk.end());
+        korunspi_run_frame(b);
+    }
+    korunspi_render(b, frame.data(), 320, false);
+}
+
+TEST_F(KorunSPIDemo, StateAtFrame300ReplaysToTheSameFrame600) {
+    BootedBoard m("vyjet");
+    ASSERT_TRUE(m.ok);
+    korunspi_board* b = m.board;
+    std::vector<uint16_t> frame(320 * 240), again(320 * 240);
+    std::vector<int16_t> sound, soundAgain;
+    korunspi_set_player_input(b, 1, 0x2 | 0x4);
+    runAndRecord(b, 300, frame, sound);
+    std::vector<uint8_t> state(korunspi_state_size());
+    ASSERT_EQ(size_t(korunspi_save_state(b, state.data())), state.size());
+    sound.clear();
+    korunspi_set_player_input(b, 1, 0x1);
+    runAndRecord(b, 300, frame, sound);
+
+    ASSERT_EQ(korunspi_load_state(b, state.data(), int(state.size())), int(state.size()));
+    std::vector<uint8_t> resaved(state.size());
+    korunspi_save_state(b, resaved.data());
+    EXPECT_TRUE(resaved == state);
+    korunspi_set_player_input(b, 1, 0x1);
+    runAndRecord(b, 300, again, soundAgain);
+    EXPECT_TRUE(again == frame);
+    EXPECT_TRUE(soundAgain == sound);
+}
+
+// Sign changes per second of one channel over a range of stereo frames.
+double crossingsPerSecond(const std::vector<int16_t>& s, int channel, size_t first, size_t count) {
+    int n = 0;
+    for (size_t i = first + 1; i < first + count; ++i)
+        if ((s[2 * i + channel] >= 0) != (s[2 * (i - 1) + channel] >= 0)) ++n;
+    return n * 44100.0 / double(count);
+}
+
+int peak(const std::vector<int16_t>& s, size_t first, size_t count) {
+    int p = 0;
+    for (size_t i = 2 * first; i < 2 * (first + count); ++i) p = std::max(p, std::abs(int(s[i])));
+    return p;
+}
+
+TEST_F(KorunSPIDemo, SoundIsAnFmToneOnBothChannelsThenThePcmSample) {
+    BootedBoard m("vyfi2");
+    ASSERT_TRUE(m.ok);
+    std::vector<uint16_t> frame(320 * 240);
+    std::vector<int16_t> sound;
+    runAndRecord(m.board, 140, frame, sound);
+    // Frames 20-90: the 440 Hz tone (two sign changes per period) on left and right.
+    const size_t toneFirst = 20 * 816, toneCount = 70 * 816;
+    EXPECT_NEAR(crossingsPerSecond(sound, 0, toneFirst, toneCount), 880.0, 8.0);
+    EXPECT_NEAR(crossingsPerSecond(sound, 1, toneFirst, toneCount), 880.0, 8.0);
+    EXPECT_GT(peak(sound, toneFirst, toneCount), 4000);
+    // Frames 110-140: the square wave of 64 samples from sample memory, one sample per output
+    // sample: 44100 / 32 sign changes per second.
+    const size_t pcmFirst = 110 * 816, pcmCount = 30 * 816;
+    EXPECT_NEAR(crossingsPerSecond(sound, 0, pcmFirst, pcmCount), 44100.0 / 32, 10.0);
+    EXPECT_NEAR(crossingsPerSecond(sound, 1, pcmFirst, pcmCount), 44100.0 / 32, 10.0);
+    EXPECT_GT(peak(sound, pcmFirst, pcmCount), 4000);
 }
 
 TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBoot) {
