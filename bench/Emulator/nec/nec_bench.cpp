@@ -3,6 +3,7 @@
 // (goal: at least 60).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -69,12 +70,15 @@ void BM_NecMixedLoop(benchmark::State& state) {
     cpu.get_fetch_base = fetchBase;
     nec_reset(&cpu);
     int64_t cycles = 0;
+    auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int i = 0; i < 1000; i++) nec_run(&cpu, 651);
         cycles += 651 * 1000;
     }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["cycles_per_s"] = benchmark::Counter((double)cycles, benchmark::Counter::kIsRate);
-    state.counters["x10MHz"] = benchmark::Counter((double)cycles / 1e7, benchmark::Counter::kIsRate);
+    // Emulated seconds of the 10 MHz board per host second.
+    state.counters["x10MHz"] = seconds > 0 ? (double)cycles / seconds / 1e7 : 0.0;
 }
 BENCHMARK(BM_NecMixedLoop)->Unit(benchmark::kMillisecond);
 

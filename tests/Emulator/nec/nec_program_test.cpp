@@ -136,6 +136,17 @@ std::vector<uint16_t> expectedResults() {
     // ports, override, end marker
     put(0x00FF);
     put(0xC0DE);
+    // flag transfer, exchange, loops, returns with a count, extension page
+    put(0xD700);  // SAHF of D5 then LAHF: bit 1 set
+    put(0x1111);
+    put(0x2222);
+    put(10 - 3);  // LOOPNE stops when the count reaches 3
+    put(1);       // JCXZ taken
+    put(0x4444);
+    put(0x1000);  // RET 2 dropped the pushed word
+    put(0x8765);  // 9999 - 1234
+    put(0x2314);
+    put(1);       // CLC, CMC: CF = 1
     put(0x600D);
     return e;
 }

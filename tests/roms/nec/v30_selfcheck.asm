@@ -393,6 +393,62 @@ start:
     mov ax, [cs:const1]
     PUT
 
+; --- flag transfer, exchange with memory, loops, returns with a count, more of the extension page
+    mov ah, 0xD5
+    sahf
+    lahf
+    mov al, 0
+    PUT
+    mov word [0x60], 0x1111
+    mov ax, 0x2222
+    xchg [0x60], ax
+    PUT
+    mov ax, [0x60]
+    PUT
+    mov cx, 10
+    xor ax, ax
+.l2:
+    inc ax
+    cmp ax, 3
+    loopne .l2
+    mov ax, cx
+    PUT
+    xor cx, cx
+    mov ax, 1
+    jcxz .z1
+    mov ax, 2
+.z1:
+    PUT
+    push word 0xAAAA
+    call sub2
+    PUT
+    mov ax, sp
+    PUT
+    push es
+    mov ax, DATA
+    mov es, ax
+    mov word [0x320], 0x1234
+    mov word [0x330], 0x9999
+    mov si, 0x320
+    push di
+    mov di, 0x330
+    mov cl, 4
+    db 0x0F, 0x22               ; SUB4S
+    pop di
+    pop es
+    mov ax, [0x330]
+    PUT
+    mov al, 0x12
+    mov bl, 0x34
+    db 0x0F, 0x2A, 0xC3         ; ROR4 BL
+    mov ah, bl
+    PUT
+    clc
+    cmc
+    mov ax, 0
+    adc ax, 0
+    PUT
+
     mov ax, 0x600D
     PUT
     hlt
@@ -400,6 +456,9 @@ start:
 sub1:
     mov ax, 0x5151
     ret
+sub2:
+    mov ax, 0x4444
+    ret 2
 farsub:
     mov ax, 0x6262
     retf
