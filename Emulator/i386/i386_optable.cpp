@@ -8,6 +8,8 @@ extern const i386_opcode_family i386_ops_stack_family;
 extern const i386_opcode_family i386_ops_move_family;
 extern const i386_opcode_family i386_ops_string_family;
 extern const i386_opcode_family i386_ops_shift_family;
+extern const i386_opcode_family i386_ops_unary_family;
+extern const i386_opcode_family i386_ops_control_family;
 extern const i386_opcode_family i386_ops_misc_family;
 extern const i386_opcode_family i386_ops_0f_family;
 extern const i386_opcode_family i386_ops_bit_family;
@@ -19,6 +21,8 @@ const i386_opcode_family* const i386_opcode_families[] = {
     &i386_ops_move_family,
     &i386_ops_string_family,
     &i386_ops_shift_family,
+    &i386_ops_unary_family,
+    &i386_ops_control_family,
     &i386_ops_misc_family,
     &i386_ops_0f_family,
     &i386_ops_bit_family,
