@@ -1,0 +1,51 @@
+// Touches (mouse presses) recorded by the game layer, and the small geometry helpers.
+#include "Emulator/runtime/Emulator.h"
+
+void Emulator::touchBegan(const void* touch, uint64_t packedPosition) {
+    {
+        std::lock_guard<std::mutex> lock(touchMutex_);
+        touches_[touch] = packedPosition;
+    }
+    controlsHidden_.store(false);
+    int state = stepState_.load();
+    if (state == 0) {
+        cancelled_.store(true);
+        scheduleEndIntro(10);
+    } else if (state == 3) {
+        cancelled_.store(true);
+        scheduleEndHowToPlay(10);
+    }
+}
+
+void Emulator::touchMoved(const void* touch, uint64_t packedPosition) {
+    std::lock_guard<std::mutex> lock(touchMutex_);
+    touches_[touch] = packedPosition;
+}
+
+void Emulator::touchEnded(const void* touch) {
+    std::lock_guard<std::mutex> lock(touchMutex_);
+    touches_.erase(touch);
+}
+
+void Emulator::clearTouches() {
+    std::lock_guard<std::mutex> lock(touchMutex_);
+    touches_.clear();
+}
+
+size_t Emulator::touchCount() {
+    std::lock_guard<std::mutex> lock(touchMutex_);
+    return touches_.size();
+}
+
+bool Emulator::isPowerOfTwo(int n) { return n != 0 && (n & (n - 1)) == 0; }
+
+int Emulator::nextPowerOfTwo(int n) {
+    if (n == 0) return 1;
+    unsigned v = unsigned(n) - 1;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return int(v + 1);
+}

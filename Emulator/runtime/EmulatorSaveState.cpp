@@ -1,0 +1,68 @@
+// Save-state files: the board's state stream with nothing added; the file's length is the
+// stream's length.
+#include <cstdio>
+#include <cstdlib>
+
+#include "Emulator/config/FilePaths.h"
+#include "Emulator/runtime/Emulator.h"
+
+bool Emulator::loadStateFile(const char* name, void* record) {
+    char* path = getResourceFilePath(name);
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) {
+        std::printf("failed to open savestate %s (%s)\n", name, path ? path : "");
+        std::free(path);
+        return false;
+    }
+    std::free(path);
+    long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    std::rewind(f);
+    // A length that cannot be taken, or one the board could never hold, is a failed read.
+    if (length < 0 || !board_ || length > long(board_->getStateSize())) {
+        std::fclose(f);
+        std::printf("failed to read savestate %s\n", name);
+        return false;
+    }
+    unsigned char* buffer = static_cast<unsigned char*>(std::malloc(size_t(length) + 1));
+    size_t got = buffer ? std::fread(buffer, 1, size_t(length), f) : 0;
+    if (!buffer || got != size_t(length)) {
+        std::free(buffer);
+        std::fclose(f);
+        std::printf("failed to read savestate %s\n", name);
+        return false;
+    }
+    bool ok = board_->loadState(buffer, int(length), 1, record);
+    std::free(buffer);
+    std::fclose(f);
+    return ok;
+}
+
+bool Emulator::saveStateFile(const char* name, void* record) {
+    char* path = getDocumentsFilePath(name);
+    FILE* f = path ? std::fopen(path, "wb") : nullptr;
+    if (!f) {
+        std::printf("failed to open savestate %s (%s)\n", name, path ? path : "");
+        std::free(path);
+        return false;
+    }
+    std::free(path);
+    if (!board_) {
+        std::fclose(f);
+        return false;
+    }
+    int size = board_->getStateSize();
+    unsigned char* buffer = static_cast<unsigned char*>(std::calloc(size_t(size > 0 ? size : 1), 1));
+    int length = size;
+    if (!buffer || !board_->saveState(buffer, &length, 1, record) || length < 0 || length > size) {
+        std::free(buffer);
+        std::fclose(f);
+        return false;
+    }
+    size_t written = std::fwrite(buffer, 1, size_t(length), f);
+    bool ok = written == size_t(length) && std::fflush(f) == 0;
+    std::free(buffer);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) std::printf("failed to write savestate %s\n", name);
+    return ok;
+}

@@ -1,0 +1,373 @@
+// The emulation thread: one pass per emulated frame (inputs through the netplay glue, the board's
+// frame, the picture into the frame buffer, the frame callbacks), paced to the board's rate.
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Emulator/config/AppConfig.h"
+#include "Emulator/config/EmulatorSettings.h"
+#include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorGlobals.h"
+#include "Emulator/runtime/FrameRateReport.h"
+#include "Emulator/runtime/NetplaySession.h"
+#include "Emulator/runtime/NetplayTransport.h"
+#include "Emulator/runtime/ReplayRecord.h"
+
+using namespace emu_globals;
+
+namespace {
+thread_local bool onEmuThread = false;
+// Only the emulation thread touches these (one such thread at a time).
+FrameRateReport fpsReport;
+int renderFlag = 1;
+}  // namespace
+
+// ---- Pacing ----
+
+double EmulatorBase::monotonicSeconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void EmulatorBase::paceFrame(float frameRate, double startTime) {
+    if (!(frameRate > 0.0f)) return;
+    double deadline = startTime + double(1.0f / frameRate);
+    if (deadline <= monotonicSeconds()) return;  // overran its period: no sleep, no catching up
+    struct timespec until;
+    until.tv_sec = time_t(deadline);
+    until.tv_nsec = long((deadline - double(until.tv_sec)) * 1e9);
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+// ---- Start and end ----
+
+bool Emulator::onEmulationThread() const { return onEmuThread; }
+
+void Emulator::joinEndedThread() {
+    if (!threadLive_.load() || onEmuThread) return;
+    pthread_join(thread_, nullptr);
+    threadLive_.store(false);
+}
+
+void Emulator::resume() {
+    if (!paused_.load()) return;
+    std::puts("resume");
+    if (stopped_.load()) return;
+    if (!board_) return;
+    joinEndedThread();
+    paused_.store(false);
+    if (frameBuffer_.isInitialised())
+        frameBuffer_.reset();
+    else
+        frameBuffer_.init(board_->getWidth(), board_->getHeight());
+    std::puts("running emulation");
+    if (pthread_create(&thread_, nullptr, &Emulator::threadMain, this) != 0) {
+        std::puts("failed to start the emulation thread");
+        paused_.store(true);
+        return;
+    }
+    threadStarted_ = true;
+    threadLive_.store(true);
+}
+
+void Emulator::pause() {
+    if (paused_.exchange(true)) return;
+    std::puts("pause");
+    if (!threadStarted_) return;
+    // Raised on the emulation thread itself: the loop ends at its next check and the thread is
+    // joined by the next resume or boot.
+    if (onEmuThread) return;
+    joinEndedThread();
+    held_[0].store(0);
+    held_[1].store(0);
+    clearTouches();
+    if (board_) board_->onStop();
+    std::puts("emu thread joined");
+}
+
+void Emulator::stop() {
+    if (stopped_.exchange(true)) return;
+    std::puts("stop");
+    held_[0].store(0);
+    held_[1].store(0);
+    delayFrames_.store(0);
+    clearTouches();
+    if (board_) {
+        board_->onStop();
+        board_->resetAudio();
+    }
+    if (!paused_.load()) pause();
+}
+
+void Emulator::userPause() {
+    if (paused_.load()) return;
+    int state = stepState_.load();
+    if (state == 1 || state == 2) {
+        std::puts("USER PAUSED");
+        drawingSuspended.store(true);
+        pause();
+        MPPause();
+        onPause();
+    } else if (state == 3) {
+        cancelled_.store(true);
+        scheduleEndHowToPlay(10);
+    } else if (state == 0) {
+        cancelled_.store(true);
+        scheduleEndIntro(10);
+    }
+}
+
+// ---- Input ----
+
+void Emulator::pressButtons(uint32_t mask, int player) {
+    if (player == 0 || player == 1) held_[player].fetch_or(mask);
+}
+
+void Emulator::releaseButtons(uint32_t mask, int player) {
+    if (player == 0 || player == 1) held_[player].fetch_and(~mask);
+}
+
+void Emulator::clearButtons(int player) {
+    if (player == -1) {
+        held_[0].store(0);
+        held_[1].store(0);
+    } else if (player == 0 || player == 1) {
+        held_[player].store(0);
+    }
+}
+
+void Emulator::latchInput() {
+    bool any = false;
+    for (int p = 0; p < 2; ++p) {
+        uint32_t v = held_[p].load();
+        latched_[p].store(v);
+        if (v) any = true;
+        if (edition_ != 7) {
+            pointerX_[p] = 0;
+            pointerY_[p] = 0;
+        }
+    }
+    if (!any) return;
+    controlsHidden_.store(true);
+    int state = stepState_.load();
+    if (state == 0) {
+        cancelled_.store(true);
+        scheduleEndIntro(10);
+    } else if (state == 3) {
+        cancelled_.store(true);
+        scheduleEndHowToPlay(10);
+    }
+}
+
+namespace {
+void putRecord(unsigned char* out, uint32_t buttons, uint16_t x, uint16_t y) {
+    out[0] = uint8_t(buttons);
+    out[1] = uint8_t(buttons >> 8);
+    out[2] = uint8_t(buttons >> 16);
+    out[3] = uint8_t(buttons >> 24);
+    out[4] = uint8_t(x);
+    out[5] = uint8_t(x >> 8);
+    out[6] = uint8_t(y);
+    out[7] = uint8_t(y >> 8);
+}
+}  // namespace
+
+void Emulator::applyPlayerInput(int player, const unsigned char* record) {
+    uint32_t buttons = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
+                       uint32_t(record[3]) << 24;
+    board_->setPlayerInput(player, buttons);
+}
+
+// ---- Frame callbacks ----
+
+void Emulator::registerCallback(int frame, FrameCallback callback) {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    callbacks_[frame] = callback;
+}
+
+void Emulator::clearCallbacks() {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    callbacks_.clear();
+}
+
+void Emulator::scheduleEndIntro(int frames) {
+    if (stepState_.load() == 0) registerCallback(frameCount_.load() + frames, &Emulator::endIntroCallback);
+}
+
+void Emulator::scheduleEndHowToPlay(int frames) {
+    if (stepState_.load() == 3) registerCallback(frameCount_.load() + frames, &Emulator::endHowToPlayCallback);
+}
+
+void Emulator::scheduleGameOver(int frames) {
+    if (edition_ == 7) {
+        stop();
+        onGameOver();
+        return;
+    }
+    if (stepState_.load() == 2)
+        registerCallback(frameCount_.load() + frames / 2, &Emulator::endReplayCallback);
+    else
+        registerCallback(frameCount_.load() + frames, &Emulator::gameOverCallback);
+}
+
+void Emulator::endIntroCallback() {
+    stop();
+    if (edition_ != 7) {
+        onEndIntro(cancelled_.load());
+    } else {
+        SetIntroMode(false);
+        onEndIntro(true);
+    }
+}
+
+void Emulator::endHowToPlayCallback() {
+    stop();
+    onEndHowToPlay(cancelled_.load());
+}
+
+void Emulator::gameOverCallback() {
+    stop();
+    onGameOver();
+}
+
+void Emulator::endReplayCallback() {
+    stop();
+    onExit();
+}
+
+// ---- The thread ----
+
+void* Emulator::threadMain(void* self) {
+    onEmuThread = true;
+    static_cast<Emulator*>(self)->threadBody();
+    return nullptr;
+}
+
+void Emulator::threadBody() {
+    // Frame sleeps end within microseconds of their deadline rather than the default slack.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    float frameRate = board_->getFrameRate();
+    int intFrameRate = int(frameRate);
+    NetplayTransport::getInstance()->onThreadStart();
+    board_->playAudio();
+    double period = frameRate > 0.0f ? double(1.0f / frameRate) : 0.0;
+    int pass = 1;
+    double t0 = EmulatorBase::monotonicSeconds();
+    while (!paused_.load()) {
+        if (step())
+            fpsReport.onFrame(EmulatorBase::monotonicSeconds(), intFrameRate);
+        else
+            board_->pauseAudio();
+        double deadline = t0 + period;
+        bool overran = EmulatorBase::monotonicSeconds() > deadline;
+        board_->waitFrame(intFrameRate, pass, t0);
+        ++pass;
+        // The next pass starts at this one's deadline when the sleep merely woke late, so the
+        // scheduler's wake-up latency does not slow the game; after a frame that overran its
+        // period the next pass starts now and nothing is caught up.
+        double now = EmulatorBase::monotonicSeconds();
+        t0 = (!overran && now >= deadline) ? deadline : now;
+    }
+    board_->onThreadEnd();
+    NetplayTransport::getInstance()->onThreadEnd();
+    board_->pauseAudio();
+}
+
+bool Emulator::step() {
+    int state = stepState_.load();
+    unsigned char inputs[16];
+    std::memset(inputs, 0, sizeof inputs);
+    if (state == 1) {
+        netplay_->idle();
+        if (!netplay_->isRunning()) return false;
+        if (delayFrames_.load() > 0) {
+            delayFrames_.fetch_sub(1);
+            return false;
+        }
+        if (silentFrames_.load() == 0) latchInput();
+        unsigned char local[2][8];
+        for (int p = 0; p < 2; ++p) putRecord(local[p], latched_[p].load(), pointerX_[p], pointerY_[p]);
+        for (int p = 0; p < 2; ++p)
+            if (!netplay_->addLocalInput(local[p], p)) return false;
+        if (!netplay_->synchronizeInput(inputs)) return false;
+        if (AppConfig::getInstance()->getRecordMode() == 1 && replay_) replay_->appendFrame(frameCount_.load(), inputs);
+        applyPlayerInput(1, inputs);
+        applyPlayerInput(2, inputs + 8);
+    } else if (state == 2) {
+        latchInput();
+        if (replay_) replay_->readFrame(frameCount_.load(), inputs);
+        applyPlayerInput(1, inputs);
+        applyPlayerInput(2, inputs + 8);
+    } else {
+        latchInput();
+    }
+
+    if (EmulatorSettings::getInstance()->getFrameSkip()) renderFlag ^= 1;
+    int silent = silentFrames_.load();
+    if (silent == 0) board_->runFrame(renderFlag, 1, 1);
+    if (renderFlag) {
+        unsigned short* pixels = frameBuffer_.lockWriteBuffer();
+        if (pixels) {
+            if (silent > 0) {
+                size_t w = size_t(frameBuffer_.getWidth()), h = size_t(frameBuffer_.getHeight());
+                size_t bytes = w * h * size_t(board_->getBytesPerPixel());
+                size_t capacity = w * h * size_t(frameBuffer_.getScale()) * 2;
+                std::memset(pixels, 0, bytes < capacity ? bytes : capacity);
+            } else {
+                board_->render(pixels, frameBuffer_.getWidth());
+            }
+        }
+        frameBuffer_.unlockWriteBuffer();
+        frameBuffer_.publish();
+        newFrame.store(true);
+    }
+    if (silent > 0) silentFrames_.fetch_sub(1);
+    int count = frameCount_.fetch_add(1) + 1;
+    if (state == 1) {
+        netplay_->advanceFrame();
+        netplay_->idle();
+    }
+    FrameCallback callback = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(callbackMutex_);
+        auto it = callbacks_.find(count);
+        if (it != callbacks_.end()) callback = it->second;
+    }
+    if (callback) (this->*callback)();
+    return true;
+}
+
+// ---- Start preparation and rollback ----
+
+bool Emulator::prepareStart() {
+    if (!netplay_->isReadyToStart()) return false;
+    if (edition_ == 9) selectedCharacter_ = 4;
+    frameCount_.store(0);
+    clearCallbacks();
+    if (edition_ == 7 && AppConfig::getInstance()->getGameId() == 7 && board_) {
+        for (int i = 0; i < 60; ++i) board_->runFrame(0, 0, 0);
+    }
+    onStart();
+    return true;
+}
+
+void Emulator::advanceFrame() {
+    unsigned char inputs[16];
+    std::memset(inputs, 0, sizeof inputs);
+    netplay_->synchronizeInput(inputs);
+    if (board_) {
+        applyPlayerInput(1, inputs);
+        applyPlayerInput(2, inputs + 8);
+        board_->runFrame(0, 1, 0);
+    }
+    netplay_->advanceFrame();
+}

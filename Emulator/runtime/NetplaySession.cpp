@@ -1,0 +1,511 @@
+#include "Emulator/runtime/NetplaySession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Emulator/RBN/lib/RBNLib/network/transport.h"
+#include "Emulator/config/EmulatorSettings.h"
+#include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/NetplayTransport.h"
+
+namespace {
+
+void put32(unsigned char* p, int32_t v) {
+    uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
+}
+
+int32_t get32(const unsigned char* p) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= uint32_t(p[i]) << (8 * i);
+    return int32_t(u);
+}
+
+// The rollback layer's packets travel through the glue's peer transport.
+class GlueRbnTransport : public RBNTransport {
+public:
+    void sendPacket(uint32_t, const uint8_t* msg, int len) override {
+        NetplaySession::getInstance()->sendPacket(msg, len);
+    }
+    void pollPackets(RBNPacketSink& sink) override { NetplaySession::getInstance()->pollPackets(sink); }
+    int getFrameRate() override {
+        EmulatorBase* board = Emulator::getInstance()->getBoard();
+        return board ? int(board->getFrameRate()) : 60;
+    }
+};
+
+GlueRbnTransport glueTransport;
+
+RBNSessionCallbacks callbacks = {
+    &NetplaySession::cbBeginGame,  &NetplaySession::cbSaveGameState, &NetplaySession::cbLoadGameState,
+    &NetplaySession::cbLogGameState, &NetplaySession::cbFreeBuffer,  &NetplaySession::cbAdvanceFrame,
+    &NetplaySession::cbOnEvent,
+};
+
+}  // namespace
+
+NetplaySession* NetplaySession::getInstance() {
+    static NetplaySession instance;
+    return &instance;
+}
+
+// A session ended from inside one of its own calls (an event callback) is closed once that
+// call has returned.
+void NetplaySession::closeSessionLocked() {
+    RBNSession* s = session_;
+    session_ = nullptr;
+    hasSession_.store(false);
+    if (!s) return;
+    if (callDepth_ > 0)
+        doomed_ = s;
+    else
+        rbnCloseSession(s);
+}
+
+namespace {
+// Counts the nesting of calls into the rollback layer so a session is never deleted mid-call.
+struct SessionCall {
+    int& depth;
+    RBNSession*& doomed;
+    explicit SessionCall(int& d, RBNSession*& z) : depth(d), doomed(z) { ++depth; }
+    ~SessionCall() {
+        if (--depth == 0 && doomed) {
+            RBNSession* s = doomed;
+            doomed = nullptr;
+            rbnCloseSession(s);
+        }
+    }
+};
+}  // namespace
+
+void NetplaySession::startSingleplayer() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    closeSessionLocked();
+    peerReady_.store(true);
+    running_.store(true);
+    synchronized_.store(true);
+    localPlayer_.store(1);
+    stage_.store(-1);
+    character1_.store(-1);
+    character2_.store(-1);
+    difficulty_.store(-1);
+    int size = Emulator::getInstance()->getInputSize();
+    inputSize_ = (size > 0 && size <= kMaxInputSize) ? size : kMaxInputSize;
+}
+
+bool NetplaySession::isReadyToStart() {
+    if (running_.load() && synchronized_.load()) {
+        NetplayTransport::getInstance()->resume();
+        return true;
+    }
+    NetplayTransport::getInstance()->pause();
+    return false;
+}
+
+bool NetplaySession::isRunning() const { return peerReady_.load() && running_.load() && synchronized_.load(); }
+
+bool NetplaySession::isConnected() const { return hasSession_.load(); }
+
+void NetplaySession::idle() {
+    if (!hasSession_.load()) return;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!session_) return;
+    SessionCall call(callDepth_, doomed_);
+    rbnIdle(session_, 0);
+}
+
+bool NetplaySession::addLocalInput(const unsigned char* record, int index) {
+    if (index != 0 && index != 1) return false;
+    if (!hasSession_.load()) {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::memcpy(localInputs_ + index * inputSize_, record, size_t(inputSize_));
+        return true;
+    }
+    if (index == 1) return true;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!session_) {
+        std::memcpy(localInputs_ + index * inputSize_, record, size_t(inputSize_));
+        return true;
+    }
+    SessionCall call(callDepth_, doomed_);
+    if (rbnAddLocalInput(session_, localHandle_, record, inputSize_) != RBN_OK) {
+        if (!lagReported_.exchange(true)) std::puts("LAG");
+        return false;
+    }
+    lagReported_.store(false);
+    return true;
+}
+
+bool NetplaySession::synchronizeInput(unsigned char* destination) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!session_) {
+        std::memcpy(destination, localInputs_, size_t(2 * inputSize_));
+        return true;
+    }
+    SessionCall call(callDepth_, doomed_);
+    int flags = 0;
+    if (rbnSynchronizeInput(session_, destination, 2 * inputSize_, &flags) != RBN_OK) {
+        std::puts("failed to sync input");
+        return false;
+    }
+    return true;
+}
+
+void NetplaySession::advanceFrame() {
+    if (!hasSession_.load()) return;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!session_) return;
+    SessionCall call(callDepth_, doomed_);
+    rbnAdvanceFrame(session_);
+}
+
+int NetplaySession::getCharacter(int player) const {
+    return player == 2 ? character2_.load() : player == 1 ? character1_.load() : -1;
+}
+
+void NetplaySession::sendMessage(const int32_t* fields, int count) {
+    unsigned char bytes[16];
+    for (int i = 0; i < count && i < 4; ++i) put32(bytes + 4 * i, fields[i]);
+    NetplayTransport::getInstance()->sendData(bytes, 4 * count);
+}
+
+void NetplaySession::setStage(int stage) {
+    stage_.store(stage);
+    if (isConnected()) {
+        int32_t m[2] = {kMsgStage, stage};
+        sendMessage(m, 2);
+    }
+}
+
+void NetplaySession::setDifficulty(int difficulty) {
+    difficulty_.store(difficulty);
+    if (isConnected()) {
+        int32_t m[2] = {kMsgDifficulty, difficulty};
+        sendMessage(m, 2);
+    }
+}
+
+void NetplaySession::sendPause() {
+    if (!isConnected()) return;
+    int32_t m[1] = {kMsgPause};
+    sendMessage(m, 1);
+}
+
+void NetplaySession::sendResume() {
+    if (!isConnected()) return;
+    int32_t m[1] = {kMsgResume};
+    sendMessage(m, 1);
+}
+
+void NetplaySession::sendReady() {
+    if (!isConnected()) return;
+    int32_t m[1] = {kMsgReady};
+    sendMessage(m, 1);
+}
+
+void NetplaySession::disconnect(bool notify) {
+    NetplayTransport::getInstance()->disconnect();
+    onDisconnected(false);
+}
+
+void NetplaySession::onDisconnected(bool notifyPeer) {
+    std::puts("disconnected");
+    if (!hasSession_.load()) return;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!session_) return;
+    int local = localPlayer_.load();
+    int other = local == 1 ? 2 : 1;
+    (other == 1 ? character1_ : character2_).store(-1);
+    closeSessionLocked();
+    if (peerReady_.load() || local == 1) {
+        if (notifyPeer) NetplayTransport::getInstance()->notifyDisconnect();
+        if (EmulatorBase* board = Emulator::getInstance()->getBoard()) board->playerLeft(other);
+        peerReady_.store(true);
+        running_.store(true);
+        synchronized_.store(true);
+    } else {
+        Emulator::onMPSetupFailed();
+        NetplayTransport::getInstance()->resume();
+    }
+}
+
+// ---- Behind a connection ----
+
+void NetplaySession::startMultiplayer() {
+    peerReady_.store(false);
+    running_.store(false);
+    synchronized_.store(false);
+    peerPaused_.store(false);
+    interrupted_.store(false);
+    NetplayTransport::getInstance()->start();
+    stage_.store(-1);
+    character1_.store(-1);
+    character2_.store(-1);
+    difficulty_.store(-1);
+    int size = Emulator::getInstance()->getInputSize();
+    inputSize_ = (size > 0 && size <= kMaxInputSize) ? size : kMaxInputSize;
+}
+
+void NetplaySession::onPeerConnected(const char* peerName, uint32_t peerId, uint32_t ownId) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::printf("connected to peer %u (%u)\n", peerId, ownId);
+    std::printf("friendly name: %s\n", peerName ? peerName : "");
+    closeSessionLocked();
+    RBNSession* s = nullptr;
+    if (rbnCreatePeerSession(&s, &callbacks, "test", 2, inputSize_, 0, &glueTransport) != RBN_OK || !s) return;
+    int local = ownId < peerId ? 1 : 2;
+    localPlayer_.store(local);
+    RBNPlayerInfo me = {16, RBN_PLAYERTYPE_LOCAL, local, 0};
+    RBNPlayerInfo them = {16, RBN_PLAYERTYPE_REMOTE, local == 1 ? 2 : 1, peerId};
+    rbnAddPlayer(s, &me, &localHandle_);
+    rbnAddPlayer(s, &them, &remoteHandle_);
+    frameDelay_ = EmulatorSettings::getInstance()->getNetplayFrameDelay();
+    rbnSetFrameDelay(s, localHandle_, frameDelay_);
+    rbnSetDisconnectTimeout(s, 300000);
+    rbnSetDisconnectNotifyStart(s, 5000);
+    peerId_ = peerId;
+    session_ = s;
+    hasSession_.store(true);
+    Emulator::onConnect(peerName, local);
+}
+
+void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
+    if (!message || length < 4) {
+        std::puts("unrecognized misc data received");
+        return;
+    }
+    int32_t type = get32(message);
+    auto need = [&](int bytes) { return length >= bytes; };
+    switch (type) {
+        case kMsgState: {
+            if (length > kPacketSize) {
+                std::puts("oversized state message refused");
+                return;
+            }
+            // The board reads through a cursor; give it a zero-padded copy of a full packet so a
+            // short message cannot make it read past what arrived.
+            unsigned char copy[kPacketSize];
+            std::memset(copy, 0, sizeof copy);
+            std::memcpy(copy, message + 4, size_t(length - 4));
+            const unsigned char* cursor = copy;
+            if (EmulatorBase* board = Emulator::getInstance()->getBoard()) board->loadMPState(&cursor);
+            synchronized_.store(true);
+            NetplayTransport::getInstance()->resume();
+            std::puts("Emulator state synchronized");
+            return;
+        }
+        case kMsgStage:
+            if (!need(8)) break;
+            stage_.store(get32(message + 4));
+            std::printf("stage select received (%i)\n", stage_.load());
+            return;
+        case kMsgCharacter: {
+            if (!need(12)) break;
+            int player = get32(message + 4);
+            int character = get32(message + 8);
+            if (player == 1)
+                character1_.store(character);
+            else if (player == 2)
+                character2_.store(character);
+            std::printf("character selection received (%i, %i)\n", player, character);
+            if (character1_.load() != -1 && character2_.load() != -1 && localPlayer_.load() == 1) sendState();
+            return;
+        }
+        case kMsgPause:
+            peerPaused_.store(true);
+            if (!Emulator::getInstance()->isPaused()) NetplayTransport::getInstance()->pause();
+            return;
+        case kMsgResume:
+            peerPaused_.store(false);
+            if (!interrupted_.load()) NetplayTransport::getInstance()->resume();
+            return;
+        case kMsgDifficulty:
+            if (!need(8)) break;
+            difficulty_.store(get32(message + 4));
+            std::printf("difficulty received (%i)\n", difficulty_.load());
+            return;
+        case kMsgReady:
+            peerReady_.store(true);
+            std::puts("peer is ready to start");
+            return;
+        default:
+            break;
+    }
+    std::puts("unrecognized misc data received");
+}
+
+bool NetplaySession::selectCharacter(int character, bool force) {
+    int local = localPlayer_.load();
+    int other = local == 1 ? character2_.load() : character1_.load();
+    if (!force && character == other) return false;
+    (local == 1 ? character1_ : character2_).store(character);
+    if (isConnected()) {
+        int32_t m[3] = {kMsgCharacter, local, character};
+        sendMessage(m, 3);
+        if (character1_.load() != -1 && character2_.load() != -1 && local == 1) sendState();
+    }
+    return true;
+}
+
+void NetplaySession::sendState() {
+    // Room beyond the packet lets an overlong board write be caught instead of overrunning.
+    static unsigned char buffer[4 * kPacketSize];
+    std::memset(buffer, 0, sizeof buffer);
+    put32(buffer, kMsgState);
+    unsigned char* cursor = buffer + 4;
+    if (EmulatorBase* board = Emulator::getInstance()->getBoard()) board->saveMPState(&cursor);
+    if (cursor < buffer || cursor > buffer + kPacketSize) {
+        std::puts("SaveMPState wrote too much data to buffer!");
+        return;
+    }
+    NetplayTransport::getInstance()->sendData(buffer, int(cursor - buffer));
+    synchronized_.store(true);
+    NetplayTransport::getInstance()->resume();
+}
+
+void NetplaySession::onSetupFailed() { Emulator::onMPSetupFailed(); }
+
+void NetplaySession::onPeerExit() { Emulator::onExit(); }
+
+void NetplaySession::sendPacket(const unsigned char* message, int length) {
+    if (length < 0 || length + 4 > kPacketSize) {
+        std::puts("oversized rbn packet (out)");
+        return;
+    }
+    std::memcpy(packet_, "rbn", 4);
+    if (length > 0) std::memcpy(packet_ + 4, message, size_t(length));
+    NetplayTransport::getInstance()->sendPacket(packet_, length + 4);
+}
+
+void NetplaySession::pollPackets(RBNPacketSink& sink) {
+    int length = 0;
+    const unsigned char* block = NetplayTransport::getInstance()->receive(&length);
+    if (!block || length <= 0) return;
+    int at = 0;
+    while (length - at >= 2) {
+        uint16_t recordLength;
+        std::memcpy(&recordLength, block + at, 2);
+        at += 2;
+        // A record that claims more than arrived ends the block: nothing past it is read.
+        if (int(recordLength) > length - at) {
+            std::puts("truncated rbn record dropped");
+            return;
+        }
+        sink.onMsg(peerId_, block + at, recordLength);
+        at += recordLength;
+    }
+}
+
+// ---- Rollback callbacks ----
+
+bool NetplaySession::cbBeginGame(const char*) {
+    std::puts("begin game");
+    return true;
+}
+
+bool NetplaySession::cbSaveGameState(unsigned char** buffer, int* length, int*, int) {
+    NetplaySession* n = getInstance();
+    EmulatorBase* board = Emulator::getInstance()->getBoard();
+    if (!board || !buffer || !length) return false;
+    int size = board->getStateSize();
+    for (StateSlot& slot : n->pool_) {
+        if (!slot.buffer) slot.buffer = static_cast<unsigned char*>(std::calloc(size_t(size > 0 ? size : 1), 1));
+        if (!slot.buffer || slot.inUse) continue;
+        if (reinterpret_cast<uintptr_t>(slot.buffer) % 8 != 0) {
+            std::puts("misaligned savestate buffer");
+            return false;
+        }
+        slot.inUse = true;
+        *buffer = slot.buffer;
+        *length = size;
+        bool ok = board->saveState(slot.buffer, length, 0, nullptr);
+        if (*length < 0 || *length > size) ok = false;
+        return ok;
+    }
+    std::puts("ran out of savestate buffers");
+    return false;
+}
+
+bool NetplaySession::cbLoadGameState(unsigned char* buffer, int length) {
+    EmulatorBase* board = Emulator::getInstance()->getBoard();
+    return board && board->loadState(buffer, length, 0, nullptr);
+}
+
+bool NetplaySession::cbLogGameState(char*, unsigned char*, int) {
+    std::puts("log game state");
+    return true;
+}
+
+void NetplaySession::cbFreeBuffer(void* buffer) {
+    if (!buffer) return;
+    for (StateSlot& slot : getInstance()->pool_) {
+        if (slot.buffer == buffer) {
+            slot.inUse = false;
+            return;
+        }
+    }
+    std::puts("rbn buffer got away!");
+}
+
+bool NetplaySession::cbAdvanceFrame(int) {
+    Emulator::getInstance()->advanceFrame();
+    return true;
+}
+
+bool NetplaySession::cbOnEvent(RBNEventRecord* e) {
+    if (!e) return true;
+    NetplaySession* n = getInstance();
+    switch (e->code) {
+        case RBN_EVENTCODE_CONNECTED_TO_PEER:
+            std::puts("rbn: connected to peer");
+            break;
+        case RBN_EVENTCODE_SYNCHRONIZING_WITH_PEER: {
+            int total = e->u.synchronizing.total;
+            std::printf("rbn: synchronizing with peer %i%%\n", total ? e->u.synchronizing.count * 100 / total : 0);
+            break;
+        }
+        case RBN_EVENTCODE_SYNCHRONIZED_WITH_PEER:
+            std::puts("rbn: synchronized with peer");
+            break;
+        case RBN_EVENTCODE_RUNNING:
+            std::puts("rbn: running");
+            n->running_.store(true);
+            break;
+        case RBN_EVENTCODE_DISCONNECTED_FROM_PEER:
+            std::puts("rbn: disconnected from peer");
+            n->onDisconnected(true);
+            break;
+        case RBN_EVENTCODE_TIMESYNC:
+            std::printf("rbn: timesync %i frames\n", e->u.timesync.frames_ahead);
+            Emulator::getInstance()->setDelayFrames(e->u.timesync.frames_ahead - 1);
+            break;
+        case RBN_EVENTCODE_CONNECTION_INTERRUPTED:
+            n->interrupted_.store(true);
+            std::puts("rbn: interrupted");
+            NetplayTransport::getInstance()->pause();
+            break;
+        case RBN_EVENTCODE_CONNECTION_RESUMED:
+            n->interrupted_.store(false);
+            std::puts("rbn: resumed");
+            if (!n->peerPaused_.load()) NetplayTransport::getInstance()->resume();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void NetplaySession::releaseStatePool() {
+    for (StateSlot& slot : pool_) {
+        std::free(slot.buffer);
+        slot.buffer = nullptr;
+        slot.inUse = false;
+    }
+}
+
+int NetplaySession::statePoolInUse() const {
+    int n = 0;
+    for (const StateSlot& slot : pool_) n += slot.inUse ? 1 : 0;
+    return n;
+}

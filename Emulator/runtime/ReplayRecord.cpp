@@ -1,0 +1,238 @@
+#include "Emulator/runtime/ReplayRecord.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "Emulator/config/FilePaths.h"
+#include "Emulator/runtime/Emulator.h"
+
+namespace {
+
+void put32(unsigned char* p, int32_t v) {
+    uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
+}
+
+int32_t get32(const unsigned char* p) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= uint32_t(p[i]) << (8 * i);
+    return int32_t(u);
+}
+
+// Documents path of a name, as a std::string (empty when it could not be made).
+std::string documentsPath(const char* name) {
+    char* p = getDocumentsFilePath(name);
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+
+}  // namespace
+
+ReplayRecord::~ReplayRecord() { freeBuffers(); }
+
+void ReplayRecord::freeBuffers() {
+    std::free(frames_);
+    frames_ = nullptr;
+    std::free(state_);
+    state_ = nullptr;
+    capacity_ = 0;
+}
+
+void ReplayRecord::create(int frameSize, int stage, int difficulty, bool twoPlayers) {
+    freeBuffers();
+    frameCount_ = 0;
+    dataBytes_ = 0;
+    frameSize_ = frameSize;
+    stage_ = stage;
+    difficulty_ = difficulty;
+    twoPlayers_ = twoPlayers ? 1 : 0;
+    loaded_ = false;
+    startTime_ = int64_t(std::time(nullptr));
+    EmulatorBase* board = Emulator::getInstance()->getBoard();
+    stateSize_ = board ? board->getStateSize() : 0;
+    if (stateSize_ < 0) stateSize_ = 0;
+    state_ = static_cast<unsigned char*>(std::calloc(size_t(stateSize_) + 1, 1));
+    int length = stateSize_;
+    if (board && state_ && board->saveState(state_, &length, 1, nullptr) && length >= 0 && length <= stateSize_)
+        stateSize_ = length;
+    else
+        stateSize_ = 0;
+}
+
+void ReplayRecord::appendFrame(int index, const unsigned char* inputs) {
+    if (index < 0 || frameSize_ <= 0) return;
+    if (!frames_) {
+        capacity_ = kInitialCapacity;
+        frames_ = static_cast<unsigned char*>(std::calloc(size_t(capacity_), size_t(frameSize_)));
+        if (!frames_) {
+            capacity_ = 0;
+            return;
+        }
+    }
+    if (index >= frameCount_) frameCount_ = index + 1;
+    while (index >= capacity_) {
+        int grown = capacity_ * 2;
+        std::printf("record buffer grew to %i frames\n", grown);
+        unsigned char* bigger = static_cast<unsigned char*>(std::calloc(size_t(grown), size_t(frameSize_)));
+        if (!bigger) return;
+        std::memcpy(bigger, frames_, size_t(capacity_) * size_t(frameSize_));
+        std::free(frames_);
+        frames_ = bigger;
+        capacity_ = grown;
+    }
+    std::memcpy(frames_ + size_t(index) * size_t(frameSize_), inputs, size_t(frameSize_));
+}
+
+void ReplayRecord::readFrame(int index, unsigned char* destination) const {
+    if (index < 0 || index >= frameCount_ || !frames_) {
+        std::printf("frame %i not present in recording\n", index);
+        return;
+    }
+    std::memcpy(destination, frames_ + size_t(index) * size_t(frameSize_), size_t(frameSize_));
+}
+
+std::string ReplayRecord::fileName() const {
+    time_t t = time_t(startTime_);
+    struct tm local;
+    localtime_r(&t, &local);
+    char name[64];
+    std::snprintf(name, sizeof name, "%04i%02i%02i%02i%02i.rec", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min);
+    return name;
+}
+
+void ReplayRecord::save() {
+    std::string name = fileName();
+    std::string path = documentsPath(name.c_str());
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::printf("failed to open record file %s\n", name.c_str());
+        return;
+    }
+    dataBytes_ = frameCount_ * frameSize_;
+    unsigned char version[4];
+    put32(version, kVersion);
+    unsigned char header[kHeaderSize];
+    std::memset(header, 0, sizeof header);
+    put32(header + 0, dataBytes_);
+    put32(header + 4, frameCount_);
+    put32(header + 8, stage_);
+    put32(header + 12, difficulty_);
+    header[16] = twoPlayers_;
+    for (int i = 0; i < 8; ++i) header[24 + i] = uint8_t(uint64_t(startTime_) >> (8 * i));
+    put32(header + 32, stateSize_);
+    if (std::fwrite(version, 4, 1, f) != 1) {
+        std::printf("failed to write record version to file %s\n", name.c_str());
+    } else if (std::fwrite(header, kHeaderSize, 1, f) != 1) {
+        std::printf("failed to write record header to file %s\n", name.c_str());
+    } else if (dataBytes_ > 0 && std::fwrite(frames_, size_t(dataBytes_), 1, f) != 1) {
+        std::printf("failed to write record data to file %s\n", name.c_str());
+    } else if (stateSize_ > 0 && std::fwrite(state_, size_t(stateSize_), 1, f) != 1) {
+        std::printf("failed to write record savestate to file %s\n", name.c_str());
+    } else if (std::fclose(f) != 0) {
+        f = nullptr;
+        std::printf("failed to write record savestate to file %s\n", name.c_str());
+        return;
+    } else {
+        std::printf("wrote record to %s\n", name.c_str());
+        return;
+    }
+    std::fclose(f);
+}
+
+void ReplayRecord::load(const char* name, bool headerOnly) {
+    loaded_ = false;
+    freeBuffers();
+    std::string path = documentsPath(name);
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!f) {
+        std::printf("failed to open record file %s\n", name);
+        return;
+    }
+    // What the file can hold bounds every size the header claims.
+    long fileSize = 0;
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0) fileSize = long(st.st_size);
+
+    unsigned char version[4];
+    if (std::fread(version, 4, 1, f) != 1) {
+        std::printf("failed to read record version from file %s\n", name);
+        std::fclose(f);
+        return;
+    }
+    int32_t v = get32(version);
+    if (v != kVersion) {
+        std::printf("unknown record version %i\n", v);
+        std::fclose(f);
+        return;
+    }
+    unsigned char header[kHeaderSize];
+    if (std::fread(header, kHeaderSize, 1, f) != 1) {
+        std::printf("failed to read record header from file %s\n", name);
+        std::fclose(f);
+        return;
+    }
+    dataBytes_ = get32(header + 0);
+    frameCount_ = get32(header + 4);
+    stage_ = get32(header + 8);
+    difficulty_ = get32(header + 12);
+    twoPlayers_ = header[16];
+    uint64_t t = 0;
+    for (int i = 0; i < 8; ++i) t |= uint64_t(header[24 + i]) << (8 * i);
+    startTime_ = int64_t(t);
+    stateSize_ = get32(header + 32);
+    if (headerOnly) {
+        std::fclose(f);
+        return;
+    }
+
+    long remaining = fileSize - 4 - kHeaderSize;
+    // A record without frames has no frame size; sizes the file cannot hold are unreadable.
+    if (frameCount_ <= 0 || dataBytes_ <= 0 || dataBytes_ % frameCount_ != 0 || long(dataBytes_) > remaining) {
+        std::printf("failed to read record data from file %s (%i bytes)\n", name, dataBytes_);
+        frameCount_ = 0;
+        std::fclose(f);
+        return;
+    }
+    frames_ = static_cast<unsigned char*>(std::malloc(size_t(dataBytes_)));
+    if (!frames_ || std::fread(frames_, size_t(dataBytes_), 1, f) != 1) {
+        std::printf("failed to read record data from file %s (%i bytes)\n", name, dataBytes_);
+        freeBuffers();
+        frameCount_ = 0;
+        std::fclose(f);
+        return;
+    }
+    frameSize_ = dataBytes_ / frameCount_;
+    capacity_ = frameCount_;
+    remaining -= dataBytes_;
+    if (stateSize_ < 0 || long(stateSize_) > remaining) {
+        std::printf("failed to read record savestate from file %s (%i bytes)\n", name, stateSize_);
+        freeBuffers();
+        frameCount_ = 0;
+        std::fclose(f);
+        return;
+    }
+    state_ = static_cast<unsigned char*>(std::malloc(size_t(stateSize_) + 1));
+    if (!state_ || (stateSize_ > 0 && std::fread(state_, size_t(stateSize_), 1, f) != 1)) {
+        std::printf("failed to read record savestate from file %s (%i bytes)\n", name, stateSize_);
+        freeBuffers();
+        frameCount_ = 0;
+        std::fclose(f);
+        return;
+    }
+    std::fclose(f);
+    EmulatorBase* board = Emulator::getInstance()->getBoard();
+    bool ok = board && board->loadState(state_, stateSize_, 1, nullptr);
+    std::free(state_);
+    state_ = nullptr;
+    if (!ok) {
+        std::printf("failed to load record savestate from file %s\n", name);
+        return;
+    }
+    loaded_ = true;
+}

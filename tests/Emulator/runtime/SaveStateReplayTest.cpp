@@ -1,0 +1,301 @@
+// Save-state files and replay records.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+#include "Emulator/config/AppConfig.h"
+#include "Emulator/config/FilePaths.h"
+#include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorHandler.h"
+#include "Emulator/runtime/ReplayRecord.h"
+#include "tests/Emulator/runtime/FakeBoard.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string docPath(const std::string& name) {
+    char* p = getDocumentsFilePath(name.c_str());
+    std::string s = p;
+    std::free(p);
+    return s;
+}
+
+void put32(std::vector<uint8_t>& v, size_t at, int32_t x) {
+    for (int i = 0; i < 4; ++i) v[at + i] = uint8_t(uint32_t(x) >> (8 * i));
+}
+int32_t get32(const std::vector<uint8_t>& v, size_t at) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= uint32_t(v[at + i]) << (8 * i);
+    return int32_t(u);
+}
+
+// A replay file: version, 40-byte header, frames, state.
+std::vector<uint8_t> replayFile(int32_t version, int32_t dataBytes, int32_t frameCount, int32_t stateSize,
+                                size_t payload) {
+    std::vector<uint8_t> f(44 + payload, 0xAB);
+    put32(f, 0, version);
+    put32(f, 4, dataBytes);
+    put32(f, 8, frameCount);
+    put32(f, 12, 2);
+    put32(f, 16, 1);
+    std::memset(&f[20], 0, 24);
+    put32(f, 36, stateSize);
+    return f;
+}
+
+class StateFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppConfig::getInstance()->setEdition(7);
+        resources = std::make_unique<vytest::TempDir>();
+        setenv("VY_RESOURCE_DIR", resources->path().c_str(), 1);
+        Emulator::getInstance();
+        board = keepBoard(new FakeBoard());
+        Emulator::Boot(board, "vyrdan");
+    }
+    void TearDown() override { setenv("VY_RESOURCE_DIR", VY_SOURCE_DIR "/resources", 1); }
+    std::unique_ptr<vytest::TempDir> resources;
+    FakeBoard* board = nullptr;
+};
+
+TEST_F(StateFileTest, LoadHandsTheBoardExactlyTheFileBytes) {
+    std::vector<uint8_t> bytes = {9, 8, 7, 6, 5, 4, 3};
+    ASSERT_TRUE(vytest::writeFile(resources->file("start"), bytes.data(), bytes.size()));
+    EXPECT_TRUE(Emulator::getInstance()->loadStateFile("start", nullptr));
+    EXPECT_EQ(board->loaded, bytes);
+    // The board's refusal is passed on.
+    board->acceptLoad = false;
+    EXPECT_FALSE(Emulator::getInstance()->loadStateFile("start", nullptr));
+    // An empty file is a stream of length 0 for the board to judge.
+    board->acceptLoad = true;
+    ASSERT_TRUE(vytest::writeFile(resources->file("empty"), "", 0));
+    EXPECT_TRUE(Emulator::getInstance()->loadStateFile("empty", nullptr));
+    EXPECT_TRUE(board->loaded.empty());
+}
+
+TEST_F(StateFileTest, MissingAndUnreadableFilesAreRefusedWithTheirLines) {
+    std::string out;
+    int calls = board->loadCalls;
+    {
+        vytest::StdoutCapture cap;
+        EXPECT_FALSE(Emulator::getInstance()->loadStateFile("roms/vyrdan/none", nullptr));
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "failed to open savestate roms/vyrdan/none (" + resources->path() + "/roms/vyrdan/none)\n");
+    // A name that opens but cannot be read as a whole (a folder) is refused, never reported as
+    // success, and the board sees nothing.
+    mkdir(resources->file("folder").c_str(), 0755);
+    {
+        vytest::StdoutCapture cap;
+        EXPECT_FALSE(Emulator::getInstance()->loadStateFile("folder", nullptr));
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "failed to read savestate folder\n");
+    // So is a file larger than any state of the board.
+    board->stateSize = 4;
+    ASSERT_TRUE(vytest::writeFile(resources->file("big"), "12345", 5));
+    {
+        vytest::StdoutCapture cap;
+        EXPECT_FALSE(Emulator::getInstance()->loadStateFile("big", nullptr));
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "failed to read savestate big\n");
+    EXPECT_EQ(board->loadCalls, calls);
+}
+
+TEST_F(StateFileTest, SaveWritesTheStreamToDocuments) {
+    board->state = {1, 2, 3};
+    ASSERT_TRUE(Emulator::getInstance()->saveStateFile("mine", nullptr));
+    EXPECT_EQ(vytest::readFile(docPath("mine")), (std::vector<uint8_t>{1, 2, 3}));
+    // Loading it back twice gives the same machine.
+    std::vector<uint8_t> bytes = vytest::readFile(docPath("mine"));
+    ASSERT_TRUE(vytest::writeFile(resources->file("again"), bytes.data(), bytes.size()));
+    ASSERT_TRUE(Emulator::getInstance()->loadStateFile("again", nullptr));
+    auto first = board->loaded;
+    ASSERT_TRUE(Emulator::getInstance()->loadStateFile("again", nullptr));
+    EXPECT_EQ(board->loaded, first);
+}
+
+class ReplayTest : public StateFileTest {};
+
+TEST_F(ReplayTest, AppendGrowsByDoublingAndReadsBack) {
+    ReplayRecord r;
+    r.create(16, 3, 1, true);
+    unsigned char in[16];
+    std::string out;
+    {
+        vytest::StdoutCapture cap;
+        for (int i = 0; i < 512; ++i) {
+            std::memset(in, i & 0xFF, 16);
+            r.appendFrame(i, in);
+        }
+        EXPECT_EQ(r.getCapacity(), 512);
+        EXPECT_EQ(cap.take(), "");
+    }
+    {
+        vytest::StdoutCapture cap;
+        std::memset(in, 0x5A, 16);
+        r.appendFrame(512, in);
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "record buffer grew to 1024 frames\n");
+    EXPECT_EQ(r.getCapacity(), 1024);
+    EXPECT_EQ(r.getFrameCount(), 513);
+    unsigned char got[16];
+    r.readFrame(300, got);
+    EXPECT_EQ(got[0], 300 & 0xFF);
+    r.readFrame(512, got);
+    EXPECT_EQ(got[15], 0x5A);
+    std::memset(got, 0xEE, 16);
+    {
+        vytest::StdoutCapture cap;
+        r.readFrame(513, got);
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "frame 513 not present in recording\n");
+    EXPECT_EQ(got[0], 0xEE);
+}
+
+TEST_F(ReplayTest, SaveWritesTheLayoutAndLoadRestoresIt) {
+    board->state = {0xC1, 0xC2, 0xC3, 0xC4, 0xC5};
+    ReplayRecord r;
+    r.create(16, 4, 2, true);
+    r.setStartTime(1700000000);
+    unsigned char in[16];
+    for (int i = 0; i < 3; ++i) {
+        std::memset(in, 0x10 + i, 16);
+        r.appendFrame(i, in);
+    }
+    std::string name = r.fileName();
+    ASSERT_EQ(name.size(), 16u);
+    EXPECT_EQ(name.substr(12), ".rec");
+    std::string out;
+    {
+        vytest::StdoutCapture cap;
+        r.save();
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "wrote record to " + name + "\n");
+    std::vector<uint8_t> f = vytest::readFile(docPath(name));
+    ASSERT_EQ(f.size(), 4u + 40 + 48 + 5);
+    EXPECT_EQ(get32(f, 0), 1);
+    EXPECT_EQ(get32(f, 4), 48);
+    EXPECT_EQ(get32(f, 8), 3);
+    EXPECT_EQ(get32(f, 12), 4);
+    EXPECT_EQ(get32(f, 16), 2);
+    EXPECT_EQ(f[20], 1);
+    for (int i = 21; i < 28; ++i) EXPECT_EQ(f[i], 0) << i;
+    EXPECT_EQ(get32(f, 28), 1700000000);
+    EXPECT_EQ(get32(f, 32), 0);
+    EXPECT_EQ(get32(f, 36), 5);
+    EXPECT_EQ(get32(f, 40), 0);
+    EXPECT_EQ(f[44], 0x10);
+    EXPECT_EQ(f[44 + 47], 0x12);
+    EXPECT_EQ(f[92], 0xC1);
+
+    ReplayRecord back;
+    back.load(name.c_str(), false);
+    ASSERT_TRUE(back.isLoaded());
+    EXPECT_EQ(back.getFrameCount(), 3);
+    EXPECT_EQ(back.getFrameSize(), 16);
+    EXPECT_EQ(back.getStage(), 4);
+    EXPECT_EQ(board->loaded, (std::vector<uint8_t>{0xC1, 0xC2, 0xC3, 0xC4, 0xC5}));
+    unsigned char got[16];
+    back.readFrame(1, got);
+    EXPECT_EQ(got[0], 0x11);
+
+    std::vector<std::string> names;
+    Emulator::listReplayFiles(&names);
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
+    std::remove(docPath(name).c_str());
+}
+
+TEST_F(ReplayTest, LoadRefusesBadFiles) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"v2.rec", replayFile(2, 16, 1, 0, 16), "unknown record version 2\n"},
+        {"short.rec", std::vector<uint8_t>{1, 0}, "failed to read record version from file short.rec\n"},
+        {"header.rec", std::vector<uint8_t>{1, 0, 0, 0, 16, 0}, "failed to read record header from file header.rec\n"},
+        // No frames: no frame size.
+        {"zero.rec", replayFile(1, 0, 0, 0, 0), "failed to read record data from file zero.rec (0 bytes)\n"},
+        // Sizes the file cannot hold are refused before anything is allocated.
+        {"huge.rec", replayFile(1, 0x7FFFFFF0, 1, 0, 16),
+         "failed to read record data from file huge.rec (2147483632 bytes)\n"},
+        {"negative.rec", replayFile(1, -16, 1, 0, 16), "failed to read record data from file negative.rec (-16 bytes)\n"},
+        {"state.rec", replayFile(1, 16, 1, 1000, 20),
+         "failed to read record savestate from file state.rec (1000 bytes)\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(vytest::writeFile(docPath(c.name), c.bytes.data(), c.bytes.size()));
+        ReplayRecord r;
+        std::string out;
+        {
+            vytest::StdoutCapture cap;
+            r.load(c.name, false);
+            out = cap.take();
+        }
+        EXPECT_EQ(out, c.line) << c.name;
+        EXPECT_FALSE(r.isLoaded()) << c.name;
+        std::remove(docPath(c.name).c_str());
+    }
+    vytest::StdoutCapture cap;
+    ReplayRecord r;
+    r.load("absent.rec", false);
+    EXPECT_EQ(cap.take(), "failed to open record file absent.rec\n");
+}
+
+TEST_F(ReplayTest, ABoardThatRefusesTheStateLeavesTheRecordUnloaded) {
+    std::vector<uint8_t> f = replayFile(1, 16, 1, 4, 20);
+    ASSERT_TRUE(vytest::writeFile(docPath("refused.rec"), f.data(), f.size()));
+    board->acceptLoad = false;
+    ReplayRecord r;
+    vytest::StdoutCapture cap;
+    r.load("refused.rec", false);
+    EXPECT_EQ(cap.take(), "failed to load record savestate from file refused.rec\n");
+    EXPECT_FALSE(r.isLoaded());
+    std::remove(docPath("refused.rec").c_str());
+}
+
+TEST_F(ReplayTest, RunReplayPlaysTheRecordedInputsThenExits) {
+    struct Exits : EmulatorHandler {
+        std::atomic<int> exits{0};
+        const char* getHandlerName() override { return "Replay"; }
+        void emuExit() override { exits++; }
+    } handler;
+    Emulator::SetHandler(&handler);
+    std::vector<uint8_t> f = replayFile(1, 32, 2, 0, 32);
+    for (int i = 0; i < 32; ++i) f[44 + i] = 0;
+    f[44] = 0x21;       // frame 0, player 1
+    f[44 + 16 + 8] = 0x42;  // frame 1, player 2
+    ASSERT_TRUE(vytest::writeFile(docPath("play.rec"), f.data(), f.size()));
+    // The game layer prepares the start: frame count 0.
+    AppConfig::getInstance()->setGameId(8);
+    ASSERT_TRUE(Emulator::getInstance()->prepareStart());
+    std::vector<uint32_t> seen;
+    board->onFrame = [&](int) { seen.push_back(board->input1.load() | board->input2.load() << 8); };
+    Emulator::RunReplay("play.rec");
+    ASSERT_TRUE(waitFor([&] { return handler.exits.load() == 1; }));
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0x21, 0x4200}));
+    Emulator::getInstance()->stop();
+    Emulator::RunReplay("absent.rec");
+    EXPECT_EQ(handler.exits.load(), 2);
+    Emulator::SetHandler(nullptr);
+    std::remove(docPath("play.rec").c_str());
+}
+
+TEST_F(ReplayTest, SaveReplayOutsideALevelIsRefused) {
+    vytest::StdoutCapture cap;
+    Emulator::SaveReplay();
+    EXPECT_EQ(cap.take(), "Emulator::SaveReplay\ncould not save replay; not ingame!\n");
+}
+
+}  // namespace
