@@ -10,19 +10,19 @@ namespace {
 constexpr uint16_t kTransparent = 0xFFFF;
 
 // Decodes the dirty 16 x 16 tiles of a 32 x 32 tile layer into its 512 x 512 bitmap.
-void decode_tiles(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap, const uint8_t* gfx, int base,
-                  bool transparent) {
+template <bool Transparent>
+void decode_tiles(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap, const uint8_t* gfx, int base) {
     for (int t = 0; t < 1024; t++) {
         if (!dirty[t]) continue;
         dirty[t] = 0;
         uint16_t w = words[t];
         const uint8_t* tile = gfx + (size_t)(w & 0xFFF) * 256;  // at most 4095 x 256 + 255 < 1 MB
-        uint16_t colour = (uint16_t)(base + ((w >> 12) << 4));
+        const uint16_t colour = (uint16_t)(base + ((w >> 12) << 4));
         uint16_t* dst = bitmap + (t / 32) * 16 * 512 + (t % 32) * 16;
-        for (int k = 0; k < 16; k++) {
+        for (int k = 0; k < 16; k++, dst += 512) {
             for (int l = 0; l < 16; l++) {
-                uint8_t pen = tile[k + 16 * l];
-                dst[k * 512 + l] = (transparent && pen == 15) ? kTransparent : (uint16_t)(colour + pen);
+                const uint8_t pen = tile[k + 16 * l];
+                dst[l] = (Transparent && pen == 15) ? kTransparent : (uint16_t)(colour + pen);
             }
         }
     }
@@ -90,18 +90,18 @@ void vyrdan_draw_sprites(int mask) {
             flip_columns = !flip_columns;
         }
         const int fk = flip_columns ? 15 : 0, fl = flip_lines ? 15 : 0;
-        const uint8_t* data = gfx + number * 256;
-        const uint16_t colour = (uint16_t)(512 + ((w0 >> 8) & 0xF) * 16);
-        for (int l = 0; l < 16; l++) {
-            int line = y + l;
-            if (line < 0 || line > 255) continue;
-            uint16_t* dst = out + (255 - line) * row;
-            for (int k = 0; k < 16; k++) {
-                int column = x + k - 16;
-                if (column < 0 || column > 223) continue;
-                uint8_t pen = data[(k ^ fk) * 16 + (l ^ fl)];
-                if (pen == 15) continue;
-                dst[column] = b->palette_rgb565[(colour + pen) & 0x7FF];
+        const uint8_t* data = gfx + number * 256;  // at most 4095 x 256 + 255 < 1 MB
+        const uint16_t* pal = b->palette_rgb565 + 512 + ((w0 >> 8) & 0xF) * 16;  // + pen: below 2048
+        // Only the lines and columns that land on the screen: line y + l in 0..255, column
+        // x + k - 16 in 0..223.
+        const int l0 = y < 0 ? -y : 0, l1 = y > 240 ? 256 - y : 16;
+        const int k0 = x < 16 ? 16 - x : 0, k1 = x > 224 ? 240 - x : 16;
+        for (int l = l0; l < l1; l++) {
+            uint16_t* dst = out + (255 - (y + l)) * row;
+            const uint8_t* src = data + (l ^ fl);
+            for (int k = k0; k < k1; k++) {
+                const uint8_t pen = src[(k ^ fk) * 16];
+                if (pen != 15) dst[x - 16 + k] = pal[pen];
             }
         }
     }
@@ -109,10 +109,10 @@ void vyrdan_draw_sprites(int mask) {
 
 void vyrdan_draw_screen() {
     vyrdan_board* b = vyrdan_current;
-    decode_tiles(b->bg_ram, b->bg_dirty, b->bg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX2], 0, false);
+    decode_tiles<false>(b->bg_ram, b->bg_dirty, b->bg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX2], 0);
     draw_layer(b, b->bg_bitmap, b->scroll_regs[0], b->scroll_regs[1], false);
     vyrdan_draw_sprites(0x40);
-    decode_tiles(b->fg_ram, b->fg_dirty, b->fg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX3], 256, true);
+    decode_tiles<true>(b->fg_ram, b->fg_dirty, b->fg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX3], 256);
     draw_layer(b, b->fg_bitmap, b->scroll_regs[2], b->scroll_regs[3], true);
     vyrdan_draw_sprites(0x80);
     decode_text(b);
