@@ -161,8 +161,10 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    // Grey and YCbCr pictures convert to RGB; CMYK and others do not and are refused.
-    if (cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
+    // Grey, YCbCr and RGB pictures convert to RGBA in the library; CMYK and YCCK come out as CMYK
+    // and are converted below. Anything else is refused.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (!cmyk && cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
         cinfo.jpeg_color_space != JCS_RGB) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -173,7 +175,7 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    cinfo.out_color_space = JCS_EXT_RGBA;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
     pixels = allocatePixels(width, height);
@@ -187,12 +189,27 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
     }
     const bool complete = cinfo.output_scanline == cinfo.output_height && jerr.base.num_warnings == 0;
+    // Files with an Adobe marker store CMYK inverted (the usual case); others plainly.
+    const bool inverted = cinfo.saw_Adobe_marker;
     if (complete) jpeg_finish_decompress(&cinfo);
     const bool clean = complete && jerr.base.num_warnings == 0;
     jpeg_destroy_decompress(&cinfo);
     if (!clean) {
         delete[] pixels;
         return false;
+    }
+    if (cmyk) {
+        const size_t count = static_cast<size_t>(width) * height;
+        for (size_t i = 0; i < count; ++i) {
+            unsigned char* p = pixels + i * 4;
+            const unsigned c = inverted ? p[0] : 255 - p[0], m = inverted ? p[1] : 255 - p[1];
+            const unsigned y = inverted ? p[2] : 255 - p[2], k = inverted ? p[3] : 255 - p[3];
+            // Here c, m, y and k are the amounts of light left (255 - ink).
+            p[0] = static_cast<unsigned char>((c * k + 127) / 255);
+            p[1] = static_cast<unsigned char>((m * k + 127) / 255);
+            p[2] = static_cast<unsigned char>((y * k + 127) / 255);
+            p[3] = 255;
+        }
     }
     info->width = width;
     info->height = height;

@@ -26,6 +26,9 @@ std::vector<uint8_t> encodePNGRaw(int width, int height, int colorType, int bitD
                                   bool interlace = false);
 // Quality 100, no chroma subsampling, so flat colours come back within a few levels.
 std::vector<uint8_t> encodeJPEG(const Picture& picture);
+// A JPEG of raw component bytes (1 for grey, 4 for CMYK as the bytes stand; libjpeg marks CMYK
+// files with an Adobe marker).
+std::vector<uint8_t> encodeJPEGComponents(int width, int height, int components, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> encodeTIFF(const Picture& picture, bool withAlpha, const std::string& scratchPath);
 std::vector<uint8_t> encodeWebP(const Picture& picture);
 

@@ -142,6 +142,30 @@ TEST(ImageDecode, PngLayoutsAllBecomeEightBitRgba) {
     image->release();
 }
 
+TEST(ImageDecode, GreyAndCmykJpegsBecomeRgb) {
+    // Grey 100; CMYK stored inverted as the Adobe marker says: red is C 0, M 255, Y 255, K 0.
+    struct Case {
+        const char* what;
+        int components;
+        std::vector<uint8_t> pixel;
+        Rgba expected;
+    } cases[] = {
+        {"grey", 1, {100}, {100, 100, 100, 255}},
+        {"CMYK red", 4, {255, 0, 0, 255}, {255, 0, 0, 255}},
+        {"CMYK half black", 4, {255, 255, 255, 128}, {128, 128, 128, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 64; ++i) bytes.insert(bytes.end(), c.pixel.begin(), c.pixel.end());
+        std::vector<uint8_t> jpeg = imgtest::encodeJPEGComponents(8, 8, c.components, bytes);
+        GxImage* image = new GxImage();
+        ASSERT_TRUE(image->initWithImageData(jpeg.data(), static_cast<int>(jpeg.size()), g2d::kGxImageFormatJPEG));
+        expectNear(pixelAt(image, 3, 3), c.expected, 3, c.what);
+        image->release();
+    }
+}
+
 TEST(ImageDecode, FlagsFollowTheRequestedFormatNotTheBytes) {
     const Picture picture = imgtest::quadrants(8, 8);
     std::vector<uint8_t> jpeg = imgtest::encodeJPEG(picture);
