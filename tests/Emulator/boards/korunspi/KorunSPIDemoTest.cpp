@@ -2,11 +2,15 @@
 // through to the watcher's game-over event.
 #include "KorunSPIFixture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "Emulator/boards/KorunSPIEmulator.h"
 #include "Emulator/config/AppConfig.h"
+#include "tests/support/TestSupport.h"
 
 using namespace korunspi_test;
 
@@ -146,13 +150,74 @@ TEST_F(KorunSPIDemo, SoundIsAnFmToneOnBothChannelsThenThePcmSample) {
 }
 
 TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBoot) {
-    // An unknown set and a set folder that is absent are refused without touching memory.
-    AppConfig::getInstance()->setGameId(7);
-    korunspi_board b;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(korunspi_init(&b, "nope"));
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("unknown ROM set"), std::string::npos);
+    // A set folder of our own: the program ROM present, the text tiles short, the rest absent.
+    vytest::TempDir tmp;
+    setenv("VY_RESOURCE_DIR", tmp.path().c_str(), 1);
+    ::mkdir(tmp.file("roms").c_str(), 0755);
+    ::mkdir(tmp.file("roms/vyfi").c_str(), 0755);
+    std::vector<uint8_t> program(0x200000, 0x90), shortText(100, 31);
+    AppConfig::getInstance()->setGameId(8);
+    struct Case {
+        const char* what;
+        bool writeProgram, writeText;
+        const char* message;
+    } cases[] = {
+        {"missing program", false, false, "missing ROM file _i386"},
+        {"short text tiles", true, true, "vyfi_gfxdata1.bin is 100 bytes, expected 262144"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.writeProgram) ASSERT_TRUE(vytest::writeFile(tmp.file("roms/vyfi/vyfi_i386.bin"), program.data(), program.size()));
+        if (c.writeText) ASSERT_TRUE(vytest::writeFile(tmp.file("roms/vyfi/vyfi_gfxdata1.bin"), shortText.data(), shortText.size()));
+        korunspi_board* b = new korunspi_board();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(korunspi_init(b, "vyfi"));
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_TRUE(korunspi_rom.program.empty());
+        korunspi_end(b);
+        delete b;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The board as the runner drives it, with the runner's own services behind it.
+TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
+    korunspi_bind_runner_host();
+    {
+        KorunSPIEmulator refused;
+        refused.init("vyfi4", 44100);
+        EXPECT_FALSE(refused.isReady());
+        refused.runFrame(1, 0, 1);  // a refused board runs nothing and draws nothing
+        uint16_t px = 7;
+        refused.render(&px, 1);
+        EXPECT_EQ(px, 7);
+    }
+    KorunSPIEmulator e;
+    e.init("vyjet", 44100);
+    ASSERT_TRUE(e.isReady());
+    EXPECT_EQ(AppConfig::getInstance()->getGameId(), 10);
+    EXPECT_EQ(e.getWidth(), 320);
+    EXPECT_EQ(e.getHeight(), 240);
+    EXPECT_FLOAT_EQ(e.getFrameRate(), 54.0f);
+    for (int i = 0; i < 5; ++i) e.runFrame(i == 4, 0, 1);
+    std::vector<uint16_t> frame(320 * 240, 0);
+    e.render(frame.data(), 320);
+    EXPECT_EQ(frame[319], uint16_t(12));  // the back layer's dark blue
+
+    std::vector<unsigned char> state(size_t(e.getStateSize()));
+    int size = int(state.size());
+    ASSERT_TRUE(e.saveState(state.data(), &size, 1, nullptr));
+    EXPECT_EQ(size_t(size), korunspi_state_size());
+    int tiny = 100;
+    EXPECT_FALSE(e.saveState(state.data(), &tiny, 1, nullptr));
+    EXPECT_TRUE(e.loadState(state.data(), size, 1, nullptr));
+    EXPECT_FALSE(e.loadState(state.data(), size - 1, 1, nullptr));
+    e.shutdown();
+    EXPECT_FALSE(e.isReady());
 }
 
 }  // namespace
