@@ -365,6 +365,19 @@ TEST(I386Iret, ReturnToVirtual8086FaultsAndKeepsTheFrame) {
     EXPECT_EQ(m.s.cpl, 0);
 }
 
+// IRET inside virtual-8086 mode is refused with #GP after the frame is popped.
+TEST(I386Iret, InsideVirtual8086IsAGeneralProtectionFault) {
+    PM m;
+    m.ring(3);
+    push_frame(m, {0x1234, CODE3 | 3, 0x0202}, 32);
+    m.s.eflags_keep |= 0x00020000u;
+    EXPECT_EQ(m.run([&] { i386_iret_protected(&m.s, 1); }), "IRET: Is in Virtual 8086 mode.\n");
+    EXPECT_EQ(m.s.eip, handler(13));
+    EXPECT_EQ(m.s.cpl, 0);
+    EXPECT_EQ(m.stack(0), 0u);
+    EXPECT_EQ(m.stack(16), kStack3);  // the outer ESP saved after the pops
+}
+
 TEST(I386Iret, Checks) {
     struct Case {
         const char* name;
@@ -471,6 +484,32 @@ TEST(I386Retf, Checks) {
         EXPECT_EQ(m.run([&] { i386_retf_protected(&m.s, 0, 1); }), c.message);
         EXPECT_EQ(m.s.eip, handler(c.vector));
         EXPECT_EQ(m.stack(0), c.error);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(I386Retf, ClearInaccessibleSegmentRules) {
+    struct Case {
+        uint16_t selector;
+        int cpl;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {DATA3 | 3, 3, false},  {DATA3, 3, false},      {DATA0, 3, true},  {DATA1 | 3, 1, true},
+        {CONF0 | 3, 3, false},  {CODE3 | 3, 3, false},  {CODE0, 3, true},  {CODE3_SMALL | 3, 3, true},
+        {LDT_DESC, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.selector << " at " << c.cpl);
+        PM m;
+        m.set_access(CODE3_SMALL, 0xF8);  // execute-only
+        m.load(I386_DS, c.selector);
+        m.s.cpl = uint8_t(c.cpl);
+        i386_clear_inaccessible_segment(&m.s, I386_DS);
+        EXPECT_EQ(m.s.seg[I386_DS].selector, c.cleared ? 0 : c.selector);
     }
 }
 
