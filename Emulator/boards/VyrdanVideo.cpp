@@ -47,22 +47,26 @@ void decode_text(vyrdan_board* b) {
     }
 }
 
-void draw_layer(vyrdan_board* b, const uint16_t* bitmap, uint16_t scroll_y, uint16_t scroll_x, bool transparent) {
-    uint16_t* out = b->target;
+template <bool Transparent>
+inline void copy_span(uint16_t* dst, const uint16_t* src, int count, const uint16_t* pal) {
+    for (int x = 0; x < count; x++) {
+        const uint16_t p = src[x];
+        if (!Transparent) dst[x] = pal[p & 0x7FF];
+        else if (p != kTransparent) dst[x] = pal[p & 0x7FF];
+    }
+}
+
+// One 512 x 512 layer: each screen line is one or two runs of a bitmap row (the columns wrap).
+template <bool Transparent>
+void draw_layer(vyrdan_board* b, const uint16_t* bitmap, uint16_t scroll_y, uint16_t scroll_x) {
     const int row = b->target_row;
-    const uint16_t* pal = b->palette_rgb565;
+    const int cx = (16 + scroll_x) & 511;
+    const int first = cx + 224 <= 512 ? 224 : 512 - cx;
     for (int y = 0; y < 256; y++) {
         const uint16_t* src = bitmap + ((y + scroll_y) & 511) * 512;
-        uint16_t* dst = out + (255 - y) * row;
-        int cx = (16 + scroll_x) & 511;
-        if (transparent) {
-            for (int x = 0; x < 224; x++) {
-                uint16_t p = src[(cx + x) & 511];
-                if (p != kTransparent) dst[x] = pal[p & 0x7FF];
-            }
-        } else {
-            for (int x = 0; x < 224; x++) dst[x] = pal[src[(cx + x) & 511] & 0x7FF];
-        }
+        uint16_t* dst = b->target + (255 - y) * row;
+        copy_span<Transparent>(dst, src + cx, first, b->palette_rgb565);
+        if (first < 224) copy_span<Transparent>(dst + first, src, 224 - first, b->palette_rgb565);
     }
 }
 
@@ -110,21 +114,15 @@ void vyrdan_draw_sprites(int mask) {
 void vyrdan_draw_screen() {
     vyrdan_board* b = vyrdan_current;
     decode_tiles<false>(b->bg_ram, b->bg_dirty, b->bg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX2], 0);
-    draw_layer(b, b->bg_bitmap, b->scroll_regs[0], b->scroll_regs[1], false);
+    draw_layer<false>(b, b->bg_bitmap, b->scroll_regs[0], b->scroll_regs[1]);
     vyrdan_draw_sprites(0x40);
     decode_tiles<true>(b->fg_ram, b->fg_dirty, b->fg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX3], 256);
-    draw_layer(b, b->fg_bitmap, b->scroll_regs[2], b->scroll_regs[3], true);
+    draw_layer<true>(b, b->fg_bitmap, b->scroll_regs[2], b->scroll_regs[3]);
     vyrdan_draw_sprites(0x80);
     decode_text(b);
     uint16_t* out = b->target;
     const int row = b->target_row;
-    for (int y = 0; y < 256; y++) {
-        const uint16_t* src = b->text_bitmap + y * 256 + 16;
-        uint16_t* dst = out + (255 - y) * row;
-        for (int x = 0; x < 224; x++) {
-            uint16_t p = src[x];
-            if (p != kTransparent) dst[x] = b->palette_rgb565[p & 0x7FF];
-        }
-    }
+    for (int y = 0; y < 256; y++)
+        copy_span<true>(out + (255 - y) * row, b->text_bitmap + y * 256 + 16, 224, b->palette_rgb565);
     std::memcpy(b->sprite_buffer, b->sprite_ram, sizeof b->sprite_buffer);
 }
