@@ -2,7 +2,8 @@
 ; A small demo: a line of text, a player sprite moved by the joystick, a score that grows every
 ; frame, a sound command on button A (the sound CPU plays an ADPCM sample), a life lost on
 ; button B and the game-over screen state when the last life goes.
-; Everything runs in the end-of-frame interrupt; the main loop only halts.
+; Everything runs in the end-of-frame interrupt; the main loop only waits for it (a jump to
+; itself rather than HLT, which the CPU core reports on every use).
 ; The program never clears work RAM: the board writes the stage, credits, lives setting and high
 ; score there before the first instruction runs, and the watcher gives the lives after frame 1.
 
@@ -57,7 +58,6 @@ start:
 .text_done:
     sti
 .idle:
-    hlt
     jmp .idle
 
 vblank:

@@ -1,6 +1,6 @@
 ; Stand-in sub CPU program of the first game's board (file mapped at 0xC0000-0xFFFFF).
-; Fills the palette, a checkered background and a green foreground band, then halts between
-; frames.
+; Fills the palette, a checkered background and a green foreground band, then waits (a jump to
+; itself rather than HLT, which the CPU core reports on every use).
 
 bits 16
 cpu 186
@@ -58,7 +58,6 @@ start:
 
     sti
 .idle:
-    hlt
     jmp .idle
 
 frame_irq:
