@@ -117,17 +117,23 @@ void drawLayer(korunspi_board* b, const KorunTilemap& t, uint16_t* frame, int ro
         sx = uint32_t(p[0] | p[1] << 8);
         sy = uint32_t(p[2] | p[3] << 8);
     }
-    const int width = t.width(), height = t.tile_h * t.rows;
+    // Cache sizes are powers of two (512 x 512, 512 x 256).
+    const uint32_t wmask = uint32_t(t.width()) - 1, hmask = uint32_t(t.tile_h * t.rows) - 1;
+    const uint32_t* pal = b->palette;
     for (int y = 0; y < 240; ++y) {
-        const uint16_t* src = &t.pixels[size_t((sy + y) % height) * width];
-        uint16_t* out = frame + size_t(y) * row;
-        for (int x = 0; x < 320; ++x) {
-            uint16_t pen = src[(sx + x) % width];
-            uint16_t* d = out + (319 - x);
-            if (back) {
-                *d = uint16_t(b->palette[pen % KORUN_PALETTE_ENTRIES]);
-            } else if (pen != 0xFFFF) {
-                *d = blend(b->palette[pen % KORUN_PALETTE_ENTRIES], *d);
+        const uint16_t* src = &t.pixels[size_t((sy + uint32_t(y)) & hmask) * (wmask + 1)];
+        uint16_t* d = frame + size_t(y) * row + 319;
+        uint32_t x0 = sx;
+        if (back) {
+            for (int x = 0; x < 320; ++x, --d) {
+                uint16_t pen = src[(x0 + uint32_t(x)) & wmask];
+                *d = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
+            }
+        } else {
+            for (int x = 0; x < 320; ++x, --d) {
+                uint16_t pen = src[(x0 + uint32_t(x)) & wmask];
+                if (pen >= KORUN_PALETTE_ENTRIES) continue;  // 0xFFFF: transparent
+                *d = blend(pal[pen], *d);
             }
         }
     }

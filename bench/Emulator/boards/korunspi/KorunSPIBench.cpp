@@ -1,0 +1,103 @@
+// The sequels' board run unthrottled on a stress load: an i386 that never idles, a running
+// Z80, all twelve YMF271 groups sounding, and a full picture with 256 sprites every frame.
+// Reports frames per host second as a multiple of the board's 54 frames per second.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Emulator/boards/KorunSPIBoard.h"
+
+namespace {
+
+bool noIntro() { return false; }
+int zero() { return 0; }
+int one() { return 1; }
+void none(int) {}
+void none2(int, int) {}
+void noneB(bool) {}
+bool no() { return false; }
+void nothing() {}
+bool noLoad(const char*) { return false; }
+int settingInt(const char*, int d) { return d; }
+bool settingBool(const char*, bool d) { return d; }
+int noScore(int, const char*) { return 0; }
+
+void quietHost() {
+    korunspi_host = {noIntro, zero, one,    zero,  zero, none,    none2,      none,       none,      noneB, noneB,
+                     no,      nothing, no,  zero,  none, no,      noLoad,     settingInt, settingBool, noScore};
+}
+
+void setUpStress(korunspi_board* b) {
+    // i386 (real mode from the reset vector): add, store and count in RAM, forever.
+    std::vector<uint8_t>& rom = korunspi_rom.program;
+    const uint8_t loop[] = {0xA1, 0x00, 0x09, 0x05, 0x03, 0x00, 0xA3, 0x00, 0x09,
+                            0xFF, 0x06, 0x02, 0x09, 0xD1, 0xC0, 0x31, 0xC3, 0xEB, 0xED};
+    std::memcpy(&rom[0x1FF000], loop, sizeof loop);
+    rom[0x1FFFF0] = 0xE9;  // jmp near 0xF000
+    rom[0x1FFFF1] = 0x0D;
+    rom[0x1FFFF2] = 0xF0;
+    i386_reset(&b->i386);
+    korunspi_install_callbacks(b);
+    // Z80: INC HL / LD (0x1000),HL / JR back.
+    const uint8_t z80[] = {0x23, 0x22, 0x00, 0x10, 0x18, 0xFA};
+    std::memcpy(b->z80_ram, z80, sizeof z80);
+    z80_reset(&b->z80);
+    korunspi_flag.z80_running = 1;
+    // YMF271: every group a four-operator voice.
+    for (int g = 0; g < 12; ++g) {
+        int nibble = g + g / 3;
+        auto fm = [&](int bank, int type, int value) {
+            ymf271_write(&b->ymf271, 2 * bank, uint8_t(type << 4 | nibble));
+            ymf271_write(&b->ymf271, 2 * bank + 1, uint8_t(value));
+        };
+        for (int bank = 0; bank < 4; ++bank) {
+            fm(bank, 11, 0);
+            fm(bank, 4, 10);
+            fm(bank, 3, 1);
+            fm(bank, 5, 0x1F);
+        }
+        fm(0, 12, 3);
+        fm(0, 13, 0x22);
+        fm(0, 10, 0x40 | (g & 7));
+        fm(0, 9, 0x80);
+        fm(0, 0, 1);
+    }
+    // Video: palette, all layers, 256 one-tile sprites.
+    for (int i = 0; i < KORUN_PALETTE_ENTRIES; ++i) b->palette[i] = (b->palette[i] & 0x10000) | uint32_t(i * 7);
+    for (size_t i = 0; i < korunspi_rom.spr_gfx.size(); ++i) korunspi_rom.spr_gfx[i] = uint8_t(i % 61);
+    for (size_t i = 0; i < korunspi_rom.bg_gfx.size(); ++i) korunspi_rom.bg_gfx[i] = uint8_t(i % 60);
+    for (size_t i = 0; i < korunspi_rom.text_gfx.size(); ++i) korunspi_rom.text_gfx[i] = uint8_t(i % 32);
+    for (int i = 0; i < 256; ++i) {
+        uint32_t w0 = uint32_t(1 + i % 200) << 16 | uint32_t(i & 63) | uint32_t(i & 3) << 6;
+        uint32_t w1 = uint32_t((i * 37) & 0x3FF) | uint32_t((i * 11) & 0xFF) << 16;
+        for (int k = 0; k < 4; ++k) {
+            b->sprite_ram[8 * i + k] = uint8_t(w0 >> (8 * k));
+            b->sprite_ram[8 * i + 4 + k] = uint8_t(w1 >> (8 * k));
+        }
+    }
+}
+
+void BM_KorunSPIFrames(benchmark::State& state) {
+    quietHost();
+    korunspi_board* b = new korunspi_board();
+    korunspi_prepare_bare(b, KORUN_GAME_VYFI2);
+    setUpStress(b);
+    std::vector<int16_t> sound(816 * 2);
+    std::vector<uint16_t> frame(320 * 240);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        ymf271_update(&b->ymf271, 816, sound.data());
+        korunspi_run_frame(b);
+        b->scroll[0]++;  // the layers move every frame
+        korunspi_render(b, frame.data(), 320, false);
+        benchmark::DoNotOptimize(frame.data());
+        ++frames;
+    }
+    state.counters["x54"] = benchmark::Counter(double(frames) / 54.0, benchmark::Counter::kIsRate);
+    korunspi_end(b);
+    delete b;
+}
+BENCHMARK(BM_KorunSPIFrames)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
