@@ -365,3 +365,19 @@ TEST(I386Interrupt, FetchGateDecodesAndHonoursTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Error codes are 4 bytes even after a 16-bit gate's 6-byte frame.
+TEST(I386Interrupt, ErrorCodeIsFourBytesAfterA16BitFrame) {
+    PM m;
+    m.idt(13, CODE0_16, 0x9900, 0x86);
+    m.s.gpr[I386_ESP] = kStack0;
+    m.run([&] { i386_raise_fault_code(&m.s, 13, 0x12345678); });
+    EXPECT_EQ(m.s.gpr[I386_ESP], kStack0 - 10);
+    EXPECT_EQ(m.stack(0), 0x12345678u);
+    EXPECT_EQ(m.stack(4, 16), 0x7FFEu);
+    EXPECT_EQ(m.stack(6, 16), uint32_t(CODE0));
+}
+
+}  // namespace
