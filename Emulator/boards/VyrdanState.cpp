@@ -3,7 +3,6 @@
 // bundle are files in this layout.
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "Emulator/boards/VyrdanBoard.h"
 
@@ -37,15 +36,22 @@ int32_t get32(const uint8_t*& p) {
     return (int32_t)v;
 }
 
-// Loads every block after checking that the stream still holds it. False at the first short block
-// (what was loaded by then is undone by the caller).
+// Loads the stream. Every block is checked for length before it is read, and the two CPU blocks
+// (the only ones that can be refused) are read into copies first, so a short or refused stream
+// returns false before anything of the machine has changed.
 bool load_blocks(vyrdan_board* b, const uint8_t* data, int size, int* consumed) {
     const uint8_t* p = data;
     const uint8_t* end = data + size;
     auto has = [&](int n) { return end - p >= n; };
 
-    if (!has(NEC_STATE_SIZE) || nec_load_state(b->maincpu, &p) < 0) return false;
-    if (!has(NEC_STATE_SIZE) || nec_load_state(b->subcpu, &p) < 0) return false;
+    nec_state main = *b->maincpu, sub = *b->subcpu;
+    if (!has(NEC_STATE_SIZE) || nec_load_state(&main, &p) < 0) return false;
+    if (!has(NEC_STATE_SIZE) || nec_load_state(&sub, &p) < 0) return false;
+    const int rest = (int)Z80_STATE_STREAM_SIZE + b->ym_state_size + kOkiBlock + body_size();
+    if (!has(rest)) return false;
+    *b->maincpu = main;
+    *b->subcpu = sub;
+
     if (!has((int)Z80_STATE_STREAM_SIZE)) return false;
     z80_load_state(b->audiocpu, p);
     if (!has(b->ym_state_size)) return false;
@@ -134,19 +140,13 @@ int vyrdan_save_state(vyrdan_board* b, uint8_t* buffer, int capacity) {
 
 int vyrdan_load_state(vyrdan_board* b, const uint8_t* data, int size) {
     if (!b || !data || size <= 0) return 0;
-    // A refused or short stream must leave the machine as it was: keep a copy to put back.
-    std::vector<uint8_t> backup((size_t)vyrdan_state_size());
-    int saved = vyrdan_save_state(b, backup.data(), (int)backup.size());
     int consumed = 0;
     if (!load_blocks(b, data, size, &consumed)) {
         std::printf("vyrdan_load_state: stream of %d bytes is short or refused, state not loaded\n", size);
-        int ignored = 0;
-        load_blocks(b, backup.data(), saved, &ignored);
-        consumed = 0;
+        return 0;
     }
     std::memset(b->bg_dirty, 1, sizeof b->bg_dirty);
     std::memset(b->fg_dirty, 1, sizeof b->fg_dirty);
     std::memset(b->text_dirty, 1, sizeof b->text_dirty);
-    b->sound_bank = b->sound_bank ? b->sound_bank : vyrdan_rom[VYRDAN_ROM_AUDIO] + 0x10000;
     return consumed;
 }
