@@ -69,6 +69,7 @@ struct korunspi_board {
     uint32_t fifo_out_read = 0, fifo_out_write = 0, fifo_out_ready = 0;
     uint32_t z80_upload = 0;
     uint32_t z80_bank = 0;
+    uint32_t z80_window = 0;        // Z80 RAM offset shown at 0x8000 (set with the bank, and at reset)
     uint8_t z80_latch = 0;
     KorunTilemap text, back, mid, fore;
     uint32_t layer_control = 0;

@@ -153,6 +153,7 @@ bool korunspi_init(korunspi_board* b, const char* name) {
 
 void korunspi_reset(korunspi_board* b) {
     std::puts("korunspi_reset");
+    if (b->game < KORUN_GAME_VYFI || b->game > KORUN_GAME_VYJET) return;
     korunspi_flags& f = korunspi_flag;
     const korunspi_game_info& g = korunspi_info(b->game);
     f.players = korunspi_host.setting_int("nb_simultaneous_players", 1);
@@ -163,6 +164,7 @@ void korunspi_reset(korunspi_board* b) {
     korunspi_install_callbacks(b);
     f.z80_running = 0;
     f.i386_idle = 0;
+    b->z80_window = 0;  // bank 0 is shown, though the bank number keeps its value
     z80_reset(&b->z80);
     ymf271_reset(&b->ymf271);
     eeprom_reset(b->eeprom);

@@ -264,7 +264,7 @@ uint8_t korunspi_z80_read(uint32_t a) {
     if (!b) return 0;
     a &= 0xFFFF;
     if (a < 0x4000) return b->z80_ram[a];
-    if (a >= 0x8000) return b->z80_ram[0x8000 * (b->z80_bank & 7) + (a & 0x7FFF)];
+    if (a >= 0x8000) return b->z80_ram[(b->z80_window & 0x38000) + (a & 0x7FFF)];
     if (a >= 0x6000 && a <= 0x600F) return ymf271_read(&b->ymf271, int(a & 0xF));
     switch (a) {
         case 0x4008: {
@@ -303,6 +303,7 @@ void korunspi_z80_write(uint32_t a, uint8_t v) {
             b->fifo_out_ready = 1;
     } else if (a == 0x401B) {
         b->z80_bank = v & 7;
+        b->z80_window = 0x8000 * b->z80_bank;
     }
 }
 

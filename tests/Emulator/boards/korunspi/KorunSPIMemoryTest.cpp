@@ -399,4 +399,16 @@ TEST_F(KorunSPIReset, CopiesFlashIntoSoundRomAndProgramsFlashByteZero) {
     EXPECT_EQ(b->port_400a, 0xFD);
 }
 
+TEST_F(KorunSPIReset, ShowsBankZeroWhileTheBankNumberStays) {
+    BoardPtr b = makeBoard(KORUN_GAME_VYFI);
+    b->z80_ram[0] = 0x11;
+    b->z80_ram[0x18000] = 0x33;
+    korunspi_z80_write(0x401B, 3);
+    EXPECT_EQ(korunspi_z80_read(0x8000), 0x33);
+    runner.intro = true;
+    korunspi_reset(b.get());
+    EXPECT_EQ(b->z80_bank, 3u);
+    EXPECT_EQ(korunspi_z80_read(0x8000), 0x11);
+}
+
 }  // namespace

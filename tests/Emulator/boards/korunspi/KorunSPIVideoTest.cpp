@@ -64,9 +64,13 @@ TEST_F(KorunSPIVideo, PaletteDmaConvertsColoursAndKeepsTranslucency) {
     korunspi_set_ram32(b.get(), 0x10000, 0x7FFF);
     korunspi_palette_dma(b.get());
     EXPECT_EQ(b->palette[0], 0xF800u);
-    b->dma_length = 0x7FFFFFFF;
+    b->dma_length = 0x7FFFFFFF;  // 2L + 2 wraps to 0: nothing
+    korunspi_palette_dma(b.get());
+    EXPECT_EQ(b->palette[0], 0xF800u);
+    b->dma_length = 0x40000000;
     b->dma_source = 0x3F000;  // runs off the end of main RAM as well
     korunspi_palette_dma(b.get());
+    EXPECT_EQ(b->palette[0], 0u);
 }
 
 TEST_F(KorunSPIVideo, SpritesTileZeroNeverDrawnAndColumnsMirrored) {
