@@ -152,6 +152,8 @@ TEST_F(KorunSPIDemo, SoundIsAnFmToneOnBothChannelsThenThePcmSample) {
 TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBoot) {
     // A set folder of our own: the program ROM present, the text tiles short, the rest absent.
     vytest::TempDir tmp;
+    const char* env = std::getenv("VY_RESOURCE_DIR");
+    std::string saved = env ? env : "";
     setenv("VY_RESOURCE_DIR", tmp.path().c_str(), 1);
     ::mkdir(tmp.file("roms").c_str(), 0755);
     ::mkdir(tmp.file("roms/vyfi").c_str(), 0755);
@@ -178,6 +180,7 @@ TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBoot) {
         korunspi_end(b);
         delete b;
     }
+    setenv("VY_RESOURCE_DIR", saved.c_str(), 1);
 }
 
 }  // namespace
