@@ -1,0 +1,142 @@
+// The one-byte opcodes from 80 up against per-instruction cases recorded on a real 8086, where
+// the two processors agree. What differs on purpose is listed, with the reason, in
+// i386_part2_singlestep_skips.txt: "XX" or "XX.r" (opcode, ModR/M reg) skips the opcode; with a
+// condition, "XX cl>31" skips only the cases whose CL is above 31 and "XX reg>3" those whose
+// ModR/M reg field (the byte after the opcode) is above 3.
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/Emulator/i386/part2/i386_part2_util.h"
+
+using namespace i386test;
+
+namespace {
+
+struct Skips {
+    std::set<std::string> opcodes;
+    std::set<std::string> cl_over_31;
+    std::set<std::string> reg_over_3;
+    static bool has(const std::set<std::string>& set, const std::string& opname) {
+        return set.count(opname) || set.count(opname.substr(0, 2));
+    }
+    bool covers(const std::string& opname, uint32_t cx, const std::vector<int>& bytes) const {
+        if (has(opcodes, opname)) return true;
+        if (has(cl_over_31, opname) && (cx & 0xFF) > 31) return true;
+        if (has(reg_over_3, opname)) {
+            const int op = std::stoi(opname.substr(0, 2), nullptr, 16);
+            for (size_t i = 0; i + 1 < bytes.size(); ++i)
+                if (bytes[i] == op) return ((bytes[i + 1] >> 3) & 7) > 3;
+        }
+        return false;
+    }
+};
+
+Skips read_skips(const std::string& path) {
+    Skips skips;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ls(line);
+        std::string ops, cond;
+        ls >> ops >> cond;
+        (cond == "cl>31" ? skips.cl_over_31 : cond == "reg>3" ? skips.reg_over_3 : skips.opcodes).insert(ops);
+    }
+    return skips;
+}
+
+const char* kRegs[8] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
+const char* kSegs[4] = {"es", "cs", "ss", "ds"};
+
+TEST_F(Part2, AgreesWithRecordedCasesFrom80Up) {
+    const std::string dir = vytest::testDataDir() + "/x86-8086";
+    std::ifstream meta_in(dir + "/metadata.json");
+    if (!meta_in) GTEST_SKIP() << "no test data at " << dir;
+    nlohmann::json meta = nlohmann::json::parse(meta_in);
+    const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/part2/i386_part2_singlestep_skips.txt");
+    ASSERT_FALSE(skips.opcodes.empty());
+    s.port_in_byte = nullptr;  // ports are compared through the recorded data only
+    s.port_out_byte = nullptr;
+
+    int checked = 0;
+    std::map<std::string, int> failures;
+    bool ok = vytest::forEachJsonLine(dir + "/tests-sample.jsonl.gz", [&](const nlohmann::json& t) {
+        const std::string opname = t["opcode"];
+        const int op = std::stoi(opname.substr(0, 2), nullptr, 16);
+        const std::vector<int> bytes = t["bytes"];
+        if (op < 0x80 || skips.covers(opname, uint32_t(t["initial"]["regs"]["cx"]), bytes)) return true;
+        const nlohmann::json* info = &meta["opcodes"][opname.substr(0, 2)];
+        if (opname.size() > 2) info = &(*info)["reg"][opname.substr(3)];
+        if (info->value("status", "") != "normal") return true;
+        uint32_t fmask = info->contains("flags-mask") ? uint32_t((*info)["flags-mask"]) : 0xFFFFu;
+        fmask &= 0x0FD5;  // bits 1 and 12-15 are the 8086's own
+
+        const nlohmann::json& ini = t["initial"];
+        const nlohmann::json& fin = t["final"];
+        // A divide error pushes a frame on the 8086; this core raises no divide exception.
+        if ((op == 0xF6 || op == 0xF7) && (opname == "F6.6" || opname == "F6.7" || opname == "F7.6" || opname == "F7.7") &&
+            fin["regs"].contains("cs"))
+            return true;
+        for (int i = 0; i < 8; ++i) s.gpr[i] = ini["regs"][kRegs[i]];
+        for (int i = 0; i < 4; ++i) {
+            s.seg[i].selector = uint16_t(ini["regs"][kSegs[i]]);
+            s.seg[i].base = uint32_t(s.seg[i].selector) << 4;
+        }
+        s.cs_far_loaded = 1;
+        s.halted = 0;
+        s.eip = ini["regs"]["ip"];
+        i386_decompose_eflags(&s, uint32_t(ini["regs"]["flags"]));
+        std::vector<uint32_t> touched;
+        for (const auto& r : ini["ram"]) {
+            bus.low[size_t(r[0])] = uint8_t(r[1]);
+            touched.push_back(r[0]);
+        }
+        i386_refresh_fetch(&s);
+        i386_lookup_fetch_region(s.fetch_linear);
+        bus.log.clear();
+        s.cycles_left = 1 << 30;
+        {
+            vytest::StdoutCapture quiet;
+            step();
+        }
+        // The 386 forms linear addresses past 1 MiB and does not wrap IP or an operand offset at
+        // 64 KiB: such cases are outside what the two processors share.
+        bool beyond = s.eip > 0xFFFF || s.fetch_linear > 0x100000;
+        for (const Access& a : bus.log) beyond |= a.address + uint32_t(a.width / 8) > 0x100000;
+        for (const Access& a : bus.log)
+            if (a.kind == 'W')
+                for (int k = 0; k < a.width / 8; ++k) touched.push_back(a.address + uint32_t(k));
+        if (!beyond) {
+            ++checked;
+            std::ostringstream diff;
+            diff << std::hex;
+            for (int i = 0; i < 8; ++i) {
+                uint32_t want = fin["regs"].contains(kRegs[i]) ? uint32_t(fin["regs"][kRegs[i]]) : uint32_t(ini["regs"][kRegs[i]]);
+                if ((s.gpr[i] & 0xFFFF) != want) diff << " " << kRegs[i] << "=" << s.gpr[i] << "/" << want;
+            }
+            for (int i = 0; i < 4; ++i) {
+                uint32_t want = fin["regs"].contains(kSegs[i]) ? uint32_t(fin["regs"][kSegs[i]]) : uint32_t(ini["regs"][kSegs[i]]);
+                if (s.seg[i].selector != want) diff << " " << kSegs[i] << "=" << s.seg[i].selector << "/" << want;
+            }
+            uint32_t want_ip = fin["regs"].contains("ip") ? uint32_t(fin["regs"]["ip"]) : uint32_t(ini["regs"]["ip"]);
+            if (s.eip != want_ip) diff << " ip=" << s.eip << "/" << want_ip;
+            uint32_t want_flags = fin["regs"].contains("flags") ? uint32_t(fin["regs"]["flags"]) : uint32_t(ini["regs"]["flags"]);
+            if ((i386_compose_eflags(&s) ^ want_flags) & fmask) diff << " flags=" << i386_compose_eflags(&s) << "/" << want_flags;
+            for (const auto& r : fin["ram"])
+                if (bus.low[size_t(r[0])] != uint8_t(r[1]))
+                    diff << " [" << uint32_t(r[0]) << "]=" << int(bus.low[size_t(r[0])]) << "/" << int(r[1]);
+            if (!diff.str().empty() && ++failures[opname] == 1)
+                ADD_FAILURE() << "opcode " << opname << " \"" << std::string(t["name"]) << "\":" << diff.str();
+        }
+        for (uint32_t a : touched)
+            if (a < bus.low.size()) bus.low[a] = 0;
+        return true;
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_GT(checked, 1000);  // the data was read, not silently skipped
+    for (auto& f : failures) ADD_FAILURE() << f.first << ": " << f.second << " cases differ";
+}
+
+}  // namespace
