@@ -149,5 +149,35 @@ TEST_F(VideoTest, UndrawnFrameLeavesScreenAndSpriteBuffer) {
     EXPECT_EQ(b()->sprite_buffer[2], 1);
 }
 
+TEST_F(VideoTest, ExtremeWordsStayInsideTheBuffers) {
+    // Highest tile, character and sprite numbers, every position and flip: run under the
+    // sanitizers, any read or write outside the graphics, palette or frame buffer shows.
+    std::vector<uint16_t> guarded(224 * 256 + 2 * 224, 0x5A5A);
+    uint32_t seed = 7;
+    for (int round = 0; round < 4; round++) {
+        for (int i = 0; i < 1024; i++) {
+            seed = seed * 1103515245u + 12345u;
+            uint16_t w = round == 0 ? 0xFFFF : (uint16_t)(seed >> 8);
+            vyrdan_sub_write_word(0x02000 + 2 * i, w);
+            vyrdan_sub_write_word(0x02800 + 2 * i, (uint16_t)~w);
+            vyrdan_main_write_word(0x0C000 + 2 * i, w);
+        }
+        for (int e = 0; e < 512; e++) {
+            seed = seed * 1103515245u + 12345u;
+            uint16_t r = (uint16_t)(seed >> 8);
+            sprite(e, round == 0 ? 0xFFFF : r, round == 0 ? 0xFFFF : (uint16_t)(r * 3 + 1), (uint16_t)(0xC000 | (r & 0x1FF)));
+        }
+        vyrdan_main_write_word(0x0D060, (uint16_t)(seed >> 3));
+        vyrdan_main_write_word(0x0D062, (uint16_t)(seed >> 5));
+        vyrdan_main_write_byte(0x0B006, (uint8_t)(round & 1) * 2);
+        board->render(guarded.data() + 224, 224);
+        board->render(guarded.data() + 224, 224);
+    }
+    for (int i = 0; i < 224; i++) {
+        ASSERT_EQ(guarded[i], 0x5A5A) << "row above the frame buffer";
+        ASSERT_EQ(guarded[224 * 257 + i], 0x5A5A) << "row below the frame buffer";
+    }
+}
+
 }  // namespace
 }  // namespace vytest
