@@ -268,6 +268,29 @@ TEST_F(KorunSPIWatcher, FrameRunsSlicesTimersAndRaisesTheInterrupt) {
     EXPECT_EQ(b->z80_ram[0x1000] | b->z80_ram[0x1001] << 8, passes);
 }
 
+TEST_F(KorunSPIWatcher, IdleLoopReadSkipsTheRestOfTheFrame) {
+    BoardPtr b = makeBoard(KORUN_GAME_VYFI);
+    // At ROM 0x3F06: mov eax, [0x98D0] (DS base 0x20000: the idle address 0x298D0), ending at
+    // the idle program counter 0x203F0A; then jmp back.
+    const uint8_t code[] = {0x66, 0xA1, 0xD0, 0x98, 0xEB, 0xFA};
+    std::memcpy(&korunspi_rom.program[0x3F06], code, sizeof code);
+    b->i386.seg[I386_CS].base = 0x200000;
+    b->i386.seg[I386_DS].base = 0x20000;
+    b->i386.eip = 0x3F06;
+    uint64_t before = b->i386.total_cycles;
+    korunspi_run_frame(b.get());
+    EXPECT_EQ(korunspi_flag.i386_idle, 1);
+    EXPECT_LT(b->i386.total_cycles - before, uint64_t(2 * 1808));
+
+    // The same loop reading another address runs the whole frame.
+    b->i386.eip = 0x3F06;
+    korunspi_rom.program[0x3F08] = 0xD4;
+    before = b->i386.total_cycles;
+    korunspi_run_frame(b.get());
+    EXPECT_EQ(korunspi_flag.i386_idle, 0);
+    EXPECT_GT(b->i386.total_cycles - before, uint64_t(255 * 1808));
+}
+
 // ---- Music commands -----------------------------------------------------------------------
 
 class RecordingAudio : public AudioSystem<short> {
