@@ -346,3 +346,47 @@ TEST_F(Part2, LeftOutEncodingsRaiseInvalidOpcode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Handlers whose protected-mode cost differs from the real-mode one charge from the column that
+// CR0.PE selects (virtual-8086 mode included).
+TEST_F(Protected, ProtectedModeCostColumn) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int cost_index;
+        int cycles;
+    } cases[] = {
+        {"8E MOV DS,BX", {0x8E, 0xDB}, 7, 18},
+        {"8E MOV DS,[2000]", {0x8E, 0x1E, 0x00, 0x20}, 8, 19},
+        {"C4 LES", {0xC4, 0x06, 0x00, 0x20}, 32, 22},
+        {"0F A1 POP FS", {0x0F, 0xA1}, 22, 21},
+        {"0F B2 LSS", {0x0F, 0xB2, 0x06, 0x00, 0x20}, 35, 22},
+        {"E4 IN AL,10", {0xE4, 0x10}, 27, 27},
+        {"EC IN AL,DX", {0xEC}, 26, 26},
+        {"E6 OUT 10,AL", {0xE6, 0x10}, 29, 25},
+        {"EE OUT DX,AL", {0xEE}, 28, 24},
+        {"D3 /4 SHL word [2000],CL with CL 0", {0xD3, 0x26, 0x00, 0x20}, 7, 18},
+        {"0F 00 /0 SLDT AX", {0x0F, 0x00, 0xC0}, 231, 2},
+    };
+    for (const Case& k : cases) {
+        s.gpr[I386_EBX] = 0x10;
+        s.gpr[I386_ECX] = 0;
+        s.gpr[I386_ESP] = 0x8000;
+        bus.poke(0x2000, 0x0010, 16);
+        bus.poke(0x2002, 0x0010, 16);
+        bus.poke(0x8000, 0x0010, 16);
+        EXPECT_EQ(run(k.bytes), k.cycles) << k.name;
+        EXPECT_EQ(i386_cost_prot_table[k.cost_index], k.cycles) << k.name;
+    }
+    // In virtual-8086 mode a far CALL takes the real path and costs the protected 34.
+    s.eflags_keep = 0x00020000;
+    s.seg[I386_CS].selector = 0;
+    EXPECT_EQ(run({0x9A, 0x00, 0x01, 0x00, 0x20}), 34);
+    EXPECT_EQ(s.seg[I386_CS].base, 0x20000u);
+    EXPECT_EQ(s.eip, 0x100u);
+    EXPECT_EQ(bus.peek(0x7FFC, 16), kCode + 5);
+}
+
+}  // namespace
