@@ -164,6 +164,33 @@ TEST_F(KorunSPIVideo, TilemapDmaMarksDirtyAndSkipUpdatesCacheOnly) {
     EXPECT_EQ(b->back.dirty[0], 0u);
 }
 
+TEST_F(KorunSPIVideo, WideLayoutTilemapDmaAreas) {
+    korunspi_i386_write_dword(0x418, 0x80000000);
+    const uint32_t s = 0x20000;
+    const uint32_t areas[][3] = {
+        // source offset, tile RAM word, value
+        {0x0000, 0x000, 0x11111111}, {0x1000, 0x400, 0x22222222}, {0x2000, 0x800, 0x33333333},
+        {0x3000, 0xC00, 0x44444444}, {0x0800, 0x200, 0x55555555},
+    };
+    for (const auto& a : areas) korunspi_set_ram32(b.get(), s + a[0], a[2]);
+    korunspi_set_ram32(b.get(), s + 0x1800, 0x66666666);
+    korunspi_set_ram32(b.get(), s + 0x2800, 0x77777777);
+    b->dma_source = s;
+    korunspi_render(b.get(), frame.data(), 320, true);
+    korunspi_tilemap_dma(b.get());
+    auto word = [&](uint32_t i) {
+        const uint8_t* p = b->tile_ram + 4 * i;
+        return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+    };
+    for (const auto& a : areas) EXPECT_EQ(word(a[1]), a[2]) << std::hex << a[0];
+    EXPECT_EQ(word(0x600), 0x77777777u);  // copied twice, the second copy wins
+    EXPECT_EQ(b->back.dirty[0], 1u);
+    EXPECT_EQ(b->fore.dirty[0], 1u);
+    EXPECT_EQ(b->mid.dirty[0], 1u);
+    EXPECT_EQ(b->text.dirty[0], 1u);
+    EXPECT_EQ(b->back.dirty[1], 0u);
+}
+
 TEST_F(KorunSPIVideo, LayerEnableBitsAndTransparentPens) {
     korunspi_rom.bg_gfx.assign(0x2001 * 256, 63);  // mid tile 0 | 0x2000
     korunspi_rom.bg_gfx[0x2000 * 256 + 0] = 4;

@@ -268,6 +268,35 @@ TEST_F(KorunSPIWatcher, FrameRunsSlicesTimersAndRaisesTheInterrupt) {
     EXPECT_EQ(b->z80_ram[0x1000] | b->z80_ram[0x1001] << 8, passes);
 }
 
+TEST_F(KorunSPIWatcher, PointerDragPressesDirectionsAndSetsSpeeds) {
+    BoardPtr b = makeBoard(KORUN_GAME_VYFI);
+    korunspi_set_ram16(b.get(), 0x154E, 140);  // ship x 140 - camera 40 = 100
+    korunspi_set_ram16(b.get(), 0x100E, 40);
+    korunspi_set_ram16(b.get(), 0x1552, 50);
+    korunspi_pointer_down(b.get(), 512, 512);
+    // u: 138 - 128 = +10 in x; v: 165 - 150 = +15 in y (the pointer moved up).
+    runner.fastTouch = true;
+    korunspi_pointer_move(b.get(), 1, 552, 462);
+    EXPECT_EQ(b->player_inputs & 0xF, 0xFu & ~0x8u & ~0x1u);  // Right and Up
+    EXPECT_EQ(korunspi_ram16(b.get(), 0x1556), 11);             // 10 x 1.15
+    EXPECT_EQ(korunspi_ram16(b.get(), 0x155A), 20);             // 15 x 1.38
+    korunspi_set_player_input(b.get(), 1, 0);
+
+    // The ship has arrived: within 3 of the target nothing is pressed; small steps set speed 2.
+    korunspi_set_ram16(b.get(), 0x154E, 150);
+    korunspi_set_ram16(b.get(), 0x1552, 65);
+    korunspi_pointer_move(b.get(), 1, 553, 462);
+    EXPECT_EQ(b->player_inputs & 0xF, 0xFu);
+    EXPECT_EQ(korunspi_ram16(b.get(), 0x1556), 2);
+    EXPECT_EQ(korunspi_ram16(b.get(), 0x155A), 2);
+
+    // Pointer 2 and blocked touch movement do nothing.
+    korunspi_pointer_move(b.get(), 2, 0, 1023);
+    runner.touchBlocked = true;
+    korunspi_pointer_move(b.get(), 1, 0, 1023);
+    EXPECT_EQ(b->player_inputs & 0xF, 0xFu);
+}
+
 TEST_F(KorunSPIWatcher, IdleLoopReadSkipsTheRestOfTheFrame) {
     BoardPtr b = makeBoard(KORUN_GAME_VYFI);
     // At ROM 0x3F06: mov eax, [0x98D0] (DS base 0x20000: the idle address 0x298D0), ending at
