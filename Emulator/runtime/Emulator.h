@@ -224,7 +224,7 @@ private:
 
     // Thread and frame.
     pthread_t thread_{};
-    bool threadStarted_ = false;
+    std::atomic<bool> threadStarted_{false};
     std::atomic<bool> threadLive_{false};  // started and not joined yet
     std::atomic<bool> paused_{true};
     std::atomic<bool> stopped_{true};

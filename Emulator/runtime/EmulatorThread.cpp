@@ -70,19 +70,21 @@ void Emulator::resume() {
     else
         frameBuffer_.init(board_->getWidth(), board_->getHeight());
     std::puts("running emulation");
+    // Set before the thread exists: the thread may pause itself at once and reads them.
+    bool wasStarted = threadStarted_.exchange(true);
+    threadLive_.store(true);
     if (pthread_create(&thread_, nullptr, &Emulator::threadMain, this) != 0) {
         std::puts("failed to start the emulation thread");
+        threadLive_.store(false);
+        threadStarted_.store(wasStarted);
         paused_.store(true);
-        return;
     }
-    threadStarted_ = true;
-    threadLive_.store(true);
 }
 
 void Emulator::pause() {
     if (paused_.exchange(true)) return;
     std::puts("pause");
-    if (!threadStarted_) return;
+    if (!threadStarted_.load()) return;
     // Raised on the emulation thread itself: the loop ends at its next check and the thread is
     // joined by the next resume or boot.
     if (onEmuThread) return;

@@ -30,7 +30,7 @@ TEST(EmulatorStressTest, PhasesPausesAndFrameReadsRunCleanTogether) {
     AppConfig::getInstance()->setEdition(7);
     AppConfig::getInstance()->setGameId(8);
     Emulator::setResumeMenuMusicFunction(&musicHook);
-    FakeBoard* board = keepBoard(new FakeBoard(60.0f, 64, 32));
+    FakeBoard* board = keepBoard(new FakeBoard(600.0f, 64, 32));
     // Every few frames the board raises events from the emulation thread, as a watcher would.
     board->onFrame = [](int n) {
         if (n % 7 == 0) Emulator::onAchievement(n);
@@ -85,7 +85,7 @@ TEST(EmulatorStressTest, PhasesPausesAndFrameReadsRunCleanTogether) {
         vy::drainMainThreadQueue();
         out = cap.take();
     }
-    EXPECT_GT(board->frames.load(), 20);
+    EXPECT_GT(board->frames.load(), 100);
     EXPECT_GT(handler.events.load(), 0);
     EXPECT_EQ(board->maxLiveThreads.load(), 1);
     EXPECT_EQ(board->maxConcurrent.load(), 1);

@@ -88,6 +88,12 @@ public:
         return true;
     }
 
+    // The two-machine start state: mpStateBytes bytes of 0x5A.
+    void saveMPState(unsigned char** cursor) override {
+        std::memset(*cursor, 0x5A, size_t(mpStateBytes));
+        *cursor += mpStateBytes;
+    }
+
     void note(const std::string& s) {
         std::lock_guard<std::mutex> lock(mutex_);
         log_.push_back(s);
@@ -119,6 +125,7 @@ public:
     std::vector<unsigned char> state{1, 2, 3, 4, 5};
     std::vector<unsigned char> loaded;
     int loadCalls = 0;
+    int mpStateBytes = 0;
     std::atomic<uint32_t> input1{0}, input2{0};
     std::atomic<int> frames{0}, renders{0}, pauseAudioCalls{0};
     std::atomic<int> concurrent{0}, maxConcurrent{0}, liveThreads{0}, maxLiveThreads{0};

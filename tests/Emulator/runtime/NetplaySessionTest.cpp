@@ -237,6 +237,37 @@ TEST_F(NetplayTest, TheStatePoolHoldsTenBuffers) {
     EXPECT_EQ(n->statePoolInUse(), 0);
 }
 
+TEST_F(NetplayTest, TheStartStateIsSentWhenBothCharactersAreChosenAndRefusedWhenTooLong) {
+    struct Case {
+        int bytes;
+        bool sent;
+    };
+    const Case cases[] = {{100, true}, {4092, true}, {4093, false}};
+    for (const Case& c : cases) {
+        FakeBoard* board = keepBoard(new FakeBoard());
+        Emulator::Boot(board, "vyrdan");  // single machine, local player 1
+        board->mpStateBytes = c.bytes;
+        transport.data.clear();
+        ASSERT_TRUE(n->selectCharacter(1, false));
+        const unsigned char pick[12] = {2, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0};
+        std::string out;
+        {
+            vytest::StdoutCapture cap;
+            n->onPeerMessage(pick, 12);
+            out = cap.take();
+        }
+        if (c.sent) {
+            ASSERT_EQ(transport.data.size(), 1u) << c.bytes;
+            EXPECT_EQ(transport.data[0].size(), size_t(4 + c.bytes));
+            EXPECT_EQ(transport.data[0][0], 0);
+            EXPECT_EQ(transport.data[0][4], 0x5A);
+        } else {
+            EXPECT_TRUE(transport.data.empty());
+            EXPECT_NE(out.find("SaveMPState wrote too much data to buffer!\n"), std::string::npos) << out;
+        }
+    }
+}
+
 TEST_F(NetplayTest, RollbackEventsPrintAndAct) {
     RBNEventRecord e;
     std::memset(&e, 0, sizeof e);
