@@ -44,7 +44,8 @@ void korunspi_bind_runner_host() {
     korunspi_host.get_autofire_phase = [] { return runner()->getAutofirePhase(); };
     korunspi_host.set_autofire_phase = [](int p) { runner()->setAutofirePhase(p); };
     korunspi_host.is_fast_touch = [] { return Emulator::IsFastTouch(); };
-    korunspi_host.load_state_file = [](const char* name) { return runner()->loadStateFile(name, nullptr); };
+    // Into this board's record: the runner hands the record back to this board's loadState.
+    korunspi_host.load_state_file = [](const char* name) { return runner()->loadStateFile(name, korunspi_current); };
     korunspi_host.setting_int = userInt;
     korunspi_host.setting_bool = userBool;
     korunspi_host.read_high_score = [](int d, const char* name) { return int(readSaveFileInt(d, name)); };

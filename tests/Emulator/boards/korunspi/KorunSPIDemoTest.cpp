@@ -3,6 +3,7 @@
 #include "KorunSPIFixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "Emulator/boards/KorunSPIEmulator.h"
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/runtime/Emulator.h"
 #include "tests/support/TestSupport.h"
 
 using namespace korunspi_test;
@@ -221,6 +223,50 @@ TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
     EXPECT_FALSE(e.loadState(state.data(), size - 1, 1, nullptr));
     e.shutdown();
     EXPECT_FALSE(e.isReady());
+}
+
+}  // namespace
+
+namespace {
+
+// The reset loads the start state named for the set through the runner.
+TEST(KorunSPIEmulatorBoard, ResetLoadsTheStartStateThroughTheRunner) {
+    korunspi_bind_runner_host();
+    const char* env = std::getenv("VY_RESOURCE_DIR");
+    ASSERT_NE(env, nullptr);
+    std::string real = env;
+    vytest::TempDir tmp;
+    ::mkdir(tmp.file("roms").c_str(), 0755);
+    ::mkdir(tmp.file("roms/vyjet").c_str(), 0755);
+    for (const char* f : {"_i386", "_gfxdata1", "_gfxdata2", "_gfxdata3", "_soundrom", "_flash0", "_flash1", "_ds2404"}) {
+        std::string name = std::string("roms/vyjet/vyjet") + f + ".bin";
+        ASSERT_EQ(::symlink((real + "/" + name).c_str(), tmp.file(name).c_str()), 0);
+    }
+    setenv("VY_RESOURCE_DIR", tmp.path().c_str(), 1);
+    Emulator::SetDifficulty(0);
+    const korunspi_game_info& g = korunspi_info(KORUN_GAME_VYJET);
+    uint32_t score = 0;
+    {
+        KorunSPIEmulator e;
+        e.init("vyjet", 44100);
+        ASSERT_TRUE(e.isReady());
+        for (int i = 0; i < 50; ++i) e.runFrame(0, 0, 1);
+        score = korunspi_ram32(e.board(), g.score + g.score_stride);
+        std::vector<unsigned char> state(size_t(e.getStateSize()));
+        int size = int(state.size());
+        ASSERT_TRUE(e.saveState(state.data(), &size, 1, nullptr));
+        ASSERT_TRUE(vytest::writeFile(tmp.file("roms/vyjet/vyjet_saveState_medium"), state.data(), size_t(size)));
+    }
+    ASSERT_GT(score, 0u);
+    Emulator::SetDifficulty(0);  // the boot leaves the runner's difficulty as it found it, or -1
+    KorunSPIEmulator e;
+    Emulator::Boot(&e, "vyjet");  // the runner then holds the board the state loads into
+    ASSERT_TRUE(e.isReady());
+    EXPECT_EQ(korunspi_flag.start_state, "roms/vyjet/vyjet_saveState_medium");
+    EXPECT_EQ(korunspi_ram32(e.board(), g.score + g.score_stride), score);
+    EXPECT_EQ(korunspi_ram16(e.board(), g.in_level), 1);  // written after the load
+    Emulator::Boot(nullptr, "");  // shuts the board down and lets go of it
+    setenv("VY_RESOURCE_DIR", real.c_str(), 1);
 }
 
 }  // namespace
