@@ -20,7 +20,7 @@ uint32_t read_raising_nmi(uint32_t a) {
     return v;
 }
 
-TEST(I386PmRun, NmiFromAMemoryCallbackWaitsForTheBoundary) {
+TEST(I386PmRun, NmiRaisedInsideACallbackWaitsForTheBoundary) {
     PM m;
     m.idt(2, CODE0, handler(2), 0x8E);
     m.bus.put(0x8000, {0x02, 0x03, 0x40});  // ADD AL,[EBX]; INC EAX
