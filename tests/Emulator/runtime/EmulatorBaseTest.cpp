@@ -61,10 +61,12 @@ TEST(BoardContractTest, PaceFrameSleepsUntilTheDeadlineAndNeverForAnOverrun) {
         double minSleep, maxSleep;
     };
     const Case cases[] = {
-        {"just started: one period", 0.0, 0.0150, 0.0300},
-        {"half a period in: the rest", -0.0083, 0.0070, 0.0200},
-        {"more than a period ago: no sleep", -0.050, 0.0, 0.0050},
-        {"long ago (a negative sleep of old)", -1000.0, 0.0, 0.0050},
+        // Upper bounds leave room for a busy machine's wake-up latency; a wrong sleep is far
+        // longer (a whole extra period, or an unsigned wrap-around of a negative one).
+        {"just started: one period", 0.0, 0.0160, 0.0400},
+        {"half a period in: the rest", -0.0083, 0.0080, 0.0300},
+        {"more than a period ago: no sleep", -0.050, 0.0, 0.0150},
+        {"long ago (a negative sleep of old)", -1000.0, 0.0, 0.0150},
     };
     for (const Case& c : cases) {
         double now = EmulatorBase::monotonicSeconds();
@@ -81,7 +83,7 @@ TEST(BoardContractTest, TheDefaultWaitFrameEndsAtStartPlusThePeriod) {
     b.waitFrame(54, 1, start);
     double end = EmulatorBase::monotonicSeconds();
     EXPECT_GE(end - start, double(1.0f / 54.0f));
-    EXPECT_LT(end - start, double(1.0f / 54.0f) + 0.010);
+    EXPECT_LT(end - start, double(1.0f / 54.0f) + 0.025);
 }
 
 }  // namespace

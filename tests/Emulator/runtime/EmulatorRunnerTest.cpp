@@ -220,6 +220,11 @@ TEST_F(RunnerTest, EverySenderLogsCallsMusicAndReachesTheHandlerOrIsLost) {
 TEST_F(RunnerTest, GameOverMusicFlagFollowsRequestAndReplayCount) {
     // Fewer than 20 replay files: the flag is true; a requested game over passes false and
     // clears the request.
+    // A Documents folder of its own: the other cases count the replay files too.
+    vytest::TempDir data;
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    std::string saved = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
     emu_globals::gameOverRequested.store(true);
     Emulator::onGameOver();
     EXPECT_FALSE(emu_globals::gameOverRequested.load());
@@ -227,8 +232,8 @@ TEST_F(RunnerTest, GameOverMusicFlagFollowsRequestAndReplayCount) {
     char* docs = getDocumentsFilePath("");
     for (int i = 0; i < 20; ++i) vytest::writeFile(std::string(docs) + "/2026010100" + std::to_string(10 + i) + ".rec", "x", 1);
     Emulator::onGameOver();
-    for (int i = 0; i < 20; ++i) std::remove((std::string(docs) + "/2026010100" + std::to_string(10 + i) + ".rec").c_str());
     std::free(docs);
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
     ASSERT_EQ(musicCalls.size(), 3u);
     EXPECT_FALSE(musicCalls[0].first);
     EXPECT_TRUE(musicCalls[1].first);

@@ -94,6 +94,8 @@ public:
         *cursor += mpStateBytes;
     }
 
+    void playerLeft(int player) override { note("playerLeft " + std::to_string(player)); }
+
     void note(const std::string& s) {
         std::lock_guard<std::mutex> lock(mutex_);
         log_.push_back(s);

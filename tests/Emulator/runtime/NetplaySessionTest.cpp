@@ -268,6 +268,40 @@ TEST_F(NetplayTest, TheStartStateIsSentWhenBothCharactersAreChosenAndRefusedWhen
     }
 }
 
+TEST_F(NetplayTest, AConnectionStartsASessionAndADisconnectReturnsToOneMachine) {
+    FakeBoard* board = keepBoard(new FakeBoard());
+    Emulator::Boot(board, "vyrdan");
+    std::string out;
+    {
+        vytest::StdoutCapture cap;
+        n->onPeerConnected("peer", 5, 3);
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "connected to peer 5 (3)\nfriendly name: peer\nbegin game\nEmulator::onConnect (peer, 1)\nlost Connect event\n");
+    ASSERT_TRUE(n->isConnected());
+    EXPECT_EQ(n->getLocalPlayer(), 1);
+    // Setup values now travel to the peer.
+    n->setStage(2);
+    n->sendPause();
+    ASSERT_EQ(transport.data.size(), 2u);
+    EXPECT_EQ(transport.data[0], (std::vector<unsigned char>{1, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(transport.data[1], (std::vector<unsigned char>{3, 0, 0, 0}));
+    // Player 2's input is the peer's: the local side accepts it without passing it on.
+    const unsigned char rec[8] = {};
+    EXPECT_TRUE(n->addLocalInput(rec, 1));
+    n->idle();
+    {
+        vytest::StdoutCapture cap;
+        n->disconnect(false);
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "disconnected\n");
+    EXPECT_FALSE(n->isConnected());
+    EXPECT_TRUE(n->isRunning());
+    EXPECT_EQ(board->count("playerLeft 2"), 1);
+    EXPECT_EQ(n->getCharacter(2), -1);
+}
+
 TEST_F(NetplayTest, RollbackEventsPrintAndAct) {
     RBNEventRecord e;
     std::memset(&e, 0, sizeof e);

@@ -13,6 +13,7 @@
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
 #include "Emulator/runtime/ReplayRecord.h"
+#include "tests/Emulator/runtime/EmulatorTestAccess.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
 #include "tests/support/TestSupport.h"
 
@@ -292,7 +293,52 @@ TEST_F(ReplayTest, RunReplayPlaysTheRecordedInputsThenExits) {
     std::remove(docPath("play.rec").c_str());
 }
 
+TEST_F(ReplayTest, ALevelInAnotherEditionRecordsItsInputs) {
+    struct Quiet : EmulatorHandler {
+        const char* getHandlerName() override { return "Quiet"; }
+        void emuStart() override {}
+    } handler;
+    Emulator::SetHandler(&handler);
+    AppConfig::getInstance()->setEdition(9);
+    AppConfig::getInstance()->setGameId(8);
+    AppConfig::getInstance()->setRecordMode(1);
+    Emulator* e = Emulator::getInstance();
+    EmulatorTestAccess::setEdition(9);
+    struct EditionGuard {
+        ~EditionGuard() {
+            AppConfig::getInstance()->setEdition(7);
+            AppConfig::getInstance()->setRecordMode(2);
+            EmulatorTestAccess::setEdition(7);
+        }
+    } guard;
+    board->state = {0xD1, 0xD2};
+    ASSERT_TRUE(e->prepareStart());
+    e->pressButtons(0x8, 1);
+    Emulator::StageSelect(2);
+    Emulator::RunLevel();
+    ASSERT_TRUE(waitFor([&] { return board->frames.load() >= 3; }));
+    e->pause();
+    ASSERT_NE(e->getReplayRecord(), nullptr);
+    int frames = e->getReplayRecord()->getFrameCount();
+    EXPECT_EQ(frames, board->frames.load());
+    EXPECT_EQ(e->getReplayRecord()->getStage(), 2);
+    std::string name = e->getReplayRecord()->fileName();
+    {
+        vytest::StdoutCapture cap;
+        Emulator::SaveReplay();
+        EXPECT_EQ(cap.take(), "Emulator::SaveReplay\nwrote record to " + name + "\n");
+    }
+    std::vector<uint8_t> f = vytest::readFile(docPath(name));
+    ASSERT_EQ(f.size(), size_t(44 + 16 * frames + 2));
+    EXPECT_EQ(f[44 + 8], 0x8);  // player 2's button in frame 0
+    EXPECT_EQ(f[44 + 16 * frames], 0xD1);
+    std::remove(docPath(name).c_str());
+    e->stop();
+    Emulator::SetHandler(nullptr);
+}
+
 TEST_F(ReplayTest, SaveReplayOutsideALevelIsRefused) {
+    EmulatorTestAccess::setStepState(3);  // the how-to-play
     vytest::StdoutCapture cap;
     Emulator::SaveReplay();
     EXPECT_EQ(cap.take(), "Emulator::SaveReplay\ncould not save replay; not ingame!\n");
