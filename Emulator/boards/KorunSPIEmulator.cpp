@@ -234,12 +234,8 @@ void korunspi_end(korunspi_board* b) {
     std::puts("korunspi_end");
     if (b->audio) {
         b->audio->pause();
-        // The output's destruction closes it after freeing the queued tracks; closing it first
-        // would leave those tracks to a mixer that is already shut.
-        if (b->audio_owned)
-            delete b->audio;
-        else
-            b->audio->close();
+        b->audio->close();
+        if (b->audio_owned) delete b->audio;
         b->audio = nullptr;
     }
     i386_end(&b->i386);

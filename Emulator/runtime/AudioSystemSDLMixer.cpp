@@ -27,6 +27,9 @@ struct BackEnd {
     std::map<int, std::list<QueueEntry>> queues;
     std::atomic<int> halting{-2};
     std::atomic<bool> shuttingDown{false};
+    // Successful opens not yet closed. SDL_mixer's channel calls index its channel table,
+    // which Mix_CloseAudio frees, so none of them is made while this is 0.
+    std::atomic<int> mixerOpens{0};
     std::mutex mutex;
     std::condition_variable wake;
     uint32_t finished = 0;  // channels whose playback ended, for the service thread
@@ -97,6 +100,7 @@ bool AudioSystemSDLMixer<T>::openOutput() {
         return false;
     }
     backEnd().shuttingDown = false;  // a device opened again after an output was destroyed
+    backEnd().mixerOpens++;
     Mix_HookMusic(musicHook, this);
     Mix_ChannelFinished(channelDone);
     Mix_AllocateChannels(10);
@@ -111,8 +115,12 @@ void AudioSystemSDLMixer<T>::closeOutput() {
     pauseOutput();
     stopService();
     if (deviceOpen_) {
+        // The chunks were converted for this device and the queues name its channels: both go
+        // while the mixer is still open, so nothing is left for the destructor to halt.
+        freeChunks();
         Mix_HookMusic(nullptr, nullptr);
         Mix_CloseAudio();
+        backEnd().mixerOpens--;
         deviceOpen_ = false;
     }
 }
@@ -157,7 +165,7 @@ void AudioSystemSDLMixer<T>::haltChannel(int channel) {
     auto it = b.queues.find(channel);
     if (it == b.queues.end()) return;
     b.halting = channel;
-    if (Mix_Playing(channel)) Mix_HaltChannel(channel);
+    if (b.mixerOpens > 0 && Mix_Playing(channel)) Mix_HaltChannel(channel);
     for (auto& e : it->second)
         if (!b.cache.count(e.path)) freeChunk(e.chunk);
     b.halting = -2;
@@ -252,7 +260,7 @@ bool AudioSystemSDLMixer<T>::playFilesInChannel(int channel, ...) {
             continue;
         }
         if (good > 0 && !missing) {
-            if (channel == -1) channel = Mix_GroupAvailable(1);
+            if (channel == -1 && b.mixerOpens > 0) channel = Mix_GroupAvailable(1);
             haltChannel(channel);
             auto& q = b.queues[channel];
             for (size_t i = 0; i < good; i++) {

@@ -209,6 +209,52 @@ TEST_F(AudioSDLMixerTest, LoadFailuresCacheAndHalting) {
     EXPECT_NE(out.find("[SDL_Mixer preloadFile() ERROR] Mix_LoadWAV: "), std::string::npos) << out;
 }
 
+// Queued and cached tracks at shutdown: closing first, closing twice, or only destroying must
+// all free the chunks without touching a mixer that is already shut. A later output opens again
+// and plays (the cached chunks were converted for the old device, so close forgets them).
+TEST_F(AudioSDLMixerTest, ShutdownWithQueuedTracks) {
+    std::string intro = tmp.file("intro.wav"), loop = tmp.file("loop.wav");
+    writeWav(intro, 0.5, 440);
+    writeWav(loop, 0.5, 660);
+    enum class End { CloseThenDestroy, CloseTwiceThenDestroy, DestroyOnly };
+    for (End end : {End::CloseThenDestroy, End::CloseTwiceThenDestroy, End::DestroyOnly}) {
+        SCOPED_TRACE(int(end));
+        vytest::StdoutCapture quiet;
+        Audio::freeChunk = recordFree;
+        g_freed.clear();
+        {
+            Audio a;
+            SineGen g;
+            a.init(44100, 2, 816, g.gen());
+            a.play();
+            ASSERT_TRUE(a.preloadFile(loop.c_str()));
+            ASSERT_TRUE(a.playFilesInChannel(0, intro.c_str(), 0, loop.c_str(), 1, nullptr));
+            ASSERT_TRUE(a.playFilesInChannel(1, intro.c_str(), 0, nullptr));
+            ASSERT_TRUE(Mix_Playing(0));
+            if (end != End::DestroyOnly) {
+                a.close();
+                EXPECT_FALSE(a.initialised());
+                EXPECT_EQ(Audio::queueLength(0), -1);
+                EXPECT_EQ(Audio::cachedChunk(loop.c_str()), nullptr);
+                EXPECT_EQ(g_freed.size(), 3u);  // two uncached intros and the cached loop
+                // A closed output refuses new tracks without touching the mixer.
+                EXPECT_FALSE(a.playFilesInChannel(-1, intro.c_str(), 0, nullptr));
+                EXPECT_FALSE(a.playFilesInChannel(2, intro.c_str(), 0, nullptr));
+            }
+            if (end == End::CloseTwiceThenDestroy) a.close();
+        }
+        EXPECT_EQ(g_freed.size(), 3u);
+        Audio::freeChunk = Mix_FreeChunk;
+        Audio b;
+        SineGen g;
+        b.init(44100, 1, 735, g.gen());
+        b.play();
+        EXPECT_TRUE(b.playFilesInChannel(0, intro.c_str(), 0, nullptr));
+        b.close();
+        quiet.take();
+    }
+}
+
 TEST_F(AudioSDLMixerTest, NotInitialised) {
     Audio a;
     vytest::StdoutCapture cap;
