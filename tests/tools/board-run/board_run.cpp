@@ -1,11 +1,15 @@
-// board-run: boots the first game's board on a ROM set folder with no window, runs a number of
-// frames with held inputs from a small script, and writes chosen frames as PNG files and the
-// whole sound as a 16-bit mono 44,100 Hz WAV file. Game events are printed as "event ..." lines.
+// board-run: boots a board on a ROM set folder with no window, runs a number of frames with held
+// inputs from a small script, and writes chosen frames as PNG files and the whole sound as a
+// 16-bit 44,100 Hz WAV file (mono for the first game, stereo for the sequels). Game events are
+// printed as "event ..." lines.
 //
-//   board-run <rom folder> --frames N [--script file] [--png F:file ...] [--wav file]
-//             [--save-state F:file] [--load-state file]
+//   board-run <rom folder> --frames N [--set name] [--script file] [--png F:file ...]
+//             [--wav file] [--save-state F:file] [--load-state file]
 //
-// The ROM folder is either a resource root holding roms/vyrdan/ or the folder of the eight files.
+// Sets: "vyrdan" (first game's board), "vyfi", "vyfi2", "vyjet" (sequel board). The ROM folder is
+// either a resource root holding roms/<set>/ or the folder of the set's files. Without --set the
+// set is the one whose files the folder holds, or in a resource root the first present of the
+// order above.
 // Script lines: "<frame> <player 1 buttons> [<player 2 buttons>]" (numbers in C notation, # starts
 // a comment); from that frame on, those buttons are held. Frames count from 1; with --load-state
 // they continue from the frame the state was saved after (--save-state F writes it after frame F).
@@ -22,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/KorunSPIEmulator.h"
 #include "Emulator/boards/VyrdanBoard.h"
 #include "Emulator/boards/VyrdanEmulator.h"
 #include "Emulator/config/AppConfig.h"
@@ -34,11 +40,14 @@ namespace {
 class CaptureAudio : public AudioSystem<short> {
 public:
     std::vector<short> samples;
+    int channels() const { return channels_; }
 
 protected:
     bool openOutput() override { return true; }
     void closeOutput() override {}
-    void frameHook() override { samples.insert(samples.end(), generationBuffer_, generationBuffer_ + samplesPerFrame_); }
+    void frameHook() override {
+        samples.insert(samples.end(), generationBuffer_, generationBuffer_ + (size_t)samplesPerFrame_ * channels_);
+    }
     void resumeOutput() override {}
     void pauseOutput() override {}
     void freeChunks() override {}
@@ -95,7 +104,7 @@ bool writePng(const std::string& path, const uint16_t* pixels, int width, int he
     return std::fclose(f) == 0;
 }
 
-bool writeWav(const std::string& path, const std::vector<short>& samples) {
+bool writeWav(const std::string& path, const std::vector<short>& samples, int channels) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     auto u32 = [&](uint32_t v) {
@@ -112,10 +121,10 @@ bool writeWav(const std::string& path, const std::vector<short>& samples) {
     std::fwrite("WAVEfmt ", 1, 8, f);
     u32(16);
     u16(1);
-    u16(1);
+    u16((uint16_t)channels);
     u32(44100);
-    u32(44100 * 2);
-    u16(2);
+    u32(44100 * 2 * (uint32_t)channels);
+    u16((uint16_t)(2 * channels));
     u16(16);
     std::fwrite("data", 1, 4, f);
     u32(data);
@@ -133,9 +142,29 @@ bool parseFramePath(const char* arg, int* frame, std::string* path) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: board-run <rom folder> --frames N [--script file] [--png F:file ...] [--wav file]\n"
-                 "                 [--save-state F:file] [--load-state file]\n");
+                 "usage: board-run <rom folder> --frames N [--set name] [--script file] [--png F:file ...]\n"
+                 "                 [--wav file] [--save-state F:file] [--load-state file]\n");
     return 2;
+}
+
+const char* const kSets[] = {"vyrdan", "vyfi", "vyfi2", "vyjet"};
+
+// The file every set has, by which a folder is recognised.
+std::string firstFile(const std::string& set) { return set + (set == "vyrdan" ? "_maincpu.bin" : "_i386.bin"); }
+
+// The set a folder holds: its own files first, then a resource root's roms/<set>/.
+std::string findSet(const std::string& folder, const std::string& wanted, bool* isRoot) {
+    for (const char* set : kSets) {
+        if (!wanted.empty() && wanted != set) continue;
+        if (isFile(folder + "/" + firstFile(set))) return *isRoot = false, set;
+    }
+    for (const char* set : kSets) {
+        if (!wanted.empty() && wanted != set) continue;
+        if (isFile(folder + "/roms/" + set + "/" + firstFile(set))) return *isRoot = true, set;
+    }
+    // Nothing found: let the board refuse the set (it names the missing file).
+    *isRoot = false;
+    return wanted.empty() ? "vyrdan" : wanted;
 }
 
 }  // namespace
@@ -144,7 +173,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string romFolder = argv[1];
     int frames = 0;
-    std::string scriptPath, wavPath, loadPath;
+    std::string scriptPath, wavPath, loadPath, wantedSet;
     std::map<int, std::string> pngs, saves;
     for (int i = 2; i < argc; i++) {
         std::string a = argv[i];
@@ -153,6 +182,7 @@ int main(int argc, char** argv) {
         std::string p;
         if (a == "--frames" && more) frames = std::atoi(argv[++i]);
         else if (a == "--script" && more) scriptPath = argv[++i];
+        else if (a == "--set" && more) wantedSet = argv[++i];
         else if (a == "--wav" && more) wavPath = argv[++i];
         else if (a == "--load-state" && more) loadPath = argv[++i];
         else if (a == "--png" && more && parseFramePath(argv[++i], &f, &p)) pngs[f] = p;
@@ -160,6 +190,12 @@ int main(int argc, char** argv) {
         else return usage();
     }
     if (frames <= 0) return usage();
+    bool known = wantedSet.empty();
+    for (const char* set : kSets) known = known || wantedSet == set;
+    if (!known) {
+        std::fprintf(stderr, "board-run: unknown set %s\n", wantedSet.c_str());
+        return 2;
+    }
 
     // Held inputs by frame.
     std::map<int, std::pair<uint32_t, uint32_t>> script;
@@ -181,36 +217,55 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The board finds its files under <resource root>/roms/vyrdan.
+    // The board finds its files under <resource root>/roms/<set>.
+    bool isRoot = false;
+    const std::string set = findSet(romFolder, wantedSet, &isRoot);
+    const bool sequel = set != "vyrdan";
     std::string root = romFolder;
     char tempRoot[] = "/tmp/board-run-XXXXXX";
     bool madeRoot = false;
-    if (!isFile(romFolder + "/roms/vyrdan/vyrdan_maincpu.bin")) {
+    if (!isRoot) {
         if (!mkdtemp(tempRoot)) return 1;
         madeRoot = true;
         root = tempRoot;
         std::string roms = root + "/roms";
         char real[4096];
         if (mkdir(roms.c_str(), 0755) != 0 || !realpath(romFolder.c_str(), real) ||
-            symlink(real, (roms + "/vyrdan").c_str()) != 0) {
+            symlink(real, (roms + "/" + set).c_str()) != 0) {
             std::fprintf(stderr, "board-run: cannot use %s\n", romFolder.c_str());
             return 1;
         }
     }
     setenv("VY_RESOURCE_DIR", root.c_str(), 1);
 
+    // The sequel board opens its own output at boot; no sound device is wanted here.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     AppConfig::getInstance()->setEdition(7);
     CaptureAudio audio;
     PrintEvents events;
-    vyrdan_set_audio_output(&audio);
+    if (!sequel) vyrdan_set_audio_output(&audio);
     Emulator::SetHandler(&events);
-    VyrdanEmulator board;
-    Emulator::Boot(&board, "vyrdan");
+    VyrdanEmulator vyrdan;
+    KorunSPIEmulator korunspi;
+    EmulatorBase& board = sequel ? static_cast<EmulatorBase&>(korunspi) : vyrdan;
+    Emulator::Boot(&board, set.c_str());
     int status = 0;
     if (!board.isReady()) {
         std::fprintf(stderr, "board-run: the ROM set was refused\n");
         status = 1;
+    } else if (sequel) {
+        // The board's own output is swapped for the capture, fed by the same generator.
+        korunspi_board* b = korunspi.board();
+        ymf271_state* chip = &b->ymf271;
+        audio.init(44100, 2, 816, [chip](int count, short* out) { ymf271_update(chip, count, out); });
+        b->audio->pause();
+        b->audio->close();
+        if (b->audio_owned) delete b->audio;
+        b->audio = &audio;
+        b->audio_owned = 0;
     }
+    const int width = board.getWidth(), height = board.getHeight();
+    const size_t stateSize = sequel ? korunspi_state_size() : (size_t)vyrdan_state_size();
 
     int first = 1;
     if (status == 0 && !loadPath.empty()) {
@@ -226,7 +281,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<uint16_t> screen(224 * 256, 0);
+    std::vector<uint16_t> screen((size_t)width * height, 0);
     uint32_t p1 = 0, p2 = 0;
     for (const auto& s : script) {
         if (s.first >= first) break;
@@ -244,15 +299,15 @@ int main(int argc, char** argv) {
         board.setPlayerInput(1, p1);
         board.setPlayerInput(2, p2);
         board.runFrame(1, 0, 0);
-        board.render(screen.data(), 224);
+        board.render(screen.data(), width);
         auto png = pngs.find(frame);
-        if (png != pngs.end() && !writePng(png->second, screen.data(), 224, 256)) {
+        if (png != pngs.end() && !writePng(png->second, screen.data(), width, height)) {
             std::fprintf(stderr, "board-run: cannot write %s\n", png->second.c_str());
             status = 1;
         }
         auto save = saves.find(frame);
         if (save != saves.end()) {
-            std::vector<unsigned char> state((size_t)vyrdan_state_size() + 4, 0);
+            std::vector<unsigned char> state(stateSize + 4, 0);
             int size = (int)state.size() - 4;
             bool ok = board.saveState(state.data(), &size, 1, nullptr);
             for (int i = 0; i < 4; i++) state[(size_t)size + i] = (uint8_t)((uint32_t)frame >> (8 * i));
@@ -262,16 +317,16 @@ int main(int argc, char** argv) {
             if (status) std::fprintf(stderr, "board-run: cannot write %s\n", save->second.c_str());
         }
     }
-    if (status == 0 && !wavPath.empty() && !writeWav(wavPath, audio.samples)) {
+    if (status == 0 && !wavPath.empty() && !writeWav(wavPath, audio.samples, audio.channels() > 0 ? audio.channels() : 1)) {
         std::fprintf(stderr, "board-run: cannot write %s\n", wavPath.c_str());
         status = 1;
     }
 
     Emulator::Boot(nullptr, "");
     Emulator::RemoveHandler(&events);
-    vyrdan_set_audio_output(nullptr);
+    if (!sequel) vyrdan_set_audio_output(nullptr);
     if (madeRoot) {
-        unlink((root + "/roms/vyrdan").c_str());
+        unlink((root + "/roms/" + set).c_str());
         rmdir((root + "/roms").c_str());
         rmdir(root.c_str());
     }

@@ -1,0 +1,195 @@
+// The three stand-in sequel sets booted end to end through the board-run tool: the picture and
+// the ship following the inputs, the FM tone then the PCM sample on both channels, the watcher's
+// events up to the game over, and resuming from a saved state.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int row, int col) const {
+        const uint8_t* p = &rgb[((size_t)row * width + col) * 3];
+        return (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
+    }
+};
+
+Picture readPng(const std::string& path) {
+    Picture pic;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
+    image.format = PNG_FORMAT_RGB;
+    pic.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) return Picture();
+    pic.width = (int)image.width;
+    pic.height = (int)image.height;
+    return pic;
+}
+
+// The 16-bit samples and the channel count of a PCM WAV file as board-run writes it.
+std::vector<short> readWav(const std::string& path, int* channels) {
+    std::vector<uint8_t> bytes = vytest::readFile(path);
+    std::vector<short> samples;
+    *channels = 0;
+    if (bytes.size() < 44 || std::string(bytes.begin() + 8, bytes.begin() + 16) != "WAVEfmt ") return samples;
+    *channels = bytes[22] | bytes[23] << 8;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2) samples.push_back((short)(bytes[i] | bytes[i + 1] << 8));
+    return samples;
+}
+
+// A 5-6-5 pixel of the board's frame as the PNG holds it.
+uint32_t rgb565(int r, int g6, int b) {
+    return (uint32_t)(r << 3 | r >> 2) << 16 | (uint32_t)(g6 << 2 | g6 >> 4) << 8 | (uint32_t)(b << 3 | b >> 2);
+}
+const uint32_t kDark = rgb565(0, 0, 12), kLight = rgb565(0, 16, 20), kWhite = rgb565(31, 62, 31),
+               kYellow = rgb565(31, 62, 0);
+
+// Magnitude of one frequency in one channel of interleaved stereo, over frames [first, first + count).
+double magnitude(const std::vector<short>& s, int channel, size_t first, size_t count, double hz) {
+    double c = 2 * std::cos(2 * M_PI * hz / 44100.0), s1 = 0, s2 = 0;
+    for (size_t i = first; i < first + count && 2 * i + 1 < s.size(); i++) {
+        double s0 = s[2 * i + channel] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / (double)count;
+}
+
+double strongest(const std::vector<short>& s, int channel, size_t first, size_t count) {
+    double best = 0, bestHz = 0;
+    for (double hz = 100; hz <= 3000; hz += 4) {
+        double m = magnitude(s, channel, first, count, hz);
+        if (m > best) best = m, bestHz = hz;
+    }
+    return bestHz;
+}
+
+constexpr size_t kFrame = 816;  // stereo sample frames per video frame
+
+class KorunSPIRomSet : public ::testing::TestWithParam<const char*> {
+protected:
+    // Runs board-run on the resource root naming the set, or on the set's own folder (where the
+    // tool tells the board from the files).
+    std::string run(const std::string& args, bool setFolder = false) {
+        std::string out = dir.file("stdout.txt");
+        std::string root = KORUNSPI_ROMSET_ROOT;
+        std::string where = setFolder ? "'" + root + "/roms/" + GetParam() + "'" : "'" + root + "' --set " + GetParam();
+        std::string cmd = std::string("'") + BOARD_RUN + "' " + where + " " + args + " > '" + out + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::vector<uint8_t> text = vytest::readFile(out);
+        return std::string(text.begin(), text.end());
+    }
+    std::string script(const std::string& text) {
+        std::string path = dir.file("script.txt");
+        vytest::writeFile(path, text.data(), text.size());
+        return path;
+    }
+    vytest::TempDir dir;
+};
+
+// Yellow pixels of a picture as (row, column) pairs.
+std::vector<std::pair<int, int>> yellowPixels(const Picture& pic) {
+    std::vector<std::pair<int, int>> at;
+    for (int r = 0; r < pic.height; r++)
+        for (int c = 0; c < pic.width; c++)
+            if (pic.at(r, c) == kYellow) at.emplace_back(r, c);
+    return at;
+}
+
+TEST_P(KorunSPIRomSet, PictureAndTheShipFollowingTheInputs) {
+    // Right held for frames 11 to 30, Down for 31 to 40: the ship moves one pixel a frame.
+    run("--frames 40 --script '" + script("11 0x8\n31 0x2\n") + "' --png 10:'" + dir.file("a.png") + "' --png 40:'" +
+        dir.file("b.png") + "'");
+    Picture a = readPng(dir.file("a.png")), b = readPng(dir.file("b.png"));
+    ASSERT_EQ(a.width, 320);
+    ASSERT_EQ(a.height, 240);
+    ASSERT_EQ(b.width, 320);
+    // The back checker in two blues and "DEMO" in white at text row 1, columns 2-5, all shown
+    // mirrored (column 319 - x).
+    struct Pixel {
+        int row, col;
+        uint32_t rgb;
+        const char* what;
+    } pixels[] = {
+        {0, 319, kDark, "checker, first square"},   {0, 311, kLight, "checker, next square"},
+        {8, 319, kLight, "checker, square below"},  {239, 0, kDark, "checker, far corner"},
+        {8, 303, kWhite, "top-left pixel of the D"},
+    };
+    for (const Pixel& p : pixels) EXPECT_EQ(a.at(p.row, p.col), p.rgb) << p.what;
+    // The ship, a 16 x 16 sprite at (152, 112), then 20 pixels right (mirrored: left) and 10 down.
+    std::vector<std::pair<int, int>> before = yellowPixels(a), after = yellowPixels(b);
+    ASSERT_GT(before.size(), 40u);
+    for (const auto& p : before) {
+        EXPECT_TRUE(p.first >= 112 && p.first < 128 && p.second >= 319 - 167 && p.second <= 319 - 152)
+            << "ship pixel at " << p.first << "," << p.second;
+    }
+    for (auto& p : before) p.first += 10, p.second -= 20;
+    EXPECT_EQ(after, before);
+}
+
+TEST_P(KorunSPIRomSet, FmToneThenThePcmSampleOnBothChannels) {
+    run("--frames 140 --wav '" + dir.file("s.wav") + "'");
+    int channels = 0;
+    std::vector<short> wav = readWav(dir.file("s.wav"), &channels);
+    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(wav.size(), 140 * kFrame * 2);
+    // The demo switches the sound program from its 440 Hz tone to its sample on frame 100; the
+    // sample is a square wave of 64 samples, played one per output sample (44100 / 64 Hz).
+    const double pcmHz = 44100.0 / 64;
+    for (int ch = 0; ch < 2; ch++) {
+        SCOPED_TRACE(ch);
+        EXPECT_NEAR(strongest(wav, ch, 20 * kFrame, 70 * kFrame), 440, 4);
+        EXPECT_NEAR(strongest(wav, ch, 110 * kFrame, 30 * kFrame), pcmHz, 4);
+        double toneBefore = magnitude(wav, ch, 20 * kFrame, 70 * kFrame, 440);
+        double toneAfter = magnitude(wav, ch, 110 * kFrame, 30 * kFrame, 440);
+        double pcmBefore = magnitude(wav, ch, 20 * kFrame, 70 * kFrame, pcmHz);
+        double pcmAfter = magnitude(wav, ch, 110 * kFrame, 30 * kFrame, pcmHz);
+        EXPECT_GT(toneBefore, 100.0);  // a loud tone, not a trace
+        EXPECT_GT(pcmAfter, 100.0);
+        EXPECT_GT(toneBefore, 20 * toneAfter);
+        EXPECT_GT(pcmAfter, 20 * pcmBefore);
+    }
+}
+
+TEST_P(KorunSPIRomSet, WatcherEventsUpToTheGameOver) {
+    std::string out = run("--frames 300", true);
+    auto find = [&](const std::string& what) { return out.find(what); };
+    // A level change (frame 60), a life lost (frame 120), then the game over (frame 240) with
+    // the score of 10 a frame reported as the high score just before it.
+    EXPECT_NE(find("event achievement 2\n"), std::string::npos) << out;
+    EXPECT_NE(find("event achievement 14\n"), std::string::npos) << out;
+    ASSERT_NE(find("event gameover\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("event gameover\n", find("event gameover\n") + 1), std::string::npos) << "one game over";
+    EXPECT_NE(find("event highscore 2400 1\n"), std::string::npos) << out;
+    EXPECT_LT(find("event highscore"), find("event gameover"));
+}
+
+TEST_P(KorunSPIRomSet, ResumedStateMatchesAnUninterruptedRun) {
+    std::string s = script("20 0x6\n90 0\n150 0x9\n200 0\n");
+    run("--frames 400 --script '" + s + "' --png 400:'" + dir.file("a.png") + "' --wav '" + dir.file("a.wav") + "'");
+    run("--frames 200 --script '" + s + "' --save-state 200:'" + dir.file("s.state") + "'");
+    run("--frames 400 --script '" + s + "' --load-state '" + dir.file("s.state") + "' --png 400:'" +
+        dir.file("c.png") + "' --wav '" + dir.file("c.wav") + "'");
+    Picture a = readPng(dir.file("a.png")), c = readPng(dir.file("c.png"));
+    ASSERT_EQ(a.width, 320);
+    EXPECT_TRUE(a.rgb == c.rgb);
+    int ca = 0, cc = 0;
+    std::vector<short> wa = readWav(dir.file("a.wav"), &ca), wc = readWav(dir.file("c.wav"), &cc);
+    ASSERT_EQ(wa.size(), 400 * kFrame * 2);
+    ASSERT_EQ(wc.size(), 200 * kFrame * 2);
+    EXPECT_TRUE(std::equal(wc.begin(), wc.end(), wa.begin() + 200 * kFrame * 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, KorunSPIRomSet, ::testing::Values("vyfi", "vyfi2", "vyjet"));
+
+}  // namespace
