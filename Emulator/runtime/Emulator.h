@@ -183,6 +183,13 @@ private:
     void saveReplay();
     void close();
     void bootBoard(EmulatorBase* board, const char* gameName);
+
+    // Screen programs (GL work, main thread).
+    unsigned buildProgram(const char* name);
+    bool loadShader(const char* fileName, unsigned shaderType, unsigned* shader);
+    void setUniforms(unsigned program);
+    void uploadScanlineTexture();
+    void takeScreenSize();
     void loadControlsLayouts();
 
     // Thread and frame.

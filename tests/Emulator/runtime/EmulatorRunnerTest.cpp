@@ -366,6 +366,28 @@ TEST_F(RunnerTest, SettingsFlagsAndScanlines) {
     EXPECT_EQ(e->getScreenProgramIndex(), 2);
 }
 
+TEST_F(RunnerTest, TheOverlayPassAndTouches) {
+    FakeBoard* b = boot();
+    Emulator* e = Emulator::getInstance();
+    int t1 = 0, t2 = 0;
+    e->touchBegan(&t1, 5);  // shows the on-screen controls again
+    e->touchBegan(&t2, 6);
+    e->touchMoved(&t1, 7);
+    EXPECT_EQ(e->touchCount(), 2u);
+    e->touchEnded(&t2);
+    EXPECT_EQ(e->touchCount(), 1u);
+    e->drawHud();
+    EXPECT_EQ(b->count("drawOverlay"), 1);
+    // A held button hides the controls at the next latch; the pass then draws nothing.
+    e->pressButtons(1, 0);
+    Emulator::RunLevel();
+    ASSERT_TRUE(waitFor([&] { return e->areControlsHidden(); }));
+    e->pause();  // clears the touches
+    EXPECT_EQ(e->touchCount(), 0u);
+    e->drawHud();
+    EXPECT_EQ(b->count("drawOverlay"), 1);
+}
+
 TEST_F(RunnerTest, PowerOfTwoHelpers) {
     EXPECT_EQ(Emulator::nextPowerOfTwo(320), 512);
     EXPECT_EQ(Emulator::nextPowerOfTwo(240), 256);

@@ -94,6 +94,7 @@ public:
         *cursor += mpStateBytes;
     }
 
+    void drawOverlay() override { note("drawOverlay"); }
     void playerLeft(int player) override { note("playerLeft " + std::to_string(player)); }
 
     void note(const std::string& s) {
