@@ -157,6 +157,11 @@ void nec_reset(nec_state* s) {
     set_fetch_base(s, 0xFFFF0);
 }
 
+namespace {
+// Whole fetches in a non-negative cycle count; the V30's two cycles a fetch avoid a division.
+inline int32_t per_fetch(int32_t cycles, int pcyc) { return pcyc == 2 ? cycles >> 1 : cycles / pcyc; }
+}  // namespace
+
 void nec_run(nec_state* s, int cycles) {
     if (s->halted) {
         s->cycles_left = 0;
@@ -176,19 +181,24 @@ void nec_run(nec_state* s, int cycles) {
         nec_opcode_table[op](s);
         if (__builtin_expect(s->trap_request, 0)) nec_chain(s, -1);
         int32_t used = before - s->cycles_left;
-        while (s->prefetch_count < 0) {
-            s->prefetch_count++;
-            if (used > pcyc) used -= pcyc;
-            else s->cycles_left -= pcyc;
+        if (s->prefetch_count < 0) {
+            // Each byte the queue lacked is fetched inside the instruction's own cycles while more
+            // than one fetch of them is left, else it costs extra cycles.
+            const int32_t lacking = -s->prefetch_count;
+            int32_t inside = (pcyc > 0 && used > pcyc) ? per_fetch(used - 1, pcyc) : (used > pcyc ? lacking : 0);
+            if (inside > lacking) inside = lacking;
+            used -= inside * pcyc;
+            s->cycles_left -= (lacking - inside) * pcyc;
+            s->prefetch_count = 0;
         }
         if (s->prefetch_reset) {
             s->prefetch_count = 0;
             s->prefetch_reset = 0;
-        } else {
-            while (used >= pcyc && s->prefetch_count < s->prefetch_size) {
-                s->prefetch_count++;
-                used -= pcyc;
-            }
+        } else if (used >= pcyc && s->prefetch_count < s->prefetch_size) {
+            // The queue refills by one byte per fetch's worth of the cycles left over.
+            int32_t room = s->prefetch_size - s->prefetch_count;
+            if (pcyc > 0 && per_fetch(used, pcyc) < room) room = per_fetch(used, pcyc);
+            s->prefetch_count += room;
         }
     } while (s->cycles_left > 0);
 }
