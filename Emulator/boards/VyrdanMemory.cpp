@@ -73,10 +73,32 @@ void vyrdan_main_write(uint32_t a, uint8_t v) {
 
 uint8_t vyrdan_main_read_byte(uint32_t a) { return vyrdan_main_read(a & 0xFFFFF); }
 void vyrdan_main_write_byte(uint32_t a, uint8_t v) { vyrdan_main_write(a & 0xFFFFF, v); }
+// Word accesses whose two bytes lie in one plain memory go straight to it; every other word is
+// the two byte accesses, low byte first.
 uint16_t vyrdan_main_read_word(uint32_t a) {
-    return (uint16_t)(vyrdan_main_read(a & 0xFFFFF) | vyrdan_main_read((a + 1) & 0xFFFFF) << 8);
+    const uint32_t m = a & 0xFFFFF;
+    const vyrdan_board* b = vyrdan_current;
+    if (m < 0x6FFF) return (uint16_t)(b->work_ram[m] | b->work_ram[m + 1] << 8);
+    if (m >= 0x7000 && m < 0x7FFF) return (uint16_t)(b->sprite_ram[m & 0xFFF] | b->sprite_ram[(m + 1) & 0xFFF] << 8);
+    if (m >= 0xA0000 && m < 0xFFFFF) {
+        const uint8_t* rom = vyrdan_rom[VYRDAN_ROM_MAIN] + (m - 0xA0000);
+        return (uint16_t)(rom[0] | rom[1] << 8);
+    }
+    return (uint16_t)(vyrdan_main_read(m) | vyrdan_main_read((a + 1) & 0xFFFFF) << 8);
 }
 void vyrdan_main_write_word(uint32_t a, uint16_t v) {
+    const uint32_t m = a & 0xFFFFF;
+    vyrdan_board* b = vyrdan_current;
+    if (m < 0x6FFF) {
+        b->work_ram[m] = (uint8_t)v;
+        b->work_ram[m + 1] = (uint8_t)(v >> 8);
+        return;
+    }
+    if (m >= 0x7000 && m < 0x7FFF) {
+        b->sprite_ram[m & 0xFFF] = (uint8_t)v;
+        b->sprite_ram[(m + 1) & 0xFFF] = (uint8_t)(v >> 8);
+        return;
+    }
     vyrdan_main_write(a & 0xFFFFF, (uint8_t)v);
     vyrdan_main_write((a + 1) & 0xFFFFF, (uint8_t)(v >> 8));
 }
@@ -150,9 +172,42 @@ void vyrdan_sub_write(uint32_t a, uint8_t v) {
 uint8_t vyrdan_sub_read_byte(uint32_t a) { return vyrdan_sub_read(a & 0xFFFFF); }
 void vyrdan_sub_write_byte(uint32_t a, uint8_t v) { vyrdan_sub_write(a & 0xFFFFF, v); }
 uint16_t vyrdan_sub_read_word(uint32_t a) {
-    return (uint16_t)(vyrdan_sub_read(a & 0xFFFFF) | vyrdan_sub_read((a + 1) & 0xFFFFF) << 8);
+    const uint32_t m = a & 0xFFFFF;
+    const vyrdan_board* b = vyrdan_current;
+    if (m < 0x1FFF) return (uint16_t)(b->sub_ram[m] | b->sub_ram[m + 1] << 8);
+    if (!(m & 1) && m < 0x4000) {
+        if (m < 0x2800) return b->bg_ram[(m >> 1) & 0x3FF];
+        if (m < 0x3000) return b->fg_ram[(m >> 1) & 0x3FF];
+        if (m >= 0x3000) return b->palette_ram[(m >> 1) & 0x7FF];
+    }
+    if (m >= 0xC0000 && m < 0xFFFFF) {
+        const uint8_t* rom = vyrdan_rom[VYRDAN_ROM_SUB] + (m - 0xC0000);
+        return (uint16_t)(rom[0] | rom[1] << 8);
+    }
+    return (uint16_t)(vyrdan_sub_read(m) | vyrdan_sub_read((a + 1) & 0xFFFFF) << 8);
 }
 void vyrdan_sub_write_word(uint32_t a, uint16_t v) {
+    const uint32_t m = a & 0xFFFFF;
+    vyrdan_board* b = vyrdan_current;
+    if (m < 0x1FFF) {
+        b->sub_ram[m] = (uint8_t)v;
+        b->sub_ram[m + 1] = (uint8_t)(v >> 8);
+        return;
+    }
+    if (!(m & 1) && m >= 0x2000 && m < 0x4000) {
+        const uint32_t i = (m >> 1) & 0x7FF;
+        if (m < 0x2800) {
+            b->bg_ram[i & 0x3FF] = v;
+            b->bg_dirty[i & 0x3FF] = 1;
+        } else if (m < 0x3000) {
+            b->fg_ram[i & 0x3FF] = v;
+            b->fg_dirty[i & 0x3FF] = 1;
+        } else {
+            b->palette_ram[i] = v;
+            b->palette_rgb565[i] = vyrdan_palette_to_rgb565(v);
+        }
+        return;
+    }
     vyrdan_sub_write(a & 0xFFFFF, (uint8_t)v);
     vyrdan_sub_write((a + 1) & 0xFFFFF, (uint8_t)(v >> 8));
 }
