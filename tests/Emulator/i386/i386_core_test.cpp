@@ -403,4 +403,60 @@ TEST_F(I386Core, MissingCallbacksReadAllOnesAndDropWrites) {
     EXPECT_EQ(s.gpr[I386_EDI], 0x502u);
 }
 
+// The board asks for the program counter from inside its read callbacks (to spot a game's idle
+// loop): there it is the linear address just past the bytes of the reading instruction fetched
+// so far, and between instructions the address of the next one.
+i386_state* g_pc_core = nullptr;
+std::vector<uint32_t> g_pc_at_read;
+uint32_t rd16Pc(uint32_t a) {
+    g_pc_at_read.push_back(i386_get_pc(g_pc_core));
+    return rd16(a);
+}
+uint32_t rd32Pc(uint32_t a) {
+    g_pc_at_read.push_back(i386_get_pc(g_pc_core));
+    return rd32(a);
+}
+
+TEST_F(I386Core, ProgramCounterSeenByReadsIsPastTheFetchedBytes) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t address;
+    } cases[] = {
+        {"mov eax, [0x98D0]", {0x66, 0xA1, 0xD0, 0x98}, 0x98D0},
+        {"mov ax, [0x98D0]", {0x8B, 0x06, 0xD0, 0x98}, 0x98D0},
+        {"mov eax, [bx + 0x10]", {0x66, 0x8B, 0x47, 0x10}, 0x9010},
+        {"cmp eax, [0x98D0]", {0x66, 0x3B, 0x06, 0xD0, 0x98}, 0x98D0},
+        {"mov eax, [esi + ebx + 0x100]", {0x67, 0x66, 0x8B, 0x84, 0x1E, 0x00, 0x01, 0x00, 0x00}, 0x9110},
+    };
+    g_pc_core = &s;
+    s.read_word = rd16Pc;
+    s.read_dword = rd32Pc;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Code at CS base 0x10000, offset 0x3F06, followed by a jump to itself.
+        std::vector<uint8_t> bytes = c.bytes;
+        bytes.insert(bytes.end(), {0xEB, 0xFE});
+        code(0x13F06, bytes);
+        s.seg[I386_CS].base = 0x10000;
+        s.eip = 0x3F06;
+        i386_refresh_fetch(&s);
+        EXPECT_EQ(i386_get_pc(&s), 0x13F06u);
+        s.gpr[I386_EBX] = 0x9000;
+        s.gpr[I386_ESI] = 0x10;
+        if (c.bytes[0] == 0x67) s.gpr[I386_EBX] = 0x10, s.gpr[I386_ESI] = 0x9000;
+        bus.log.clear();
+        g_pc_at_read.clear();
+        i386_run(&s, 40);
+        const uint32_t end = 0x13F06u + uint32_t(c.bytes.size());
+        ASSERT_EQ(g_pc_at_read.size(), 1u);
+        EXPECT_EQ(g_pc_at_read[0], end);
+        ASSERT_EQ(bus.log.size(), 1u);
+        EXPECT_EQ(bus.log[0].address, c.address);
+        // Parked on the jump: between instructions the counter is the jump's own address.
+        EXPECT_EQ(i386_get_pc(&s), end);
+    }
+    g_pc_core = nullptr;
+}
+
 }  // namespace
