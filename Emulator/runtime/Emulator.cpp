@@ -37,7 +37,9 @@ Emulator* Emulator::getInstance() {
     return &instance;
 }
 
-Emulator::Emulator() : frameBuffer_(AppConfig::getInstance()->getEdition() == 0 ? 2 : 1) {
+Emulator::Emulator()
+    : presenter_(g2d::GxUserDefault::sharedUserDefault()->getIntegerForKey("scanlinesID", 0)),
+      frameBuffer_(AppConfig::getInstance()->getEdition() == 0 ? 2 : 1) {
     vy::isMainThread();  // the thread that builds the runner is the main thread
     edition_ = AppConfig::getInstance()->getEdition();
     ScreenInfo::getInstance()->init(1024, 768, 768, 1024);
@@ -47,9 +49,6 @@ Emulator::Emulator() : frameBuffer_(AppConfig::getInstance()->getEdition() == 0 
     netplay_ = NetplaySession::getInstance();
     inputSize_ = 8;
     stepState_ = 1;
-    screenProgramIndex_ = g2d::GxUserDefault::sharedUserDefault()->getIntegerForKey("scanlinesID", 0);
-    scanlinePattern_ = 0;
-    lastScanlinesId_ = -1;
     AudioSystem<short>::setVolumeSource(&Emulator::GetVolume);
 }
 
@@ -326,20 +325,7 @@ void Emulator::SetFiltering(bool filtering) {
     e->filtering_ = filtering;
 }
 
-void Emulator::SetScanlines(int id) {
-    Emulator* e = getInstance();
-    if (id == e->lastScanlinesId_) return;
-    if (id == 1) {
-        e->scanlinePattern_ = 0;
-        e->screenProgramIndex_ = 2;
-    } else if (id == 2) {
-        e->scanlinePattern_ = 1;
-        e->screenProgramIndex_ = 2;
-    } else if (id == 0) {
-        e->screenProgramIndex_ = 0;
-    }
-    e->lastScanlinesId_ = id;
-}
+void Emulator::SetScanlines(int id) { getInstance()->presenter_.SetScanlines(id); }
 
 void Emulator::SetAutofire(bool v) { getInstance()->autofire_.store(v); }
 void Emulator::SetFastTouch(bool v) { getInstance()->fastTouch_.store(v); }

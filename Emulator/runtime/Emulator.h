@@ -15,6 +15,7 @@
 
 #include "Emulator/runtime/EmulatorBase.h"
 #include "Emulator/runtime/FrameBuffer.h"
+#include "Emulator/runtime/ScreenPresenter.h"
 #include "game/services/ControlsLayout.h"
 
 class EmulatorHandler;
@@ -152,9 +153,10 @@ public:
     ControlsLayout* getControlsLayout() { return overlayLayout_; }
     ControlsLayout* getDefaultControlsLayout() { return &defaultLayout_; }
     ControlsLayout* getCharacterSelectLayout() { return characterSelectLayoutInUse_; }
-    int getScreenProgramIndex() const { return screenProgramIndex_; }
+    int getScreenProgramIndex() const { return presenter_.getScreenProgramIndex(); }
     // The scanline pattern in use: 0 pattern A, 1 pattern B.
-    int getScanlinePattern() const { return scanlinePattern_; }
+    int getScanlinePattern() const { return presenter_.getScanlinePattern(); }
+    ScreenPresenter& getPresenter() { return presenter_; }
     bool getVideoSettingsChanged() const { return videoSettingsChanged_; }
     void setVideoSettingsChanged(bool changed) { videoSettingsChanged_ = changed; }
 
@@ -184,12 +186,6 @@ private:
     void close();
     void bootBoard(EmulatorBase* board, const char* gameName);
 
-    // Screen programs (GL work, main thread).
-    unsigned buildProgram(const char* name);
-    bool loadShader(const char* fileName, unsigned shaderType, unsigned* shader);
-    void setUniforms(unsigned program);
-    void uploadScanlineTexture();
-    void takeScreenSize();
     void loadControlsLayouts();
 
     // Thread and frame.
@@ -248,18 +244,8 @@ private:
     bool filtering_ = false;
     bool videoSettingsChanged_ = false;
     int aspectRatio_ = 0;
-    unsigned hudProgram_ = 0;
-    unsigned screenProgram_ = 0;
-    unsigned scanlineTexture_ = 0;
-    int screenProgramIndex_ = 0;
-    int scanlinePattern_ = 0;
-    int lastScanlinesId_ = -1;
-    bool glesFallback_ = false;
-    bool shadersReady_ = false;
-    bool hudUniformsDirty_ = true;
-    bool screenUniformsDirty_ = true;
-    int uniformScreenWidth_ = 0;
-    int uniformScreenHeight_ = 0;
+    // Screen and hud programs, scanline texture and their uniforms (GL work, main thread).
+    ScreenPresenter presenter_;
     std::atomic<int> hiddenFrameCount_{0};
     std::atomic<bool> screenHidden_{false};
     int screenWidth_ = 0;

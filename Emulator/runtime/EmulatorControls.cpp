@@ -37,15 +37,6 @@ size_t Emulator::touchCount() {
     return touches_.size();
 }
 
-bool Emulator::isPowerOfTwo(int n) { return n != 0 && (n & (n - 1)) == 0; }
+bool Emulator::isPowerOfTwo(int n) { return ScreenPresenter::isPowerOfTwo(n); }
 
-int Emulator::nextPowerOfTwo(int n) {
-    if (n == 0) return 1;
-    unsigned v = unsigned(n) - 1;
-    v |= v >> 1;
-    v |= v >> 2;
-    v |= v >> 4;
-    v |= v >> 8;
-    v |= v >> 16;
-    return int(v + 1);
-}
+int Emulator::nextPowerOfTwo(int n) { return ScreenPresenter::nextPowerOfTwo(n); }

@@ -18,10 +18,6 @@
 #include "tests/support/OffscreenGL.h"
 #include "tests/support/TestSupport.h"
 
-// The board's frame pacing lives with the emulation thread, which this test does not link.
-void EmulatorBase::paceFrame(float, double) {}
-double EmulatorBase::monotonicSeconds() { return 0.0; }
-
 namespace {
 
 using Rgba = std::array<uint8_t, 4>;
