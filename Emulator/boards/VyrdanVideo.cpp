@@ -111,12 +111,26 @@ void decode_text(vyrdan_board* b) {
 }
 
 template <bool Transparent>
+inline void copy_pixel(uint16_t* dst, uint16_t p, const uint16_t* pal) {
+    if (!Transparent || p != kTransparent) *dst = pal[p & 0x7FF];
+}
+
+template <bool Transparent>
 inline void copy_span(uint16_t* dst, const uint16_t* src, int count, const uint16_t* pal) {
-    for (int x = 0; x < count; x++) {
-        const uint16_t p = src[x];
-        if (!Transparent) dst[x] = pal[p & 0x7FF];
-        else if (p != kTransparent) dst[x] = pal[p & 0x7FF];
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        if (Transparent) {
+            // Four transparent pixels in a row (common on the text layer) leave the line alone.
+            uint64_t four;
+            std::memcpy(&four, src + x, sizeof four);
+            if (four == ~uint64_t{0}) continue;
+        }
+        copy_pixel<Transparent>(dst + x, src[x], pal);
+        copy_pixel<Transparent>(dst + x + 1, src[x + 1], pal);
+        copy_pixel<Transparent>(dst + x + 2, src[x + 2], pal);
+        copy_pixel<Transparent>(dst + x + 3, src[x + 3], pal);
     }
+    for (; x < count; x++) copy_pixel<Transparent>(dst + x, src[x], pal);
 }
 
 // One 512 x 512 layer: each screen line is one or two runs of a bitmap row (the columns wrap).
