@@ -114,7 +114,7 @@ template <int W> inline uint32_t alu_logic(nec_state* s, uint32_t r) {
 }
 // Operation k: 0 ADD 1 OR 2 ADC 3 SBB 4 AND 5 SUB 6 XOR 7 CMP. ADC/SBB fold the carry into the
 // source before the flags are computed.
-template <int W> inline uint32_t alu_op(nec_state* s, int k, uint32_t d, uint32_t v) {
+template <int W> __attribute__((always_inline)) inline uint32_t alu_op(nec_state* s, int k, uint32_t d, uint32_t v) {
     switch (k) {
     case 0: return alu_add<W>(s, d, v);
     case 1: return alu_logic<W>(s, d | v);
