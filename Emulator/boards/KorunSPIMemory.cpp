@@ -148,12 +148,15 @@ void portWrite(korunspi_board* b, uint32_t a, uint32_t v, int width) {
     }
 }
 
-uint32_t i386Read(uint32_t a, int width) {
+// Inlined into each width's callback so the width is a constant and main RAM (tested first: the
+// bulk of all traffic) becomes one load or store.
+__attribute__((always_inline)) inline uint32_t i386Read(uint32_t a, int width) {
     korunspi_board* b = korunspi_current;
     if (!b) return 0;
+    if (a - KORUN_RAM_BASE < 0x40000 - KORUN_RAM_BASE)
+        return loadLE(b->main_ram + (a - KORUN_RAM_BASE), width);
     if (a < KORUN_IO_SIZE) return loadLE(b->io_page + a, width);
     if (a < KORUN_RAM_BASE) return portRead(b, a, width);
-    if (a < 0x40000) return loadLE(b->main_ram + (a - KORUN_RAM_BASE), width);
     if ((a >= 0x200000 && a < 0x400000) || a >= 0xFFE00000u) {
         if (korunspi_rom.program.size() < KORUN_PROGRAM_SIZE) return 0;
         uint32_t o = (a & 0x1FFFFF) & ~uint32_t(width - 1);
@@ -183,16 +186,17 @@ uint32_t i386Read(uint32_t a, int width) {
     return 0;
 }
 
-void i386Write(uint32_t a, uint32_t v, int width, const char* name) {
+__attribute__((always_inline)) inline void i386Write(uint32_t a, uint32_t v, int width,
+                                                    const char* name) {
     korunspi_board* b = korunspi_current;
     if (!b) return;
-    if (a < KORUN_IO_SIZE) {
+    if (a - KORUN_RAM_BASE < 0x40000 - KORUN_RAM_BASE) {
+        storeLE(b->main_ram + (a - KORUN_RAM_BASE), v, width);
+        if (a == 0x1223) std::printf("%s: %u, 0x1223 @ PC=0x%X\n", name, v, i386_get_pc(&b->i386));
+    } else if (a < KORUN_IO_SIZE) {
         storeLE(b->io_page + a, v, width);
     } else if (a < KORUN_RAM_BASE) {
         portWrite(b, a, v, width);
-    } else if (a < 0x40000) {
-        storeLE(b->main_ram + (a - KORUN_RAM_BASE), v, width);
-        if (a == 0x1223) std::printf("%s: %u, 0x1223 @ PC=0x%X\n", name, v, i386_get_pc(&b->i386));
     }
 }
 
