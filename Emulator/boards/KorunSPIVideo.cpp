@@ -120,20 +120,27 @@ void drawLayer(korunspi_board* b, const KorunTilemap& t, uint16_t* frame, int ro
     // Cache sizes are powers of two (512 x 512, 512 x 256).
     const uint32_t wmask = uint32_t(t.width()) - 1, hmask = uint32_t(t.tile_h * t.rows) - 1;
     const uint32_t* pal = b->palette;
+    // A row is one or two runs of the cache line (it wraps at most once: the cache is wider
+    // than the screen), so the inner loops index without masking.
+    const uint32_t start = sx & wmask;
+    const int first = int(wmask + 1 - start) < 320 ? int(wmask + 1 - start) : 320;
     for (int y = 0; y < 240; ++y) {
-        const uint16_t* src = &t.pixels[size_t((sy + uint32_t(y)) & hmask) * (wmask + 1)];
+        const uint16_t* line = &t.pixels[size_t((sy + uint32_t(y)) & hmask) * (wmask + 1)];
         uint16_t* d = frame + size_t(y) * row + 319;
-        uint32_t x0 = sx;
-        if (back) {
-            for (int x = 0; x < 320; ++x, --d) {
-                uint16_t pen = src[(x0 + uint32_t(x)) & wmask];
-                *d = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
-            }
-        } else {
-            for (int x = 0; x < 320; ++x, --d) {
-                uint16_t pen = src[(x0 + uint32_t(x)) & wmask];
-                if (pen >= KORUN_PALETTE_ENTRIES) continue;  // 0xFFFF: transparent
-                *d = blend(pal[pen], *d);
+        for (int part = 0; part < 2; ++part) {
+            const uint16_t* src = part == 0 ? line + start : line;
+            const int n = part == 0 ? first : 320 - first;
+            if (back) {
+                for (int x = 0; x < n; ++x, --d) {
+                    uint16_t pen = src[x];
+                    *d = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
+                }
+            } else {
+                for (int x = 0; x < n; ++x, --d) {
+                    uint16_t pen = src[x];
+                    if (pen >= KORUN_PALETTE_ENTRIES) continue;  // 0xFFFF: transparent
+                    *d = blend(pal[pen], *d);
+                }
             }
         }
     }
