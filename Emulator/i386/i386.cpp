@@ -8,8 +8,8 @@
 i386_fetch_base_fn i386_fetch_provider = nullptr;
 
 const uint8_t* i386_fetch_base = nullptr;
-uint32_t i386_fetch_first = 1;
-uint32_t i386_fetch_span = 0;  // with first > 0 and base null: no region
+uint32_t i386_fetch_first = 0;
+uint64_t i386_fetch_count = 0;  // 0: no region
 
 uint32_t i386_parity[256];
 i386_modrm_regs i386_modrm_map[256];
@@ -46,11 +46,11 @@ void i386_lookup_fetch_region(uint32_t address) {
     if (r.base && r.first <= r.last && address - r.first <= r.last - r.first) {
         i386_fetch_base = r.base;
         i386_fetch_first = r.first;
-        i386_fetch_span = r.last - r.first;
+        i386_fetch_count = uint64_t(r.last - r.first) + 1;
     } else {
         i386_fetch_base = nullptr;
-        i386_fetch_first = 1;
-        i386_fetch_span = 0;
+        i386_fetch_first = 0;
+        i386_fetch_count = 0;
     }
 }
 
@@ -65,7 +65,7 @@ void i386_refresh_fetch(i386_state* s) {
 uint8_t i386_fetch_slow(i386_state* s) {
     uint32_t a = s->fetch_linear;
     i386_lookup_fetch_region(a);
-    if (i386_fetch_base && a - i386_fetch_first <= i386_fetch_span) return i386_fetch_base[a];
+    if (uint64_t(a - i386_fetch_first) < i386_fetch_count) return i386_fetch_base[a];
     return i386_read8(s, a);
 }
 

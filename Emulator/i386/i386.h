@@ -177,9 +177,11 @@ struct i386_modrm_regs {
 extern i386_modrm_regs i386_modrm_map[256];
 
 // The current fetch region (see i386_fetch_region); only the core touches these.
+// A byte at linear a is in the region when a - first < count; count is 0 when there is none,
+// so the test needs no separate check of the base (a 4-GiB region counts 2^32).
 extern const uint8_t* i386_fetch_base;
 extern uint32_t i386_fetch_first;
-extern uint32_t i386_fetch_span;  // last - first
+extern uint64_t i386_fetch_count;
 
 // Cost table (i386_cycles.cpp): 242 indices, real and protected columns.
 enum { I386_COST_COUNT = 242, I386_COST_ARRAY = 318 };
@@ -195,17 +197,34 @@ uint8_t i386_fetch_slow(i386_state* s);  // byte outside the current fetch regio
 
 inline uint8_t i386_fetch_byte(i386_state* s) {
     uint32_t a = s->fetch_linear;
-    uint8_t v = (a - i386_fetch_first <= i386_fetch_span && i386_fetch_base) ? i386_fetch_base[a]
-                                                                             : i386_fetch_slow(s);
+    uint8_t v = uint64_t(a - i386_fetch_first) < i386_fetch_count ? i386_fetch_base[a]
+                                                                   : i386_fetch_slow(s);
     s->eip++;
     s->fetch_linear++;
     return v;
 }
+// Wider fetches take all their bytes at once when the whole operand lies inside the region;
+// otherwise byte by byte, so a region edge behaves exactly as single fetches do.
 inline uint16_t i386_fetch_word(i386_state* s) {
+    uint32_t a = s->fetch_linear;
+    if (uint64_t(a - i386_fetch_first) + 1 < i386_fetch_count) {
+        const uint8_t* base = i386_fetch_base;
+        s->eip += 2;
+        s->fetch_linear = a + 2;
+        return uint16_t(base[a] | base[a + 1] << 8);
+    }
     uint16_t lo = i386_fetch_byte(s);
     return uint16_t(lo | (uint16_t(i386_fetch_byte(s)) << 8));
 }
 inline uint32_t i386_fetch_dword(i386_state* s) {
+    uint32_t a = s->fetch_linear;
+    if (uint64_t(a - i386_fetch_first) + 3 < i386_fetch_count) {
+        const uint8_t* base = i386_fetch_base;
+        s->eip += 4;
+        s->fetch_linear = a + 4;
+        return uint32_t(base[a]) | uint32_t(base[a + 1]) << 8 | uint32_t(base[a + 2]) << 16 |
+               uint32_t(base[a + 3]) << 24;
+    }
     uint32_t lo = i386_fetch_word(s);
     return lo | (uint32_t(i386_fetch_word(s)) << 16);
 }
