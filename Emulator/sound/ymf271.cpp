@@ -248,7 +248,7 @@ inline int64_t wadd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_
 inline int64_t wave(const ymf271_slot& s, int64_t index) { return g_waveforms[s.waveform][(index >> 16) & 0x3FF]; }
 
 // One slot, phase-modulated by input m.
-inline int64_t op_single(ymf271_slot& s, int64_t m) {
+__attribute__((always_inline)) inline int64_t op_single(ymf271_slot& s, int64_t m) {
     int64_t level = slot_tick(s);
     int64_t out = wave(s, wadd(times256(m) * kModulationLevel[s.feedback], s.stepptr)) * level >> 16;
     s.stepptr = wadd(s.stepptr, s.step);
@@ -256,7 +256,7 @@ inline int64_t op_single(ymf271_slot& s, int64_t m) {
 }
 
 // One slot modulated by its own output.
-inline int64_t op_feedback(ymf271_slot& s) {
+__attribute__((always_inline)) inline int64_t op_feedback(ymf271_slot& s) {
     int64_t level = slot_tick(s);
     int64_t fb1 = int64_t(uint32_t(s.feedback_modulation0));
     int64_t out64 = wave(s, wadd(wadd(fb1, s.feedback_modulation1), s.stepptr)) * level;
