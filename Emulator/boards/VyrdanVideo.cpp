@@ -166,12 +166,12 @@ inline void draw_sprite(uint16_t* out, int row, const uint8_t* data, const uint1
 }
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-// A whole sprite (no clipping) 16 pixels a line: the graphic transposed so that each register
+// A sprite whose 16 columns are all on the screen, 16 pixels a line (visible lines l0..l1-1): the graphic transposed so that each register
 // holds one line's 16 pens, the 16-colour palette looked up by byte shuffles, and pen 15 keeps
 // what is under it.
 __attribute__((target("ssse3"))) void draw_sprite_whole(uint16_t* out, int row, const uint8_t* data,
-                                                        const uint16_t* pal, int x, int y, bool flip_lines,
-                                                        bool flip_columns) {
+                                                        const uint16_t* pal, int x, int y, int l0, int l1,
+                                                        bool flip_lines, bool flip_columns) {
     __m128i r[16];
     for (int k = 0; k < 16; k++)
         r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * (flip_columns ? 15 - k : k)));
@@ -181,7 +181,7 @@ __attribute__((target("ssse3"))) void draw_sprite_whole(uint16_t* out, int row, 
     const __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal + 8)), lo_hi_split);
     const __m128i low_bytes = _mm_unpacklo_epi64(p0, p1), high_bytes = _mm_unpackhi_epi64(p0, p1);
     const __m128i fifteen = _mm_set1_epi8(15);
-    for (int l = 0; l < 16; l++) {
+    for (int l = l0; l < l1; l++) {
         const __m128i pens = r[flip_lines ? 15 - l : l];
         const __m128i lo = _mm_shuffle_epi8(low_bytes, pens), hi = _mm_shuffle_epi8(high_bytes, pens);
         const __m128i keep = _mm_cmpeq_epi8(pens, fifteen);
@@ -198,7 +198,7 @@ __attribute__((target("ssse3"))) void draw_sprite_whole(uint16_t* out, int row, 
 const bool kHaveByteShuffle = __builtin_cpu_supports("ssse3");
 #else
 constexpr bool kHaveByteShuffle = false;
-void draw_sprite_whole(uint16_t*, int, const uint8_t*, const uint16_t*, int, int, bool, bool) {}
+void draw_sprite_whole(uint16_t*, int, const uint8_t*, const uint16_t*, int, int, int, int, bool, bool) {}
 #endif
 
 }  // namespace
@@ -230,8 +230,8 @@ void vyrdan_draw_sprites(int mask) {
         // x + k - 16 in 0..223.
         const int l0 = y < 0 ? -y : 0, l1 = y > 240 ? 256 - y : 16;
         const int k0 = x < 16 ? 16 - x : 0, k1 = x > 224 ? 240 - x : 16;
-        if (kHaveByteShuffle && l0 == 0 && l1 == 16 && k0 == 0 && k1 == 16)
-            draw_sprite_whole(out, row, data, pal, x, y, flip_lines, flip_columns);
+        if (kHaveByteShuffle && k0 == 0 && k1 == 16)
+            draw_sprite_whole(out, row, data, pal, x, y, l0, l1, flip_lines, flip_columns);
         else if (flip_columns) draw_sprite<true>(out, row, data, pal, x, y, l0, l1, k0, k1, flip_lines);
         else draw_sprite<false>(out, row, data, pal, x, y, l0, l1, k0, k1, flip_lines);
     }
