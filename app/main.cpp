@@ -1,9 +1,11 @@
-// Program entry. The application shell and front end are not built yet; until they are, the
-// program says so and exits.
+// Program entry. Until the front end's scenes exist, the program opens its window and plays the
+// game chosen by the "gameTag" setting straight away.
 #include <cstdio>
 
+#include "app/GameWindow.h"
+
 int main() {
-    std::printf("Vyrdan Annals: the front end is not built yet; run scripts/test.sh to exercise the "
-                "emulation cores and engine.\n");
-    return 0;
+    GameWindow window;
+    if (!window.open()) return 1;
+    return window.run();
 }

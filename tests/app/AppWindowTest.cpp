@@ -1,0 +1,230 @@
+// The built program in a virtual X server: it boots the game the "gameTag" setting names, shows the
+// stand-in ROM set's picture with the board's proportions and leaves with code 0.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/GxUserDefault.h"
+#include "tests/support/TestSupport.h"
+
+namespace vytest {
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(int x, int y) const { return &rgb[((size_t)y * width + x) * 3]; }
+};
+
+Picture readPng(const std::string& path) {
+    Picture pic;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
+    image.format = PNG_FORMAT_RGB;
+    pic.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) return Picture();
+    pic.width = (int)image.width;
+    pic.height = (int)image.height;
+    return pic;
+}
+
+// Mean red, green and blue over a rectangle of the screenshot (top-left origin).
+struct Mean {
+    double r = 0, g = 0, b = 0;
+};
+Mean mean(const Picture& pic, int x0, int y0, int w, int h) {
+    Mean m;
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++) {
+            const uint8_t* p = pic.at(x, y);
+            m.r += p[0];
+            m.g += p[1];
+            m.b += p[2];
+        }
+    const double n = (double)w * h;
+    m.r /= n;
+    m.g /= n;
+    m.b /= n;
+    return m;
+}
+
+bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+// Pixels of the screenshot region within 60 of a colour on every channel.
+int countNear(const Picture& pic, int x0, int y0, int w, int h, const uint8_t rgb[3]) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++) {
+            const uint8_t* p = pic.at(x, y);
+            bool near = true;
+            for (int i = 0; i < 3; i++) near = near && std::abs(p[i] - rgb[i]) <= 60;
+            n += near;
+        }
+    return n;
+}
+
+// A landmark of the demo's picture that shows which way up it is drawn: a region of the 1024 x 768
+// screenshot that holds pixels of the colour, while the region mirrored top to bottom does not.
+struct Landmark {
+    const char* what;
+    int x, y, w, h;
+    uint8_t rgb[3];
+};
+
+struct Case {
+    const char* name;
+    int gameTag;  // -1: unset
+    int pictureWidth, pictureHeight;
+    Landmark landmark;
+};
+
+// SDL key numbers for the scripted events.
+constexpr int kSdlEscape = 27, kSdlP = 112, kSdlQ = 113, kSdlLeft = 276;
+
+class AppRun {
+protected:
+    // Runs the program for a number of frame ticks with scripted window events; returns its exit
+    // status.
+    int runApp(int frames, const std::string& screenshot, const std::string& events = "") {
+        std::string cmd = "VY_APP_EXIT_AFTER_FRAMES=" + std::to_string(frames) + " VY_APP_SCREENSHOT='" + screenshot +
+                          "' VY_APP_EVENTS='" + events +
+                          "' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' '" APP_EXECUTABLE "' > '" +
+                          dir.file("out.txt") + "' 2>&1";
+        int status = 0;
+        // Parallel runs of xvfb-run -a may pick the same display number; the loser cannot open
+        // it and is run again.
+        for (int attempt = 0; attempt < 4; attempt++) {
+            status = std::system(cmd.c_str());
+            std::vector<uint8_t> text = readFile(dir.file("out.txt"));
+            output.assign(text.begin(), text.end());
+            if (output.find("Couldn't open X11 display") == std::string::npos &&
+                output.find("xvfb-run: error") == std::string::npos)
+                break;
+        }
+        return status;
+    }
+    TempDir dir;
+    std::string output;
+};
+
+class AppWindowTest : public AppRun, public ::testing::TestWithParam<Case> {};
+
+TEST_P(AppWindowTest, ShowsTheStandInPicture) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const Case& c = GetParam();
+    g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
+    if (c.gameTag >= 0) settings->setIntegerForKey("gameTag", c.gameTag);
+    settings->flush();
+
+    const std::string shot = dir.file("shot.png");
+    ASSERT_EQ(runApp(150, shot), 0) << output;
+    Picture pic = readPng(shot);
+    ASSERT_EQ(pic.width, 1024) << output;
+    ASSERT_EQ(pic.height, 768);
+
+    // The picture fills the height with the board's proportions, centred; the sides stay black.
+    const int width = c.pictureWidth * 768 / c.pictureHeight, left = (1024 - width) / 2;
+    for (int x : {left - 20, left + width + 20}) {
+        Mean side = mean(pic, x - 4, 300, 8, 168);
+        EXPECT_LT(side.r + side.g + side.b, 3.0) << "beside the picture at x " << x << "\n" << output;
+    }
+    // Both demos paint their background with blue shades: the middle is blue, not black.
+    Mean centre = mean(pic, 512 - 40, 384 - 40, 80, 80);
+    EXPECT_GT(centre.b, 40.0) << output;
+    EXPECT_GT(centre.b, centre.r + 20) << output;
+    EXPECT_GT(centre.b, centre.g + 20) << output;
+
+    const Landmark& m = c.landmark;
+    EXPECT_GE(countNear(pic, m.x, m.y, m.w, m.h, m.rgb), 10) << m.what << "\n" << output;
+    EXPECT_LT(countNear(pic, m.x, 768 - m.y - m.h, m.w, m.h, m.rgb), 10) << m.what << ", mirrored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, AppWindowTest,
+                         ::testing::Values(
+                             // Upright, three screen pixels a picture pixel: the green band of
+                             // picture rows 230-239 lies near the bottom.
+                             Case{"FirstGame", 3, 224, 256, {"green band", 300, 693, 400, 20, {0, 255, 0}}},
+                             // Turned a quarter, 2.4 screen pixels a frame pixel: frame rows run
+                             // left to right, and the board's mirrored frame puts the white "D"
+                             // at row 8, column 303 low on the left.
+                             Case{"FirstSequelByDefault", -1, 240, 320, {"the D of DEMO", 236, 640, 34, 100, {255, 255, 255}}}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The first game's ship: yellow pixels, and their mean column on the screenshot.
+double shipColumn(const Picture& pic, int* count) {
+    static const uint8_t yellow[3] = {255, 255, 0};
+    double sum = 0;
+    *count = 0;
+    for (int y = 0; y < pic.height; y++)
+        for (int x = 0; x < pic.width; x++)
+            if (countNear(pic, x, y, 1, 1, yellow)) {
+                sum += x;
+                ++*count;
+            }
+    return *count ? sum / *count : 0;
+}
+
+class AppKeysTest : public AppRun, public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 3);
+        g2d::GxUserDefault::sharedUserDefault()->flush();
+    }
+    // The ship's column after a run with the events, or -1 when the run failed.
+    double shipAfter(const std::string& events) {
+        const std::string shot = dir.file("keys.png");
+        if (runApp(150, shot, events) != 0) return -1;
+        int count = 0;
+        double column = shipColumn(readPng(shot), &count);
+        return count > 20 ? column : -1;
+    }
+};
+
+TEST_F(AppKeysTest, ArrowKeyMovesPlayerOneAndPauseHoldsTheGame) {
+    const double rest = shipAfter("");
+    ASSERT_GT(rest, 0) << output;
+    // Left held for 25 ticks: the ship moves 2 picture pixels (6 screen pixels) a frame.
+    const double moved = shipAfter("20:down:" + std::to_string(kSdlLeft) + ",45:up:" + std::to_string(kSdlLeft));
+    ASSERT_GT(moved, 0) << output;
+    EXPECT_LT(moved, rest - 60) << output;
+    // Escape pauses: Left pressed meanwhile does nothing, and P goes on with the game.
+    const double paused = shipAfter("20:down:" + std::to_string(kSdlEscape) + ",21:up:" + std::to_string(kSdlEscape) +
+                                    ",30:down:" + std::to_string(kSdlLeft) + ",60:down:" + std::to_string(kSdlP) +
+                                    ",61:up:" + std::to_string(kSdlP) + ",80:up:" + std::to_string(kSdlLeft));
+    ASSERT_GT(paused, 0) << output;
+    EXPECT_NEAR(paused, rest, 6) << output;
+    const size_t pause = output.find("USER PAUSED"), goOn = output.find("going on");
+    ASSERT_NE(pause, std::string::npos) << output;
+    ASSERT_NE(goOn, std::string::npos) << output;
+    EXPECT_LT(pause, goOn);
+    EXPECT_NE(output.find("running emulation", goOn), std::string::npos) << output;
+}
+
+TEST_F(AppKeysTest, CtrlQAndClosingTheWindowQuit) {
+    struct Quit {
+        const char* what;
+        std::string events;
+        bool quits;
+    };
+    const Quit cases[] = {
+        {"Ctrl+Q", "40:ctrl-down:" + std::to_string(kSdlQ), true},
+        {"window closed", "40:quit", true},
+        {"Q alone", "40:down:" + std::to_string(kSdlQ) + ",41:up:" + std::to_string(kSdlQ), false},
+    };
+    for (const Quit& c : cases) {
+        const std::string shot = dir.file(std::string(c.what) + ".png");
+        EXPECT_EQ(runApp(150, shot, c.events), 0) << c.what << "\n" << output;
+        // The screenshot is written only by a run that lasts all its ticks.
+        EXPECT_EQ(std::filesystem::exists(shot), !c.quits) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace vytest
