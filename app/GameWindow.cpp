@@ -30,12 +30,13 @@ struct Game {
     int stage;
     int characters;
     bool sequelBoard;
+    bool charactersFirst;  // the character count is set before the stage
 };
 const Game kGames[] = {
-    {"vyfi", 8, 2, 6, true},
-    {"vyfi2", 9, 2, 11, true},
-    {"vyjet", 10, 1, 15, true},
-    {"vyrdan", 7, 0, 1, false},
+    {"vyfi", 8, 2, 6, true, false},
+    {"vyfi2", 9, 2, 11, true, false},
+    {"vyjet", 10, 1, 15, true, true},
+    {"vyrdan", 7, 0, 1, false, true},
 };
 
 // Player 1's buttons in the order a key is matched against them, with their settings and default
@@ -176,7 +177,6 @@ bool GameWindow::open() {
         return false;
     }
     opened_ = true;
-    SDL_EnableUNICODE(0);
 
     // What the launch sets up before the runner exists; the runner reads the screen size from it.
     AppConfig::getInstance()->setEdition(7);
@@ -193,25 +193,21 @@ bool GameWindow::open() {
 }
 
 void GameWindow::bootGame() {
-    gameTag_ = settings()->getIntegerForKey("gameTag", 0);
-    if (gameTag_ < 0 || gameTag_ > 3) {
-        std::printf("Unknown gameTag %d; starting game 0\n", gameTag_);
-        gameTag_ = 0;
+    const int tag = settings()->getIntegerForKey("gameTag", 0);
+    if (tag < 0 || tag > 3) {
+        std::printf("No game has gameTag %d; nothing to run\n", tag);
+        return;
     }
-    const Game& game = kGames[gameTag_];
+    const Game& game = kGames[tag];
     sequelBoard_ = game.sequelBoard;
 
     // The arcade start of the mode selection, with its stored choices.
     AppConfig::getInstance()->setGameId(game.gameId);
     AppConfig::getInstance()->setPlayMode(0);
     Emulator::SetDifficulty(settings()->getIntegerForKey("difficuly", 0));
-    if (game.sequelBoard && game.gameId != 10) {
-        Emulator::StageSelect(game.stage);
-        Emulator::SetCharacterCount(game.characters);
-    } else {
-        Emulator::SetCharacterCount(game.characters);
-        Emulator::StageSelect(game.stage);
-    }
+    if (game.charactersFirst) Emulator::SetCharacterCount(game.characters);
+    Emulator::StageSelect(game.stage);
+    if (!game.charactersFirst) Emulator::SetCharacterCount(game.characters);
     EmulatorBase* board = game.sequelBoard ? static_cast<EmulatorBase*>(new KorunSPIEmulator)
                                            : static_cast<EmulatorBase*>(new VyrdanEmulator);
     Emulator::Boot(board, game.romSet);

@@ -54,7 +54,6 @@ private:
 
     int windowWidth_ = 1024;
     int windowHeight_ = 768;
-    int gameTag_ = 0;
     bool sequelBoard_ = false;
     bool opened_ = false;
     // Where the picture goes, in view points with the origin at the bottom left.

@@ -156,6 +156,25 @@ INSTANTIATE_TEST_SUITE_P(Games, AppWindowTest,
                              Case{"FirstSequelByDefault", -1, 240, 320, {"the D of DEMO", 236, 640, 34, 100, {255, 255, 255}}}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+TEST(AppWindowErrorTest, UnknownGameTagBootsNothing) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 7);
+    g2d::GxUserDefault::sharedUserDefault()->flush();
+    struct Run : AppRun {
+        using AppRun::dir;
+        using AppRun::output;
+        using AppRun::runApp;
+    } run;
+    const std::string shot = run.dir.file("shot.png");
+    ASSERT_EQ(run.runApp(30, shot), 0) << run.output;
+    EXPECT_NE(run.output.find("No game has gameTag 7; nothing to run"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Emulator::Boot"), std::string::npos) << run.output;
+    Picture pic = readPng(shot);
+    ASSERT_EQ(pic.width, 1024);
+    Mean centre = mean(pic, 512 - 40, 384 - 40, 80, 80);
+    EXPECT_LT(centre.r + centre.g + centre.b, 3.0);
+}
+
 // The first game's ship: yellow pixels, and their mean column on the screenshot.
 double shipColumn(const Picture& pic, int* count) {
     static const uint8_t yellow[3] = {255, 255, 0};
