@@ -148,7 +148,7 @@ void draw_layer(vyrdan_board* b, const uint16_t* bitmap, uint16_t scroll_y, uint
 }
 
 // One sprite's visible lines l0..l1-1 and columns k0..k1-1. The graphic holds column k, line l at
-// byte k x 16 + l; pen 15 is transparent (kept as a select so mixed pens cost no mispredictions).
+// byte k x 16 + l; pen 15 is transparent.
 template <bool FlipColumns>
 inline void draw_sprite(uint16_t* out, int row, const uint8_t* data, const uint16_t* pal, int x, int y, int l0,
                         int l1, int k0, int k1, bool flip_lines) {
@@ -166,9 +166,9 @@ inline void draw_sprite(uint16_t* out, int row, const uint8_t* data, const uint1
 }
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-// A sprite whose 16 columns are all on the screen, 16 pixels a line (visible lines l0..l1-1): the graphic transposed so that each register
-// holds one line's 16 pens, the 16-colour palette looked up by byte shuffles, and pen 15 keeps
-// what is under it.
+// A sprite whose 16 columns are all on the screen, 16 pixels a line (visible lines l0..l1-1): the
+// graphic transposed so that each register holds one line's 16 pens, the 16-colour palette looked
+// up by byte shuffles, and pen 15 keeps what is under it.
 __attribute__((target("ssse3"))) void draw_sprite_whole(uint16_t* out, int row, const uint8_t* data,
                                                         const uint16_t* pal, int x, int y, int l0, int l1,
                                                         bool flip_lines, bool flip_columns) {
@@ -195,7 +195,8 @@ __attribute__((target("ssse3"))) void draw_sprite_whole(uint16_t* out, int row, 
     }
 }
 
-const bool kHaveByteShuffle = __builtin_cpu_supports("ssse3");
+// Asked during static initialisation, so the CPU model is filled in first.
+const bool kHaveByteShuffle = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 #else
 constexpr bool kHaveByteShuffle = false;
 void draw_sprite_whole(uint16_t*, int, const uint8_t*, const uint16_t*, int, int, int, int, bool, bool) {}
