@@ -130,17 +130,30 @@ void drawLayer(korunspi_board* b, const KorunTilemap& t, uint16_t* frame, int ro
         for (int part = 0; part < 2; ++part) {
             const uint16_t* src = part == 0 ? line + start : line;
             const int n = part == 0 ? first : 320 - first;
+            // Four pixels per pass, then the rest one by one.
+            int x = 0;
             if (back) {
-                for (int x = 0; x < n; ++x, --d) {
-                    uint16_t pen = src[x];
-                    *d = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
+                auto put = [pal](uint16_t pen, uint16_t* p) {
+                    *p = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
+                };
+                for (; x + 4 <= n; x += 4, d -= 4) {
+                    put(src[x], d);
+                    put(src[x + 1], d - 1);
+                    put(src[x + 2], d - 2);
+                    put(src[x + 3], d - 3);
                 }
+                for (; x < n; ++x, --d) put(src[x], d);
             } else {
-                for (int x = 0; x < n; ++x, --d) {
-                    uint16_t pen = src[x];
-                    if (pen >= KORUN_PALETTE_ENTRIES) continue;  // 0xFFFF: transparent
-                    *d = blend(pal[pen], *d);
+                auto put = [pal](uint16_t pen, uint16_t* p) {
+                    if (pen < KORUN_PALETTE_ENTRIES) *p = blend(pal[pen], *p);  // 0xFFFF: transparent
+                };
+                for (; x + 4 <= n; x += 4, d -= 4) {
+                    put(src[x], d);
+                    put(src[x + 1], d - 1);
+                    put(src[x + 2], d - 2);
+                    put(src[x + 3], d - 3);
                 }
+                for (; x < n; ++x, --d) put(src[x], d);
             }
         }
     }
@@ -153,17 +166,16 @@ void drawTile(korunspi_board* b, uint16_t* frame, int row, uint32_t tile, int co
     const uint8_t* src = gfx.data() + size_t(tile) * 256;
     const uint32_t* pal = b->palette + 64 * colour;
     const bool translucent = colour == 28 || colour == 30 || colour == 63;
-    for (int r = 0; r < 16; ++r) {
-        int y = y0 + r;
-        if (y < 0 || y >= 240) continue;
+    // The visible rows and columns of the tile, clipped once.
+    const int r0 = y0 < 0 ? -y0 : 0, r1 = y0 + 16 > 240 ? 240 - y0 : 16;
+    const int c0 = x0 < 0 ? -x0 : 0, c1 = x0 + 16 > 320 ? 320 - x0 : 16;
+    for (int r = r0; r < r1; ++r) {
         const uint8_t* line = src + 16 * (fy ? 15 - r : r);
-        uint16_t* out = frame + size_t(y) * row;
-        for (int c = 0; c < 16; ++c) {
-            int x = x0 + c;
-            if (x < 0 || x >= 320) continue;
+        uint16_t* out = frame + size_t(y0 + r) * row + (319 - x0);
+        for (int c = c0; c < c1; ++c) {
             uint8_t pen = line[fx ? 15 - c : c];
             if (pen == 63) continue;
-            uint16_t* d = out + (319 - x);
+            uint16_t* d = out - c;
             *d = translucent ? blend(pal[pen], *d) : uint16_t(pal[pen]);
         }
     }
