@@ -5,8 +5,10 @@
 
 namespace {
 
+// Inlined into both operand forms of each shift handler: the call cost rivals the operation.
 template <int W>
-inline uint32_t shift_rotate(i386_state* s, uint8_t modrm, uint32_t value, uint32_t count) {
+__attribute__((always_inline)) inline uint32_t shift_rotate(i386_state* s, uint8_t modrm,
+                                                            uint32_t value, uint32_t count) {
     const uint32_t mask = i386_width_mask(W);
     const bool mem = modrm < 0xC0;
     value &= mask;
