@@ -29,12 +29,21 @@ const korunspi_game_info kNoGame = {};
 
 inline uint32_t widthMask(int width) { return width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1; }
 
+// On a little-endian host a guest value is the host's own layout: one load or store.
 inline uint32_t loadLE(const uint8_t* p, int width) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (width == 2) { uint16_t v; std::memcpy(&v, p, 2); return v; }
+    if (width == 4) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+#endif
     uint32_t v = 0;
     for (int i = width - 1; i >= 0; --i) v = (v << 8) | p[i];
     return v;
 }
 inline void storeLE(uint8_t* p, uint32_t v, int width) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (width == 2) { uint16_t h = uint16_t(v); std::memcpy(p, &h, 2); return; }
+    if (width == 4) { std::memcpy(p, &v, 4); return; }
+#endif
     for (int i = 0; i < width; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
