@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "Emulator/boards/KorunSPIBoard.h"
-#include "Emulator/devices/state_stream.h"
+#include "Emulator/common/StateStream.h"
 
 namespace {
 
-using namespace devstate;
+using namespace statestream;
 
 // Moves the cursor to the next multiple of 4 counted from start, without touching the bytes.
 template <typename P>

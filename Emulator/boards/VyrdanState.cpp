@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Emulator/common/StateStream.h"
 #include "Emulator/boards/VyrdanBoard.h"
 
 namespace {
@@ -26,15 +27,9 @@ void get_words(const uint8_t*& p, uint16_t* words, int count) {
     for (int i = 0; i < count; i++, p += 2) words[i] = (uint16_t)(p[0] | p[1] << 8);
 }
 
-void put32(uint8_t*& p, int32_t v) {
-    for (int i = 0; i < 4; i++) *p++ = (uint8_t)((uint32_t)v >> (8 * i));
-}
+void put32(uint8_t*& p, int32_t v) { statestream::put32(p, uint32_t(v)); }
 
-int32_t get32(const uint8_t*& p) {
-    uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
-    p += 4;
-    return (int32_t)v;
-}
+int32_t get32(const uint8_t*& p) { return int32_t(statestream::get32(p)); }
 
 // Loads the stream. Every block is checked for length before it is read, and the two CPU blocks
 // (the only ones that can be refused) are read into copies first, so a short or refused stream

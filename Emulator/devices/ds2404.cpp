@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "Emulator/devices/state_stream.h"
+#include "Emulator/common/StateStream.h"
 
 // The current step; a step index past the list (only a foreign state can hold one) is no step.
 static uint32_t current(const ds2404_device& d) { return d.state_ptr < 8 ? d.state[d.state_ptr] : 0; }
@@ -115,7 +115,7 @@ uint8_t ds2404_read(const ds2404_device& d) {
 }
 
 void ds2404_save_state(const ds2404_device& d, uint8_t*& cursor) {
-    using namespace devstate;
+    using namespace statestream;
     uint8_t* start = cursor;
     put32(cursor, d.reserved0);
     put32(cursor, d.reserved1);
@@ -135,7 +135,7 @@ void ds2404_save_state(const ds2404_device& d, uint8_t*& cursor) {
 }
 
 bool ds2404_load_state(ds2404_device& d, const uint8_t*& cursor, const uint8_t* end) {
-    using namespace devstate;
+    using namespace statestream;
     if (end - cursor < std::ptrdiff_t(DS2404_STATE_SIZE)) return false;
     const uint8_t* start = cursor;
     d.reserved0 = get32(cursor);

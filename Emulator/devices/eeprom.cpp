@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Emulator/devices/state_stream.h"
+#include "Emulator/common/StateStream.h"
 
 const eeprom_config eeprom_board_config = {
     6, 16, "*110", "*101", "*111", "*10000xxxx", "*10011xxxx", 1, 1,
@@ -166,7 +166,7 @@ int eeprom_data_out(eeprom_device& e) {
 }
 
 void eeprom_save_state(const eeprom_device& e, uint8_t*& cursor) {
-    using namespace devstate;
+    using namespace statestream;
     uint8_t* start = cursor;
     put32(cursor, e.default_value);
     put32(cursor, e.image_length);
@@ -187,7 +187,7 @@ void eeprom_save_state(const eeprom_device& e, uint8_t*& cursor) {
 }
 
 bool eeprom_load_state(eeprom_device& e, const uint8_t*& cursor, const uint8_t* end) {
-    using namespace devstate;
+    using namespace statestream;
     if (end - cursor < std::ptrdiff_t(EEPROM_STATE_SIZE)) return false;
     const uint8_t* start = cursor;
     e.default_value = get32(cursor);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Emulator/devices/state_stream.h"
+#include "Emulator/common/StateStream.h"
 
 void flash_create(flash_device& f) {
     f = flash_device();
@@ -248,7 +248,7 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
 }
 
 void flash_save_state(const flash_device& f, uint8_t*& cursor) {
-    using namespace devstate;
+    using namespace statestream;
     put32(cursor, f.reserved);
     put32(cursor, f.size);
     put32(cursor, f.sector_mode);
@@ -263,7 +263,7 @@ void flash_save_state(const flash_device& f, uint8_t*& cursor) {
 }
 
 bool flash_load_state(flash_device& f, const uint8_t*& cursor, const uint8_t* end) {
-    using namespace devstate;
+    using namespace statestream;
     if (end - cursor < std::ptrdiff_t(FLASH_STATE_SIZE)) return false;
     f.reserved = get32(cursor);
     f.size = get32(cursor);

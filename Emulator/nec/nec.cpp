@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Emulator/common/StateStream.h"
 #include "Emulator/nec/necpriv.h"
 
 namespace nec_detail {
@@ -238,15 +239,11 @@ uint16_t nec_get_flags(const nec_state* s) { return compose_flags(s); }
 
 namespace {
 
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-}
-uint32_t get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
-uint16_t get16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+// The 93-byte block's fields at their fixed offsets.
+constexpr auto put32 = statestream::store32;
+constexpr auto put16 = statestream::store16;
+constexpr auto get32 = statestream::load32;
+constexpr auto get16 = statestream::load16;
 
 // Largest overrun one step can leave: a repeated string instruction over 65535 words, plus room.
 constexpr int32_t kMinCyclesLeft = -(1 << 22);

@@ -7,21 +7,15 @@
 #include <cstring>
 #include <ctime>
 
+#include "Emulator/common/StateStream.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/Emulator.h"
 
 namespace {
 
-void put32(unsigned char* p, int32_t v) {
-    uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
-}
-
-int32_t get32(const unsigned char* p) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= uint32_t(p[i]) << (8 * i);
-    return int32_t(u);
-}
+// Signed fields of the records, little-endian.
+void put32(unsigned char* p, int32_t v) { statestream::store32(p, uint32_t(v)); }
+int32_t get32(const unsigned char* p) { return int32_t(statestream::load32(p)); }
 
 // Documents path of a name, as a std::string (empty when it could not be made).
 std::string documentsPath(const char* name) {

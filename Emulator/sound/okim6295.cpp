@@ -1,5 +1,7 @@
 #include "Emulator/sound/okim6295.h"
 
+#include "Emulator/common/StateStream.h"
+
 #include <speex/speex_resampler.h>
 
 #include <cmath>
@@ -79,19 +81,8 @@ void decode(_okim6295_state* chip, int16_t* out, uint32_t m) {
     }
 }
 
-template <typename T>
-void put(uint8_t*& cur, T v) {
-    std::memcpy(cur, &v, sizeof(T));
-    cur += sizeof(T);
-}
-
-template <typename T>
-T get(uint8_t*& cur) {
-    T v;
-    std::memcpy(&v, cur, sizeof(T));
-    cur += sizeof(T);
-    return v;
-}
+using statestream::get;
+using statestream::put;
 
 }  // namespace
 

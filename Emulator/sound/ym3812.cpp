@@ -1,5 +1,7 @@
 #include "Emulator/sound/ym3812.h"
 
+#include "Emulator/common/StateStream.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -551,19 +553,8 @@ void advance(ym3812_chip* c) {
 
 // ---- state stream ----
 
-template <typename T>
-void put(uint8_t*& cur, T v) {
-    std::memcpy(cur, &v, sizeof(T));  // the build is little-endian only
-    cur += sizeof(T);
-}
-
-template <typename T>
-T get(uint8_t*& cur) {
-    T v;
-    std::memcpy(&v, cur, sizeof(T));
-    cur += sizeof(T);
-    return v;
-}
+using statestream::get;
+using statestream::put;
 
 template <typename T>
 T clampv(T v, T lo, T hi) {

@@ -1,5 +1,7 @@
 #include "Emulator/sound/ymf271.h"
 
+#include "Emulator/common/StateStream.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -813,33 +815,12 @@ void ymf271_advance_timers(ymf271_state* chip, double seconds) {
 
 namespace {
 
-void put64(uint8_t*& c, uint64_t v) {
-    for (int i = 0; i < 8; i++) *c++ = uint8_t(v >> (8 * i));
-}
-void put32(uint8_t*& c, uint32_t v) {
-    for (int i = 0; i < 4; i++) *c++ = uint8_t(v >> (8 * i));
-}
-void putDouble(uint8_t*& c, double d) {
-    uint64_t v;
-    std::memcpy(&v, &d, 8);
-    put64(c, v);
-}
-uint64_t get64(const uint8_t*& c) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; i++) v |= uint64_t(*c++) << (8 * i);
-    return v;
-}
-uint32_t get32(const uint8_t*& c) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++) v |= uint32_t(*c++) << (8 * i);
-    return v;
-}
-double getDouble(const uint8_t*& c) {
-    uint64_t v = get64(c);
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-}
+using statestream::get32;
+using statestream::get64;
+using statestream::getDouble;
+using statestream::put32;
+using statestream::put64;
+using statestream::putDouble;
 
 // The 28 register bytes of a slot, in stream order.
 template <typename Slot, typename Fn>

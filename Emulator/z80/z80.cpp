@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Emulator/common/StateStream.h"
+
 uint8_t z80_flags_sz[256];
 uint8_t z80_flags_bit[256];
 uint8_t z80_flags_szp[256];
@@ -251,19 +253,8 @@ void z80_set_line(z80_state* s, int line, uint32_t value) {
     }
 }
 
-static void put32(uint8_t*& c, uint32_t v) {
-    c[0] = uint8_t(v);
-    c[1] = uint8_t(v >> 8);
-    c[2] = uint8_t(v >> 16);
-    c[3] = uint8_t(v >> 24);
-    c += 4;
-}
-
-static uint32_t get32(const uint8_t*& c) {
-    uint32_t v = uint32_t(c[0]) | (uint32_t(c[1]) << 8) | (uint32_t(c[2]) << 16) | (uint32_t(c[3]) << 24);
-    c += 4;
-    return v;
-}
+using statestream::get32;
+using statestream::put32;
 
 void z80_save_state(const z80_state* s, uint8_t*& cursor) {
     uint8_t* c = cursor;
