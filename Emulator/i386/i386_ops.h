@@ -60,3 +60,26 @@ inline bool i386_modrm_address(i386_state* s, uint8_t modrm, uint32_t* linear) {
     *linear = i386_ea_linear(s, sg, off);
     return true;
 }
+
+// Condition codes 0-F of Jcc, SETcc and the short branches.
+template <int CC>
+inline bool i386_condition(const i386_state* s) {
+    switch (CC) {
+    case 0x0: return s->of;
+    case 0x1: return !s->of;
+    case 0x2: return s->cf;
+    case 0x3: return !s->cf;
+    case 0x4: return s->zf;
+    case 0x5: return !s->zf;
+    case 0x6: return s->cf || s->zf;
+    case 0x7: return !s->cf && !s->zf;
+    case 0x8: return s->sf;
+    case 0x9: return !s->sf;
+    case 0xA: return s->pf;
+    case 0xB: return !s->pf;
+    case 0xC: return s->sf != s->of;
+    case 0xD: return s->sf == s->of;
+    case 0xE: return s->zf || s->sf != s->of;
+    default: return !s->zf && s->sf == s->of;
+    }
+}

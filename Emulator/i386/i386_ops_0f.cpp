@@ -4,34 +4,13 @@
 
 namespace {
 
-template <int CC>
-inline bool condition(const i386_state* s) {
-    switch (CC) {
-    case 0x0: return s->of;
-    case 0x1: return !s->of;
-    case 0x2: return s->cf;
-    case 0x3: return !s->cf;
-    case 0x4: return s->zf;
-    case 0x5: return !s->zf;
-    case 0x6: return s->cf || s->zf;
-    case 0x7: return !s->cf && !s->zf;
-    case 0x8: return s->sf;
-    case 0x9: return !s->sf;
-    case 0xA: return s->pf;
-    case 0xB: return !s->pf;
-    case 0xC: return s->sf != s->of;
-    case 0xD: return s->sf == s->of;
-    case 0xE: return s->zf || s->sf != s->of;
-    default: return !s->zf && s->sf == s->of;
-    }
-}
 
 // Near jumps wrap at 64 KiB in 16-bit code with 16-bit operands and look the fetch region up again
 // only when the jump leaves the current megabyte (i386_refresh_fetch).
 template <int CC, int W>
 void jcc(i386_state* s) {
     uint32_t disp = W == 16 ? uint32_t(int32_t(int16_t(i386_fetch_word(s)))) : i386_fetch_dword(s);
-    if (!condition<CC>(s)) {
+    if (!i386_condition<CC>(s)) {
         i386_charge(s, 185);
         return;
     }
@@ -44,7 +23,7 @@ void jcc(i386_state* s) {
 template <int CC>
 void setcc(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
-    uint32_t v = condition<CC>(s) ? 1 : 0;
+    uint32_t v = i386_condition<CC>(s) ? 1 : 0;
     if (modrm >= 0xC0) {
         i386_rm_set(s, modrm, 8, v);
         i386_charge(s, 191);

@@ -228,33 +228,12 @@ void outsb(i386_state* s) { i386_string_out(s, 1); }
 template <int W>
 void outsw(i386_state* s) { i386_string_out(s, W / 8); }
 
-template <int CC>
-inline bool condition(const i386_state* s) {
-    switch (CC) {
-    case 0x0: return s->of;
-    case 0x1: return !s->of;
-    case 0x2: return s->cf;
-    case 0x3: return !s->cf;
-    case 0x4: return s->zf;
-    case 0x5: return !s->zf;
-    case 0x6: return s->cf || s->zf;
-    case 0x7: return !s->cf && !s->zf;
-    case 0x8: return s->sf;
-    case 0x9: return !s->sf;
-    case 0xA: return s->pf;
-    case 0xB: return !s->pf;
-    case 0xC: return s->sf != s->of;
-    case 0xD: return s->sf == s->of;
-    case 0xE: return s->zf || s->sf != s->of;
-    default: return !s->zf && s->sf == s->of;
-    }
-}
 
 // Short jumps move eip and fetch_linear together and skip the fetch-region lookup.
 template <int CC>
 void jcc8(i386_state* s) {
     uint32_t disp = uint32_t(int32_t(int8_t(i386_fetch_byte(s))));
-    if (condition<CC>(s)) {
+    if (i386_condition<CC>(s)) {
         s->eip += disp;
         s->fetch_linear += disp;
         i386_charge(s, 182);
