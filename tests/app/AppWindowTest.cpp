@@ -10,29 +10,11 @@
 #include <vector>
 
 #include "engine/base/GxUserDefault.h"
+#include "tests/support/TestMedia.h"
 #include "tests/support/TestSupport.h"
 
 namespace vytest {
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(int x, int y) const { return &rgb[((size_t)y * width + x) * 3]; }
-};
-
-Picture readPng(const std::string& path) {
-    Picture pic;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
-    image.format = PNG_FORMAT_RGB;
-    pic.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) return Picture();
-    pic.width = (int)image.width;
-    pic.height = (int)image.height;
-    return pic;
-}
 
 // Mean red, green and blue over a rectangle of the screenshot (top-left origin).
 struct Mean {
@@ -42,7 +24,7 @@ Mean mean(const Picture& pic, int x0, int y0, int w, int h) {
     Mean m;
     for (int y = y0; y < y0 + h; y++)
         for (int x = x0; x < x0 + w; x++) {
-            const uint8_t* p = pic.at(x, y);
+            const uint8_t* p = pic.pixel(x, y);
             m.r += p[0];
             m.g += p[1];
             m.b += p[2];
@@ -61,7 +43,7 @@ int countNear(const Picture& pic, int x0, int y0, int w, int h, const uint8_t rg
     int n = 0;
     for (int y = y0; y < y0 + h; y++)
         for (int x = x0; x < x0 + w; x++) {
-            const uint8_t* p = pic.at(x, y);
+            const uint8_t* p = pic.pixel(x, y);
             bool near = true;
             for (int i = 0; i < 3; i++) near = near && std::abs(p[i] - rgb[i]) <= 60;
             n += near;

@@ -10,42 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestMedia.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int row, int col) const {
-        const uint8_t* p = &rgb[((size_t)row * width + col) * 3];
-        return (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
-    }
-};
-
-Picture readPng(const std::string& path) {
-    Picture pic;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
-    image.format = PNG_FORMAT_RGB;
-    pic.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) return Picture();
-    pic.width = (int)image.width;
-    pic.height = (int)image.height;
-    return pic;
-}
-
-// The 16-bit samples and the channel count of a PCM WAV file as board-run writes it.
-std::vector<short> readWav(const std::string& path, int* channels) {
-    std::vector<uint8_t> bytes = vytest::readFile(path);
-    std::vector<short> samples;
-    *channels = 0;
-    if (bytes.size() < 44 || std::string(bytes.begin() + 8, bytes.begin() + 16) != "WAVEfmt ") return samples;
-    *channels = bytes[22] | bytes[23] << 8;
-    for (size_t i = 44; i + 1 < bytes.size(); i += 2) samples.push_back((short)(bytes[i] | bytes[i + 1] << 8));
-    return samples;
-}
 
 // A 5-6-5 pixel of the board's frame as the PNG holds it.
 uint32_t rgb565(int r, int g6, int b) {
@@ -98,7 +66,7 @@ protected:
 };
 
 // Yellow pixels of a picture as (row, column) pairs.
-std::vector<std::pair<int, int>> yellowPixels(const Picture& pic) {
+std::vector<std::pair<int, int>> yellowPixels(const vytest::Picture& pic) {
     std::vector<std::pair<int, int>> at;
     for (int r = 0; r < pic.height; r++)
         for (int c = 0; c < pic.width; c++)
@@ -110,7 +78,7 @@ TEST_P(KorunSPIRomSet, PictureAndTheShipFollowingTheInputs) {
     // Right held for frames 11 to 30, Down for 31 to 40: the ship moves one pixel a frame.
     run("--frames 40 --script '" + script("11 0x8\n31 0x2\n") + "' --png 10:'" + dir.file("a.png") + "' --png 40:'" +
         dir.file("b.png") + "'");
-    Picture a = readPng(dir.file("a.png")), b = readPng(dir.file("b.png"));
+    vytest::Picture a = vytest::readPng(dir.file("a.png")), b = vytest::readPng(dir.file("b.png"));
     ASSERT_EQ(a.width, 320);
     ASSERT_EQ(a.height, 240);
     ASSERT_EQ(b.width, 320);
@@ -140,7 +108,7 @@ TEST_P(KorunSPIRomSet, PictureAndTheShipFollowingTheInputs) {
 TEST_P(KorunSPIRomSet, FmToneThenThePcmSampleOnBothChannels) {
     run("--frames 140 --wav '" + dir.file("s.wav") + "'");
     int channels = 0;
-    std::vector<short> wav = readWav(dir.file("s.wav"), &channels);
+    std::vector<short> wav = vytest::readWav(dir.file("s.wav"), &channels);
     ASSERT_EQ(channels, 2);
     ASSERT_EQ(wav.size(), 140 * kFrame * 2);
     // The demo switches the sound program from its 440 Hz tone to its sample on frame 100; the
@@ -180,11 +148,11 @@ TEST_P(KorunSPIRomSet, ResumedStateMatchesAnUninterruptedRun) {
     run("--frames 200 --script '" + s + "' --save-state 200:'" + dir.file("s.state") + "'");
     run("--frames 400 --script '" + s + "' --load-state '" + dir.file("s.state") + "' --png 400:'" +
         dir.file("c.png") + "' --wav '" + dir.file("c.wav") + "'");
-    Picture a = readPng(dir.file("a.png")), c = readPng(dir.file("c.png"));
+    vytest::Picture a = vytest::readPng(dir.file("a.png")), c = vytest::readPng(dir.file("c.png"));
     ASSERT_EQ(a.width, 320);
     EXPECT_TRUE(a.rgb == c.rgb);
     int ca = 0, cc = 0;
-    std::vector<short> wa = readWav(dir.file("a.wav"), &ca), wc = readWav(dir.file("c.wav"), &cc);
+    std::vector<short> wa = vytest::readWav(dir.file("a.wav"), &ca), wc = vytest::readWav(dir.file("c.wav"), &cc);
     ASSERT_EQ(wa.size(), 400 * kFrame * 2);
     ASSERT_EQ(wc.size(), 200 * kFrame * 2);
     EXPECT_TRUE(std::equal(wc.begin(), wc.end(), wa.begin() + 200 * kFrame * 2));

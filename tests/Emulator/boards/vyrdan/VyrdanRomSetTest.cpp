@@ -9,40 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestMedia.h"
 #include "tests/support/TestSupport.h"
 
 namespace vytest {
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int row, int col) const {
-        const uint8_t* p = &rgb[((size_t)row * width + col) * 3];
-        return (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
-    }
-};
-
-Picture readPng(const std::string& path) {
-    Picture pic;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
-    image.format = PNG_FORMAT_RGB;
-    pic.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) return Picture();
-    pic.width = (int)image.width;
-    pic.height = (int)image.height;
-    return pic;
-}
-
-std::vector<short> readWav(const std::string& path) {
-    std::vector<uint8_t> bytes = readFile(path);
-    std::vector<short> samples;
-    if (bytes.size() < 44) return samples;
-    for (size_t i = 44; i + 1 < bytes.size(); i += 2) samples.push_back((short)(bytes[i] | bytes[i + 1] << 8));
-    return samples;
-}
 
 // A palette word (red bits 0-3, green 4-7, blue 8-11) as the board shows it, expanded to 24 bits.
 uint32_t colour(uint16_t word) {
