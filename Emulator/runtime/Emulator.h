@@ -187,6 +187,7 @@ private:
     void bootBoard(EmulatorBase* board, const char* gameName);
 
     void loadControlsLayouts();
+    void skipIntroOrHowToPlay();
 
     // Thread and frame.
     static void* threadMain(void* self);

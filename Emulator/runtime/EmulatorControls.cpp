@@ -7,14 +7,7 @@ void Emulator::touchBegan(const void* touch, uint64_t packedPosition) {
         touches_[touch] = packedPosition;
     }
     controlsHidden_.store(false);
-    int state = stepState_.load();
-    if (state == 0) {
-        cancelled_.store(true);
-        scheduleEndIntro(10);
-    } else if (state == 3) {
-        cancelled_.store(true);
-        scheduleEndHowToPlay(10);
-    }
+    skipIntroOrHowToPlay();
 }
 
 void Emulator::touchMoved(const void* touch, uint64_t packedPosition) {
@@ -40,3 +33,15 @@ size_t Emulator::touchCount() {
 bool Emulator::isPowerOfTwo(int n) { return ScreenPresenter::isPowerOfTwo(n); }
 
 int Emulator::nextPowerOfTwo(int n) { return ScreenPresenter::nextPowerOfTwo(n); }
+
+// A touch or a button during an intro or a how-to-play ends it, cancelled, ten frames later.
+void Emulator::skipIntroOrHowToPlay() {
+    int state = stepState_.load();
+    if (state == 0) {
+        cancelled_.store(true);
+        scheduleEndIntro(10);
+    } else if (state == 3) {
+        cancelled_.store(true);
+        scheduleEndHowToPlay(10);
+    }
+}

@@ -160,14 +160,7 @@ void Emulator::latchInput() {
     }
     if (!any) return;
     controlsHidden_.store(true);
-    int state = stepState_.load();
-    if (state == 0) {
-        cancelled_.store(true);
-        scheduleEndIntro(10);
-    } else if (state == 3) {
-        cancelled_.store(true);
-        scheduleEndHowToPlay(10);
-    }
+    skipIntroOrHowToPlay();
 }
 
 namespace {
