@@ -383,6 +383,16 @@ void korunspi_install_callbacks(korunspi_board* b) {
     s->write_byte = korunspi_i386_write_byte;
     s->write_word = korunspi_i386_write_word;
     s->write_dword = korunspi_i386_write_dword;
+    // Main RAM is plain memory: the core reaches it without the callbacks, except for the two
+    // addresses the callbacks watch (the 0x1223 write report and the game's idle-loop read).
+    i386_direct_ram ram{};
+    ram.base = b->main_ram;
+    ram.first = KORUN_RAM_BASE;
+    ram.count = 0x40000 - KORUN_RAM_BASE;
+    for (int w = 0; w < 3; ++w) ram.skip_read[w] = ram.skip_write[w] = 0;  // below the window
+    ram.skip_write[0] = 0x1223;
+    ram.skip_read[2] = korunspi_info(b->game).idle_address;
+    i386_set_direct_ram(s, ram);
     i386_fetch_provider = korunspi_fetch_region;
     b->z80.fetch_opcode = b->z80.fetch_argument = b->z80.read_memory = korunspi_z80_read;
     b->z80.write_memory = korunspi_z80_write;

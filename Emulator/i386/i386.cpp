@@ -159,6 +159,12 @@ void i386_reset_keep_callbacks(i386_state* s) {
     s->port_out_byte = saved.port_out_byte;
     s->port_out_word = saved.port_out_word;
     s->port_out_dword = saved.port_out_dword;
+    s->direct = saved.direct;
+}
+
+void i386_set_direct_ram(i386_state* s, const i386_direct_ram& window) {
+    s->direct = window;
+    if (!window.base) s->direct.count = 0;
 }
 
 void i386_run(i386_state* s, int32_t budget) {

@@ -51,6 +51,18 @@ struct i386_fpu_block {
     uint32_t word32;
 };
 
+// Plain board RAM the core reads and writes itself instead of calling the board: byte a lives at
+// base[a - first] for first <= a < first + count. Each access width keeps one address that the
+// board still wants to see through its callback (skip_read/skip_write, indexed 0, 1, 2 for byte,
+// word, doubleword; an address outside the window skips nothing). count 0: no window.
+struct i386_direct_ram {
+    uint8_t* base;
+    uint32_t first;
+    uint32_t count;
+    uint32_t skip_read[3];
+    uint32_t skip_write[3];
+};
+
 struct i386_state {
     uint32_t gpr[8];
     i386_segment seg[6];
@@ -106,6 +118,8 @@ struct i386_state {
     void (*port_out_byte)(uint32_t port, uint32_t value);
     void (*port_out_word)(uint32_t port, uint32_t value);
     void (*port_out_dword)(uint32_t port, uint32_t value);
+    // Board RAM the core may access without the callbacks (see i386_set_direct_ram).
+    i386_direct_ram direct;
 
     uint32_t ident[7];
     uint64_t total_cycles;
@@ -259,37 +273,84 @@ inline void i386_set_reg16(i386_state* s, int half, uint32_t v) {
     r = (r & 0xFFFF0000u) | (v & 0xFFFFu);
 }
 
+// The memory helpers sit on every handler's path; keep them in the handler.
+#define I386_HOT __attribute__((always_inline))
+
+// Sets the direct RAM window (count 0 removes it); see i386_direct_ram. i386_reset clears it.
+void i386_set_direct_ram(i386_state* s, const i386_direct_ram& window);
+
+// True when the whole `width`-byte access at a lies in the direct window and is not the width's
+// skipped address.
+I386_HOT inline bool i386_direct_hit(const i386_state* s, uint32_t a, uint32_t width, uint32_t skip) {
+    return uint64_t(a - s->direct.first) + width <= s->direct.count && a != skip;
+}
+I386_HOT inline uint32_t i386_direct_load(const i386_state* s, uint32_t a, int width) {
+    const uint8_t* p = s->direct.base + (a - s->direct.first);
+    uint32_t v = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    __builtin_memcpy(&v, p, size_t(width));
+#else
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | p[i];
+#endif
+    return v;
+}
+I386_HOT inline void i386_direct_store(i386_state* s, uint32_t a, uint32_t v, int width) {
+    uint8_t* p = s->direct.base + (a - s->direct.first);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    __builtin_memcpy(p, &v, size_t(width));
+#else
+    for (int i = 0; i < width; ++i) p[i] = uint8_t(v >> (8 * i));
+#endif
+}
+
 // Linear memory. Null callbacks (no board installed) read all ones and drop writes.
-inline uint8_t i386_read8(i386_state* s, uint32_t a) {
+I386_HOT inline uint8_t i386_read8(i386_state* s, uint32_t a) {
+    if (i386_direct_hit(s, a, 1, s->direct.skip_read[0])) return uint8_t(i386_direct_load(s, a, 1));
     return s->read_byte ? uint8_t(s->read_byte(a)) : 0xFF;
 }
-inline void i386_write8(i386_state* s, uint32_t a, uint32_t v) {
+I386_HOT inline void i386_write8(i386_state* s, uint32_t a, uint32_t v) {
+    if (i386_direct_hit(s, a, 1, s->direct.skip_write[0])) {
+        i386_direct_store(s, a, v & 0xFF, 1);
+        return;
+    }
     if (s->write_byte) s->write_byte(a, v & 0xFF);
 }
-inline uint16_t i386_read16(i386_state* s, uint32_t a) {
-    if (!(a & 1)) return s->read_word ? uint16_t(s->read_word(a)) : 0xFFFF;
+I386_HOT inline uint16_t i386_read16(i386_state* s, uint32_t a) {
+    if (!(a & 1)) {
+        if (i386_direct_hit(s, a, 2, s->direct.skip_read[1])) return uint16_t(i386_direct_load(s, a, 2));
+        return s->read_word ? uint16_t(s->read_word(a)) : 0xFFFF;
+    }
     uint16_t lo = i386_read8(s, a);
     return uint16_t(lo | (i386_read8(s, a + 1) << 8));
 }
-inline void i386_write16(i386_state* s, uint32_t a, uint32_t v) {
+I386_HOT inline void i386_write16(i386_state* s, uint32_t a, uint32_t v) {
     if (!(a & 1)) {
-        if (s->write_word) s->write_word(a, v & 0xFFFF);
+        if (i386_direct_hit(s, a, 2, s->direct.skip_write[1]))
+            i386_direct_store(s, a, v & 0xFFFF, 2);
+        else if (s->write_word)
+            s->write_word(a, v & 0xFFFF);
         return;
     }
     i386_write8(s, a, v);
     i386_write8(s, a + 1, v >> 8);
 }
-inline uint32_t i386_read32(i386_state* s, uint32_t a) {
-    if (!(a & 3)) return s->read_dword ? s->read_dword(a) : 0xFFFFFFFFu;
+I386_HOT inline uint32_t i386_read32(i386_state* s, uint32_t a) {
+    if (!(a & 3)) {
+        if (i386_direct_hit(s, a, 4, s->direct.skip_read[2])) return i386_direct_load(s, a, 4);
+        return s->read_dword ? s->read_dword(a) : 0xFFFFFFFFu;
+    }
     uint32_t v = i386_read8(s, a);
     v |= uint32_t(i386_read8(s, a + 1)) << 8;
     v |= uint32_t(i386_read8(s, a + 2)) << 16;
     v |= uint32_t(i386_read8(s, a + 3)) << 24;
     return v;
 }
-inline void i386_write32(i386_state* s, uint32_t a, uint32_t v) {
+I386_HOT inline void i386_write32(i386_state* s, uint32_t a, uint32_t v) {
     if (!(a & 3)) {
-        if (s->write_dword) s->write_dword(a, v);
+        if (i386_direct_hit(s, a, 4, s->direct.skip_write[2]))
+            i386_direct_store(s, a, v, 4);
+        else if (s->write_dword)
+            s->write_dword(a, v);
         return;
     }
     i386_write8(s, a, v);

@@ -132,6 +132,66 @@ TEST_F(I386Core, MemoryAccessWidthsSplitsAndOrder) {
     }
 }
 
+// Board RAM the core reaches directly: inside the window no callback runs; the width's skipped
+// address, an access that crosses the window's end and everything outside still use the bus.
+TEST_F(I386Core, DirectRamWindowBypassesTheCallbacksExceptWhereTheBoardWatches) {
+    i386_direct_ram ram{};
+    ram.base = bus.low.data() + 0x1000;
+    ram.first = 0x1000;
+    ram.count = 6;  // 0x1000 - 0x1005
+    for (int w = 0; w < 3; ++w) ram.skip_read[w] = ram.skip_write[w] = 0;
+    ram.skip_read[1] = 0x1002;
+    ram.skip_write[0] = 0x1003;
+    i386_set_direct_ram(&s, ram);
+    struct Case {
+        const char* name;
+        char kind;
+        int width;
+        uint32_t address, value;
+        std::vector<Access> expected;  // callback traffic
+    };
+    const Case cases[] = {
+        {"byte read inside", 'R', 8, 0x1001, 0x11, {}},
+        {"word read skipped", 'R', 16, 0x1002, 0x3322, {{'R', 16, 0x1002, 0x3322}}},
+        {"word read inside", 'R', 16, 0x1004, 0x5544, {}},
+        {"dword read inside", 'R', 32, 0x1000, 0x33221100, {}},
+        {"dword read over the end", 'R', 32, 0x1004, 0x77665544, {{'R', 32, 0x1004, 0x77665544}}},
+        {"odd word read over the end", 'R', 16, 0x1005, 0x6655, {{'R', 8, 0x1006, 0x66}}},
+        {"dword read below", 'R', 32, 0x0FFC, 0, {{'R', 32, 0x0FFC, 0}}},
+        {"byte write skipped", 'W', 8, 0x1003, 0xA3, {{'W', 8, 0x1003, 0xA3}}},
+        {"byte write inside", 'W', 8, 0x1001, 0xA1, {}},
+        {"word write inside", 'W', 16, 0x1004, 0xB5B4, {}},
+        {"dword write inside", 'W', 32, 0x1000, 0xC3C2C1C0, {}},
+        {"dword write over the end", 'W', 32, 0x1004, 0xD7D6D5D4, {{'W', 32, 0x1004, 0xD7D6D5D4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t i = 0; i < 8; ++i) bus.poke(0x1000 + i, 0x11 * i, 8);
+        bus.poke(0x0FFC, 0, 32);
+        bus.log.clear();
+        if (c.kind == 'R') {
+            uint32_t v = c.width == 8 ? i386_read8(&s, c.address)
+                         : c.width == 16 ? i386_read16(&s, c.address) : i386_read32(&s, c.address);
+            EXPECT_EQ(v, c.value);
+        } else {
+            if (c.width == 8) i386_write8(&s, c.address, c.value);
+            else if (c.width == 16) i386_write16(&s, c.address, c.value);
+            else i386_write32(&s, c.address, c.value);
+            EXPECT_EQ(bus.peek(c.address, c.width), c.value);
+        }
+        EXPECT_EQ(bus.log, c.expected);
+    }
+    // A reset forgets the window: the board installs it again with its callbacks.
+    {
+        vytest::StdoutCapture cap;
+        i386_reset(&s);
+    }
+    install_callbacks(s);
+    bus.log.clear();
+    i386_read8(&s, 0x1001);
+    EXPECT_EQ(bus.log.size(), 1u);
+}
+
 TEST_F(I386Core, SegmentOverridesCostAndPrecedence) {
     bus.poke(0x1000, 0x0005, 16);  // DS:[BX]
     bus.poke(0x2000, 0x0100, 16);  // ES:[BX] (ES base 0x1000)
