@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "tests/Emulator/i386/i386_singlestep.h"
+
 #include "tests/Emulator/i386/i386_harness.h"
 
 using namespace i386test;
@@ -43,9 +45,6 @@ Skips read_skips(const std::string& path) {
     return skips;
 }
 
-const char* kRegs[8] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
-const char* kSegs[4] = {"es", "cs", "ss", "ds"};
-
 TEST_F(I386Core, AgreesWithRecordedCasesBelow80) {
     const std::string dir = vytest::testDataDir() + "/x86-8086";
     std::ifstream meta_in(dir + "/metadata.json");
@@ -70,57 +69,18 @@ TEST_F(I386Core, AgreesWithRecordedCasesBelow80) {
 
         const nlohmann::json& ini = t["initial"];
         const nlohmann::json& fin = t["final"];
-        for (int i = 0; i < 8; ++i) s.gpr[i] = ini["regs"][kRegs[i]];
-        for (int i = 0; i < 4; ++i) {
-            s.seg[i].selector = uint16_t(ini["regs"][kSegs[i]]);
-            s.seg[i].base = uint32_t(s.seg[i].selector) << 4;
-        }
-        s.cs_far_loaded = 1;
-        s.eip = ini["regs"]["ip"];
-        i386_decompose_eflags(&s, uint32_t(ini["regs"]["flags"]));
         std::vector<uint32_t> touched;
-        for (const auto& r : ini["ram"]) {
-            bus.low[size_t(r[0])] = uint8_t(r[1]);
-            touched.push_back(r[0]);
-        }
-        i386_refresh_fetch(&s);
-        i386_lookup_fetch_region(s.fetch_linear);
-        bus.log.clear();
+        load_8086_case(s, bus, ini, touched);
         s.cycles_left = 1000;
         step();
 
         // The 386 forms linear addresses past 1 MiB and does not wrap IP at 64 KiB: such cases
         // are outside what the two processors share.
-        bool beyond = s.eip > 0xFFFF || s.fetch_linear > 0x100000;
-        for (const Access& a : bus.log) beyond |= a.address + uint32_t(a.width / 8) > 0x100000;
-        for (const Access& a : bus.log)
-            if (a.kind == 'W')
-                for (int k = 0; k < a.width / 8; ++k) touched.push_back(a.address + uint32_t(k));
-        if (!beyond) {
+        if (!beyond_8086(s, bus, touched)) {
             ++checked;
-            std::ostringstream diff;
-            diff << std::hex;
-            for (int i = 0; i < 8; ++i) {
-                uint32_t want = fin["regs"].contains(kRegs[i]) ? uint32_t(fin["regs"][kRegs[i]])
-                                                               : uint32_t(ini["regs"][kRegs[i]]);
-                if (s.gpr[i] != want) diff << " " << kRegs[i] << "=" << s.gpr[i] << "/" << want;
-            }
-            for (int i = 0; i < 4; ++i) {
-                uint32_t want = fin["regs"].contains(kSegs[i]) ? uint32_t(fin["regs"][kSegs[i]])
-                                                               : uint32_t(ini["regs"][kSegs[i]]);
-                if (s.seg[i].selector != want) diff << " " << kSegs[i] << "=" << s.seg[i].selector << "/" << want;
-            }
-            uint32_t want_ip = fin["regs"].contains("ip") ? uint32_t(fin["regs"]["ip"]) : uint32_t(ini["regs"]["ip"]);
-            if (s.eip != want_ip) diff << " ip=" << s.eip << "/" << want_ip;
-            uint32_t want_flags = fin["regs"].contains("flags") ? uint32_t(fin["regs"]["flags"])
-                                                                : uint32_t(ini["regs"]["flags"]);
-            if ((i386_compose_eflags(&s) ^ want_flags) & fmask)
-                diff << " flags=" << i386_compose_eflags(&s) << "/" << want_flags;
-            for (const auto& r : fin["ram"])
-                if (bus.low[size_t(r[0])] != uint8_t(r[1]))
-                    diff << " [" << uint32_t(r[0]) << "]=" << int(bus.low[size_t(r[0])]) << "/" << int(r[1]);
-            if (!diff.str().empty() && ++failures[opname] == 1)
-                ADD_FAILURE() << "opcode " << opname << " \"" << std::string(t["name"]) << "\":" << diff.str();
+            std::string diff = diff_8086_case(s, bus, ini, fin, fmask, 0xFFFFFFFFu);
+            if (!diff.empty() && ++failures[opname] == 1)
+                ADD_FAILURE() << "opcode " << opname << " \"" << std::string(t["name"]) << "\":" << diff;
         }
         for (uint32_t a : touched)
             if (a < bus.low.size()) bus.low[a] = 0;
