@@ -20,6 +20,17 @@ i386_segment descriptor(i386_state* s, uint16_t selector) {
     return d;
 }
 
+// The caller's CS and EIP, as doublewords or words.
+void push_return_address(i386_state* s, bool wide) {
+    if (wide) {
+        i386_push32(s, s->seg[I386_CS].selector);
+        i386_push32(s, s->eip);
+    } else {
+        i386_push16(s, s->seg[I386_CS].selector);
+        i386_push16(s, s->eip);
+    }
+}
+
 void finish(i386_state* s, uint16_t cs, uint32_t eip) {
     s->seg[I386_CS].selector = cs;
     s->eip = eip;
@@ -75,13 +86,7 @@ void call_gate(i386_state* s, uint16_t sel) {
         if (gate32 ? s->gpr[I386_ESP] <= 7 : (s->gpr[I386_ESP] & 0xFFFF) <= 3)
             FAIL(12, 0, "CALL: Stack has no room for return address.");
         if (target > e.limit) FAIL(13, 0, "CALL: EIP is past segment limit.");
-        if (gate32) {
-            i386_push32(s, s->seg[I386_CS].selector);
-            i386_push32(s, s->eip);
-        } else {
-            i386_push16(s, s->seg[I386_CS].selector);
-            i386_push16(s, s->eip);
-        }
+        push_return_address(s, gate32);
         s->cs_far_loaded = 1;
         finish(s, q, target);
         return;
@@ -135,13 +140,7 @@ void call_gate(i386_state* s, uint16_t sel) {
     const uint32_t old_base = descriptor(s, old_ss).base;
     for (uint32_t i = count; i-- > 0;) i386_push16(s, i386_read16(s, old_base + old_sp + 2 * i));
     s->cpl = uint8_t(l);
-    if (gate32) {
-        i386_push32(s, s->seg[I386_CS].selector);
-        i386_push32(s, s->eip);
-    } else {
-        i386_push16(s, s->seg[I386_CS].selector);
-        i386_push16(s, s->eip);
-    }
+    push_return_address(s, gate32);
     s->cs_far_loaded = 1;
     finish(s, uint16_t((q & 0xFFFC) | l), target);
 }
@@ -172,13 +171,7 @@ void i386_far_call_protected(i386_state* s, uint16_t sel, uint32_t offset, int o
         if (operand32 ? s->gpr[I386_ESP] <= 7 : (s->gpr[I386_ESP] & 0xFFFF) <= 3)
             FAIL(12, 0, "CALL: Stack has no room for return address.");
         if (offset > d.limit) FAIL(13, 0, "CALL: EIP is past segment limit.");
-        if (operand32) {
-            i386_push32(s, s->seg[I386_CS].selector);
-            i386_push32(s, s->eip);
-        } else {
-            i386_push16(s, s->seg[I386_CS].selector);
-            i386_push16(s, s->eip);
-        }
+        push_return_address(s, operand32);
         s->cs_far_loaded = 1;
         finish(s, cs, offset);
         return;
