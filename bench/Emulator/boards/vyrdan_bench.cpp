@@ -46,6 +46,12 @@ bool writeWhole(const std::string& path, const std::vector<uint8_t>& data) {
     return std::fclose(f) == 0 && ok;
 }
 
+uint64_t fnv1a(uint64_t h, const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
 // Writes the stress ROM set under a new resource root; returns the root, or "" on failure.
 std::string makeRomSet() {
     char root[] = "/tmp/vyrdan-bench-XXXXXX";
@@ -95,10 +101,20 @@ void BM_VyrdanStressFrame(benchmark::State& state) {
     }
     std::vector<uint16_t> screen(224 * 256);
     std::vector<short> sound(1470);
-    for (int i = 0; i < 10; i++) {
+    // Warm-up frames double as a fingerprint of the output: a speed change that alters a pixel, a
+    // sample or a state byte shows up as a different digest.
+    uint64_t digest = 1469598103934665603ull;
+    for (int i = 0; i < 300; i++) {
         board.runFrame(1, 0, 1);
         board.render(screen.data(), 224);
+        int got = audio.read(sound.data(), 1470);
+        digest = fnv1a(digest, screen.data(), screen.size() * sizeof screen[0]);
+        if (got > 0) digest = fnv1a(digest, sound.data(), (size_t)got * sizeof sound[0]);
     }
+    std::vector<uint8_t> block((size_t)vyrdan_state_size());
+    vyrdan_save_state(vyrdan_current, block.data(), (int)block.size());
+    digest = fnv1a(digest, block.data(), block.size());
+    std::fprintf(stderr, "vyrdan stress digest after 300 frames: %016llx\n", (unsigned long long)digest);
     for (auto _ : state) {
         board.runFrame(1, 0, 1);
         board.render(screen.data(), 224);

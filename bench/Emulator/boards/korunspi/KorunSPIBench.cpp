@@ -3,6 +3,7 @@
 // Reports frames per host second as a multiple of the board's 54 frames per second.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,12 @@ int noScore(int, const char*) { return 0; }
 void quietHost() {
     korunspi_host = {noIntro, zero, one,    zero,  zero, none,    none2,      none,       none,      noneB, noneB,
                      no,      nothing, no,  zero,  none, no,      noLoad,     settingInt, settingBool, noScore};
+}
+
+uint64_t fnv1a(uint64_t h, const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
 }
 
 void setUpStress(korunspi_board* b) {
@@ -85,6 +92,21 @@ void BM_KorunSPIFrames(benchmark::State& state) {
     setUpStress(b);
     std::vector<int16_t> sound(816 * 2);
     std::vector<uint16_t> frame(320 * 240);
+    // Warm-up frames double as a fingerprint of the output: a speed change that alters a pixel, a
+    // sample or a state byte shows up as a different digest.
+    uint64_t digest = 1469598103934665603ull;
+    for (int i = 0; i < 300; ++i) {
+        ymf271_update(&b->ymf271, 816, sound.data());
+        korunspi_run_frame(b);
+        b->scroll[0]++;
+        korunspi_render(b, frame.data(), 320, false);
+        digest = fnv1a(digest, sound.data(), sound.size() * sizeof sound[0]);
+        digest = fnv1a(digest, frame.data(), frame.size() * sizeof frame[0]);
+    }
+    std::vector<uint8_t> block(korunspi_state_size());
+    korunspi_save_state(b, block.data());
+    digest = fnv1a(digest, block.data(), block.size());
+    std::fprintf(stderr, "korunspi stress digest after 300 frames: %016llx\n", (unsigned long long)digest);
     int64_t frames = 0;
     for (auto _ : state) {
         ymf271_update(&b->ymf271, 816, sound.data());
