@@ -3,12 +3,14 @@
 #include "Emulator/common/StateStream.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -198,28 +200,116 @@ void key_on(ymf271_slot& s) {
 inline int32_t wadd32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 inline int32_t wsub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 
-inline void update_envelope(ymf271_slot& s) {
-    switch (s.env_state) {
+// Two's-complement arithmetic that wraps instead of being undefined: a loaded state may hold
+// any phase or feedback value. For values in range the results are the plain ones.
+inline int64_t times256(int64_t v) { return int64_t(uint64_t(v) << 8); }
+inline int64_t wadd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
+
+// A slot's running values, held in locals for one render call. Registers cannot change during
+// a call, so everything that follows from them is looked up once; the pitch-LFO step and the
+// output level are recomputed only when the LFO index or the envelope's table index moves.
+struct Op {
+    ymf271_slot* slot;
+    const int16_t* wave;
+    const int32_t* lfoAmp;
+    const double* lfoPitch;
+    int64_t stepptr, step, fb0, fb1;
+    int64_t modLevel, fbLevel;  // modulation and feedback factors of the slot's feedback field
+    int64_t amsFactor;
+    int64_t tlLevel;
+    int64_t am;
+    int64_t level;
+    int64_t chL, chR;
+    double stepBase, stepMult, stepScale;
+    double lfoPhasemod;
+    uint32_t lfoPhase, lfoStep;
+    int32_t volume, envState;
+    int32_t attack, decay1, decay2, release;
+    int32_t decay1Floor;
+    int32_t lfoAmplitude;
+    int lfoIndex;  // -1 until the first sample of the call
+    int envIndex;  // -1 when the level must be recomputed
+    uint8_t active;
+};
+
+void op_load(Op& o, ymf271_slot& s) {
+    o.slot = &s;
+    o.wave = g_waveforms[s.waveform];
+    o.lfoAmp = g_lfo_amplitude[s.lfowave];
+    o.lfoPitch = g_lfo_pitch[s.lfowave][s.pms];
+    o.stepptr = s.stepptr;
+    o.step = s.step;
+    o.fb0 = s.feedback_modulation0;
+    o.fb1 = s.feedback_modulation1;
+    o.modLevel = kModulationLevel[s.feedback];
+    o.fbLevel = kFeedbackLevel[s.feedback];
+    o.amsFactor = kAmsFactor[s.ams];
+    o.tlLevel = g_total_level[s.tl];
+    o.am = 0;
+    o.level = 0;
+    o.chL = g_channel_level[s.ch0_level];
+    o.chR = g_channel_level[s.ch1_level];
+    // The same factors, in the same order, as calculate_step.
+    if (s.waveform == 7) {
+        o.stepBase = double(int(s.fns * 2) | 0x1000);
+        o.stepScale = kBlockFactor[s.block] * kFsFactor[s.fs] * 0.125;
+    } else {
+        o.stepBase = double(s.fns);
+        o.stepScale = kBlockFactor[s.block] * 0.25;
+    }
+    o.stepMult = kMultipleFactor[s.multiple];
+    o.lfoPhasemod = s.lfo_phasemod;
+    o.lfoPhase = s.lfo_phase;
+    o.lfoStep = s.lfo_step;
+    o.volume = s.volume;
+    o.envState = s.env_state;
+    o.attack = s.env_attack_step;
+    o.decay1 = s.env_decay1_step;
+    o.decay2 = s.env_decay2_step;
+    o.release = s.env_release_step;
+    o.decay1Floor = 255 - 16 * int(s.decay1lvl);
+    o.lfoAmplitude = s.lfo_amplitude;
+    o.lfoIndex = -1;
+    o.envIndex = -1;
+    o.active = s.active;
+}
+
+void op_store(const Op& o) {
+    ymf271_slot& s = *o.slot;
+    s.stepptr = o.stepptr;
+    s.step = o.step;
+    s.feedback_modulation0 = o.fb0;
+    s.feedback_modulation1 = o.fb1;
+    s.lfo_phasemod = o.lfoPhasemod;
+    s.lfo_phase = o.lfoPhase;
+    s.volume = o.volume;
+    s.env_state = o.envState;
+    s.lfo_amplitude = o.lfoAmplitude;
+    s.active = o.active;
+}
+
+__attribute__((always_inline)) inline void update_envelope(Op& o) {
+    switch (o.envState) {
     case 0:
-        s.volume = wadd32(s.volume, s.env_attack_step);
-        if (s.volume >= 0xFF0000) {
-            s.volume = 0xFF0000;
-            s.env_state = 1;
+        o.volume = wadd32(o.volume, o.attack);
+        if (o.volume >= 0xFF0000) {
+            o.volume = 0xFF0000;
+            o.envState = 1;
         }
         break;
     case 1:
-        s.volume = wsub32(s.volume, s.env_decay1_step);
-        if (255 - 16 * int(s.decay1lvl) >= (s.volume >> 16)) s.env_state = 2;
+        o.volume = wsub32(o.volume, o.decay1);
+        if (o.decay1Floor >= (o.volume >> 16)) o.envState = 2;
         break;
     case 2:
-        s.volume = wsub32(s.volume, s.env_decay2_step);
-        if (s.volume < 0) s.volume = 0;
+        o.volume = wsub32(o.volume, o.decay2);
+        if (o.volume < 0) o.volume = 0;
         break;
     case 3:
-        s.volume = wsub32(s.volume, s.env_release_step);
-        if (s.volume <= 0) {
-            s.active = 0;
-            s.volume = 0;
+        o.volume = wsub32(o.volume, o.release);
+        if (o.volume <= 0) {
+            o.active = 0;
+            o.volume = 0;
         }
         break;
     default:
@@ -228,56 +318,61 @@ inline void update_envelope(ymf271_slot& s) {
 }
 
 // The per-sample slot values every operator routine computes first; returns the slot's level.
-__attribute__((always_inline)) inline int64_t slot_tick(ymf271_slot& s) {
-    update_envelope(s);
-    s.lfo_phase += s.lfo_step;
-    int j = (s.lfo_phase >> 8) & 0xFF;
-    s.lfo_amplitude = g_lfo_amplitude[s.lfowave][j];
-    s.lfo_phasemod = g_lfo_pitch[s.lfowave][s.pms][j];
-    calculate_step(s);
-
-    int64_t am = s.ams == 0 ? 0x10000 : 0x10000 - ((int64_t(s.lfo_amplitude) * kAmsFactor[s.ams]) >> 16);
-    int idx = 255 - (s.volume >> 16);
+__attribute__((always_inline)) inline int64_t slot_tick(Op& o) {
+    update_envelope(o);
+    o.lfoPhase += o.lfoStep;
+    int j = (o.lfoPhase >> 8) & 0xFF;
+    if (__builtin_expect(j != o.lfoIndex, 0)) {
+        o.lfoIndex = j;
+        o.lfoAmplitude = o.lfoAmp[j];
+        o.lfoPhasemod = o.lfoPitch[j];
+        double st = o.lfoPhasemod * o.stepBase;
+        st = st * o.stepMult;
+        st = st * o.stepScale;
+        o.step = int64_t(st);
+        o.am = o.amsFactor == 0 ? 0x10000 : 0x10000 - ((int64_t(o.lfoAmplitude) * o.amsFactor) >> 16);
+        o.envIndex = -1;
+    }
+    int idx = 255 - (o.volume >> 16);
     idx = idx < 0 ? 0 : (idx > 255 ? 255 : idx);  // volume outside 0..255 reads the table's ends
-    return int64_t(g_total_level[s.tl]) * ((am * g_env_volume[idx]) >> 16) >> 16;
+    if (__builtin_expect(idx != o.envIndex, 0)) {
+        o.envIndex = idx;
+        o.level = o.tlLevel * ((o.am * g_env_volume[idx]) >> 16) >> 16;
+    }
+    return o.level;
 }
 
-// Two's-complement arithmetic that wraps instead of being undefined: a loaded state may hold
-// any phase or feedback value. For values in range the results are the plain ones.
-inline int64_t times256(int64_t v) { return int64_t(uint64_t(v) << 8); }
-inline int64_t wadd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
-
-inline int64_t wave(const ymf271_slot& s, int64_t index) { return g_waveforms[s.waveform][(index >> 16) & 0x3FF]; }
+inline int64_t wave(const Op& o, int64_t index) { return o.wave[(index >> 16) & 0x3FF]; }
 
 // One slot, phase-modulated by input m.
-__attribute__((always_inline)) inline int64_t op_single(ymf271_slot& s, int64_t m) {
+__attribute__((always_inline)) inline int64_t op_single(Op& s, int64_t m) {
     int64_t level = slot_tick(s);
-    int64_t out = wave(s, wadd(times256(m) * kModulationLevel[s.feedback], s.stepptr)) * level >> 16;
+    int64_t out = wave(s, wadd(times256(m) * s.modLevel, s.stepptr)) * level >> 16;
     s.stepptr = wadd(s.stepptr, s.step);
     return out;
 }
 
 // One slot modulated by its own output.
-__attribute__((always_inline)) inline int64_t op_feedback(ymf271_slot& s) {
+__attribute__((always_inline)) inline int64_t op_feedback(Op& s) {
     int64_t level = slot_tick(s);
-    int64_t fb1 = int64_t(uint32_t(s.feedback_modulation0));
-    int64_t out64 = wave(s, wadd(wadd(fb1, s.feedback_modulation1), s.stepptr)) * level;
-    s.feedback_modulation0 = s.feedback_modulation1;
-    s.feedback_modulation1 = times256(kFeedbackLevel[s.feedback] * (out64 >> 16)) >> 4;
+    int64_t fb1 = int64_t(uint32_t(s.fb0));
+    int64_t out64 = wave(s, wadd(wadd(fb1, s.fb1), s.stepptr)) * level;
+    s.fb0 = s.fb1;
+    s.fb1 = times256(s.fbLevel * (out64 >> 16)) >> 4;
     s.stepptr = wadd(s.stepptr, s.step);
     return out64 >> 16;
 }
 
 // Slot a (with feedback) modulates slot b.
-inline int64_t op_pair(ymf271_slot& a, ymf271_slot& b) {
+__attribute__((always_inline)) inline int64_t op_pair(Op& a, Op& b) {
     int64_t la = slot_tick(a);
     int64_t lb = slot_tick(b);
-    int64_t avg = wadd(a.feedback_modulation0, a.feedback_modulation1) / 2;
+    int64_t avg = wadd(a.fb0, a.fb1) / 2;
     int64_t x = wave(a, wadd(avg, a.stepptr));
     int64_t r = times256(x * la >> 16);
-    a.feedback_modulation0 = a.feedback_modulation1;
-    a.feedback_modulation1 = r * kFeedbackLevel[a.feedback] >> 4;
-    int64_t y = wave(b, wadd(kModulationLevel[b.feedback] * r, b.stepptr));
+    a.fb0 = a.fb1;
+    a.fb1 = r * a.fbLevel >> 4;
+    int64_t y = wave(b, wadd(b.modLevel * r, b.stepptr));
     int64_t out = y * lb >> 16;
     a.stepptr = wadd(a.stepptr, a.step);
     b.stepptr = wadd(b.stepptr, b.step);
@@ -285,15 +380,15 @@ inline int64_t op_pair(ymf271_slot& a, ymf271_slot& b) {
 }
 
 // Slot a modulates slot b, whose output feeds back into a.
-inline int64_t op_pair_out_feedback(ymf271_slot& a, ymf271_slot& b) {
+__attribute__((always_inline)) inline int64_t op_pair_out_feedback(Op& a, Op& b) {
     int64_t la = slot_tick(a);
     int64_t lb = slot_tick(b);
-    int64_t avg = wadd(a.feedback_modulation0, a.feedback_modulation1) / 2;
+    int64_t avg = wadd(a.fb0, a.fb1) / 2;
     int64_t x = wave(a, wadd(avg, a.stepptr));
-    int64_t y = wave(b, wadd((((x * la) >> 8) & 0x3FFFF00) * kModulationLevel[b.feedback], b.stepptr));
+    int64_t y = wave(b, wadd((((x * la) >> 8) & 0x3FFFF00) * b.modLevel, b.stepptr));
     int64_t out = y * lb >> 16;
-    a.feedback_modulation0 = a.feedback_modulation1;
-    a.feedback_modulation1 = times256(kFeedbackLevel[a.feedback] * out) >> 4;
+    a.fb0 = a.fb1;
+    a.fb1 = times256(a.fbLevel * out) >> 4;
     a.stepptr = wadd(a.stepptr, a.step);
     b.stepptr = wadd(b.stepptr, b.step);
     return out;
@@ -301,17 +396,15 @@ inline int64_t op_pair_out_feedback(ymf271_slot& a, ymf271_slot& b) {
 
 inline int64_t avg2(int64_t a, int64_t b) { return (a + b) / 2; }
 
-inline int64_t mix_left(const ymf271_slot& s, int64_t out) { return out * g_channel_level[s.ch0_level]; }
-inline int64_t mix_right(const ymf271_slot& s, int64_t out) { return out * g_channel_level[s.ch1_level]; }
-
-// Four-operator voice; o[] receives the outputs of slots 1-4 (0 for slots that do not output).
-inline void render_4op(ymf271_slot* const sl[4], int algorithm, int64_t o[4]) {
-    ymf271_slot &s1 = *sl[0], &s2 = *sl[1], &s3 = *sl[2], &s4 = *sl[3];
+// One sample of a four-operator voice; o[] receives the outputs of slots 1-4 (0 for slots that
+// do not output).
+template <int ALG>
+__attribute__((always_inline)) inline void render_4op(Op& s1, Op& s2, Op& s3, Op& s4, int64_t o[4]) {
     o[0] = o[1] = o[2] = o[3] = 0;
-    switch (algorithm) {
+    switch (ALG) {
     case 0:
     case 1: {
-        int64_t p = algorithm == 0 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
+        int64_t p = ALG == 0 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
         o[3] = op_single(s4, op_single(s2, p));
         break;
     }
@@ -330,14 +423,14 @@ inline void render_4op(ymf271_slot* const sl[4], int algorithm, int64_t o[4]) {
     }
     case 4:
     case 5: {
-        int64_t p = algorithm == 4 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
+        int64_t p = ALG == 4 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
         int64_t b = op_single(s2, 0);
         o[3] = op_single(s4, avg2(p, b));
         break;
     }
     case 6:
     case 7: {
-        o[2] = algorithm == 6 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
+        o[2] = ALG == 6 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
         o[3] = op_single(s4, op_single(s2, 0));
         break;
     }
@@ -355,7 +448,7 @@ inline void render_4op(ymf271_slot* const sl[4], int algorithm, int64_t o[4]) {
     }
     case 10:
     case 11: {
-        o[2] = algorithm == 10 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
+        o[2] = ALG == 10 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
         o[1] = op_single(s2, 0);
         o[3] = op_single(s4, 0);
         break;
@@ -389,27 +482,33 @@ inline void render_4op(ymf271_slot* const sl[4], int algorithm, int64_t o[4]) {
     }
 }
 
+template <int ALG>
 void update_4op(ymf271_slot* const sl[4], int n, int32_t* left, int32_t* right) {
-    const int algorithm = sl[0]->algorithm & 0xF;
-    int64_t o[4];
+    Op op[4];
+    for (int k = 0; k < 4; k++) op_load(op[k], *sl[k]);
     for (int i = 0; i < n; i++) {
-        render_4op(sl, algorithm, o);
+        int64_t o[4];
+        render_4op<ALG>(op[0], op[1], op[2], op[3], o);
         int64_t l = 0, r = 0;
         for (int k = 0; k < 4; k++) {
-            l += mix_left(*sl[k], o[k]);
-            r += mix_right(*sl[k], o[k]);
+            l += o[k] * op[k].chL;
+            r += o[k] * op[k].chR;
         }
         left[i] += int32_t(l >> 16);
         right[i] += int32_t(r >> 16);
     }
+    for (int k = 0; k < 4; k++) op_store(op[k]);
 }
 
 // Two-operator pair: a is the first slot, b the second.
-void update_2op(ymf271_slot& a, ymf271_slot& b, int n, int32_t* left, int32_t* right) {
-    const int algorithm = a.algorithm & 3;
+template <int ALG>
+void update_2op(ymf271_slot& sa, ymf271_slot& sb, int n, int32_t* left, int32_t* right) {
+    Op a, b;
+    op_load(a, sa);
+    op_load(b, sb);
     for (int i = 0; i < n; i++) {
         int64_t oa = 0, ob = 0;
-        switch (algorithm) {
+        switch (ALG) {
         case 0: ob = op_pair(a, b); break;
         case 1: ob = op_pair_out_feedback(a, b); break;
         case 2:
@@ -421,19 +520,25 @@ void update_2op(ymf271_slot& a, ymf271_slot& b, int n, int32_t* left, int32_t* r
             ob = op_single(b, oa);
             break;
         }
-        left[i] += int32_t((mix_left(a, oa) + mix_left(b, ob)) >> 16);
-        right[i] += int32_t((mix_right(a, oa) + mix_right(b, ob)) >> 16);
+        left[i] += int32_t((oa * a.chL + ob * b.chL) >> 16);
+        right[i] += int32_t((oa * a.chR + ob * b.chR) >> 16);
     }
+    op_store(a);
+    op_store(b);
 }
 
-void update_3op(ymf271_slot& s1, ymf271_slot& s2, ymf271_slot& s3, int n, int32_t* left, int32_t* right) {
-    const int algorithm = s1.algorithm & 7;
+template <int ALG>
+void update_3op(ymf271_slot& t1, ymf271_slot& t2, ymf271_slot& t3, int n, int32_t* left, int32_t* right) {
+    Op s1, s2, s3;
+    op_load(s1, t1);
+    op_load(s2, t2);
+    op_load(s3, t3);
     for (int i = 0; i < n; i++) {
         int64_t o1 = 0, o2 = 0, o3 = 0;
-        switch (algorithm) {
+        switch (ALG) {
         case 0:
         case 1: {
-            int64_t p = algorithm == 0 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
+            int64_t p = ALG == 0 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
             o2 = op_single(s2, p);
             break;
         }
@@ -450,7 +555,7 @@ void update_3op(ymf271_slot& s1, ymf271_slot& s2, ymf271_slot& s3, int n, int32_
         }
         case 4:
         case 5:
-            o3 = algorithm == 4 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
+            o3 = ALG == 4 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
             o2 = op_single(s2, 0);
             break;
         case 6:
@@ -464,23 +569,51 @@ void update_3op(ymf271_slot& s1, ymf271_slot& s2, ymf271_slot& s3, int n, int32_
             o2 = op_single(s2, 0);
             break;
         }
-        left[i] += int32_t((mix_left(s1, o1) + mix_left(s2, o2) + mix_left(s3, o3)) >> 16);
-        right[i] += int32_t((mix_right(s1, o1) + mix_right(s2, o2) + mix_right(s3, o3)) >> 16);
+        left[i] += int32_t((o1 * s1.chL + o2 * s2.chL + o3 * s3.chL) >> 16);
+        right[i] += int32_t((o1 * s1.chR + o2 * s2.chR + o3 * s3.chR) >> 16);
     }
+    op_store(s1);
+    op_store(s2);
+    op_store(s3);
 }
+
+using Update4 = void (*)(ymf271_slot* const[4], int, int32_t*, int32_t*);
+using Update2 = void (*)(ymf271_slot&, ymf271_slot&, int, int32_t*, int32_t*);
+using Update3 = void (*)(ymf271_slot&, ymf271_slot&, ymf271_slot&, int, int32_t*, int32_t*);
+
+template <int... A>
+constexpr std::array<Update4, sizeof...(A)> table4(std::integer_sequence<int, A...>) {
+    return {update_4op<A>...};
+}
+template <int... A>
+constexpr std::array<Update2, sizeof...(A)> table2(std::integer_sequence<int, A...>) {
+    return {update_2op<A>...};
+}
+template <int... A>
+constexpr std::array<Update3, sizeof...(A)> table3(std::integer_sequence<int, A...>) {
+    return {update_3op<A>...};
+}
+// The algorithm is chosen once per call, each with its own sample loop.
+constexpr auto kUpdate4 = table4(std::make_integer_sequence<int, 16>());
+constexpr auto kUpdate2 = table2(std::make_integer_sequence<int, 4>());
+constexpr auto kUpdate3 = table3(std::make_integer_sequence<int, 8>());
 
 inline uint8_t mem_byte(const ymf271_state* chip, uint64_t address) {
     return address < chip->mem_size ? chip->mem_base[address] : 0;
 }
 
-void update_pcm(ymf271_state* chip, ymf271_slot& s, int n, int32_t* left, int32_t* right) {
+void update_pcm(ymf271_state* chip, ymf271_slot& slot, int n, int32_t* left, int32_t* right) {
+    Op s;
+    op_load(s, slot);
+    const uint64_t startaddr = slot.startaddr, endaddr = slot.endaddr, loopaddr = slot.loopaddr;
+    const bool eightBit = slot.bits == 8;
     for (int i = 0; i < n; i++) {
         uint64_t pos = uint64_t(s.stepptr) >> 16;
         int16_t sample;
-        if (s.bits == 8) {
-            sample = int16_t(uint16_t(mem_byte(chip, s.startaddr + pos) << 8));
+        if (eightBit) {
+            sample = int16_t(uint16_t(mem_byte(chip, startaddr + pos) << 8));
         } else {
-            uint64_t base = s.startaddr + 3 * (uint64_t(s.stepptr) >> 17);
+            uint64_t base = startaddr + 3 * (uint64_t(s.stepptr) >> 17);
             if (pos & 1)
                 sample = int16_t(uint16_t(mem_byte(chip, base + 2) << 8 | (mem_byte(chip, base + 1) & 0x0F) << 4));
             else
@@ -488,15 +621,16 @@ void update_pcm(ymf271_state* chip, ymf271_slot& s, int n, int32_t* left, int32_
         }
 
         int64_t c = slot_tick(s);
-        int64_t fl = std::min<int64_t>(int64_t(g_channel_level[s.ch0_level]) * c >> 16, 0x10000);
-        int64_t fr = std::min<int64_t>(int64_t(g_channel_level[s.ch1_level]) * c >> 16, 0x10000);
+        int64_t fl = std::min<int64_t>(s.chL * c >> 16, 0x10000);
+        int64_t fr = std::min<int64_t>(s.chR * c >> 16, 0x10000);
         left[i] += int32_t(sample * fl >> 16);
         right[i] += int32_t(sample * fr >> 16);
 
         s.stepptr = wadd(s.stepptr, s.step);
-        if ((uint64_t(s.stepptr) >> 16) > s.endaddr)
-            s.stepptr = int64_t(uint64_t(s.loopaddr) << 16 | (uint64_t(s.stepptr) & 0xFFFF));
+        if ((uint64_t(s.stepptr) >> 16) > endaddr)
+            s.stepptr = int64_t(loopaddr << 16 | (uint64_t(s.stepptr) & 0xFFFF));
     }
+    op_store(s);
 }
 
 // Whether a PCM slot renders this call; a slot set to a non-PCM waveform is silent.
@@ -775,10 +909,10 @@ void ymf271_update(ymf271_state* chip, int count, int16_t* output) {
             if (!p) continue;
             ymf271_slot* s = chip->slots;
             ymf271_slot* const sl[4] = {&s[g], &s[g + 12], &s[g + 24], &s[g + 36]};
-            if (p & FOUR_OP) update_4op(sl, n, left, right);
-            if (p & PAIR0) update_2op(*sl[0], *sl[2], n, left, right);
-            if (p & PAIR1) update_2op(*sl[1], *sl[3], n, left, right);
-            if (p & THREE_OP) update_3op(*sl[0], *sl[1], *sl[2], n, left, right);
+            if (p & FOUR_OP) kUpdate4[sl[0]->algorithm & 0xF](sl, n, left, right);
+            if (p & PAIR0) kUpdate2[sl[0]->algorithm & 3](*sl[0], *sl[2], n, left, right);
+            if (p & PAIR1) kUpdate2[sl[1]->algorithm & 3](*sl[1], *sl[3], n, left, right);
+            if (p & THREE_OP) kUpdate3[sl[0]->algorithm & 7](*sl[0], *sl[1], *sl[2], n, left, right);
             for (int op = 0; op < 4; op++)
                 if (p & (PCM1 << op)) update_pcm(chip, *sl[op], n, left, right);
         }
