@@ -108,8 +108,13 @@ void build_tables() {
         for (int i = 0; i < 4; i++) g_tremolo[t++] = (uint8_t)v;
 }
 
+void build_render_tables();
+
 void ensure_tables() {
-    if (g_table_counter++ == 0) build_tables();
+    if (g_table_counter++ == 0) {
+        build_tables();
+        build_render_tables();
+    }
 }
 
 // ---- status / interrupt ----
@@ -397,158 +402,411 @@ void write_register(ym3812_chip* c, int r, int v) {
     }
 }
 
-inline int32_t op_env(const ym3812_chip* c, const ym3812_operator* op) {
-    return op->level + op->attenuation + (int32_t)(c->tremolo & op->am_mask);
+// ---- rendering ----
+//
+// Register writes, timer overflows and state loads all happen between render calls, so within
+// one call only the envelopes, the tremolo value and the vibrato phase steps move. A control pass
+// steps those for a block of samples and marks, per channel, the samples from which one of its
+// operators' attenuation or phase step changes; each channel is then rendered on its own over the
+// block with its state in registers. The channel outputs are integers, so the order in which they
+// are summed does not change a sample.
+
+constexpr int kBlock = 128;
+// env x 16 standing for an inaudible operator: every index it can form reads a 0.
+constexpr int32_t kSilent16 = kExpLen;
+
+// The exponent table followed by zeros up to the largest index an operator forms (the silent
+// env plus the log-sine table's silence value), so an output is one lookup without a range test.
+int16_t g_exp_pad[2 * kExpLen + 1];
+uint16_t g_logsin16[4 * 1024];
+// Eight noise steps at once: step^8(r) = (r >> 8) ^ g_noise8[r & 0xFF] (each step is linear).
+uint32_t g_noise8[256];
+
+inline uint32_t noise_step1(uint32_t r) { return (r & 1) ? (r ^ 0x800302) >> 1 : r >> 1; }
+
+void build_render_tables() {
+    for (int i = 0; i < 2 * kExpLen + 1; i++) g_exp_pad[i] = (int16_t)(i < kExpLen ? g_exp[i] : 0);
+    for (int i = 0; i < 4 * 1024; i++) g_logsin16[i] = (uint16_t)g_logsin[i];
+    for (uint32_t b = 0; b < 256; b++) {
+        uint32_t r = b;
+        for (int i = 0; i < 8; i++) r = noise_step1(r);
+        g_noise8[b] = r;
+    }
 }
 
-inline bool audible(int32_t env) { return (uint32_t)env < (uint32_t)kEnvQuiet; }
-
-// One operator sample for a table index (already masked to the waveform's 1024 entries).
-inline int32_t op_out(int32_t env, uint32_t waveform, uint32_t index) {
-    uint32_t p = (uint32_t)env * 16 + g_logsin[waveform + (index & 0x3FF)];
-    return p < (uint32_t)kExpLen ? g_exp[p] : 0;
+inline uint32_t noise_advance(uint32_t r, uint64_t steps) {
+    for (; steps >= 8; steps -= 8) r = (r >> 8) ^ g_noise8[r & 0xFF];
+    for (; steps; steps--) r = noise_step1(r);
+    return r;
 }
 
-inline void channel_calc(ym3812_chip* c, ym3812_channel* ch) {
-    ym3812_operator* op1 = &ch->op[0];
-    ym3812_operator* op2 = &ch->op[1];
-    c->phase_mod = 0;
-    int32_t out = op1->op1_out[0] + op1->op1_out[1];
-    op1->op1_out[0] = op1->op1_out[1];
-    *op1->connect += op1->op1_out[0];
-    op1->op1_out[1] = 0;
-    int32_t env = op_env(c, op1);
-    if (audible(env)) {
-        int32_t m = op1->feedback ? (out * (1 << op1->feedback)) >> 16 : 0;
-        op1->op1_out[1] = op_out(env, op1->waveform, (op1->phase >> 16) + (uint32_t)m);
-    }
-    env = op_env(c, op2);
-    if (audible(env)) c->output += op_out(env, op2->waveform, (op2->phase >> 16) + (uint32_t)c->phase_mod);
+// env x 16 of an operator (level + attenuation + tremolo), or kSilent16 when it is inaudible.
+inline int32_t op_env16(const ym3812_operator& op, uint32_t tremolo) {
+    uint32_t e = (uint32_t)op.level + (uint32_t)op.attenuation + (tremolo & op.am_mask);
+    return e < (uint32_t)kEnvQuiet ? (int32_t)(e * 16) : kSilent16;
 }
 
-void rhythm_calc(ym3812_chip* c) {
-    // Bass drum: channel 6.
-    ym3812_operator* op = &c->ch[6].op[0];
-    c->phase_mod = 0;
-    int32_t out = op->op1_out[0] + op->op1_out[1];
-    op->op1_out[0] = op->op1_out[1];
-    if (!op->connection) c->phase_mod = op->op1_out[0];
-    op->op1_out[1] = 0;
-    int32_t env = op_env(c, op);
-    if (audible(env)) {
-        int32_t m = op->feedback ? (out * (1 << op->feedback)) >> 16 : 0;
-        op->op1_out[1] = op_out(env, op->waveform, (op->phase >> 16) + (uint32_t)m);
-    }
-    op = &c->ch[6].op[1];
-    env = op_env(c, op);
-    if (audible(env)) c->output += op_out(env, op->waveform, (op->phase >> 16) + (uint32_t)c->phase_mod) * 2;
-
-    uint32_t noise = c->noise_rng & 1;
-    uint32_t p71 = c->ch[7].op[0].phase >> 16;
-    uint32_t p82 = c->ch[8].op[1].phase >> 16;
-    uint32_t b2 = (p71 >> 2) & 1, b3 = (p71 >> 3) & 1, b7 = (p71 >> 7) & 1;
-    uint32_t c3 = (p82 >> 3) & 1, c5 = (p82 >> 5) & 1;
-    uint32_t res = ((b2 ^ b7) | b3) | (c3 ^ c5);
-
-    // Hi-hat: channel 7 operator 1.
-    op = &c->ch[7].op[0];
-    env = op_env(c, op);
-    if (audible(env)) {
-        uint32_t idx = noise ? (res ? 0x2D0 : 0x34) : (res ? 0x234 : 0xD0);
-        c->output += op_out(env, op->waveform, idx) * 2;
-    }
-    // Snare: channel 7 operator 2.
-    op = &c->ch[7].op[1];
-    env = op_env(c, op);
-    if (audible(env)) {
-        uint32_t idx = (((p71 >> 8) & 1) ? 0x200 : 0x100) ^ (noise ? 0x100 : 0);
-        c->output += op_out(env, op->waveform, idx) * 2;
-    }
-    // Tom: channel 8 operator 1.
-    op = &c->ch[8].op[0];
-    env = op_env(c, op);
-    if (audible(env)) c->output += op_out(env, op->waveform, op->phase >> 16) * 2;
-    // Cymbal: channel 8 operator 2.
-    op = &c->ch[8].op[1];
-    env = op_env(c, op);
-    if (audible(env)) c->output += op_out(env, op->waveform, res ? 0x300 : 0x100) * 2;
+// Phase step of an operator for a vibrato index.
+inline uint32_t op_step(const ym3812_chip* c, const ym3812_channel& ch, const ym3812_operator& op, uint32_t vib_row) {
+    if (!op.vibrato) return op.phase_step;
+    uint32_t bfn = ch.block_fnum;
+    int32_t off = kVibrato[(vib_row & 15) + 16 * ((bfn >> 7) & 7)];
+    if (!off) return op.phase_step;
+    uint32_t bf = bfn + (uint32_t)off;
+    return (c->fn_table[bf & 0x3FF] >> (7 - ((bf >> 10) & 7))) * op.mul;
 }
 
-void envelope_step(ym3812_chip* c) {
-    const uint32_t cnt = c->eg_counter;
-    for (auto& ch : c->ch) {
-        for (auto& op : ch.op) {
-            switch (op.env_state) {
-            case EG_ATT:
-                if (!(cnt & ((1u << op.ar_shift) - 1))) {
-                    int inc = kEgInc[op.ar_select + ((cnt >> op.ar_shift) & 7)];
-                    op.attenuation += (~op.attenuation * inc) >> 3;
-                    if (op.attenuation <= 0) {
-                        op.attenuation = 0;
-                        op.env_state = EG_DEC;
-                    }
-                }
-                break;
-            case EG_DEC:
-                if (!(cnt & ((1u << op.dr_shift) - 1))) {
-                    op.attenuation += kEgInc[op.dr_select + ((cnt >> op.dr_shift) & 7)];
-                    if (op.attenuation >= op.sustain_level) op.env_state = EG_SUS;
-                }
-                break;
-            case EG_SUS:
-                if (op.sustain_type) break;
-                if (!(cnt & ((1u << op.rr_shift) - 1))) {
-                    op.attenuation += kEgInc[op.rr_select + ((cnt >> op.rr_shift) & 7)];
-                    if (op.attenuation >= kMaxAtt) op.attenuation = kMaxAtt;
-                }
-                break;
-            case EG_REL:
-                if (!(cnt & ((1u << op.rr_shift) - 1))) {
-                    op.attenuation += kEgInc[op.rr_select + ((cnt >> op.rr_shift) & 7)];
-                    if (op.attenuation >= kMaxAtt) {
-                        op.attenuation = kMaxAtt;
-                        op.env_state = EG_OFF;
-                    }
-                }
-                break;
-            default:
-                break;
+constexpr uint8_t kRowZero = 14 * 8;   // the increment row of all zeros
+
+// Envelope counter bits that must be 0 for a tick to act on the operator in its present state,
+// or kEgIdle when no tick can change it any more (off, held sustain, or a rate of 0 whose
+// attenuation cannot reach the state's end either).
+constexpr uint32_t kEgIdle = ~0u;
+inline uint32_t eg_mask(const ym3812_operator& op) {
+    switch (op.env_state) {
+    case EG_ATT:
+        if (op.ar_select == kRowZero && op.attenuation > 0) return kEgIdle;
+        return (1u << op.ar_shift) - 1;
+    case EG_DEC:
+        if (op.dr_select == kRowZero && op.attenuation < op.sustain_level) return kEgIdle;
+        return (1u << op.dr_shift) - 1;
+    case EG_SUS:
+        if (op.sustain_type || op.attenuation == kMaxAtt || (op.rr_select == kRowZero && op.attenuation < kMaxAtt))
+            return kEgIdle;
+        return (1u << op.rr_shift) - 1;
+    case EG_REL:
+        if (op.rr_select == kRowZero && op.attenuation < kMaxAtt) return kEgIdle;
+        return (1u << op.rr_shift) - 1;
+    default:
+        return kEgIdle;
+    }
+}
+
+// One envelope tick of an operator.
+inline void eg_tick(ym3812_operator& op, uint32_t cnt) {
+    switch (op.env_state) {
+    case EG_ATT:
+        if (!(cnt & ((1u << op.ar_shift) - 1))) {
+            int inc = kEgInc[op.ar_select + ((cnt >> op.ar_shift) & 7)];
+            op.attenuation += (~op.attenuation * inc) >> 3;
+            if (op.attenuation <= 0) {
+                op.attenuation = 0;
+                op.env_state = EG_DEC;
             }
         }
+        return;
+    case EG_DEC:
+        if (!(cnt & ((1u << op.dr_shift) - 1))) {
+            op.attenuation += kEgInc[op.dr_select + ((cnt >> op.dr_shift) & 7)];
+            if (op.attenuation >= op.sustain_level) {
+                op.env_state = EG_SUS;
+            }
+        }
+        return;
+    case EG_SUS:
+        if (op.sustain_type) return;
+        if (!(cnt & ((1u << op.rr_shift) - 1))) {
+            op.attenuation += kEgInc[op.rr_select + ((cnt >> op.rr_shift) & 7)];
+            if (op.attenuation >= kMaxAtt) op.attenuation = kMaxAtt;
+        }
+        return;
+    case EG_REL:
+        if (!(cnt & ((1u << op.rr_shift) - 1))) {
+            op.attenuation += kEgInc[op.rr_select + ((cnt >> op.rr_shift) & 7)];
+            if (op.attenuation >= kMaxAtt) {
+                op.attenuation = kMaxAtt;
+                op.env_state = EG_OFF;
+            }
+        }
+        return;
+    default:
+        return;
     }
 }
 
-void advance(ym3812_chip* c) {
-    c->eg_timer += c->eg_timer_step;
-    while (c->eg_timer >= c->eg_timer_overflow) {
-        c->eg_timer -= c->eg_timer_overflow;
-        c->eg_counter++;
-        envelope_step(c);
+// From sample k of a block on, a channel's two operators use these envs and phase steps.
+struct RunMark {
+    uint16_t k;
+    int16_t env[2];
+    uint32_t step[2];
+};
+
+// A channel's running state while it is rendered.
+struct Lane {
+    uint32_t phase[2];
+    int32_t o0, o1;   // operator 1's last two outputs
+};
+
+inline int32_t out_of(const int16_t* exp_at_env, uint32_t waveform, uint32_t index) {
+    return exp_at_env[g_logsin16[waveform + (index & 0x3FF)]];
+}
+
+// Samples [k0, k1) of a two-operator channel with fixed envs and steps. Fm: operator 1 modulates
+// operator 2 (connection 0); otherwise its output goes to the output beside operator 2's.
+template <bool Fm>
+inline void run_channel(int32_t* acc, int32_t* end, const int16_t* e1, const int16_t* e2, const uint16_t* ls1,
+                        const uint16_t* ls2, int32_t fbmul, uint32_t s1, uint32_t s2, uint32_t& p1_, uint32_t& p2_,
+                        int32_t& o0_, int32_t& o1_) {
+    uint32_t p1 = p1_, p2 = p2_;
+    int32_t o0 = o0_, o1 = o1_;
+    for (; acc != end; acc++) {
+        const int32_t fb = o0 + o1;
+        o0 = o1;
+        o1 = e1[ls1[((p1 >> 16) + (uint32_t)((fb * fbmul) >> 16)) & 0x3FF]];
+        if (Fm)
+            *acc += e2[ls2[((p2 >> 16) + (uint32_t)o0) & 0x3FF]];
+        else
+            *acc += o0 + e2[ls2[(p2 >> 16) & 0x3FF]];
+        p1 += s1;
+        p2 += s2;
     }
-    const uint32_t vib_row = c->vibrato_index;
-    for (auto& ch : c->ch) {
-        for (auto& op : ch.op) {
-            if (op.vibrato) {
-                uint32_t bfn = ch.block_fnum;
-                int32_t off = kVibrato[(vib_row & 15) + 16 * ((bfn >> 7) & 7)];
-                if (off) {
-                    uint32_t bf = bfn + (uint32_t)off;
-                    op.phase += (c->fn_table[bf & 0x3FF] >> (7 - ((bf >> 10) & 7))) * op.mul;
-                } else {
-                    op.phase += op.phase_step;
+    p1_ = p1;
+    p2_ = p2;
+    o0_ = o0;
+    o1_ = o1;
+}
+
+// A two-operator channel over samples [0, len) of a block, added into acc. Returns the
+// phase-modulation value of its last sample.
+int32_t render_channel(const ym3812_channel& ch, Lane& L, const RunMark* marks, int nmarks, int len, int32_t* acc) {
+    const ym3812_operator& a = ch.op[0];
+    const ym3812_operator& b = ch.op[1];
+    const uint16_t* ls1 = g_logsin16 + a.waveform;
+    const uint16_t* ls2 = g_logsin16 + b.waveform;
+    // A feedback multiplier of 0 gives the unmodulated index, as feedback 0 does.
+    const int32_t fbmul = a.feedback ? 1 << a.feedback : 0;
+    const bool fm = !a.connection;
+    uint32_t p1 = L.phase[0], p2 = L.phase[1];
+    int32_t o0 = L.o0, o1 = L.o1;
+    for (int m = 0; m < nmarks; m++) {
+        const int k0 = marks[m].k, k1 = m + 1 < nmarks ? marks[m + 1].k : len;
+        const uint32_t s1 = marks[m].step[0], s2 = marks[m].step[1];
+        if (marks[m].env[0] == kSilent16 && marks[m].env[1] == kSilent16 && (o0 | o1) == 0) {
+            // Silent with no feedback history: only the phases move.
+            p1 += s1 * (uint32_t)(k1 - k0);
+            p2 += s2 * (uint32_t)(k1 - k0);
+            continue;
+        }
+        const int16_t* e1 = g_exp_pad + marks[m].env[0];
+        const int16_t* e2 = g_exp_pad + marks[m].env[1];
+        if (fm)
+            run_channel<true>(acc + k0, acc + k1, e1, e2, ls1, ls2, fbmul, s1, s2, p1, p2, o0, o1);
+        else
+            run_channel<false>(acc + k0, acc + k1, e1, e2, ls1, ls2, fbmul, s1, s2, p1, p2, o0, o1);
+    }
+    L.phase[0] = p1;
+    L.phase[1] = p2;
+    L.o0 = o0;
+    L.o1 = o1;
+    return fm ? o0 : 0;
+}
+
+// Channels 6-8 as the five rhythm instruments over a block. Returns the bass drum's
+// phase-modulation value of the last sample.
+int32_t render_rhythm(const ym3812_chip* c, Lane* lanes, RunMark (*marks)[kBlock + 1], const int* nmarks, int len,
+                      const uint8_t* noise_bits, int32_t* acc) {
+    const ym3812_operator& bd1 = c->ch[6].op[0];
+    const int32_t fbmul = bd1.feedback ? 1 << bd1.feedback : 0;
+    const int32_t to_pm = bd1.connection ? 0 : -1;
+    const uint32_t wf[6] = {c->ch[6].op[0].waveform, c->ch[6].op[1].waveform, c->ch[7].op[0].waveform,
+                            c->ch[7].op[1].waveform, c->ch[8].op[0].waveform, c->ch[8].op[1].waveform};
+    uint32_t p[6] = {lanes[6].phase[0], lanes[6].phase[1], lanes[7].phase[0],
+                     lanes[7].phase[1], lanes[8].phase[0], lanes[8].phase[1]};
+    int32_t o0 = lanes[6].o0, o1 = lanes[6].o1, pm = 0;
+    int mi[3] = {0, 0, 0};
+    const int16_t* e[6] = {};
+    uint32_t s[6] = {};
+    for (int k = 0; k < len; k++) {
+        for (int j = 0; j < 3; j++) {
+            const RunMark* mk = marks[6 + j];
+            if (mi[j] < nmarks[6 + j] && mk[mi[j]].k == k) {
+                e[2 * j] = g_exp_pad + mk[mi[j]].env[0];
+                e[2 * j + 1] = g_exp_pad + mk[mi[j]].env[1];
+                s[2 * j] = mk[mi[j]].step[0];
+                s[2 * j + 1] = mk[mi[j]].step[1];
+                mi[j]++;
+            }
+        }
+        // Bass drum: channel 6, its operator 1's output never reaches the output directly.
+        const int32_t fb = o0 + o1;
+        o0 = o1;
+        pm = o0 & to_pm;
+        o1 = out_of(e[0], wf[0], (p[0] >> 16) + (uint32_t)((fb * fbmul) >> 16));
+        int32_t out = out_of(e[1], wf[1], (p[1] >> 16) + (uint32_t)pm) * 2;
+
+        const uint32_t noise = noise_bits[k];
+        const uint32_t p71 = p[2] >> 16, p82 = p[5] >> 16;
+        const uint32_t b2 = (p71 >> 2) & 1, b3 = (p71 >> 3) & 1, b7 = (p71 >> 7) & 1;
+        const uint32_t c3 = (p82 >> 3) & 1, c5 = (p82 >> 5) & 1;
+        const uint32_t res = ((b2 ^ b7) | b3) | (c3 ^ c5);
+        // Hi-hat, snare, tom, cymbal.
+        out += out_of(e[2], wf[2], noise ? (res ? 0x2D0 : 0x34) : (res ? 0x234 : 0xD0)) * 2;
+        out += out_of(e[3], wf[3], (((p71 >> 8) & 1) ? 0x200 : 0x100) ^ (noise ? 0x100 : 0)) * 2;
+        out += out_of(e[4], wf[4], p[4] >> 16) * 2;
+        out += out_of(e[5], wf[5], res ? 0x300 : 0x100) * 2;
+        acc[k] += out;
+        for (int j = 0; j < 6; j++) p[j] += s[j];
+    }
+    for (int j = 0; j < 3; j++) {
+        lanes[6 + j].phase[0] = p[2 * j];
+        lanes[6 + j].phase[1] = p[2 * j + 1];
+    }
+    lanes[6].o0 = o0;
+    lanes[6].o1 = o1;
+    return pm;
+}
+
+void render_chip(ym3812_chip* c, int16_t* buffer, int count) {
+    const bool rhythm = c->rhythm & 0x20;
+    const int melodic = rhythm ? 6 : 9;
+
+    uint32_t tremolo = c->tremolo, vib_row = c->vibrato_index;
+    int32_t env[18];
+    uint32_t step[18];
+    uint32_t eg_masks[18];
+    uint32_t am_ops = 0, vib_ops = 0, moving = 0;
+    for (int i = 0; i < 18; i++) {
+        const ym3812_channel& ch = c->ch[i >> 1];
+        const ym3812_operator& op = ch.op[i & 1];
+        env[i] = op_env16(op, tremolo);
+        step[i] = op_step(c, ch, op, vib_row);
+        if (op.am_mask) am_ops |= 1u << i;
+        if (op.vibrato) vib_ops |= 1u << i;
+        eg_masks[i] = eg_mask(op);
+        if (eg_masks[i] != kEgIdle) moving |= 1u << i;
+    }
+    Lane lanes[9];
+    for (int n = 0; n < 9; n++) {
+        lanes[n].phase[0] = c->ch[n].op[0].phase;
+        lanes[n].phase[1] = c->ch[n].op[1].phase;
+        lanes[n].o0 = c->ch[n].op[0].op1_out[0];
+        lanes[n].o1 = c->ch[n].op[0].op1_out[1];
+    }
+    // Counter bits that must be 0 for a tick to act on any moving operator (the masks nest).
+    uint32_t eg_any = kEgIdle;
+    for (uint32_t m = moving; m; m &= m - 1) eg_any &= eg_masks[__builtin_ctz(m)];
+    uint32_t trem_counter = c->tremolo_counter, vib_counter = c->vibrato_counter;
+    uint32_t eg_timer = c->eg_timer, eg_counter = c->eg_counter;
+    uint32_t noise_phase = c->noise_phase, noise_rng = c->noise_rng;
+    uint64_t noise_owed = 0;   // steps not yet applied to the noise register (melodic mode)
+    int32_t phase_mod = c->phase_mod, last = c->output;
+
+    RunMark marks[9][kBlock + 1];
+    int nmarks[9];
+    int32_t acc[kBlock];
+    uint8_t noise_bits[kBlock];
+
+    for (int base = 0; base < count; base += kBlock) {
+        const int len = count - base < kBlock ? count - base : kBlock;
+        uint32_t dirty = 0x1FF;
+        for (int n = 0; n < 9; n++) nmarks[n] = 0;
+        for (int k = 0; k < len; k++) {
+            trem_counter += c->tremolo_step;
+            if (trem_counter >= (210u << 24)) trem_counter -= (210u << 24);
+            uint32_t t = g_tremolo[trem_counter >> 24];
+            if (!c->tremolo_depth) t >>= 2;
+            if (t != tremolo) {
+                tremolo = t;
+                for (uint32_t m = am_ops; m; m &= m - 1) {
+                    const int i = __builtin_ctz(m);
+                    const int32_t e = op_env16(c->ch[i >> 1].op[i & 1], tremolo);
+                    if (e != env[i]) env[i] = e, dirty |= 1u << (i >> 1);
                 }
+            }
+            vib_counter += c->vibrato_step;
+            const uint32_t v = ((vib_counter >> 24) & 7) | c->vibrato_depth;
+            if (v != vib_row) {
+                vib_row = v;
+                for (uint32_t m = vib_ops; m; m &= m - 1) {
+                    const int i = __builtin_ctz(m);
+                    const uint32_t s = op_step(c, c->ch[i >> 1], c->ch[i >> 1].op[i & 1], vib_row);
+                    if (s != step[i]) step[i] = s, dirty |= 1u << (i >> 1);
+                }
+            }
+            for (; dirty; dirty &= dirty - 1) {
+                const int n = __builtin_ctz(dirty);
+                RunMark& mk = marks[n][nmarks[n]++];
+                mk.k = (uint16_t)k;
+                mk.env[0] = (int16_t)env[2 * n];
+                mk.env[1] = (int16_t)env[2 * n + 1];
+                mk.step[0] = step[2 * n];
+                mk.step[1] = step[2 * n + 1];
+            }
+            noise_bits[k] = (uint8_t)(noise_rng & 1);
+
+            // After the sample: envelopes, then noise (the phases move in the channel passes).
+            eg_timer += c->eg_timer_step;
+            uint32_t ticks = eg_timer >> 16;
+            eg_timer &= 0xFFFF;
+            if (!moving) {
+                eg_counter += ticks;
             } else {
-                op.phase += op.phase_step;
+                while (ticks--) {
+                    eg_counter++;
+                    if (eg_counter & eg_any) continue;
+                    bool remask = false;
+                    for (uint32_t m = moving; m; m &= m - 1) {
+                        const int i = __builtin_ctz(m);
+                        if (eg_counter & eg_masks[i]) continue;
+                        ym3812_operator& op = c->ch[i >> 1].op[i & 1];
+                        const int32_t before = op.attenuation;
+                        const uint8_t state = op.env_state;
+                        eg_tick(op, eg_counter);
+                        if (op.attenuation != before) {
+                            const int32_t e = op_env16(op, tremolo);
+                            if (e != env[i]) env[i] = e, dirty |= 1u << (i >> 1);
+                        }
+                        if (op.env_state != state || op.attenuation >= kMaxAtt) {
+                            eg_masks[i] = eg_mask(op);
+                            if (eg_masks[i] == kEgIdle) moving &= ~(1u << i);
+                            remask = true;
+                        }
+                    }
+                    if (remask) {
+                        eg_any = kEgIdle;
+                        for (uint32_t m = moving; m; m &= m - 1) eg_any &= eg_masks[__builtin_ctz(m)];
+                        if (!moving) {
+                            eg_counter += ticks;
+                            break;
+                        }
+                    }
+                }
             }
+            noise_phase += c->noise_step;
+            const uint32_t kn = noise_phase >> 16;
+            noise_phase &= 0xFFFF;
+            if (rhythm)
+                noise_rng = noise_advance(noise_rng, kn);
+            else
+                noise_owed += kn;
         }
+
+        std::memset(acc, 0, sizeof(int32_t) * (size_t)len);
+        for (int n = 0; n < melodic; n++) phase_mod = render_channel(c->ch[n], lanes[n], marks[n], nmarks[n], len, acc);
+        if (rhythm) phase_mod = render_rhythm(c, lanes, marks, nmarks, len, noise_bits, acc);
+        for (int k = 0; k < len; k++) {
+            const int32_t out = acc[k];
+            buffer[base + k] = (int16_t)(out > 32767 ? 32767 : (out < -32768 ? -32768 : out));
+        }
+        last = acc[len - 1];
     }
-    c->noise_phase += c->noise_step;
-    uint32_t k = c->noise_phase >> 16;
-    c->noise_phase &= 0xFFFF;
-    while (k--) {
-        if (c->noise_rng & 1) c->noise_rng ^= 0x800302;
-        c->noise_rng >>= 1;
+
+    for (int n = 0; n < 9; n++) {
+        c->ch[n].op[0].phase = lanes[n].phase[0];
+        c->ch[n].op[1].phase = lanes[n].phase[1];
+        c->ch[n].op[0].op1_out[0] = lanes[n].o0;
+        c->ch[n].op[0].op1_out[1] = lanes[n].o1;
     }
+    c->tremolo = tremolo;
+    c->vibrato_index = vib_row;
+    c->tremolo_counter = trem_counter;
+    c->vibrato_counter = vib_counter;
+    c->eg_timer = eg_timer;
+    c->eg_counter = eg_counter;
+    c->noise_phase = noise_phase;
+    c->noise_rng = noise_advance(noise_rng, noise_owed);
+    c->phase_mod = phase_mod;
+    c->output = last;
 }
 
 // ---- state stream ----
@@ -658,28 +916,7 @@ void ym3812_timer_b_over(_ym3812_state* w) { timer_over(w, 1); }
 void ym3812_render(_ym3812_state* w, int16_t* buffer, int count) {
     ym3812_chip* c = w->chip;
     if (!c || count <= 0) return;
-    const bool rhythm = c->rhythm & 0x20;
-    for (int i = 0; i < count; i++) {
-        c->output = 0;
-        c->tremolo_counter += c->tremolo_step;
-        if (c->tremolo_counter >= (210u << 24)) c->tremolo_counter -= (210u << 24);
-        uint32_t trem = g_tremolo[c->tremolo_counter >> 24];
-        c->tremolo = c->tremolo_depth ? trem : trem >> 2;
-        c->vibrato_counter += c->vibrato_step;
-        c->vibrato_index = ((c->vibrato_counter >> 24) & 7) | c->vibrato_depth;
-
-        for (int ch = 0; ch < 6; ch++) channel_calc(c, &c->ch[ch]);
-        if (rhythm) {
-            rhythm_calc(c);
-        } else {
-            channel_calc(c, &c->ch[6]);
-            channel_calc(c, &c->ch[7]);
-            channel_calc(c, &c->ch[8]);
-        }
-        int32_t out = c->output;
-        buffer[i] = (int16_t)(out > 32767 ? 32767 : (out < -32768 ? -32768 : out));
-        advance(c);
-    }
+    render_chip(c, buffer, count);
 }
 
 void ym3812_save_state(_ym3812_state* w, uint8_t*& cursor) {

@@ -67,6 +67,174 @@ double goertzel(const std::vector<int16_t>& x, double freq, double rate) {
     return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
 
+// Register programs whose samples and final state were recorded from the chip model; any change
+// to rendering (a speed-up in particular) must leave them bit for bit the same.
+// Each step writes a register, renders samples, or overflows timer A.
+struct Step {
+    char op;  // 'w' register write, 'r' render a samples, 'a' timer A overflow
+    int a, b;
+};
+
+// FNV-1a over every rendered sample, then over the state stream saved at the end.
+uint64_t run_program(const std::vector<Step>& program) {
+    vytest::StdoutCapture quiet;
+    _ym3812_state w;
+    ym3812_init(&w, kClock, kRate, nullptr);
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const Step& s : program) {
+        if (s.op == 'w') {
+            ym3812_write(&w, 0, (uint8_t)s.a);
+            ym3812_write(&w, 1, (uint8_t)s.b);
+        } else if (s.op == 'a') {
+            ym3812_timer_a_over(&w);
+        } else {
+            std::vector<int16_t> out(s.a);
+            ym3812_render(&w, out.data(), s.a);
+            mix(out.data(), out.size() * sizeof(int16_t));
+        }
+    }
+    std::vector<uint8_t> state(8192);
+    uint8_t* cur = state.data();
+    ym3812_save_state(&w, cur);
+    mix(state.data(), cur - state.data());
+    ym3812_end(&w);
+    return h;
+}
+
+// Both operators of a channel: multiple/flags, level, attack/decay, sustain/release, waveform.
+void voice(std::vector<Step>& p, int ch, int am_vib_eg_ksr_mul, int ksl_tl, int ar_dr, int sl_rr, int wave, int fb_con) {
+    static const int base[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+    for (int o = 0; o < 2; o++) {
+        int off = base[ch] + 3 * o;
+        p.push_back({'w', 0x20 + off, o ? am_vib_eg_ksr_mul & 0xFF : am_vib_eg_ksr_mul >> 8});
+        p.push_back({'w', 0x40 + off, o ? ksl_tl & 0xFF : ksl_tl >> 8});
+        p.push_back({'w', 0x60 + off, o ? ar_dr & 0xFF : ar_dr >> 8});
+        p.push_back({'w', 0x80 + off, o ? sl_rr & 0xFF : sl_rr >> 8});
+        p.push_back({'w', 0xE0 + off, o ? wave & 0xFF : wave >> 8});
+    }
+    p.push_back({'w', 0xC0 + ch, fb_con});
+}
+
+void key(std::vector<Step>& p, int ch, int block_fnum, bool on) {
+    p.push_back({'w', 0xA0 + ch, block_fnum & 0xFF});
+    p.push_back({'w', 0xB0 + ch, (on ? 0x20 : 0) | (block_fnum >> 8)});
+}
+
+struct Program {
+    const char* name;
+    std::vector<Step> steps;
+    uint64_t digest;
+};
+
+std::vector<Program> programs() {
+    std::vector<Program> all;
+    {
+        // Envelopes in every state at many rates, key scaling, notes keyed off mid-frame.
+        std::vector<Step> p{{'w', 0x01, 0x20}, {'w', 0x08, 0x40}};
+        for (int ch = 0; ch < 9; ch++) {
+            voice(p, ch, (0x01 + ch % 3) << 8 | (ch & 1 ? 0x31 : 0x01), (ch * 5) << 8 | (ch & 3) << 6, (0xF2 + ch) << 8 | (0x81 + 0x11 * ch),
+                  ((ch * 0x13) & 0xFF) << 8 | (0x20 + ch) << 0, ch % 4 << 8 | (3 - ch % 4), (ch & 7) << 1 | (ch == 4));
+            key(p, ch, (ch % 8) << 10 | (0x120 + 61 * ch), true);
+        }
+        p.push_back({'r', 735, 0});
+        for (int ch = 0; ch < 9; ch += 2) key(p, ch, (ch % 8) << 10 | (0x120 + 61 * ch), false);
+        p.push_back({'r', 3000, 0});
+        for (int ch = 0; ch < 9; ch += 3) key(p, ch, 0x1C00 | 0x3FF, true);
+        p.push_back({'r', 1470, 0});
+        for (int ch = 0; ch < 9; ch++) key(p, ch, 0x1C00 | 0x3FF, false);
+        p.push_back({'r', 20000, 0});
+        all.push_back({"envelopes", p, 0xb5b093372734b7cbull});
+    }
+    {
+        // Vibrato and tremolo at both depths, on F-numbers that carry into the block bits.
+        std::vector<Step> p;
+        for (int ch = 0; ch < 9; ch++) {
+            voice(p, ch, 0xC1C2 ^ (ch & 1 ? 0x4000 : 0x0040), 0x0800 | ch, 0xF4F2, 0x1414, 0, 0x0A | (ch & 1));
+            key(p, ch, (ch % 8) << 10 | (ch < 4 ? 0x3FF : 0x380 + ch), true);
+        }
+        p.push_back({'r', 5000, 0});
+        p.push_back({'w', 0xBD, 0xC0});
+        p.push_back({'r', 5000, 0});
+        p.push_back({'w', 0xBD, 0x80});
+        p.push_back({'r', 2500, 0});
+        p.push_back({'w', 0xBD, 0x40});
+        p.push_back({'r', 2500, 0});
+        all.push_back({"vibrato and tremolo", p, 0x8978920b3bb591a3ull});
+    }
+    {
+        // The five rhythm instruments with noise, keyed on and off, then rhythm mode left.
+        std::vector<Step> p{{'w', 0x01, 0x20}};
+        for (int ch = 6; ch < 9; ch++) {
+            voice(p, ch, 0x0101 | (ch == 7 ? 0x8080 : 0), 0x0000, 0xF6F5, 0x3535, (ch - 5) << 8 | (ch - 6), 0x06);
+            key(p, ch, 0x0800 | (0x1A0 + 40 * ch), false);
+        }
+        p.push_back({'w', 0xBD, 0x3F});
+        p.push_back({'r', 1500, 0});
+        p.push_back({'w', 0xBD, 0x35});
+        p.push_back({'r', 800, 0});
+        p.push_back({'w', 0xBD, 0x2A});
+        p.push_back({'r', 2200, 0});
+        p.push_back({'w', 0xBD, 0x20});
+        p.push_back({'r', 3000, 0});
+        p.push_back({'w', 0xBD, 0x1F});
+        p.push_back({'r', 1000, 0});
+        all.push_back({"rhythm", p, 0xa14c5c769bedfd84ull});
+    }
+    {
+        // Composite sine mode: each timer A overflow keys every channel on and at once off, which
+        // restarts the phases of the releasing notes.
+        std::vector<Step> p{{'w', 0x08, 0x80}, {'w', 0x02, 0xF0}};
+        for (int ch = 0; ch < 9; ch++) {
+            voice(p, ch, 0x0102, 0x1000, 0xF8F4, 0x4643, 0, 0x04);
+            key(p, ch, 0x1000 | (0x200 + 17 * ch), true);
+        }
+        p.push_back({'r', 400, 0});
+        for (int ch = 0; ch < 9; ch++) key(p, ch, 0x1000 | (0x200 + 17 * ch), false);
+        for (int i = 0; i < 6; i++) {
+            p.push_back({'a', 0, 0});
+            p.push_back({'r', 300 + 97 * i, 0});
+        }
+        all.push_back({"composite sine", p, 0xb10b77b1fb7d3de9ull});
+    }
+    return all;
+}
+
+TEST(Ym3812Sound, RecordedProgramsKeepTheirSamplesAndState) {
+    for (const Program& p : programs()) EXPECT_EQ(run_program(p.steps), p.digest) << p.name;
+}
+
+TEST(Ym3812Sound, RenderSplitAnywhereMatchesOneCall) {
+    // Envelopes, vibrato, tremolo and rhythm all moving across the split points.
+    auto setUp = [](Chip& c) {
+        c.reg(0x01, 0x20);
+        c.reg(0xBD, 0xE0 | 0x1F);
+        for (int op : {0x00, 0x03, 0x01, 0x04, 0x10, 0x13, 0x11, 0x14, 0x12, 0x15}) {
+            c.reg(0x20 + op, 0xC1 ^ (op & 0x41));
+            c.reg(0x40 + op, op & 0x0F);
+            c.reg(0x60 + op, 0xD3 + (op & 3));
+            c.reg(0x80 + op, 0x25);
+            c.reg(0xE0 + op, op & 3);
+        }
+        for (int ch : {0, 1, 6, 7, 8}) {
+            c.reg(0xA0 + ch, 0x40 + 29 * ch);
+            c.reg(0xB0 + ch, 0x31);
+        }
+    };
+    Chip one, split;
+    setUp(one);
+    setUp(split);
+    std::vector<int16_t> whole = one.render(4000), parts;
+    for (int n : {1, 127, 128, 129, 2, 255, 1000, 2358}) {
+        auto x = split.render(n);
+        parts.insert(parts.end(), x.begin(), x.end());
+    }
+    EXPECT_EQ(parts, whole);
+}
+
 TEST(Ym3812Tables, PublishedValues) {
     Chip chip;
     const int32_t* e = ym3812_exp_table();
