@@ -224,6 +224,8 @@ void korunspi_set_layer_enable(korunspi_board* b, uint32_t value);
 void korunspi_set_layer_banks(korunspi_board* b, uint32_t bits);
 void korunspi_mark_all_dirty(korunspi_board* b);
 void korunspi_render(korunspi_board* b, uint16_t* frame, int rowLength, bool skip);
+// false draws with the plain loops even where the CPU has AVX2 (tests compare the two).
+void korunspi_video_set_avx2(bool on);
 
 // Frame and watcher.
 void korunspi_run_frame(korunspi_board* b);

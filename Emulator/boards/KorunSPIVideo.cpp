@@ -3,6 +3,8 @@
 // and the three DMA transfers that fill the video memory from main RAM.
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "Emulator/boards/KorunSPIBoard.h"
 
 namespace {
@@ -110,6 +112,113 @@ inline uint16_t blend(uint32_t entry, uint16_t under) {
     return uint16_t(((entry >> 1) & 0x7BDE) + ((under >> 1) & 0x7BDE));
 }
 
+// AVX2 paths: the palette is read with gathers, sixteen pixels at a time. Used when the CPU has
+// AVX2; the plain loops below stay the reference and the fallback.
+__attribute__((target("avx2"))) inline __m256i reverseToMemory(__m256i lo, __m256i hi) {
+    // lo, hi: 32-bit values of pixels 0-7 and 8-15. The screen is mirrored, so pixel k goes to
+    // the word 15 - k of the run; pack to words and reverse.
+    const __m256i packed = _mm256_packus_epi32(lo, hi);  // quads: 0-3, 8-11, 4-7, 12-15
+    const __m256i quads = _mm256_permute4x64_epi64(packed, 0x27);  // 12-15, 8-11, 4-7, 0-3
+    const __m256i reverseWords = _mm256_setr_epi8(6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5,
+                                                  2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9);
+    return _mm256_shuffle_epi8(quads, reverseWords);
+}
+
+__attribute__((target("avx2"))) inline __m256i blendWords(__m256i colour, __m256i under) {
+    const __m256i mask = _mm256_set1_epi16(0x7BDE);
+    return _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(colour, 1), mask),
+                            _mm256_and_si256(_mm256_srli_epi16(under, 1), mask));
+}
+
+// 16 pixels of a layer line: src[0..15] to d[0], d[-1], .. d[-15].
+template <bool Back>
+__attribute__((target("avx2"))) inline void layerRun16(const uint32_t* pal, const uint16_t* src, uint16_t* d) {
+    const __m256i lo = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+    const __m256i hi = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8)));
+    const __m256i limit = _mm256_set1_epi32(KORUN_PALETTE_ENTRIES);
+    const __m256i validLo = _mm256_cmpgt_epi32(limit, lo), validHi = _mm256_cmpgt_epi32(limit, hi);
+    __m256i* out = reinterpret_cast<__m256i*>(d - 15);
+    const int* base = reinterpret_cast<const int*>(pal);
+    const __m256i zero = _mm256_setzero_si256(), low16 = _mm256_set1_epi32(0xFFFF);
+    if (!Back && _mm256_testz_si256(validLo, validLo) && _mm256_testz_si256(validHi, validHi)) return;
+    const __m256i eLo = _mm256_mask_i32gather_epi32(zero, base, lo, validLo, 4);
+    const __m256i eHi = _mm256_mask_i32gather_epi32(zero, base, hi, validHi, 4);
+    const __m256i colour = reverseToMemory(_mm256_and_si256(eLo, low16), _mm256_and_si256(eHi, low16));
+    if (Back) {
+        _mm256_storeu_si256(out, colour);
+        return;
+    }
+    const __m256i flag = _mm256_set1_epi32(0x10000);
+    const __m256i tLo = _mm256_cmpeq_epi32(_mm256_and_si256(eLo, flag), flag);
+    const __m256i tHi = _mm256_cmpeq_epi32(_mm256_and_si256(eHi, flag), flag);
+    const __m256i valid = reverseToMemory(_mm256_srli_epi32(validLo, 16), _mm256_srli_epi32(validHi, 16));
+    const __m256i under = _mm256_loadu_si256(out);
+    __m256i v = colour;
+    if (!_mm256_testz_si256(_mm256_or_si256(tLo, tHi), _mm256_or_si256(tLo, tHi))) {
+        const __m256i translucent = reverseToMemory(_mm256_srli_epi32(tLo, 16), _mm256_srli_epi32(tHi, 16));
+        v = _mm256_blendv_epi8(colour, blendWords(colour, under), translucent);
+    }
+    _mm256_storeu_si256(out, _mm256_blendv_epi8(under, v, valid));
+}
+
+template <bool Back>
+__attribute__((target("avx2"))) void layerLineAvx2(const uint32_t* pal, const uint16_t* src, int n, uint16_t*& d) {
+    int x = 0;
+    for (; x + 16 <= n; x += 16, d -= 16) layerRun16<Back>(pal, src + x, d);
+    for (; x < n; ++x, --d) {
+        const uint16_t pen = src[x];
+        if (Back)
+            *d = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
+        else if (pen < KORUN_PALETTE_ENTRIES)
+            *d = blend(pal[pen], *d);
+    }
+}
+
+// One whole 16-pixel sprite row: line[] pens (63 transparent), out the word of column 0.
+__attribute__((target("avx2"))) inline void spriteRowAvx2(const uint32_t* pal, const uint8_t* line, bool fx,
+                                                  bool translucent, uint16_t* out) {
+    const __m128i pens = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const __m128i clear = _mm_cmpeq_epi8(pens, _mm_set1_epi8(63));
+    if (_mm_movemask_epi8(clear) == 0xFFFF) return;
+    const int* base = reinterpret_cast<const int*>(pal);
+    const __m256i eLo = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(pens), 4);
+    const __m256i eHi = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(_mm_srli_si128(pens, 8)), 4);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    // In pen order, pen k is column k (or 15 - k when flipped); columns run down in memory.
+    __m256i colour = reverseToMemory(_mm256_and_si256(eLo, low16), _mm256_and_si256(eHi, low16));
+    __m256i keep = _mm256_cvtepi8_epi16(clear);  // pen order
+    const __m256i reverseWords = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12,
+                                                  13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    keep = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(keep, reverseWords), 0x4E);
+    __m256i translucentMask = _mm256_setzero_si256();
+    if (translucent) {
+        const __m256i flag = _mm256_set1_epi32(0x10000);
+        const __m256i tLo = _mm256_cmpeq_epi32(_mm256_and_si256(eLo, flag), flag);
+        const __m256i tHi = _mm256_cmpeq_epi32(_mm256_and_si256(eHi, flag), flag);
+        translucentMask = reverseToMemory(_mm256_srli_epi32(tLo, 16), _mm256_srli_epi32(tHi, 16));
+    }
+    if (fx) {
+        // Flipped: pen k lands on column 15 - k, i.e. memory order is pen order.
+        colour = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(colour, reverseWords), 0x4E);
+        keep = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(keep, reverseWords), 0x4E);
+        translucentMask = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(translucentMask, reverseWords), 0x4E);
+    }
+    __m256i* dst = reinterpret_cast<__m256i*>(out - 15);
+    const __m256i under = _mm256_loadu_si256(dst);
+    if (translucent) colour = _mm256_blendv_epi8(colour, blendWords(colour, under), translucentMask);
+    _mm256_storeu_si256(dst, _mm256_blendv_epi8(colour, under, keep));
+}
+
+// Rows r0..r1-1 of an unclipped-width tile; out is the frame word of row 0, column 0.
+__attribute__((target("avx2"))) void tileRowsAvx2(const uint32_t* pal, const uint8_t* src, bool fx, bool fy,
+                                                 bool translucent, uint16_t* out, int row, int r0, int r1) {
+    for (int r = r0; r < r1; ++r)
+        spriteRowAvx2(pal, src + 16 * (fy ? 15 - r : r), fx, translucent, out + size_t(r) * row);
+}
+
+const bool kHaveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool g_useAvx2 = true;
+
 void drawLayer(korunspi_board* b, const KorunTilemap& t, uint16_t* frame, int row, int scrollIndex, bool back) {
     uint32_t sx = 0, sy = 0;
     if (scrollIndex >= 0) {
@@ -130,6 +239,13 @@ void drawLayer(korunspi_board* b, const KorunTilemap& t, uint16_t* frame, int ro
         for (int part = 0; part < 2; ++part) {
             const uint16_t* src = part == 0 ? line + start : line;
             const int n = part == 0 ? first : 320 - first;
+            if (g_useAvx2 && kHaveAvx2) {
+                if (back)
+                    layerLineAvx2<true>(pal, src, n, d);
+                else
+                    layerLineAvx2<false>(pal, src, n, d);
+                continue;
+            }
             // Four pixels per pass, then the rest one by one.
             int x = 0;
             if (back) {
@@ -169,6 +285,10 @@ void drawTile(korunspi_board* b, uint16_t* frame, int row, uint32_t tile, int co
     // The visible rows and columns of the tile, clipped once.
     const int r0 = y0 < 0 ? -y0 : 0, r1 = y0 + 16 > 240 ? 240 - y0 : 16;
     const int c0 = x0 < 0 ? -x0 : 0, c1 = x0 + 16 > 320 ? 320 - x0 : 16;
+    if (c0 == 0 && c1 == 16 && g_useAvx2 && kHaveAvx2) {
+        tileRowsAvx2(pal, src, fx, fy, translucent, frame + size_t(y0) * row + (319 - x0), row, r0, r1);
+        return;
+    }
     for (int r = r0; r < r1; ++r) {
         const uint8_t* line = src + 16 * (fy ? 15 - r : r);
         uint16_t* out = frame + size_t(y0 + r) * row + (319 - x0);
@@ -326,3 +446,5 @@ void korunspi_render(korunspi_board* b, uint16_t* frame, int row, bool skip) {
     drawSprites(b, 3, frame, row);
     drawLayer(b, b->text, frame, row, -1, false);
 }
+
+void korunspi_video_set_avx2(bool on) { g_useAvx2 = on; }

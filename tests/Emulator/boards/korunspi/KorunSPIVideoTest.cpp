@@ -1,6 +1,7 @@
 // Video on synthetic memory: DMA copies, palette conversion, layer caches and the renderer.
 #include "KorunSPIFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace korunspi_test;
@@ -232,6 +233,57 @@ TEST_F(KorunSPIVideo, IndicesBeyondTheGraphicsDrawNothing) {
     korunspi_tilemap_dma(b.get());
     render();
     EXPECT_EQ(at(319, 0), 0);
+}
+
+// The gather paths (used where the CPU has AVX2) against the plain loops, on pictures with every
+// kind of pixel: transparent and out-of-range pens, translucent entries, flipped and clipped
+// sprites, scrolled and wrapped layers.
+TEST_F(KorunSPIVideo, FastPathsDrawWhatThePlainLoopsDraw) {
+    uint32_t seed = 12345;
+    auto rnd = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    auto pen = [&rnd](uint8_t transparent) { uint32_t r = rnd(); return r % 4 == 0 ? transparent : uint8_t(r); };
+    korunspi_rom.bg_gfx.resize(0x4000 * 256);
+    for (uint8_t& p : korunspi_rom.bg_gfx) p = pen(63);
+    for (uint8_t& p : korunspi_rom.text_gfx) p = pen(31);
+    for (uint8_t& p : korunspi_rom.spr_gfx) p = pen(63);
+    // Whole rows and columns of one pen, so that runs of 16 are all clear or all solid too.
+    for (int t = 0; t < 64; ++t)
+        for (int i = 0; i < 256; ++i)
+            if ((i >> 4) % 3 == 0 || i % 5 == 0) korunspi_rom.spr_gfx[t * 256 + i] = 63;
+    for (size_t i = 0; i < 0x2000 * 256; i += 3 * 256) std::fill_n(&korunspi_rom.bg_gfx[i], 256, uint8_t(63));
+    for (uint32_t& e : b->palette) e = (e & 0x10000) | (rnd() & 0xFFFF) | (rnd() % 16 == 0 ? 0x10000 : 0);
+    for (uint8_t& t : b->tile_ram) t = uint8_t(rnd());
+    for (int i = 0; i < 512; ++i) {
+        int w = 1 + int(rnd() % 3), h = 1 + int(rnd() % 3);
+        uint32_t w0 = spriteW0(1 + rnd() % 250, int(rnd() % 64), int(rnd() % 4), w, h, rnd() % 2) | (rnd() % 2) << 15;
+        setSprite(i, i % 7 == 0 ? 0 : w0, spriteW1(int(rnd() % 1024), int(rnd() % 512)));
+    }
+    const struct {
+        uint32_t enable;
+        uint16_t sx, sy;
+    } cases[] = {{0, 0, 0}, {0, 7, 3}, {0, 200, 500}, {1, 301, 17}, {2, 511, 255}, {4, 13, 100}, {6, 480, 1}};
+    for (const auto& c : cases) {
+        korunspi_set_layer_enable(b.get(), c.enable);
+        b->layer_enable = c.enable;
+        for (int k = 0; k < 3; ++k) {
+            b->scroll[4 * k] = uint8_t(c.sx + 37 * k);
+            b->scroll[4 * k + 1] = uint8_t((c.sx + 37 * k) >> 8);
+            b->scroll[4 * k + 2] = uint8_t(c.sy + 11 * k);
+            b->scroll[4 * k + 3] = uint8_t((c.sy + 11 * k) >> 8);
+        }
+        std::vector<uint16_t> pictures[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            korunspi_video_set_avx2(plain == 0);
+            korunspi_mark_all_dirty(b.get());
+            frame.assign(320 * 240, 0x1234);
+            render();
+            pictures[plain] = frame;
+        }
+        korunspi_video_set_avx2(true);
+        int differ = 0;
+        for (size_t i = 0; i < frame.size(); ++i) differ += pictures[0][i] != pictures[1][i];
+        EXPECT_EQ(differ, 0) << "enable " << c.enable << " scroll " << c.sx << "," << c.sy;
+    }
 }
 
 }  // namespace
