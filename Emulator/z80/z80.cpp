@@ -240,6 +240,17 @@ void z80_end() {
     z80_flags_sub = nullptr;
 }
 
+bool z80_map_fetch(z80_state* s, uint32_t first, uint32_t size, const uint8_t* host) {
+    if ((first | size) & 0x3FF || first > 0x10000 || size > 0x10000 - first) return false;
+    for (uint32_t k = 0; k < size >> 10; ++k) {
+        const uint8_t*& page = s->fetch_page[(first >> 10) + k];
+        s->fetch_pages_mapped -= page != nullptr;
+        page = host ? host + (k << 10) : nullptr;
+        s->fetch_pages_mapped += page != nullptr;
+    }
+    return true;
+}
+
 void z80_set_line(z80_state* s, int line, uint32_t value) {
     switch (line) {
         case 0: s->line0_value = value; break;

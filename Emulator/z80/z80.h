@@ -79,6 +79,11 @@ struct z80_state {
     const uint8_t* cycles_extra;
     z80_vector_fn irq_vector_callback;
     uint8_t irq_vector;
+    // Optional direct fetch, set with z80_map_fetch: entry k holds the host bytes of the 1 KB page
+    // at k * 1024, and opcode and argument fetches there read them instead of calling
+    // fetch_opcode / fetch_argument. Null entries (a zero-filled record) keep the callbacks.
+    const uint8_t* fetch_page[64];
+    uint32_t fetch_pages_mapped;  // non-null entries of fetch_page
 };
 
 // Size of one processor's record in the state stream.
@@ -107,6 +112,13 @@ void z80_end();
 void z80_run(z80_state* state, int32_t cycles);
 void z80_set_line(z80_state* state, int line, uint32_t value);
 uint8_t z80_default_irq_vector(z80_state* state);
+
+// Lets opcode and argument fetches in [first, first + size) read host[0 .. size) directly, or
+// gives the range back to the callbacks when host is null. first and size are multiples of 1024
+// inside 0..0x10000 (anything else is refused and returns false). Only for memory whose reads
+// have no side effects and equal what fetch_opcode / fetch_argument would return; a board that
+// switches a bank maps the range again in the same write callback.
+bool z80_map_fetch(z80_state* state, uint32_t first, uint32_t size, const uint8_t* host);
 
 // Read or write the 88-byte record at the cursor and advance it past the record; the last three
 // bytes are padding, neither written nor read. The caller guarantees Z80_STATE_STREAM_SIZE bytes.

@@ -22,6 +22,8 @@ extern const z80_page z80_page_xycb;  // DDCB d xx and FDCB d xx, on effective_a
 void z80_exec_unprefixed(z80_state* s, uint8_t op);
 // Runs what follows a DD (iy false) or FD (iy true) prefix byte.
 void z80_index_prefix(z80_state* s, bool iy);
+// The same once the byte after the prefix is fetched and charged (further prefixes included).
+void z80_index_opcode(z80_state* s, bool iy, uint8_t op);
 // Runs what follows an ED prefix byte.
 void z80_ed_prefix(z80_state* s);
 // Runs what follows a CB prefix byte.
@@ -54,17 +56,45 @@ Z80_INLINE z80_word& reg16(z80_state* s) {
 Z80_INLINE uint8_t& A(z80_state* s) { return s->af.b.h; }
 Z80_INLINE uint8_t& F(z80_state* s) { return s->af.b.l; }
 
+// Opcode and argument bytes come from a directly mapped page when the board gave one. kDirect false
+// skips the page test: the run loop takes that variant when no page is mapped.
+template <bool kDirect = true>
+Z80_INLINE uint8_t fetch_opcode_at(z80_state* s, uint16_t a) {
+    if constexpr (kDirect) {
+        if (const uint8_t* p = s->fetch_page[a >> 10]) return p[a & 0x3FF];
+    }
+    return s->fetch_opcode(a);
+}
+
+template <bool kDirect = true>
+Z80_INLINE uint8_t fetch_argument_at(z80_state* s, uint16_t a) {
+    if constexpr (kDirect) {
+        if (const uint8_t* p = s->fetch_page[a >> 10]) return p[a & 0x3FF];
+    }
+    return s->fetch_argument(a);
+}
+
+template <bool kDirect = true>
 Z80_INLINE uint8_t fetch_argument_byte(z80_state* s) {
-    uint8_t v = s->fetch_argument(s->pc.d);
-    s->pc.w.l++;
+    const uint16_t a = s->pc.w.l;
+    const uint8_t v = fetch_argument_at<kDirect>(s, a);
+    s->pc.w.l = uint16_t(a + 1);
     return v;
 }
 
+template <bool kDirect = true>
 Z80_INLINE uint16_t fetch_argument_word(z80_state* s) {
-    uint8_t lo = s->fetch_argument(s->pc.d);
-    s->pc.w.l++;
-    uint8_t hi = s->fetch_argument(s->pc.d);
-    s->pc.w.l++;
+    const uint16_t a = s->pc.w.l;
+    if constexpr (kDirect) {
+        const uint8_t* p = s->fetch_page[a >> 10];
+        if (p && (a & 0x3FF) != 0x3FF) {  // both bytes in one page
+            s->pc.w.l = uint16_t(a + 2);
+            return uint16_t(p[a & 0x3FF] | (p[(a & 0x3FF) + 1] << 8));
+        }
+    }
+    const uint8_t lo = fetch_argument_at<kDirect>(s, a);
+    const uint8_t hi = fetch_argument_at<kDirect>(s, uint16_t(a + 1));
+    s->pc.w.l = uint16_t(a + 2);
     return uint16_t(lo | (hi << 8));
 }
 

@@ -178,7 +178,7 @@ const z80_page z80_page_ed = make_ed_page(std::make_index_sequence<256>());
 
 void z80_ed_prefix(z80_state* s) {
     s->r++;
-    uint8_t op = s->fetch_opcode(s->pc.d);
+    uint8_t op = fetch_opcode_at(s, s->pc.w.l);
     s->pc.w.l++;
     s->cycles_left -= s->cycles_ed[op];
     z80_page_ed[op](s);

@@ -1,7 +1,7 @@
 // Z80 core: the run loop, interrupt acceptance and the unprefixed opcode page.
 #include <climits>
 
-#include "Emulator/z80/z80_internal.h"
+#include "Emulator/z80/z80_page_ops.h"
 
 using namespace z80i;
 
@@ -9,7 +9,7 @@ namespace {
 
 // The operations of the unprefixed page, selected at compile time by opcode. The loop has fetched
 // the opcode, advanced pc and charged z80_cycles_main[op] before any of them runs.
-template <int op>
+template <int op, bool kDirect = true>
 Z80_INLINE void main_op(z80_state* s) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
 
@@ -36,10 +36,10 @@ Z80_INLINE void main_op(z80_state* s) {
         if constexpr (y == 6) { uint32_t a = s->hl.d; wr(s, a, dec8(s, rd(s, a))); }
         else reg8<y>(s) = dec8(s, reg8<y>(s));
     } else if constexpr (x == 0 && z == 6) {
-        if constexpr (y == 6) { uint8_t n = fetch_argument_byte(s); wr(s, s->hl.d, n); }
-        else reg8<y>(s) = fetch_argument_byte(s);
+        if constexpr (y == 6) { uint8_t n = fetch_argument_byte<kDirect>(s); wr(s, s->hl.d, n); }
+        else reg8<y>(s) = fetch_argument_byte<kDirect>(s);
     } else if constexpr (x == 0 && z == 1 && q == 0) {
-        reg16<p>(s).d = fetch_argument_word(s);
+        reg16<p>(s).d = fetch_argument_word<kDirect>(s);
     } else if constexpr (x == 0 && z == 1 && q == 1) {
         add16(s, s->hl, reg16<p>(s).w.l);
     } else if constexpr (x == 0 && z == 3 && q == 0) {
@@ -56,22 +56,22 @@ Z80_INLINE void main_op(z80_state* s) {
         A(s) = rd(s, rr.d);
         s->memptr.d = (rr.d + 1) & 0xFFFF;
     } else if constexpr (op == 0x22) {  // unlike its siblings, it leaves effective_address alone
-        uint32_t nn = fetch_argument_word(s);
+        uint32_t nn = fetch_argument_word<kDirect>(s);
         write_memory_word(s, nn, s->hl.w.l);
         s->memptr.d = (nn + 1) & 0xFFFF;
     } else if constexpr (op == 0x2A) {
-        uint32_t nn = fetch_argument_word(s);
+        uint32_t nn = fetch_argument_word<kDirect>(s);
         s->effective_address = nn;
         s->hl.d = read_memory_word(s, nn);
         s->memptr.d = (nn + 1) & 0xFFFF;
     } else if constexpr (op == 0x32) {
-        uint32_t nn = fetch_argument_word(s);
+        uint32_t nn = fetch_argument_word<kDirect>(s);
         s->effective_address = nn;
         wr(s, nn, A(s));
         s->memptr.b.l = uint8_t(nn + 1);
         s->memptr.b.h = A(s);
     } else if constexpr (op == 0x3A) {
-        uint32_t nn = fetch_argument_word(s);
+        uint32_t nn = fetch_argument_word<kDirect>(s);
         s->effective_address = nn;
         A(s) = rd(s, nn);
         s->memptr.d = (nn + 1) & 0xFFFF;
@@ -139,18 +139,18 @@ Z80_INLINE void main_op(z80_state* s) {
         if (--s->bc.b.h == 0) {
             s->pc.w.l++;
         } else {
-            int8_t e = int8_t(fetch_argument_byte(s));
+            int8_t e = int8_t(fetch_argument_byte<kDirect>(s));
             s->pc.w.l = uint16_t(s->pc.w.l + e);
             s->memptr.d = s->pc.d;
             s->cycles_left -= s->cycles_extra[op];
         }
     } else if constexpr (op == 0x18) {
-        int8_t e = int8_t(fetch_argument_byte(s));
+        int8_t e = int8_t(fetch_argument_byte<kDirect>(s));
         s->pc.w.l = uint16_t(s->pc.w.l + e);
         s->memptr.d = s->pc.d;
     } else if constexpr (x == 0 && z == 0 && y >= 4) {  // JR cc
         if (cond<y - 4>(s)) {
-            int8_t e = int8_t(fetch_argument_byte(s));
+            int8_t e = int8_t(fetch_argument_byte<kDirect>(s));
             s->pc.w.l = uint16_t(s->pc.w.l + e);
             s->memptr.d = s->pc.d;
             s->cycles_left -= s->cycles_extra[op];
@@ -174,17 +174,17 @@ Z80_INLINE void main_op(z80_state* s) {
         if constexpr (p == 3) push_word(s, s->af.w.l);
         else push_word(s, reg16<p>(s).w.l);
     } else if constexpr (x == 3 && z == 2) {  // JP cc,nn
-        uint16_t nn = fetch_argument_word(s);
+        uint16_t nn = fetch_argument_word<kDirect>(s);
         s->memptr.d = nn;
         if (cond<y>(s)) s->pc.d = nn;
     } else if constexpr (op == 0xC3) {
-        uint16_t nn = fetch_argument_word(s);
+        uint16_t nn = fetch_argument_word<kDirect>(s);
         s->pc.d = nn;
         s->memptr.d = nn;
     } else if constexpr (op == 0xE9) {
         s->pc.d = s->hl.d;
     } else if constexpr (x == 3 && z == 4) {  // CALL cc,nn
-        uint16_t nn = fetch_argument_word(s);
+        uint16_t nn = fetch_argument_word<kDirect>(s);
         s->memptr.d = nn;
         if (cond<y>(s)) {
             s->effective_address = nn;
@@ -193,24 +193,24 @@ Z80_INLINE void main_op(z80_state* s) {
             s->cycles_left -= s->cycles_extra[op];
         }
     } else if constexpr (op == 0xCD) {
-        uint16_t nn = fetch_argument_word(s);
+        uint16_t nn = fetch_argument_word<kDirect>(s);
         s->effective_address = nn;
         s->memptr.d = nn;
         push_word(s, s->pc.w.l);
         s->pc.d = nn;
     } else if constexpr (x == 3 && z == 6) {
-        alu8<y>(s, fetch_argument_byte(s));
+        alu8<y>(s, fetch_argument_byte<kDirect>(s));
     } else if constexpr (x == 3 && z == 7) {  // RST
         push_word(s, s->pc.w.l);
         s->pc.d = y * 8;
         s->memptr.d = y * 8;
     } else if constexpr (op == 0xD3) {  // OUT (n),A
-        uint8_t n = fetch_argument_byte(s);
+        uint8_t n = fetch_argument_byte<kDirect>(s);
         port_out(s, uint32_t((A(s) << 8) | n), A(s));
         s->memptr.b.l = uint8_t(n + 1);
         s->memptr.b.h = A(s);
     } else if constexpr (op == 0xDB) {  // IN A,(n)
-        uint8_t n = fetch_argument_byte(s);
+        uint8_t n = fetch_argument_byte<kDirect>(s);
         uint32_t port = uint32_t((A(s) << 8) | n);
         A(s) = port_in(s, port);
         s->memptr.d = (port + 1) & 0xFFFF;
@@ -232,18 +232,76 @@ Z80_INLINE void main_op(z80_state* s) {
     }
 }
 
-#define Z80_CASE(n) \
-    case n: main_op<n>(s); break;
 #define Z80_CASE4(n) Z80_CASE(n) Z80_CASE(n + 1) Z80_CASE(n + 2) Z80_CASE(n + 3)
 #define Z80_CASE16(n) Z80_CASE4(n) Z80_CASE4(n + 4) Z80_CASE4(n + 8) Z80_CASE4(n + 12)
 #define Z80_CASE64(n) Z80_CASE16(n) Z80_CASE16(n + 16) Z80_CASE16(n + 32) Z80_CASE16(n + 48)
+#define Z80_CASE256 Z80_CASE64(0x00) Z80_CASE64(0x40) Z80_CASE64(0x80) Z80_CASE64(0xC0)
 
 Z80_INLINE void exec_main(z80_state* s, uint8_t op) {
-    switch (op) {
-        Z80_CASE64(0x00)
-        Z80_CASE64(0x40)
-        Z80_CASE64(0x80)
-        Z80_CASE64(0xC0)
+#define Z80_CASE(n) \
+    case n: main_op<n>(s); break;
+    switch (op) { Z80_CASE256 }
+#undef Z80_CASE
+}
+
+// CB page inline in the run loop.
+template <bool kDirect>
+Z80_INLINE void run_cb(z80_state* s) {
+    s->r++;
+    const uint16_t a = s->pc.w.l;
+    const uint8_t op = fetch_opcode_at<kDirect>(s, a);
+    s->pc.w.l = uint16_t(a + 1);
+    s->cycles_left -= s->cycles_cb[op];
+#define Z80_CASE(n) \
+    case n: cb_op<n>(s); break;
+    switch (op) { Z80_CASE256 }
+#undef Z80_CASE
+}
+
+// DD/FD inline in the run loop for the opcodes with an indexed form. Returns false when the
+// operation went the rare way (another prefix, or an unprefixed twin that may be EI), after which
+// the loop tests the interrupt state in full.
+template <bool IY, int op, bool kDirect>
+Z80_INLINE bool index_case(z80_state* s) {
+    if constexpr (has_indexed_form(op)) {
+        xy_op<IY, op, kDirect>(s);
+        return true;
+    } else {
+        z80_index_opcode(s, IY, uint8_t(op));
+        return false;
+    }
+}
+
+template <bool IY, bool kDirect>
+Z80_INLINE bool run_index(z80_state* s) {
+    s->r++;
+    const uint16_t a = s->pc.w.l;
+    const uint8_t op = fetch_opcode_at<kDirect>(s, a);
+    s->pc.w.l = uint16_t(a + 1);
+    s->cycles_left -= s->cycles_index[op];
+#define Z80_CASE(n) \
+    case n: return index_case<IY, n, kDirect>(s);
+    switch (op) { Z80_CASE256 }
+#undef Z80_CASE
+    return true;
+}
+
+// One operation of the loop's unprefixed page. Returns false after an operation that may change
+// IFF1 or the EI delay (EI, the ED page with RETN/RETI, the rare DD/FD paths): the loop then tests
+// the interrupt state in full before the next pass.
+template <int op, bool kDirect>
+Z80_INLINE bool loop_op(z80_state* s) {
+    if constexpr (op == 0xCB) {
+        run_cb<kDirect>(s);
+        return true;
+    } else if constexpr (op == 0xDD || op == 0xFD) {
+        return run_index<op == 0xFD, kDirect>(s);
+    } else if constexpr (op == 0xED) {
+        z80_ed_prefix(s);
+        return false;
+    } else {
+        main_op<op, kDirect>(s);
+        return op != 0xFB;
     }
 }
 
@@ -296,6 +354,37 @@ void take_irq(z80_state* s) {
 // it keeps the addition and the charges that follow inside 32 bits and the run short.
 constexpr int64_t kBudgetLimit = int64_t(1) << 24;
 
+// The passes of one run. Between two passes an IRQ can be accepted only when IFF1 is set and the
+// line is up, and the EI delay only lasts one pass: so after an ordinary operation the loop only
+// tests the line (and only with IFF1 set), and the full test runs after the operations that may
+// change IFF1 or the delay. The line itself may rise in any memory callback.
+template <bool kDirect>
+__attribute__((noinline)) void run_passes(z80_state* s) {
+    const uint8_t* const cycles_main = s->cycles_main;
+    for (;;) {
+        if (s->irq_line && s->iff1 && !s->ei_delay) take_irq(s);
+        s->ei_delay = 0;
+        const uint8_t irq_mask = s->iff1 ? 0xFF : 0x00;
+        for (;;) {
+            const uint16_t pc = s->pc.w.l;
+            s->prev_pc = pc;
+            s->r++;
+            const uint8_t op = fetch_opcode_at<kDirect>(s, pc);
+            s->pc.w.l = uint16_t(pc + 1);
+            s->cycles_left -= cycles_main[op];
+            bool plain = true;
+            switch (op) {
+#define Z80_CASE(n) \
+    case n: plain = loop_op<n, kDirect>(s); break;
+                Z80_CASE256
+#undef Z80_CASE
+            }
+            if (s->cycles_left <= 0) return;
+            if (!plain || (s->irq_line & irq_mask)) break;
+        }
+    }
+}
+
 }  // namespace
 
 void z80_exec_unprefixed(z80_state* s, uint8_t op) { exec_main(s, op); }
@@ -307,14 +396,6 @@ void z80_run(z80_state* s, int32_t cycles) {
     s->cycles_left = int32_t(budget);
 
     if (s->nmi_pending) take_nmi(s);
-    do {
-        if (s->irq_line && s->iff1 && !s->ei_delay) take_irq(s);
-        s->ei_delay = 0;
-        s->prev_pc = s->pc.d;
-        s->r++;
-        uint8_t op = s->fetch_opcode(s->pc.d);
-        s->pc.w.l++;
-        s->cycles_left -= s->cycles_main[op];
-        exec_main(s, op);
-    } while (s->cycles_left > 0);
+    if (s->fetch_pages_mapped) run_passes<true>(s);
+    else run_passes<false>(s);
 }

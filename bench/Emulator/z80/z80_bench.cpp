@@ -23,7 +23,7 @@ const uint8_t kProgram[] = {
 
 constexpr double kSequelClock = 517.0 * 256.0 * 54.0;
 
-void BM_Z80SoundLoop(benchmark::State& state) {
+void runSoundLoop(benchmark::State& state, bool directFetch) {
     std::memset(g_mem, 0, sizeof g_mem);
     std::memcpy(g_mem, kProgram, sizeof kProgram);
     for (int k = 0; k < 256; ++k) g_mem[0x8000 + k] = uint8_t(k * 37 + 11);
@@ -32,6 +32,7 @@ void BM_Z80SoundLoop(benchmark::State& state) {
     z80_init(&s);
     s.read_memory = s.fetch_opcode = s.fetch_argument = readMem;
     s.write_memory = writeMem;
+    z80_map_fetch(&s, 0, 0x10000, directFetch ? g_mem : nullptr);
     z80_reset(&s);
 
     int64_t cycles = 0;
@@ -42,6 +43,12 @@ void BM_Z80SoundLoop(benchmark::State& state) {
     state.counters["emulated_MHz"] = benchmark::Counter(double(cycles) / 1e6, benchmark::Counter::kIsRate);
     state.counters["x_sequel_clock"] = benchmark::Counter(double(cycles) / kSequelClock, benchmark::Counter::kIsRate);
 }
+
+void BM_Z80SoundLoop(benchmark::State& state) { runSoundLoop(state, false); }
 BENCHMARK(BM_Z80SoundLoop);
+
+// The same with opcodes and arguments read from memory the board maps for direct fetch.
+void BM_Z80SoundLoopDirectFetch(benchmark::State& state) { runSoundLoop(state, true); }
+BENCHMARK(BM_Z80SoundLoopDirectFetch);
 
 }  // namespace

@@ -373,6 +373,66 @@ TEST_F(Z80Core, HaltWithIrqButInterruptsDisabledRepeatsStepByStep) {
     EXPECT_EQ(s.halted, 1);
 }
 
+// Within one long run the IRQ is accepted at the first pass boundary that allows it: right after
+// the operation whose memory write raised the line, after the instruction that follows EI, right
+// after RETN has copied IFF2 into IFF1, and never while IFF1 is clear.
+z80_state* g_irq_target = nullptr;
+void writeRaisingIrq(uint32_t a, uint8_t v) {
+    writeMemory(a, v);
+    if (a == 0x9000) z80_set_line(g_irq_target, Z80_LINE_IRQ, 1);
+}
+
+TEST_F(Z80Core, IrqAcceptedAtTheFirstAllowedBoundaryOfALongRun) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;  // at 0x100; raises the line by writing 0x9000 where needed
+        uint8_t iff1, iff2;
+        bool line_at_start;
+        int pushed;  // return address of the accepted IRQ, -1 for none
+    };
+    const Case cases[] = {
+        {"LD (nn),A raises the line", {0x32, 0x00, 0x90, 0x00, 0x00}, 1, 1, false, 0x103},
+        {"LD (IX+d),A raises it", {0xDD, 0x77, 0x00, 0x00}, 1, 1, false, 0x103},
+        {"LD (nn),BC raises it", {0xED, 0x43, 0x00, 0x90, 0x00}, 1, 1, false, 0x104},
+        {"SET 0,(HL) raises it", {0xCB, 0xC6, 0x00}, 1, 1, false, 0x102},
+        {"IFF1 clear: never", {0x32, 0x00, 0x90, 0x00, 0x00, 0x00}, 0, 0, false, -1},
+        {"DI, then the line", {0xF3, 0x32, 0x00, 0x90, 0x00, 0x00}, 1, 1, false, -1},
+        {"EI, then one more instruction", {0x00, 0xFB, 0x00, 0x00}, 0, 0, true, 0x103},
+        {"DD-prefixed EI too", {0x00, 0xDD, 0xFB, 0x00, 0x00}, 0, 0, true, 0x104},
+        {"RETN copies IFF2", {0x00, 0xED, 0x45}, 0, 1, true, 0x200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g_irq_target = &s;
+        s.write_memory = writeRaisingIrq;
+        for (size_t k = 0; k < c.bytes.size(); ++k) g_mem[0x100 + k] = c.bytes[k];
+        load(0x38, {0x76});  // the handler halts
+        load(0x7FF0, {0x00, 0x02});  // RETN's return address 0x200 (NOPs there)
+        s.pc.d = 0x100;
+        s.sp.d = 0x7FF0;
+        s.hl.d = 0x9000;
+        s.ix.d = 0x9000;
+        s.bc.d = 0x0000;
+        s.interrupt_mode = 1;
+        s.iff1 = c.iff1;
+        s.iff2 = c.iff2;
+        if (c.line_at_start) z80_set_line(&s, Z80_LINE_IRQ, 1);
+        vytest::StdoutCapture quiet;
+        z80_run(&s, 200);
+        quiet.take();
+        if (c.pushed < 0) {
+            EXPECT_EQ(s.iff1, 0);
+            EXPECT_NE(s.pc.d, 0x38u);
+        } else {
+            EXPECT_EQ(s.pc.d, 0x38u);
+            EXPECT_EQ(s.halted, 1);
+            const uint16_t sp = uint16_t(s.sp.d);
+            EXPECT_EQ(g_mem[sp] | (g_mem[uint16_t(sp + 1)] << 8), c.pushed);
+        }
+    }
+}
+
 TEST_F(Z80Core, PrefixesWithoutIndexedFormLogAndRunTheUnprefixedOperation) {
     struct Case {
         const char* what;
@@ -849,6 +909,63 @@ TEST(Z80Tables, BuiltOncePerProcessAndFreedByEnd) {
     EXPECT_EQ(std::vector<uint8_t>(z80_flags_sub, z80_flags_sub + 2 * 65536), subCopy);
     const std::string out = cap.take();
     EXPECT_EQ(out, "z80_init\nz80_init\nz80_end\nz80_init\n");
+}
+
+// Mapped pages serve opcode and argument fetches without the callbacks, while data still goes
+// through them; a write callback that maps another bank changes the very next fetch, and a word
+// operand split across a mapped and an unmapped page takes each byte from its own side.
+uint8_t g_rom[0x400];
+uint8_t g_bank[2][0x400];
+z80_state* g_bank_target = nullptr;
+void writeSwitchingBank(uint32_t a, uint8_t v) {
+    writeMemory(a, v);
+    if (a == 0x9000) z80_map_fetch(g_bank_target, 0x400, 0x400, g_bank[v & 1]);
+}
+
+TEST_F(Z80Core, DirectFetchPages) {
+    const std::pair<uint32_t, uint32_t> refused[] = {{0x100, 0x400}, {0, 0x300}, {0xFC00, 0x800}, {0x10400, 0}};
+    for (const auto& r : refused) EXPECT_FALSE(z80_map_fetch(&s, r.first, r.second, g_rom));
+    EXPECT_EQ(s.fetch_pages_mapped, 0u);
+
+    std::memset(g_rom, 0, sizeof g_rom);
+    const uint8_t program[] = {0x3A, 0x01, 0x90, 0x32, 0x00, 0x90, 0xC3, 0x00, 0x04};  // LD A,(9001) LD (9000),A JP 400
+    std::memcpy(g_rom, program, sizeof program);
+    g_rom[0x3FE] = 0x21, g_rom[0x3FF] = 0x34;  // LD HL,$12xx; the high byte lies on the next page
+    g_bank[0][0] = 0x3E, g_bank[0][1] = 0x11;  // LD A,n in each bank and behind the callbacks
+    g_bank[1][0] = 0x3E, g_bank[1][1] = 0x77;
+    load(0x400, {0x3E, 0x55});
+    g_mem[0x9001] = 1;
+    ASSERT_TRUE(z80_map_fetch(&s, 0, 0x400, g_rom));
+    g_bank_target = &s;
+    s.write_memory = writeSwitchingBank;
+
+    z80_run(&s, 13 + 13 + 10 + 7);
+    EXPECT_EQ(s.pc.d, 0x402u);
+    EXPECT_EQ(s.af.b.h, 0x77);  // from the bank the write mapped
+    EXPECT_EQ(s.fetch_pages_mapped, 2u);
+    EXPECT_EQ(countKind(Kind::Opcode) + countKind(Kind::Argument), 0u);
+    EXPECT_EQ(countKind(Kind::Read), 1u);
+    EXPECT_EQ(countKind(Kind::Write), 1u);
+
+    const uint8_t* const banks[] = {g_bank[0], nullptr};
+    for (const uint8_t* bank : banks) {
+        ASSERT_TRUE(z80_map_fetch(&s, 0x400, 0x400, bank));
+        g_log.clear();
+        s.pc.d = 0x400;
+        step();
+        EXPECT_EQ(s.af.b.h, bank ? 0x11 : 0x55);
+        EXPECT_EQ(g_log.size(), bank ? 0u : 2u);  // unmapped again: opcode and argument callbacks
+    }
+    EXPECT_EQ(s.fetch_pages_mapped, 1u);
+
+    g_log.clear();
+    s.pc.d = 0x3FE;
+    g_mem[0x400] = 0x12;
+    step();
+    EXPECT_EQ(s.hl.d, 0x1234u);
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0].kind, Kind::Argument);
+    EXPECT_EQ(g_log[0].address, 0x400u);
 }
 
 // Guest memory, programs and stored counts must not hang, overrun or overflow the host.

@@ -1,5 +1,6 @@
 // Runs the independent per-instruction Z80 cases (captured from real processors) through the core:
-// one instruction from each initial state, compared with the final state on registers, flags
+// one instruction from each initial state, with fetches through the callbacks and again from
+// directly mapped pages, compared with the final state on registers, flags
 // (bits 5 and 3 included), MEMPTR, R, IFF1/IFF2, IM, the EI-delay flag, memory and ports.
 //
 // Fields left out: `q` and `p`. The core has no flag latch: SCF and CCF OR bits 5 and 3 of A into
@@ -184,19 +185,25 @@ TEST(Z80SingleStep, IndependentCasesMatchEveryInstructionForm) {
             return true;
         }
         ++run;
-        g_written.clear();
-        g_port_script.clear();
-        g_port_log.clear();
-        g_port_read_index = 0;
-        if (c.contains("ports"))
-            for (const auto& p : c["ports"])
-                g_port_script.push_back({unsigned(p[0]), uint8_t(unsigned(p[1])), std::string(p[2])[0]});
-        loadCase(s, c["initial"]);
-        s.cycles_left = 0;
-        z80_run(&s, 0);  // a budget of 0 runs exactly one instruction
-        const std::string diff = compare(s, c);
-        for (const auto& cell : c["initial"]["ram"]) g_mem[unsigned(cell[0])] = 0;
-        for (uint32_t a : g_written) g_mem[a & 0xFFFF] = 0;
+        // Each case runs twice: fetches through the callbacks, then from directly mapped pages.
+        std::string diff;
+        for (const bool direct : {false, true}) {
+            z80_map_fetch(&s, 0, 0x10000, direct ? g_mem : nullptr);
+            g_written.clear();
+            g_port_script.clear();
+            g_port_log.clear();
+            g_port_read_index = 0;
+            if (c.contains("ports"))
+                for (const auto& p : c["ports"])
+                    g_port_script.push_back({unsigned(p[0]), uint8_t(unsigned(p[1])), std::string(p[2])[0]});
+            loadCase(s, c["initial"]);
+            s.cycles_left = 0;
+            z80_run(&s, 0);  // a budget of 0 runs exactly one instruction
+            const std::string d = compare(s, c);
+            if (!d.empty() && diff.empty()) diff = (direct ? " (direct fetch)" : "") + d;
+            for (const auto& cell : c["initial"]["ram"]) g_mem[unsigned(cell[0])] = 0;
+            for (uint32_t a : g_written) g_mem[a & 0xFFFF] = 0;
+        }
         if (diff.empty()) {
             ++passed;
         } else {
