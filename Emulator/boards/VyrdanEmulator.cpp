@@ -78,6 +78,17 @@ void setup_nec(nec_state*& cpu, bool main) {
     cpu->read_word = main ? vyrdan_main_read_word : vyrdan_sub_read_word;
     cpu->write_word = main ? vyrdan_main_write_word : vyrdan_sub_write_word;
     cpu->get_fetch_base = main ? vyrdan_main_fetch_base : vyrdan_sub_fetch_base;
+    // The board's own plain RAM (no access side effects) is read and written by the core itself;
+    // it lives in the record that owns the CPUs, so the pointers stay valid as long as they do.
+    vyrdan_board* b = vyrdan_current;
+    if (main) {
+        nec_map_direct(cpu, 0x0000, sizeof b->work_ram, b->work_ram, b->work_ram);
+        nec_map_direct(cpu, 0x7000, sizeof b->sprite_ram, b->sprite_ram, b->sprite_ram);
+        nec_map_direct(cpu, 0xA000, sizeof b->shared_ram, b->shared_ram, b->shared_ram);
+    } else {
+        nec_map_direct(cpu, 0x0000, sizeof b->sub_ram, b->sub_ram, b->sub_ram);
+        nec_map_direct(cpu, 0x4000, sizeof b->shared_ram, b->shared_ram, b->shared_ram);
+    }
 }
 
 void free_parts(vyrdan_board* b) {

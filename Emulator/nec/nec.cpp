@@ -77,8 +77,8 @@ void nec_interrupt(nec_state* s, uint32_t vector, nec_int_source source) {
     s->trap_flag = 0;
     s->int_flag = 0;
     if (source == NEC_SRC_IRQ) vector = (uint32_t)(s->irq_ack ? s->irq_ack(s, 0) : (int)s->irq_vector);
-    uint16_t new_ip = s->read_word(vector * 4);
-    uint16_t new_cs = s->read_word(vector * 4 + 2);
+    uint16_t new_ip = rd16(s, vector * 4);
+    uint16_t new_cs = rd16(s, vector * 4 + 2);
     push(s, old_cs);
     push(s, old_ip);
     s->ip = new_ip;
@@ -161,6 +161,30 @@ void nec_reset(nec_state* s) {
 namespace {
 // Whole fetches in a non-negative cycle count; the V30's two cycles a fetch avoid a division.
 inline int32_t per_fetch(int32_t cycles, int pcyc) { return pcyc == 2 ? cycles >> 1 : cycles / pcyc; }
+
+// The queue after a step that took more bytes than it held, emptied it, or runs with other than
+// the V30's two cycles a fetch.
+__attribute__((noinline)) void settle_prefetch(nec_state* s, int32_t used, int pcyc) {
+    if (s->prefetch_count < 0) {
+        // Each byte the queue lacked is fetched inside the instruction's own cycles while more
+        // than one fetch of them is left, else it costs extra cycles.
+        const int32_t lacking = -s->prefetch_count;
+        int32_t inside = (pcyc > 0 && used > pcyc) ? per_fetch(used - 1, pcyc) : (used > pcyc ? lacking : 0);
+        if (inside > lacking) inside = lacking;
+        used -= inside * pcyc;
+        s->cycles_left -= (lacking - inside) * pcyc;
+        s->prefetch_count = 0;
+    }
+    if (s->prefetch_reset) {
+        s->prefetch_count = 0;
+        s->prefetch_reset = 0;
+    } else if (used >= pcyc && s->prefetch_count < s->prefetch_size) {
+        // The queue refills by one byte per fetch's worth of the cycles left over.
+        int32_t room = s->prefetch_size - s->prefetch_count;
+        if (pcyc > 0 && per_fetch(used, pcyc) < room) room = per_fetch(used, pcyc);
+        s->prefetch_count += room;
+    }
+}
 }  // namespace
 
 void nec_run(nec_state* s, int cycles) {
@@ -174,34 +198,38 @@ void nec_run(nec_state* s, int cycles) {
     s->cycles_left = (int32_t)sum;
     if (s->cycles_left <= 0) return;
     const int pcyc = s->prefetch_cycles;
+    const int32_t size = s->prefetch_size;
     do {
-        if (s->pending_irq && !s->no_interrupt && ((s->pending_irq & 2) || s->int_flag)) nec_check_irq(s);
-        if (s->no_interrupt) s->no_interrupt--;
-        int32_t before = s->cycles_left;
+        if (__builtin_expect((s->pending_irq | s->no_interrupt) != 0, 0)) {
+            if (s->pending_irq && !s->no_interrupt && ((s->pending_irq & 2) || s->int_flag)) nec_check_irq(s);
+            if (s->no_interrupt) s->no_interrupt--;
+        }
+        const int32_t before = s->cycles_left;
         uint8_t op = fetch8(s);
         nec_opcode_table[op](s);
         if (__builtin_expect(s->trap_request, 0)) nec_chain(s, -1);
-        int32_t used = before - s->cycles_left;
-        if (s->prefetch_count < 0) {
-            // Each byte the queue lacked is fetched inside the instruction's own cycles while more
-            // than one fetch of them is left, else it costs extra cycles.
-            const int32_t lacking = -s->prefetch_count;
-            int32_t inside = (pcyc > 0 && used > pcyc) ? per_fetch(used - 1, pcyc) : (used > pcyc ? lacking : 0);
-            if (inside > lacking) inside = lacking;
-            used -= inside * pcyc;
-            s->cycles_left -= (lacking - inside) * pcyc;
-            s->prefetch_count = 0;
-        }
-        if (s->prefetch_reset) {
-            s->prefetch_count = 0;
-            s->prefetch_reset = 0;
-        } else if (used >= pcyc && s->prefetch_count < s->prefetch_size) {
-            // The queue refills by one byte per fetch's worth of the cycles left over.
-            int32_t room = s->prefetch_size - s->prefetch_count;
-            if (pcyc > 0 && per_fetch(used, pcyc) < room) room = per_fetch(used, pcyc);
-            s->prefetch_count += room;
+        const int32_t used = before - s->cycles_left;
+        const int32_t count = s->prefetch_count;
+        if (__builtin_expect(count < 0 || s->prefetch_reset || pcyc != 2, 0)) {
+            settle_prefetch(s, used, pcyc);
+        } else {
+            // The common case: the queue refills by one byte per two cycles left over, up to full.
+            int32_t room = size - count;
+            const int32_t fetches = used >> 1;
+            if (fetches < room) room = fetches;
+            if (room > 0) s->prefetch_count = count + room;
         }
     } while (s->cycles_left > 0);
+}
+
+bool nec_map_direct(nec_state* s, uint32_t first, uint32_t size, const uint8_t* read, uint8_t* write) {
+    if ((first & 0xFFF) || (size & 0xFFF) || first > 0x100000 || size > 0x100000 - first) return false;
+    for (uint32_t off = 0; off < size; off += 0x1000) {
+        const uint32_t page = (first + off) >> 12;
+        s->read_page[page] = read ? read + off : nullptr;
+        s->write_page[page] = write ? write + off : nullptr;
+    }
+    return true;
 }
 
 void nec_set_irq_line(nec_state* s, int line, int level) {

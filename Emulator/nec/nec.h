@@ -98,6 +98,13 @@ struct nec_state {
     // Transient within one run-loop step (always 0 between steps): single-step request of POPF/IRET.
     uint8_t trap_request;
     uint8_t trap_charge;
+
+    // Plain memory the core reads and writes itself instead of calling the board, per 4 KB page of
+    // the 1 MB space: byte a of a mapped page is read_page[a >> 12][a & 0xFFF] (and likewise for
+    // writes). Null pages, and words that cross a page's end, go through the callbacks. Set with
+    // nec_map_direct; nec_init clears them, nec_reset keeps them.
+    const uint8_t* read_page[256];
+    uint8_t* write_page[256];
 };
 
 void nec_build_tables();
@@ -113,6 +120,12 @@ int nec_default_irq_ack(nec_state* state, int line);
 int nec_save_state(const nec_state* state, uint8_t** cursor);
 int nec_load_state(nec_state* state, const uint8_t** cursor);
 int nec_load_state(nec_state* state, uint8_t** cursor);
+
+// Maps [first, first + size) of the 1 MB space to host memory: byte a at read[a - first] for reads
+// and write[a - first] for writes (null: that direction keeps the callbacks). Only for memory whose
+// accesses have no side effect on the board. first and size must be whole 4 KB pages within 1 MB;
+// returns false and maps nothing otherwise.
+bool nec_map_direct(nec_state* state, uint32_t first, uint32_t size, const uint8_t* read, uint8_t* write);
 
 // Flags word as PUSHF pushes it.
 uint16_t nec_get_flags(const nec_state* state);

@@ -17,9 +17,9 @@ void op_rm8_r8(nec_state* s) {
         return;
     }
     uint32_t ea = nec_ea_table[m](s);
-    uint32_t r = alu_op<8>(s, K, s->read_byte(ea), v);
+    uint32_t r = alu_op<8>(s, K, rd8(s, ea), v);
     if (K != 7) {
-        s->write_byte(ea, (uint8_t)r);
+        wr8(s, ea, (uint8_t)r);
         charge(s, 16);
     } else {
         charge(s, 11);
@@ -39,9 +39,9 @@ void op_rm16_r16(nec_state* s) {
         return;
     }
     uint32_t ea = nec_ea_table[m](s);
-    uint32_t r = alu_op<16>(s, K, s->read_word(ea), v);
+    uint32_t r = alu_op<16>(s, K, rd16(s, ea), v);
     if (K != 7) {
-        s->write_word(ea, (uint16_t)r);
+        wr16(s, ea, (uint16_t)r);
         charge(s, (ea & 1) ? 24 : 16);
     } else {
         charge(s, (ea & 1) ? 15 : 11);
@@ -58,7 +58,7 @@ void op_r8_rm8(nec_state* s) {
         v = regb(s, modrm_rm_byte[m]);
         charge(s, 2);
     } else {
-        v = s->read_byte(nec_ea_table[m](s));
+        v = rd8(s, nec_ea_table[m](s));
         charge(s, 11);
     }
     uint32_t r = alu_op<8>(s, K, d, v);
@@ -76,7 +76,7 @@ void op_r16_rm16(nec_state* s) {
         charge(s, 2);
     } else {
         uint32_t ea = nec_ea_table[m](s);
-        v = s->read_word(ea);
+        v = rd16(s, ea);
         charge(s, (ea & 1) ? 15 : 11);
     }
     uint32_t r = alu_op<16>(s, K, d, v);
@@ -109,10 +109,10 @@ void op_grp1_8(nec_state* s) {
         return;
     }
     uint32_t ea = nec_ea_table[m](s);
-    uint32_t d = s->read_byte(ea);
+    uint32_t d = rd8(s, ea);
     uint32_t r = alu_op<8>(s, k, d, fetch8(s));
     if (k != 7) {
-        s->write_byte(ea, (uint8_t)r);
+        wr8(s, ea, (uint8_t)r);
         charge(s, 18);
     } else {
         charge(s, 13);
@@ -133,11 +133,11 @@ void op_grp1_16(nec_state* s) {
         return;
     }
     uint32_t ea = nec_ea_table[m](s);
-    uint32_t d = s->read_word(ea);
+    uint32_t d = rd16(s, ea);
     uint32_t v = SX ? (uint32_t)(uint16_t)(int16_t)(int8_t)fetch8(s) : fetch16(s);
     uint32_t r = alu_op<16>(s, k, d, v);
     if (k != 7) {
-        s->write_word(ea, (uint16_t)r);
+        wr16(s, ea, (uint16_t)r);
         charge(s, (ea & 1) ? 26 : 18);
     } else {
         charge(s, (ea & 1) ? 17 : 13);

@@ -209,7 +209,7 @@ void op_iret(nec_state* s) {
 void op_bound(nec_state* s) {
     uint8_t m = fetch8(s);
     uint16_t low = (uint16_t)rm_read16(s, m);
-    uint16_t high = s->read_word(second_word_address(last_ea));
+    uint16_t high = rd16(s, second_word_address(last_ea));
     uint16_t v = s->regs[modrm_reg_word[m]];
     if (v < low || v > high) nec_interrupt(s, 5, NEC_SRC_INSTRUCTION);
     charge(s, 20);
@@ -256,7 +256,7 @@ void op_ff(nec_state* s) {
         break;
     }
     case 3: {
-        uint16_t seg = s->read_word(second_word_address(last_ea));
+        uint16_t seg = rd16(s, second_word_address(last_ea));
         uint32_t old = pc_linear(s);
         uint16_t old_cs = s->sregs[SEG_CS];
         s->sregs[SEG_CS] = seg;
@@ -277,7 +277,7 @@ void op_ff(nec_state* s) {
         break;
     }
     case 5: {
-        uint16_t seg = s->read_word(second_word_address(last_ea));
+        uint16_t seg = rd16(s, second_word_address(last_ea));
         uint32_t old = pc_linear(s);
         s->ip = v;
         s->sregs[SEG_CS] = seg;

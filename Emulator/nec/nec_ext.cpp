@@ -50,14 +50,14 @@ void bcd_string(nec_state* s, int kind) {
         charge(s, cost);
         int r;
         if (kind == 0) {
-            int sv = s->read_byte(src + i);
-            int dv = s->read_byte(dst + i);
+            int sv = rd8(s, src + i);
+            int dv = rd8(s, dst + i);
             int sum = ((sv >> 4) + (dv >> 4)) * 10 + (sv & 15) + (dv & 15) + (int)CF(s);
             s->carry_val = sum > 99;
             r = sum % 100;
         } else {
-            int dv = s->read_byte(dst + i);
-            int sv = s->read_byte(src + i);
+            int dv = rd8(s, dst + i);
+            int sv = rd8(s, src + i);
             int a = (sv >> 4) * 10 + (sv & 15) + (int)CF(s);
             int b = (dv >> 4) * 10 + (dv & 15);
             if (b < a) {
@@ -69,7 +69,7 @@ void bcd_string(nec_state* s, int kind) {
             }
         }
         uint8_t out = (uint8_t)((r / 10) * 16 + r % 10);
-        if (kind != 2) s->write_byte(dst + i, out);
+        if (kind != 2) wr8(s, dst + i, out);
         if (out != 0) s->zero_val = 1;
     }
     charge(s, 7);

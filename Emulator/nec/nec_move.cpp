@@ -13,7 +13,7 @@ void op_mov_rm8_r8(nec_state* s) {
         regb(s, modrm_rm_byte[m]) = v;
         charge(s, 2);
     } else {
-        s->write_byte(nec_ea_table[m](s), v);
+        wr8(s, nec_ea_table[m](s), v);
         charge(s, 9);
     }
 }
@@ -26,7 +26,7 @@ void op_mov_rm16_r16(nec_state* s) {
         charge(s, 2);
     } else {
         uint32_t ea = nec_ea_table[m](s);
-        s->write_word(ea, v);
+        wr16(s, ea, v);
         charge(s, (ea & 1) ? 13 : 9);
     }
 }
@@ -57,7 +57,7 @@ void op_mov_rm16_sreg(nec_state* s) {
         charge(s, 2);
     } else {
         uint32_t ea = nec_ea_table[m](s);
-        s->write_word(ea, v);
+        wr16(s, ea, v);
         charge(s, (ea & 1) ? 14 : 10);
     }
 }
@@ -75,22 +75,22 @@ void op_mov_sreg_rm16(nec_state* s) {
 
 void op_mov_al_moffs(nec_state* s) {
     uint16_t d = fetch16(s);
-    regb(s, AL) = s->read_byte(data_base(s, SEG_DS) + d);
+    regb(s, AL) = rd8(s, data_base(s, SEG_DS) + d);
     charge(s, 10);
 }
 void op_mov_aw_moffs(nec_state* s) {
     uint16_t d = fetch16(s);
-    s->regs[AW] = s->read_word(data_base(s, SEG_DS) + d);
+    s->regs[AW] = rd16(s, data_base(s, SEG_DS) + d);
     charge(s, (d & 1) ? 14 : 10);
 }
 void op_mov_moffs_al(nec_state* s) {
     uint16_t d = fetch16(s);
-    s->write_byte(data_base(s, SEG_DS) + d, regb(s, AL));
+    wr8(s, data_base(s, SEG_DS) + d, regb(s, AL));
     charge(s, 9);
 }
 void op_mov_moffs_aw(nec_state* s) {
     uint16_t d = fetch16(s);
-    s->write_word(data_base(s, SEG_DS) + d, s->regs[AW]);
+    wr16(s, data_base(s, SEG_DS) + d, s->regs[AW]);
     charge(s, (d & 1) ? 13 : 9);
 }
 
@@ -112,7 +112,7 @@ void op_mov_rm8_imm(nec_state* s) {
         charge(s, 4);
     } else {
         uint32_t ea = nec_ea_table[m](s);
-        s->write_byte(ea, fetch8(s));
+        wr8(s, ea, fetch8(s));
         charge(s, 11);
     }
 }
@@ -123,7 +123,7 @@ void op_mov_rm16_imm(nec_state* s) {
         charge(s, 4);
     } else {
         uint32_t ea = nec_ea_table[m](s);
-        s->write_word(ea, fetch16(s));
+        wr16(s, ea, fetch16(s));
         charge(s, 15);
     }
 }
@@ -145,7 +145,7 @@ void op_load_far(nec_state* s) {
     uint8_t m = fetch8(s);
     uint16_t off = (uint16_t)rm_read16(s, m);
     uint32_t ea = last_ea;
-    uint16_t seg = s->read_word(second_word_address(ea));
+    uint16_t seg = rd16(s, second_word_address(ea));
     s->regs[modrm_reg_word[m]] = off;
     s->sregs[SEG] = seg;
     charge(s, (ea & 1) ? 26 : 18);
@@ -162,10 +162,10 @@ void op_xchg_rm8_r8(nec_state* s) {
         charge(s, 3);
     } else {
         uint32_t ea = nec_ea_table[m](s);
-        uint8_t v = s->read_byte(ea);
+        uint8_t v = rd8(s, ea);
         uint8_t old = r;
         r = v;
-        s->write_byte(ea, old);
+        wr8(s, ea, old);
         charge(s, 18);
     }
 }
@@ -180,10 +180,10 @@ void op_xchg_rm16_r16(nec_state* s) {
         charge(s, 3);
     } else {
         uint32_t ea = nec_ea_table[m](s);
-        uint16_t v = s->read_word(ea);
+        uint16_t v = rd16(s, ea);
         uint16_t old = r;
         r = v;
-        s->write_word(ea, old);
+        wr16(s, ea, old);
         charge(s, (ea & 1) ? 24 : 16);
     }
 }
@@ -199,14 +199,14 @@ void op_xchg_aw(nec_state* s) {
 }
 
 void op_xlat(nec_state* s) {
-    regb(s, AL) = s->read_byte(data_base(s, SEG_DS) + ((s->regs[BW] + regb(s, AL)) & 0xFFFF));
+    regb(s, AL) = rd8(s, data_base(s, SEG_DS) + ((s->regs[BW] + regb(s, AL)) & 0xFFFF));
     charge(s, 9);
 }
 
 template <int R>
 void op_push_r(nec_state* s) {
     s->regs[SP] = (uint16_t)(s->regs[SP] - 2);
-    s->write_word(ss_base(s) + s->regs[SP], s->regs[R]);  // PUSH SP stores the decremented SP
+    wr16(s, ss_base(s) + s->regs[SP], s->regs[R]);  // PUSH SP stores the decremented SP
     charge(s, 8);
 }
 template <int R>
@@ -240,7 +240,7 @@ void op_pop_rm16(nec_state* s) {
     uint8_t m = fetch8(s);
     uint16_t v = pop(s);
     if (m >= 0xC0) s->regs[modrm_rm_word[m]] = v;
-    else s->write_word(nec_ea_table[m](s), v);  // the displacement is fetched after the pop
+    else wr16(s, nec_ea_table[m](s), v);  // the displacement is fetched after the pop
     charge(s, 21);
 }
 
@@ -290,7 +290,7 @@ void op_enter(nec_state* s) {
     uint32_t base = data_base(s, SEG_SS);
     for (unsigned i = 1; i < level; i++) {
         s->regs[SP] = (uint16_t)(s->regs[SP] - 2);
-        s->write_word(ss_base(s) + s->regs[SP], s->read_word(base + s->regs[BP] - 2 * i));
+        wr16(s, ss_base(s) + s->regs[SP], rd16(s, base + s->regs[BP] - 2 * i));
         charge(s, 16);
     }
     if (level != 0) push(s, s->regs[BP]);
@@ -298,7 +298,7 @@ void op_enter(nec_state* s) {
 void op_leave(nec_state* s) {
     uint16_t t = s->regs[BP];
     s->regs[SP] = (uint16_t)(t + 2);
-    s->regs[BP] = s->read_word(ss_base(s) + t);
+    s->regs[BP] = rd16(s, ss_base(s) + t);
     charge(s, 8);
 }
 

@@ -21,90 +21,90 @@ inline void out16(nec_state* s, uint32_t port, uint16_t v) {
 }
 
 void op_movsb(nec_state* s) {
-    uint8_t v = s->read_byte(src_addr(s));
-    s->write_byte(dst_addr(s), v);
+    uint8_t v = rd8(s, src_addr(s));
+    wr8(s, dst_addr(s), v);
     step(s, IX, 1);
     step(s, IY, 1);
     charge(s, 8);
 }
 void op_movsw(nec_state* s) {
-    uint16_t v = s->read_word(src_addr(s));
-    s->write_word(dst_addr(s), v);
+    uint16_t v = rd16(s, src_addr(s));
+    wr16(s, dst_addr(s), v);
     step(s, IX, 2);
     step(s, IY, 2);
     charge(s, 16);
 }
 void op_cmpsb(nec_state* s) {
-    uint32_t d = s->read_byte(dst_addr(s));
-    uint32_t v = s->read_byte(src_addr(s));
+    uint32_t d = rd8(s, dst_addr(s));
+    uint32_t v = rd8(s, src_addr(s));
     alu_sub<8>(s, v, d);
     step(s, IX, 1);
     step(s, IY, 1);
     charge(s, 14);
 }
 void op_cmpsw(nec_state* s) {
-    uint32_t d = s->read_word(dst_addr(s));
-    uint32_t v = s->read_word(src_addr(s));
+    uint32_t d = rd16(s, dst_addr(s));
+    uint32_t v = rd16(s, src_addr(s));
     alu_sub<16>(s, v, d);
     step(s, IX, 2);
     step(s, IY, 2);
     charge(s, 14);
 }
 void op_stosb(nec_state* s) {
-    s->write_byte(dst_addr(s), regb(s, AL));
+    wr8(s, dst_addr(s), regb(s, AL));
     step(s, IY, 1);
     charge(s, 4);
 }
 void op_stosw(nec_state* s) {
     bool odd = s->regs[IY] & 1;
-    s->write_word(dst_addr(s), s->regs[AW]);
+    wr16(s, dst_addr(s), s->regs[AW]);
     step(s, IY, 2);
     charge(s, odd ? 8 : 4);
 }
 void op_lodsb(nec_state* s) {
-    regb(s, AL) = s->read_byte(src_addr(s));
+    regb(s, AL) = rd8(s, src_addr(s));
     step(s, IX, 1);
     charge(s, 4);
 }
 void op_lodsw(nec_state* s) {
     bool odd = s->regs[IX] & 1;
-    s->regs[AW] = s->read_word(src_addr(s));
+    s->regs[AW] = rd16(s, src_addr(s));
     step(s, IX, 2);
     charge(s, odd ? 8 : 4);
 }
 void op_scasb(nec_state* s) {
-    uint32_t d = s->read_byte(dst_addr(s));
+    uint32_t d = rd8(s, dst_addr(s));
     alu_sub<8>(s, regb(s, AL), d);
     step(s, IY, 1);
     charge(s, 4);
 }
 void op_scasw(nec_state* s) {
     bool odd = s->regs[IY] & 1;
-    uint32_t d = s->read_word(dst_addr(s));
+    uint32_t d = rd16(s, dst_addr(s));
     alu_sub<16>(s, s->regs[AW], d);
     step(s, IY, 2);
     charge(s, odd ? 8 : 4);
 }
 void op_inmb(nec_state* s) {
     uint8_t v = in8(s, s->regs[DW]);
-    s->write_byte(dst_addr(s), v);
+    wr8(s, dst_addr(s), v);
     step(s, IY, 1);
     charge(s, 8);
 }
 void op_inmw(nec_state* s) {
     uint16_t v = in16(s, s->regs[DW]);
-    s->write_word(dst_addr(s), v);
+    wr16(s, dst_addr(s), v);
     step(s, IY, 2);
     charge(s, 10);
 }
 void op_outmb(nec_state* s) {
-    uint8_t v = s->read_byte(src_addr(s));
+    uint8_t v = rd8(s, src_addr(s));
     out8(s, s->regs[DW], v);
     step(s, IX, 1);
     charge(s, 8);
 }
 void op_outmw(nec_state* s) {
-    uint16_t v = s->read_word(src_addr(s));
+    uint16_t v = rd16(s, src_addr(s));
     out16(s, s->regs[DW], v);
     step(s, IX, 2);
     charge(s, 10);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 
 #include "Emulator/nec/nec.h"
 
@@ -141,13 +142,41 @@ template <int W> inline uint32_t alu_dec(nec_state* s, uint32_t v) {
     return r & wmask<W>();
 }
 
+// Memory: a mapped page is read or written here; everything else (and a word over a page's end)
+// goes through the board's callbacks.
+#define NEC_HOT __attribute__((always_inline)) inline
+NEC_HOT uint8_t rd8(nec_state* s, uint32_t a) {
+    const uint8_t* p = s->read_page[(a >> 12) & 0xFF];
+    if (p) return p[a & 0xFFF];
+    return s->read_byte(a);
+}
+NEC_HOT void wr8(nec_state* s, uint32_t a, uint8_t v) {
+    uint8_t* p = s->write_page[(a >> 12) & 0xFF];
+    if (p) p[a & 0xFFF] = v;
+    else s->write_byte(a, v);
+}
+NEC_HOT uint16_t rd16(nec_state* s, uint32_t a) {
+    const uint8_t* p = s->read_page[(a >> 12) & 0xFF];
+    if (p && (a & 0xFFF) != 0xFFF) {
+        uint16_t v;
+        std::memcpy(&v, p + (a & 0xFFF), 2);
+        return v;
+    }
+    return s->read_word(a);
+}
+NEC_HOT void wr16(nec_state* s, uint32_t a, uint16_t v) {
+    uint8_t* p = s->write_page[(a >> 12) & 0xFF];
+    if (p && (a & 0xFFF) != 0xFFF) std::memcpy(p + (a & 0xFFF), &v, 2);
+    else s->write_word(a, v);
+}
+
 // Stack: always SS, SP wraps at 16 bits.
 inline void push(nec_state* s, uint16_t v) {
     s->regs[SP] = (uint16_t)(s->regs[SP] - 2);
-    s->write_word(((uint32_t)s->sregs[SEG_SS] << 4) + s->regs[SP], v);
+    wr16(s, ((uint32_t)s->sregs[SEG_SS] << 4) + s->regs[SP], v);
 }
 inline uint16_t pop(nec_state* s) {
-    uint16_t v = s->read_word(((uint32_t)s->sregs[SEG_SS] << 4) + s->regs[SP]);
+    uint16_t v = rd16(s, ((uint32_t)s->sregs[SEG_SS] << 4) + s->regs[SP]);
     s->regs[SP] = (uint16_t)(s->regs[SP] + 2);
     return v;
 }
@@ -161,20 +190,20 @@ inline uint32_t second_word_address(uint32_t ea) { return ((ea + 2) & 0xFFFF) | 
 // ModR/M operand helpers: r/m read and write-back for the memory form use last_ea.
 inline uint32_t rm_read8(nec_state* s, uint8_t m) {
     if (m >= 0xC0) return regb(s, modrm_rm_byte[m]);
-    return s->read_byte(nec_ea_table[m](s));
+    return rd8(s, nec_ea_table[m](s));
 }
 inline uint32_t rm_read16(nec_state* s, uint8_t m) {
     if (m >= 0xC0) return s->regs[modrm_rm_word[m]];
-    return s->read_word(nec_ea_table[m](s));
+    return rd16(s, nec_ea_table[m](s));
 }
 // Write back after rm_read: memory forms go to last_ea.
 inline void rm_write8(nec_state* s, uint8_t m, uint32_t v) {
     if (m >= 0xC0) regb(s, modrm_rm_byte[m]) = (uint8_t)v;
-    else s->write_byte(last_ea, (uint8_t)v);
+    else wr8(s, last_ea, (uint8_t)v);
 }
 inline void rm_write16(nec_state* s, uint8_t m, uint32_t v) {
     if (m >= 0xC0) s->regs[modrm_rm_word[m]] = (uint16_t)v;
-    else s->write_word(last_ea, (uint16_t)v);
+    else wr16(s, last_ea, (uint16_t)v);
 }
 
 // Control transfers: empty the queue after the instruction; ask for a new fetch pointer only

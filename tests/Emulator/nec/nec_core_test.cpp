@@ -459,6 +459,66 @@ TEST(NecCore, CodeOutsideTheRegionComesThroughTheReadCallback) {
     }
 }
 
+// Pages the core reads and writes itself: inside them no callback runs; a word over a page's end,
+// a write to a read-only page and unmapped pages still reach the board. Either way an instruction
+// leaves the same registers and memory and costs the same cycles.
+TEST(NecCore, DirectPagesBypassTheCallbacksOnlyWhereMapped) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> code;
+        std::vector<std::pair<char, uint32_t>> bus;  // callback traffic with the pages mapped
+    };
+    // DS 2000: pages 0x20000 and 0x21000 read/write; ES 3000: page 0x30000 read-only; SS 4000 unmapped.
+    const Case cases[] = {
+        {"byte read inside", {0xA0, 0x10, 0x00}, {}},
+        {"word read inside", {0xA1, 0xFE, 0x0F}, {}},
+        {"word read over a page end", {0xA1, 0xFF, 0x0F}, {{'r', 0x20FFF}, {'r', 0x21000}}},
+        {"word write inside", {0x89, 0x47, 0x02}, {}},
+        {"word write over a page end", {0xA3, 0xFF, 0x0F}, {{'w', 0x20FFF}, {'w', 0x21000}}},
+        {"byte read-modify-write inside", {0xFE, 0x07}, {}},
+        {"word read-modify-write at an odd address", {0x81, 0x47, 0x03, 0x11, 0x10}, {}},
+        {"read-only page: read", {0x26, 0xA1, 0x00, 0x01}, {}},
+        {"read-only page: write", {0x26, 0xA2, 0x00, 0x01}, {{'w', 0x30100}}},
+        {"string move into the read-only page", {0xA5}, {{'w', 0x30200}, {'w', 0x30201}}},
+        {"stack outside the pages", {0x50}, {{'w', 0x400FE}, {'w', 0x400FF}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NecMachine plain(0), direct(1);
+        for (NecMachine* m : {&plain, &direct}) {
+            for (uint32_t a = 0x20000; a < 0x31000; a++) m->mem[a] = (uint8_t)(a * 7 + (a >> 8));
+            m->setup(c.code);
+            m->cpu.regs[0] = 0xA55A;
+            m->cpu.regs[3] = 0x0100;  // BW
+            m->cpu.regs[6] = 0x0300;  // IX
+            m->cpu.regs[7] = 0x0200;  // IY
+            m->log.clear();
+        }
+        uint8_t* mem = direct.mem.data();
+        ASSERT_TRUE(nec_map_direct(&direct.cpu, 0x20000, 0x2000, mem + 0x20000, mem + 0x20000));
+        ASSERT_TRUE(nec_map_direct(&direct.cpu, 0x30000, 0x1000, mem + 0x30000, nullptr));
+        EXPECT_EQ(direct.step(), plain.step());
+        std::vector<std::pair<char, uint32_t>> bus;
+        for (const auto& a : direct.log) bus.push_back({a.kind, a.address});
+        EXPECT_EQ(bus, c.bus);
+        EXPECT_EQ(std::memcmp(direct.cpu.regs, plain.cpu.regs, sizeof plain.cpu.regs), 0);
+        EXPECT_EQ(nec_get_flags(&direct.cpu), nec_get_flags(&plain.cpu));
+        EXPECT_EQ(direct.cpu.ip, plain.cpu.ip);
+        EXPECT_TRUE(direct.mem == plain.mem);
+    }
+    // Only whole pages inside the 1 MB space are taken; a refused call maps nothing.
+    NecMachine m;
+    uint8_t* mem = m.mem.data();
+    EXPECT_FALSE(nec_map_direct(&m.cpu, 0x800, 0x1000, mem, mem));
+    EXPECT_FALSE(nec_map_direct(&m.cpu, 0x1000, 0x800, mem, mem));
+    EXPECT_FALSE(nec_map_direct(&m.cpu, 0xFF000, 0x2000, mem, mem));
+    EXPECT_FALSE(nec_map_direct(&m.cpu, 0x100000, 0x1000, mem, mem));
+    for (int p = 0; p < 256; p++) {
+        EXPECT_EQ(m.cpu.read_page[p], nullptr);
+        EXPECT_EQ(m.cpu.write_page[p], nullptr);
+    }
+}
+
 TEST(NecCore, PortsWithoutCallbacksReadAllOnes) {
     NecMachine m(0, false);
     m.setup({0xE4, 0x10, 0xED, 0xE6, 0x10, 0xEF, 0x6C});

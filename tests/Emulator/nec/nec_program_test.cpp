@@ -218,6 +218,27 @@ TEST(NecProgram, TwoInstancesRunAlternately) {
     EXPECT_TRUE(b.mem == solo.mem);
 }
 
+// The whole space as pages the core reads and writes itself: the same results, the same memory and
+// the same cycle count as through the callbacks, which then see no data access at all.
+TEST(NecProgram, DirectPagesRunLikeTheCallbacks) {
+    std::vector<uint8_t> rom = loadProgram();
+    ASSERT_EQ(rom.size(), 0x10000u);
+    vytest::StdoutCapture cap;
+    NecMachine viaCallbacks(0, false);
+    boot(viaCallbacks, rom);
+    const int slices = runToHalt(viaCallbacks);
+    NecMachine direct(1, false);
+    boot(direct, rom);
+    ASSERT_TRUE(nec_map_direct(&direct.cpu, 0, 0x100000, direct.mem.data(), direct.mem.data()));
+    direct.logging = true;
+    EXPECT_EQ(runToHalt(direct), slices);
+    cap.take();
+    ASSERT_TRUE(direct.cpu.halted);
+    EXPECT_EQ(stateBlock(direct.cpu), stateBlock(viaCallbacks.cpu));
+    EXPECT_TRUE(direct.mem == viaCallbacks.mem);
+    EXPECT_TRUE(direct.log.empty()) << direct.log.size() << " accesses through the callbacks";
+}
+
 TEST(NecProgram, SaveAndLoadAtSliceBoundariesContinueIdentically) {
     std::vector<uint8_t> rom = loadProgram();
     ASSERT_EQ(rom.size(), 0x10000u);
