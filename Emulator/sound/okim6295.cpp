@@ -19,6 +19,13 @@ const int kStepChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 const int8_t kVolume[16] = {32, 22, 16, 11, 8, 6, 4, 3, 2, 0, 0, 0, 0, 0, 0, 0};
 
 int32_t g_diff[49 * 16];
+// Per (step index x 16 + nibble): the difference and the next step index x 16, already clamped,
+// so a nibble is decoded with one lookup.
+struct AdpcmStep {
+    int16_t diff;
+    uint16_t next_row;
+};
+AdpcmStep g_adpcm[49 * 16];
 bool g_diff_built = false;
 
 // One chip per process: its resampler and decode scratch live here.
@@ -34,6 +41,13 @@ void build_diff_table() {
         for (int n = 0; n < 16; n++) {
             int d = v / 8 + v * ((n >> 2) & 1) + (v / 2) * ((n >> 1) & 1) + (v / 4) * (n & 1);
             g_diff[16 * s + n] = (n & 8) ? -d : d;
+        }
+    }
+    for (int s = 0; s < 49; s++) {
+        for (int n = 0; n < 16; n++) {
+            int next = s + kStepChange[n & 7];
+            next = next < 0 ? 0 : (next > 48 ? 48 : next);
+            g_adpcm[16 * s + n] = AdpcmStep{(int16_t)g_diff[16 * s + n], (uint16_t)(16 * next)};
         }
     }
 }
@@ -59,25 +73,45 @@ uint8_t rom_byte(const _okim6295_state* chip, uint32_t address) {
     return chip->rom_read ? chip->rom_read(address) : 0;
 }
 
+uint8_t no_rom(uint32_t) { return 0; }
+
+// Decodes up to m nibbles of every playing voice, adding them into out. The ROM reader is a pure
+// read, so each byte is fetched once for its two nibbles.
 void decode(_okim6295_state* chip, int16_t* out, uint32_t m) {
+    if (m == 0) return;
+    uint8_t (*const read)(uint32_t) = chip->rom_read ? chip->rom_read : no_rom;
     for (auto& v : chip->voices) {
         if (!v.playing) continue;
-        for (uint32_t i = 0; i < m; i++) {
-            uint8_t byte = rom_byte(chip, (uint32_t)(v.base_offset + v.position / 2));
-            int nibble = (v.position & 1) ? (byte & 0x0F) : (byte >> 4);
-            v.signal += g_diff[16 * v.step_index + nibble];
-            if (v.signal > 2047) v.signal = 2047;
-            if (v.signal < -2048) v.signal = -2048;
-            v.step_index += kStepChange[nibble & 7];
-            if (v.step_index < 0) v.step_index = 0;
-            if (v.step_index > 48) v.step_index = 48;
-            out[i] = (int16_t)(uint16_t)((uint32_t)(uint16_t)out[i] + (uint32_t)((v.signal * v.volume) / 2));
-            v.position++;
-            if (v.position >= v.nibble_count) {
-                v.playing = 0;
-                break;
-            }
+        // A voice at or past its end still decodes the nibble at its position, then stops.
+        const int64_t left = (int64_t)v.nibble_count - v.position;
+        const uint32_t n = left <= 0 ? 1u : (left < (int64_t)m ? (uint32_t)left : m);
+        const uint32_t base = (uint32_t)v.base_offset;
+        const int32_t vol = v.volume;
+        uint32_t pos = (uint32_t)v.position;
+        int32_t signal = v.signal;
+        uint32_t row = 16u * (uint32_t)v.step_index;
+        int16_t* o = out;
+        int16_t* const end = out + n;
+        auto nibble = [&](uint32_t nib) {
+            const AdpcmStep st = g_adpcm[row + nib];
+            signal += st.diff;
+            signal = signal > 2047 ? 2047 : (signal < -2048 ? -2048 : signal);
+            row = st.next_row;
+            *o = (int16_t)(uint16_t)((uint32_t)(uint16_t)*o + (uint32_t)((signal * vol) / 2));
+            o++;
+        };
+        if (pos & 1) nibble(read(base + (pos >> 1)) & 0x0F);
+        while (end - o >= 2) {
+            const uint8_t byte = read(base + ((pos + (uint32_t)(o - out)) >> 1));
+            nibble(byte >> 4);
+            nibble(byte & 0x0F);
         }
+        if (o != end) nibble(read(base + ((pos + (uint32_t)(o - out)) >> 1)) >> 4);
+        pos += n;
+        v.position = (int32_t)pos;
+        v.signal = signal;
+        v.step_index = (int32_t)(row / 16);
+        if (v.position >= v.nibble_count) v.playing = 0;
     }
 }
 
