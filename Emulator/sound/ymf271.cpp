@@ -208,6 +208,9 @@ inline int64_t wadd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_
 // A slot's running values, held in locals for one render call. Registers cannot change during
 // a call, so everything that follows from them is looked up once; the pitch-LFO step and the
 // output level are recomputed only when the LFO index or the envelope's table index moves.
+// No volume (a 32-bit value shifted right by 16) equals this.
+constexpr int kNoWhole = INT_MIN;
+
 struct Op {
     ymf271_slot* slot;
     const int16_t* wave;
@@ -228,7 +231,7 @@ struct Op {
     int32_t decay1Floor;
     int32_t lfoAmplitude;
     int lfoIndex;  // -1 until the first sample of the call
-    int envIndex;  // -1 when the level must be recomputed
+    int envWhole;  // volume >> 16 the level was computed for; kNoWhole when it must be recomputed
     uint8_t active;
 };
 
@@ -270,7 +273,7 @@ void op_load(Op& o, ymf271_slot& s) {
     o.decay1Floor = 255 - 16 * int(s.decay1lvl);
     o.lfoAmplitude = s.lfo_amplitude;
     o.lfoIndex = -1;
-    o.envIndex = -1;
+    o.envWhole = kNoWhole;
     o.active = s.active;
 }
 
@@ -289,6 +292,12 @@ void op_store(const Op& o) {
 }
 
 __attribute__((always_inline)) inline void update_envelope(Op& o) {
+    // Decay 2 (the sustain) is where a slot spends most samples.
+    if (__builtin_expect(o.envState == 2, 1)) {
+        o.volume = wsub32(o.volume, o.decay2);
+        if (o.volume < 0) o.volume = 0;
+        return;
+    }
     switch (o.envState) {
     case 0:
         o.volume = wadd32(o.volume, o.attack);
@@ -331,12 +340,13 @@ __attribute__((always_inline)) inline int64_t slot_tick(Op& o) {
         st = st * o.stepScale;
         o.step = int64_t(st);
         o.am = o.amsFactor == 0 ? 0x10000 : 0x10000 - ((int64_t(o.lfoAmplitude) * o.amsFactor) >> 16);
-        o.envIndex = -1;
+        o.envWhole = kNoWhole;
     }
-    int idx = 255 - (o.volume >> 16);
-    idx = idx < 0 ? 0 : (idx > 255 ? 255 : idx);  // volume outside 0..255 reads the table's ends
-    if (__builtin_expect(idx != o.envIndex, 0)) {
-        o.envIndex = idx;
+    const int whole = o.volume >> 16;
+    if (__builtin_expect(whole != o.envWhole, 0)) {
+        o.envWhole = whole;
+        int idx = 255 - whole;
+        idx = idx < 0 ? 0 : (idx > 255 ? 255 : idx);  // volume outside 0..255 reads the table's ends
         o.level = o.tlLevel * ((o.am * g_env_volume[idx]) >> 16) >> 16;
     }
     return o.level;
@@ -399,7 +409,7 @@ inline int64_t avg2(int64_t a, int64_t b) { return (a + b) / 2; }
 // One sample of a four-operator voice; o[] receives the outputs of slots 1-4 (0 for slots that
 // do not output).
 template <int ALG>
-__attribute__((always_inline)) inline void render_4op(Op& s1, Op& s2, Op& s3, Op& s4, int64_t o[4]) {
+__attribute__((always_inline)) inline void render_4op(Op& s1, Op& s2, Op& s3, Op& s4, int64_t (&o)[4]) {
     o[0] = o[1] = o[2] = o[3] = 0;
     switch (ALG) {
     case 0:
@@ -489,11 +499,9 @@ void update_4op(ymf271_slot* const sl[4], int n, int32_t* left, int32_t* right) 
     for (int i = 0; i < n; i++) {
         int64_t o[4];
         render_4op<ALG>(op[0], op[1], op[2], op[3], o);
-        int64_t l = 0, r = 0;
-        for (int k = 0; k < 4; k++) {
-            l += o[k] * op[k].chL;
-            r += o[k] * op[k].chR;
-        }
+        // Written out so that the slots an algorithm does not output drop out at compile time.
+        const int64_t l = o[0] * op[0].chL + o[1] * op[1].chL + o[2] * op[2].chL + o[3] * op[3].chL;
+        const int64_t r = o[0] * op[0].chR + o[1] * op[1].chR + o[2] * op[2].chR + o[3] * op[3].chR;
         left[i] += int32_t(l >> 16);
         right[i] += int32_t(r >> 16);
     }
