@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -555,6 +556,83 @@ TEST_F(Ymf271, ResetSilencesEverySlot) {
     }
     EXPECT_EQ(slot(0).tl, fns) << "registers keep their values";
     for (int16_t v : render(100)) ASSERT_EQ(v, 0);
+}
+
+// Rendering keeps nothing between samples that a register write could not change: one long
+// call gives the samples and the state of many short ones, for every algorithm of every mode,
+// with the LFO moving pitch and level and the envelopes passing attack, decay 1 and decay 2.
+TEST_F(Ymf271, OneLongCallEqualsManyShortCalls) {
+    mem.assign(0x20000, 0);
+    for (size_t i = 0; i < mem.size(); i++) mem[i] = uint8_t(i * 37 >> 3);
+    static const uint8_t nibble[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+    // Sync mode per group and the algorithm of group g (mode 0 takes two passes for 16 algorithms).
+    const struct {
+        int sync;
+        int firstAlgorithm;
+    } cases[] = {{0, 0}, {0, 12}, {1, 0}, {2, 0}, {3, 0}, {-1, 5}};
+    auto setUp = [&](ymf271_state* c, int sync, int firstAlgorithm) {
+        auto w = [c](int port, uint8_t a, uint8_t d) {
+            ymf271_write(c, port, a);
+            ymf271_write(c, port + 1, d);
+        };
+        for (int g = 0; g < 12; g++) {
+            int mode = sync >= 0 ? sync : g % 4;
+            uint8_t a = nibble[g];
+            w(0xC, a, uint8_t(mode));
+            for (int op = 0; op < 4; op++) {
+                bool isPcm = mode == 3 || (mode == 2 && op == 3);
+                w(2 * op, 0xB0 | a, isPcm ? 7 : uint8_t((op + g) % 6 | (g % 8) << 4));  // waveform, feedback
+                w(2 * op, 0x30 | a, uint8_t(1 + op));
+                w(2 * op, 0x50 | a, uint8_t(0x18 + op + (g % 4) * 0x20));  // attack rate, key scale
+                w(2 * op, 0x60 | a, uint8_t(0x1C + op));                   // decay 1 rate
+                w(2 * op, 0x70 | a, uint8_t(0x14 + g % 8));               // decay 2 rate
+                w(2 * op, 0x80 | a, uint8_t(0x23));                        // decay 1 level
+                w(2 * op, 0x20 | a, uint8_t(0x5A + (g % 3) * 0x41));       // LFO wave, PMS, AMS
+                w(2 * op, 0x10 | a, uint8_t(0xB0 + 4 * g + op));           // LFO frequency
+                w(2 * op, 0x40 | a, uint8_t(0x08 + op));
+                w(2 * op, 0xC0 | a, uint8_t((firstAlgorithm + g) & 0xF));
+                w(2 * op, 0xD0 | a, uint8_t(0x21 + 0x11 * op));
+                w(2 * op, 0x90 | a, uint8_t(0x10 * g + op));
+                w(2 * op, 0xA0 | a, uint8_t(0x35 + op));
+            }
+            for (int op = 0; op < 4; op++) w(2 * op, a, 0x01);
+        }
+        for (uint8_t r : nibble) {
+            w(8, 0x30 | r, 0xFF);
+            w(8, 0x40 | r, 0x3F);
+            w(8, 0x70 | r, 0x10);
+            w(8, 0x90 | r, uint8_t(r & 4));
+        }
+    };
+    const int total = 6000;
+    const int chunks[] = {1, 3, 64, 500, 1023, 1025, 7};
+    for (const auto& c : cases) {
+        vytest::StdoutCapture quiet;
+        std::unique_ptr<ymf271_state> chips[2] = {std::make_unique<ymf271_state>(), std::make_unique<ymf271_state>()};
+        std::vector<int16_t> out[2];
+        std::vector<uint8_t> state[2];
+        for (int k = 0; k < 2; k++) {
+            ymf271_state* chip = chips[k].get();
+            ymf271_init(chip, {nullptr, nullptr, nullptr}, mem.data(), mem.size(), kClock);
+            ymf271_reset(chip);
+            setUp(chip, c.sync, c.firstAlgorithm);
+            out[k].assign(2 * total, 0);
+            for (int done = 0, i = 0; done < total; i++) {
+                int n = k == 0 ? total : std::min(chunks[i % 7], total - done);
+                ymf271_update(chip, n, out[k].data() + 2 * done);
+                done += n;
+            }
+            state[k].assign(YMF271_STATE_SIZE, 0);
+            uint8_t* cursor = state[k].data();
+            ymf271_save_state(chip, cursor);
+            ymf271_end(chip);
+        }
+        EXPECT_TRUE(out[0] == out[1]) << "sync " << c.sync << " algorithm " << c.firstAlgorithm;
+        EXPECT_TRUE(state[0] == state[1]) << "sync " << c.sync << " algorithm " << c.firstAlgorithm;
+        int loud = 0;
+        for (int16_t v : out[0]) loud += v != 0;
+        EXPECT_GT(loud, total) << "sync " << c.sync;
+    }
 }
 
 }  // namespace
