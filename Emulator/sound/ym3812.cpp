@@ -7,6 +7,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define VY_YM3812_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kExpLen = 6144;      // exponent table length; indexes at or above it are silent
@@ -440,6 +445,35 @@ inline uint32_t noise_advance(uint32_t r, uint64_t steps) {
     return r;
 }
 
+// n samples of "acc += step; whole = acc >> 16; acc &= 0xFFFF" (the envelope timer and the noise
+// phase); returns the sum of the whole parts. Sample by sample while a 32-bit sum could wrap (a
+// loaded accumulator may hold anything), in one step after that.
+inline uint64_t advance_fixed(uint32_t& acc, uint32_t step, uint32_t n) {
+    uint64_t whole = 0;
+    for (; n && (acc > 0xFFFF || step > 0xFFFF0000u); n--) {
+        acc += step;
+        whole += acc >> 16;
+        acc &= 0xFFFF;
+    }
+    if (n) {
+        const uint64_t total = acc + (uint64_t)step * n;
+        whole += total >> 16;
+        acc = (uint32_t)(total & 0xFFFF);
+    }
+    return whole;
+}
+
+// n samples of the tremolo counter (it drops by 210 << 24 on reaching it).
+inline uint32_t advance_tremolo(uint32_t counter, uint32_t step, uint32_t n) {
+    constexpr uint32_t kWrap = 210u << 24;
+    if (counter < kWrap && step < 0u - kWrap) return (uint32_t)((counter + (uint64_t)step * n) % kWrap);
+    for (; n; n--) {
+        counter += step;
+        if (counter >= kWrap) counter -= kWrap;
+    }
+    return counter;
+}
+
 // env x 16 of an operator (level + attenuation + tremolo), or kSilent16 when it is inaudible.
 inline int32_t op_env16(const ym3812_operator& op, uint32_t tremolo) {
     uint32_t e = (uint32_t)op.level + (uint32_t)op.attenuation + (tremolo & op.am_mask);
@@ -656,6 +690,19 @@ int32_t render_rhythm(const ym3812_chip* c, Lane* lanes, RunMark (*marks)[kBlock
     return pm;
 }
 
+// Samples clamped to 16 bits (a saturating pack does exactly that).
+void clamp_out(const int32_t* acc, int16_t* out, int len) {
+    int k = 0;
+#if VY_YM3812_SSE2
+    for (; k + 8 <= len; k += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + k + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(a, b));
+    }
+#endif
+    for (; k < len; k++) out[k] = (int16_t)(acc[k] > 32767 ? 32767 : (acc[k] < -32768 ? -32768 : acc[k]));
+}
+
 void render_chip(ym3812_chip* c, int16_t* buffer, int count) {
     const bool rhythm = c->rhythm & 0x20;
     const int melodic = rhythm ? 6 : 9;
@@ -696,98 +743,119 @@ void render_chip(ym3812_chip* c, int16_t* buffer, int count) {
     int32_t acc[kBlock];
     uint8_t noise_bits[kBlock];
 
+    // Without operators that use them, the tremolo and vibrato only advance their counters,
+    // which is done once at the end.
+    const bool lfo = (am_ops | vib_ops) != 0;
+    const uint32_t trem_step = c->tremolo_step, vib_step = c->vibrato_step;
+    const uint32_t eg_step = c->eg_timer_step, noise_step = c->noise_step;
+    const bool trem_full = c->tremolo_depth != 0;
+    const uint32_t vib_depth = c->vibrato_depth;
+
     for (int base = 0; base < count; base += kBlock) {
         const int len = count - base < kBlock ? count - base : kBlock;
-        uint32_t dirty = 0x1FF;
         for (int n = 0; n < 9; n++) nmarks[n] = 0;
-        for (int k = 0; k < len; k++) {
-            trem_counter += c->tremolo_step;
-            if (trem_counter >= (210u << 24)) trem_counter -= (210u << 24);
-            uint32_t t = g_tremolo[trem_counter >> 24];
-            if (!c->tremolo_depth) t >>= 2;
-            if (t != tremolo) {
-                tremolo = t;
-                for (uint32_t m = am_ops; m; m &= m - 1) {
-                    const int i = __builtin_ctz(m);
-                    const int32_t e = op_env16(c->ch[i >> 1].op[i & 1], tremolo);
-                    if (e != env[i]) env[i] = e, dirty |= 1u << (i >> 1);
-                }
-            }
-            vib_counter += c->vibrato_step;
-            const uint32_t v = ((vib_counter >> 24) & 7) | c->vibrato_depth;
-            if (v != vib_row) {
-                vib_row = v;
-                for (uint32_t m = vib_ops; m; m &= m - 1) {
-                    const int i = __builtin_ctz(m);
-                    const uint32_t s = op_step(c, c->ch[i >> 1], c->ch[i >> 1].op[i & 1], vib_row);
-                    if (s != step[i]) step[i] = s, dirty |= 1u << (i >> 1);
-                }
-            }
-            for (; dirty; dirty &= dirty - 1) {
-                const int n = __builtin_ctz(dirty);
+        if (!lfo && !moving && !rhythm) {
+            // Nothing changes within the block: one run per channel.
+            for (int n = 0; n < 9; n++) {
                 RunMark& mk = marks[n][nmarks[n]++];
-                mk.k = (uint16_t)k;
+                mk.k = 0;
                 mk.env[0] = (int16_t)env[2 * n];
                 mk.env[1] = (int16_t)env[2 * n + 1];
                 mk.step[0] = step[2 * n];
                 mk.step[1] = step[2 * n + 1];
             }
-            noise_bits[k] = (uint8_t)(noise_rng & 1);
-
-            // After the sample: envelopes, then noise (the phases move in the channel passes).
-            eg_timer += c->eg_timer_step;
-            uint32_t ticks = eg_timer >> 16;
-            eg_timer &= 0xFFFF;
-            if (!moving) {
-                eg_counter += ticks;
-            } else {
-                while (ticks--) {
-                    eg_counter++;
-                    if (eg_counter & eg_any) continue;
-                    bool remask = false;
-                    for (uint32_t m = moving; m; m &= m - 1) {
-                        const int i = __builtin_ctz(m);
-                        if (eg_counter & eg_masks[i]) continue;
-                        ym3812_operator& op = c->ch[i >> 1].op[i & 1];
-                        const int32_t before = op.attenuation;
-                        const uint8_t state = op.env_state;
-                        eg_tick(op, eg_counter);
-                        if (op.attenuation != before) {
-                            const int32_t e = op_env16(op, tremolo);
+            eg_counter += (uint32_t)advance_fixed(eg_timer, eg_step, (uint32_t)len);
+            noise_owed += advance_fixed(noise_phase, noise_step, (uint32_t)len);
+        } else {
+            uint32_t dirty = 0x1FF;
+            for (int k = 0; k < len; k++) {
+                if (lfo) {
+                    trem_counter += trem_step;
+                    if (trem_counter >= (210u << 24)) trem_counter -= (210u << 24);
+                    uint32_t t = g_tremolo[trem_counter >> 24];
+                    if (!trem_full) t >>= 2;
+                    if (t != tremolo) {
+                        tremolo = t;
+                        for (uint32_t m = am_ops; m; m &= m - 1) {
+                            const int i = __builtin_ctz(m);
+                            const int32_t e = op_env16(c->ch[i >> 1].op[i & 1], tremolo);
                             if (e != env[i]) env[i] = e, dirty |= 1u << (i >> 1);
                         }
-                        if (op.env_state != state || op.attenuation >= kMaxAtt) {
-                            eg_masks[i] = eg_mask(op);
-                            if (eg_masks[i] == kEgIdle) moving &= ~(1u << i);
-                            remask = true;
-                        }
                     }
-                    if (remask) {
-                        eg_any = kEgIdle;
-                        for (uint32_t m = moving; m; m &= m - 1) eg_any &= eg_masks[__builtin_ctz(m)];
-                        if (!moving) {
-                            eg_counter += ticks;
-                            break;
+                    vib_counter += vib_step;
+                    const uint32_t v = ((vib_counter >> 24) & 7) | vib_depth;
+                    if (v != vib_row) {
+                        vib_row = v;
+                        for (uint32_t m = vib_ops; m; m &= m - 1) {
+                            const int i = __builtin_ctz(m);
+                            const uint32_t st = op_step(c, c->ch[i >> 1], c->ch[i >> 1].op[i & 1], vib_row);
+                            if (st != step[i]) step[i] = st, dirty |= 1u << (i >> 1);
                         }
                     }
                 }
+                for (; dirty; dirty &= dirty - 1) {
+                    const int n = __builtin_ctz(dirty);
+                    RunMark& mk = marks[n][nmarks[n]++];
+                    mk.k = (uint16_t)k;
+                    mk.env[0] = (int16_t)env[2 * n];
+                    mk.env[1] = (int16_t)env[2 * n + 1];
+                    mk.step[0] = step[2 * n];
+                    mk.step[1] = step[2 * n + 1];
+                }
+
+                // After the sample: envelopes, then noise (the phases move in the channel passes).
+                eg_timer += eg_step;
+                uint32_t ticks = eg_timer >> 16;
+                eg_timer &= 0xFFFF;
+                if (!moving) {
+                    eg_counter += ticks;
+                } else {
+                    while (ticks--) {
+                        eg_counter++;
+                        if (eg_counter & eg_any) continue;
+                        bool remask = false;
+                        for (uint32_t m = moving; m; m &= m - 1) {
+                            const int i = __builtin_ctz(m);
+                            if (eg_counter & eg_masks[i]) continue;
+                            ym3812_operator& op = c->ch[i >> 1].op[i & 1];
+                            const int32_t before = op.attenuation;
+                            const uint8_t state = op.env_state;
+                            eg_tick(op, eg_counter);
+                            if (op.attenuation != before) {
+                                const int32_t e = op_env16(op, tremolo);
+                                if (e != env[i]) env[i] = e, dirty |= 1u << (i >> 1);
+                            }
+                            if (op.env_state != state || op.attenuation >= kMaxAtt) {
+                                eg_masks[i] = eg_mask(op);
+                                if (eg_masks[i] == kEgIdle) moving &= ~(1u << i);
+                                remask = true;
+                            }
+                        }
+                        if (remask) {
+                            eg_any = kEgIdle;
+                            for (uint32_t m = moving; m; m &= m - 1) eg_any &= eg_masks[__builtin_ctz(m)];
+                            if (!moving) {
+                                eg_counter += ticks;
+                                break;
+                            }
+                        }
+                    }
+                }
+                if (rhythm) {
+                    noise_bits[k] = (uint8_t)(noise_rng & 1);
+                    noise_phase += noise_step;
+                    noise_rng = noise_advance(noise_rng, noise_phase >> 16);
+                    noise_phase &= 0xFFFF;
+                } else {
+                    noise_owed += advance_fixed(noise_phase, noise_step, 1);
+                }
             }
-            noise_phase += c->noise_step;
-            const uint32_t kn = noise_phase >> 16;
-            noise_phase &= 0xFFFF;
-            if (rhythm)
-                noise_rng = noise_advance(noise_rng, kn);
-            else
-                noise_owed += kn;
         }
 
         std::memset(acc, 0, sizeof(int32_t) * (size_t)len);
         for (int n = 0; n < melodic; n++) phase_mod = render_channel(c->ch[n], lanes[n], marks[n], nmarks[n], len, acc);
         if (rhythm) phase_mod = render_rhythm(c, lanes, marks, nmarks, len, noise_bits, acc);
-        for (int k = 0; k < len; k++) {
-            const int32_t out = acc[k];
-            buffer[base + k] = (int16_t)(out > 32767 ? 32767 : (out < -32768 ? -32768 : out));
-        }
+        clamp_out(acc, buffer + base, len);
         last = acc[len - 1];
     }
 
@@ -796,6 +864,13 @@ void render_chip(ym3812_chip* c, int16_t* buffer, int count) {
         c->ch[n].op[1].phase = lanes[n].phase[1];
         c->ch[n].op[0].op1_out[0] = lanes[n].o0;
         c->ch[n].op[0].op1_out[1] = lanes[n].o1;
+    }
+    if (!lfo) {
+        trem_counter = advance_tremolo(trem_counter, trem_step, (uint32_t)count);
+        tremolo = g_tremolo[trem_counter >> 24];
+        if (!trem_full) tremolo >>= 2;
+        vib_counter += vib_step * (uint32_t)count;
+        vib_row = ((vib_counter >> 24) & 7) | vib_depth;
     }
     c->tremolo = tremolo;
     c->vibrato_index = vib_row;
