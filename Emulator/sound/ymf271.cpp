@@ -610,27 +610,37 @@ inline uint8_t mem_byte(const ymf271_state* chip, uint64_t address) {
     return address < chip->mem_size ? chip->mem_base[address] : 0;
 }
 
+template <bool EightBit>
 void update_pcm(ymf271_state* chip, ymf271_slot& slot, int n, int32_t* left, int32_t* right) {
     Op s;
     op_load(s, slot);
     const uint64_t startaddr = slot.startaddr, endaddr = slot.endaddr, loopaddr = slot.loopaddr;
-    const bool eightBit = slot.bits == 8;
+    const uint8_t* const mem = chip->mem_base;
+    const uint64_t size = chip->mem_size;
+    int64_t levelFor = -1, fl = 0, fr = 0;  // the channel factors follow the level, which is never negative
     for (int i = 0; i < n; i++) {
         uint64_t pos = uint64_t(s.stepptr) >> 16;
         int16_t sample;
-        if (eightBit) {
+        if (EightBit) {
             sample = int16_t(uint16_t(mem_byte(chip, startaddr + pos) << 8));
         } else {
             uint64_t base = startaddr + 3 * (uint64_t(s.stepptr) >> 17);
-            if (pos & 1)
+            if (__builtin_expect(base + 2 < size, 1)) {
+                const uint8_t* p = mem + base;
+                sample = int16_t(uint16_t((pos & 1) ? (p[2] << 8 | (p[1] & 0x0F) << 4) : (p[0] << 8 | (p[1] & 0xF0))));
+            } else if (pos & 1) {
                 sample = int16_t(uint16_t(mem_byte(chip, base + 2) << 8 | (mem_byte(chip, base + 1) & 0x0F) << 4));
-            else
+            } else {
                 sample = int16_t(uint16_t(mem_byte(chip, base) << 8 | (mem_byte(chip, base + 1) & 0xF0)));
+            }
         }
 
         int64_t c = slot_tick(s);
-        int64_t fl = std::min<int64_t>(s.chL * c >> 16, 0x10000);
-        int64_t fr = std::min<int64_t>(s.chR * c >> 16, 0x10000);
+        if (__builtin_expect(c != levelFor, 0)) {
+            levelFor = c;
+            fl = std::min<int64_t>(s.chL * c >> 16, 0x10000);
+            fr = std::min<int64_t>(s.chR * c >> 16, 0x10000);
+        }
         left[i] += int32_t(sample * fl >> 16);
         right[i] += int32_t(sample * fr >> 16);
 
@@ -922,7 +932,12 @@ void ymf271_update(ymf271_state* chip, int count, int16_t* output) {
             if (p & PAIR1) kUpdate2[sl[1]->algorithm & 3](*sl[1], *sl[3], n, left, right);
             if (p & THREE_OP) kUpdate3[sl[0]->algorithm & 7](*sl[0], *sl[1], *sl[2], n, left, right);
             for (int op = 0; op < 4; op++)
-                if (p & (PCM1 << op)) update_pcm(chip, *sl[op], n, left, right);
+                if (p & (PCM1 << op)) {
+                    if (sl[op]->bits == 8)
+                        update_pcm<true>(chip, *sl[op], n, left, right);
+                    else
+                        update_pcm<false>(chip, *sl[op], n, left, right);
+                }
         }
         int16_t* out = output + 2 * done;
         for (int i = 0; i < n; i++) {
