@@ -21,6 +21,8 @@ struct _okim6295_state {
     int32_t aux_flag = 0;
     int32_t aux_value = 0;
     uint8_t pin7 = 1;
+    // Sample-ROM reader; a plain read without side effects (decoding may fetch a byte once for
+    // both of its nibbles).
     uint8_t (*rom_read)(uint32_t address) = nullptr;
 };
 

@@ -69,4 +69,37 @@ void BM_FirstBoardSound(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstBoardSound)->Unit(benchmark::kMicrosecond);
 
+// The YM3812 alone with the register set of the board's stress sound program (nine held FM
+// voices with feedback), 1,470 samples a call as the board asks for them.
+void BM_Ym3812StressVoices(benchmark::State& state) {
+    static const uint8_t kOps[9][2] = {{0x00, 0x03}, {0x01, 0x04}, {0x02, 0x05}, {0x08, 0x0B}, {0x09, 0x0C},
+                                       {0x0A, 0x0D}, {0x10, 0x13}, {0x11, 0x14}, {0x12, 0x15}};
+    static const uint8_t kFnum[9] = {0x50, 0x75, 0x9A, 0xBF, 0xE4, 0x09, 0x2E, 0x53, 0x78};
+    static const uint8_t kBlock[9] = {0x2D, 0x31, 0x35, 0x2D, 0x31, 0x36, 0x2E, 0x32, 0x36};
+    _ym3812_state ym;
+    ym3812_init(&ym, 3579545, 44100);
+    for (int ch = 0; ch < 9; ch++) {
+        for (int o = 0; o < 2; o++) {
+            int off = kOps[ch][o];
+            reg(&ym, 0x20 + off, 0x21);
+            reg(&ym, 0x40 + off, o ? 0x00 : 0x10);
+            reg(&ym, 0x60 + off, 0xF4);
+            reg(&ym, 0x80 + off, 0x24);
+        }
+        reg(&ym, 0xC0 + ch, 0x0E);
+        reg(&ym, 0xA0 + ch, kFnum[ch]);
+        reg(&ym, 0xB0 + ch, kBlock[ch]);
+    }
+    std::vector<int16_t> out(1470);
+    long samples = 0;
+    for (auto _ : state) {
+        ym3812_render(&ym, out.data(), (int)out.size());
+        benchmark::DoNotOptimize(out.data());
+        samples += (long)out.size();
+    }
+    state.counters["x_realtime"] = benchmark::Counter(double(samples) / 44100.0, benchmark::Counter::kIsRate);
+    ym3812_end(&ym);
+}
+BENCHMARK(BM_Ym3812StressVoices)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
