@@ -327,7 +327,9 @@ __attribute__((always_inline)) inline void update_envelope(Op& o) {
 }
 
 // The per-sample slot values every operator routine computes first; returns the slot's level.
+template <bool S>
 __attribute__((always_inline)) inline int64_t slot_tick(Op& o) {
+    if (S) return o.level;
     update_envelope(o);
     o.lfoPhase += o.lfoStep;
     int j = (o.lfoPhase >> 8) & 0xFF;
@@ -352,19 +354,41 @@ __attribute__((always_inline)) inline int64_t slot_tick(Op& o) {
     return o.level;
 }
 
+// After a sample: a slot in decay 2 with a zero rate and a still LFO keeps its volume, LFO index,
+// step and level, so the following samples need not recompute them.
+inline bool is_steady(const Op& o) {
+    return o.envState == 2 && o.decay2 == 0 && o.volume >= 0 && o.lfoStep == 0 && o.lfoIndex >= 0;
+}
+
+// Runs sample(i, steady) for the n samples of a call: the first in full, the rest with the
+// per-slot updates left out when every slot of the voice is steady after it.
+template <typename Sample>
+__attribute__((always_inline)) inline void run_samples(int n, Op* const* ops, int count, Sample&& sample) {
+    if (n <= 0) return;
+    sample(0, std::false_type());
+    bool steady = true;
+    for (int k = 0; k < count; k++) steady = steady && is_steady(*ops[k]);
+    if (steady)
+        for (int i = 1; i < n; i++) sample(i, std::true_type());
+    else
+        for (int i = 1; i < n; i++) sample(i, std::false_type());
+}
+
 inline int64_t wave(const Op& o, int64_t index) { return o.wave[(index >> 16) & 0x3FF]; }
 
 // One slot, phase-modulated by input m.
+template <bool S>
 __attribute__((always_inline)) inline int64_t op_single(Op& s, int64_t m) {
-    int64_t level = slot_tick(s);
+    int64_t level = slot_tick<S>(s);
     int64_t out = wave(s, wadd(times256(m) * s.modLevel, s.stepptr)) * level >> 16;
     s.stepptr = wadd(s.stepptr, s.step);
     return out;
 }
 
 // One slot modulated by its own output.
+template <bool S>
 __attribute__((always_inline)) inline int64_t op_feedback(Op& s) {
-    int64_t level = slot_tick(s);
+    int64_t level = slot_tick<S>(s);
     int64_t fb1 = int64_t(uint32_t(s.fb0));
     int64_t out64 = wave(s, wadd(wadd(fb1, s.fb1), s.stepptr)) * level;
     s.fb0 = s.fb1;
@@ -374,9 +398,10 @@ __attribute__((always_inline)) inline int64_t op_feedback(Op& s) {
 }
 
 // Slot a (with feedback) modulates slot b.
+template <bool S>
 __attribute__((always_inline)) inline int64_t op_pair(Op& a, Op& b) {
-    int64_t la = slot_tick(a);
-    int64_t lb = slot_tick(b);
+    int64_t la = slot_tick<S>(a);
+    int64_t lb = slot_tick<S>(b);
     int64_t avg = wadd(a.fb0, a.fb1) / 2;
     int64_t x = wave(a, wadd(avg, a.stepptr));
     int64_t r = times256(x * la >> 16);
@@ -390,9 +415,10 @@ __attribute__((always_inline)) inline int64_t op_pair(Op& a, Op& b) {
 }
 
 // Slot a modulates slot b, whose output feeds back into a.
+template <bool S>
 __attribute__((always_inline)) inline int64_t op_pair_out_feedback(Op& a, Op& b) {
-    int64_t la = slot_tick(a);
-    int64_t lb = slot_tick(b);
+    int64_t la = slot_tick<S>(a);
+    int64_t lb = slot_tick<S>(b);
     int64_t avg = wadd(a.fb0, a.fb1) / 2;
     int64_t x = wave(a, wadd(avg, a.stepptr));
     int64_t y = wave(b, wadd((((x * la) >> 8) & 0x3FFFF00) * b.modLevel, b.stepptr));
@@ -408,85 +434,85 @@ inline int64_t avg2(int64_t a, int64_t b) { return (a + b) / 2; }
 
 // One sample of a four-operator voice; o[] receives the outputs of slots 1-4 (0 for slots that
 // do not output).
-template <int ALG>
+template <int ALG, bool S>
 __attribute__((always_inline)) inline void render_4op(Op& s1, Op& s2, Op& s3, Op& s4, int64_t (&o)[4]) {
     o[0] = o[1] = o[2] = o[3] = 0;
     switch (ALG) {
     case 0:
     case 1: {
-        int64_t p = ALG == 0 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
-        o[3] = op_single(s4, op_single(s2, p));
+        int64_t p = ALG == 0 ? op_pair<S>(s1, s3) : op_pair_out_feedback<S>(s1, s3);
+        o[3] = op_single<S>(s4, op_single<S>(s2, p));
         break;
     }
     case 2: {
-        int64_t a = op_feedback(s1);
-        int64_t b = op_single(s3, 0);
-        o[3] = op_single(s4, op_single(s2, avg2(a, b)));
+        int64_t a = op_feedback<S>(s1);
+        int64_t b = op_single<S>(s3, 0);
+        o[3] = op_single<S>(s4, op_single<S>(s2, avg2(a, b)));
         break;
     }
     case 3: {
-        int64_t c = op_single(s3, 0);
-        int64_t b = op_single(s2, c);
-        int64_t a = op_feedback(s1);
-        o[3] = op_single(s4, avg2(a, b));
+        int64_t c = op_single<S>(s3, 0);
+        int64_t b = op_single<S>(s2, c);
+        int64_t a = op_feedback<S>(s1);
+        o[3] = op_single<S>(s4, avg2(a, b));
         break;
     }
     case 4:
     case 5: {
-        int64_t p = ALG == 4 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
-        int64_t b = op_single(s2, 0);
-        o[3] = op_single(s4, avg2(p, b));
+        int64_t p = ALG == 4 ? op_pair<S>(s1, s3) : op_pair_out_feedback<S>(s1, s3);
+        int64_t b = op_single<S>(s2, 0);
+        o[3] = op_single<S>(s4, avg2(p, b));
         break;
     }
     case 6:
     case 7: {
-        o[2] = ALG == 6 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
-        o[3] = op_single(s4, op_single(s2, 0));
+        o[2] = ALG == 6 ? op_pair<S>(s1, s3) : op_pair_out_feedback<S>(s1, s3);
+        o[3] = op_single<S>(s4, op_single<S>(s2, 0));
         break;
     }
     case 8: {
-        o[0] = op_feedback(s1);
-        o[3] = op_single(s4, op_single(s2, op_single(s3, 0)));
+        o[0] = op_feedback<S>(s1);
+        o[3] = op_single<S>(s4, op_single<S>(s2, op_single<S>(s3, 0)));
         break;
     }
     case 9: {
-        o[0] = op_feedback(s1);
-        int64_t b = op_single(s2, 0);
-        int64_t c = op_single(s3, 0);
-        o[3] = op_single(s4, avg2(b, c));
+        o[0] = op_feedback<S>(s1);
+        int64_t b = op_single<S>(s2, 0);
+        int64_t c = op_single<S>(s3, 0);
+        o[3] = op_single<S>(s4, avg2(b, c));
         break;
     }
     case 10:
     case 11: {
-        o[2] = ALG == 10 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
-        o[1] = op_single(s2, 0);
-        o[3] = op_single(s4, 0);
+        o[2] = ALG == 10 ? op_pair<S>(s1, s3) : op_pair_out_feedback<S>(s1, s3);
+        o[1] = op_single<S>(s2, 0);
+        o[3] = op_single<S>(s4, 0);
         break;
     }
     case 12: {
-        int64_t a = op_feedback(s1);
-        o[1] = op_single(s2, a);
-        o[2] = op_single(s3, a);
-        o[3] = op_single(s4, a);
+        int64_t a = op_feedback<S>(s1);
+        o[1] = op_single<S>(s2, a);
+        o[2] = op_single<S>(s3, a);
+        o[3] = op_single<S>(s4, a);
         break;
     }
     case 13: {
-        o[0] = op_feedback(s1);
-        o[1] = op_single(s2, op_single(s3, 0));
-        o[3] = op_single(s4, 0);
+        o[0] = op_feedback<S>(s1);
+        o[1] = op_single<S>(s2, op_single<S>(s3, 0));
+        o[3] = op_single<S>(s4, 0);
         break;
     }
     case 14: {
-        o[0] = op_feedback(s1);
-        o[2] = op_single(s3, o[0]);
-        o[3] = op_single(s4, op_single(s2, 0));
+        o[0] = op_feedback<S>(s1);
+        o[2] = op_single<S>(s3, o[0]);
+        o[3] = op_single<S>(s4, op_single<S>(s2, 0));
         break;
     }
     default: {
-        o[0] = op_feedback(s1);
-        o[1] = op_single(s2, 0);
-        o[2] = op_single(s3, 0);
-        o[3] = op_single(s4, 0);
+        o[0] = op_feedback<S>(s1);
+        o[1] = op_single<S>(s2, 0);
+        o[2] = op_single<S>(s3, 0);
+        o[3] = op_single<S>(s4, 0);
         break;
     }
     }
@@ -496,15 +522,16 @@ template <int ALG>
 void update_4op(ymf271_slot* const sl[4], int n, int32_t* left, int32_t* right) {
     Op op[4];
     for (int k = 0; k < 4; k++) op_load(op[k], *sl[k]);
-    for (int i = 0; i < n; i++) {
+    Op* const ops[4] = {&op[0], &op[1], &op[2], &op[3]};
+    run_samples(n, ops, 4, [&](int i, auto steady) __attribute__((always_inline)) {
         int64_t o[4];
-        render_4op<ALG>(op[0], op[1], op[2], op[3], o);
+        render_4op<ALG, decltype(steady)::value>(op[0], op[1], op[2], op[3], o);
         // Written out so that the slots an algorithm does not output drop out at compile time.
         const int64_t l = o[0] * op[0].chL + o[1] * op[1].chL + o[2] * op[2].chL + o[3] * op[3].chL;
         const int64_t r = o[0] * op[0].chR + o[1] * op[1].chR + o[2] * op[2].chR + o[3] * op[3].chR;
         left[i] += int32_t(l >> 16);
         right[i] += int32_t(r >> 16);
-    }
+    });
     for (int k = 0; k < 4; k++) op_store(op[k]);
 }
 
@@ -514,23 +541,25 @@ void update_2op(ymf271_slot& sa, ymf271_slot& sb, int n, int32_t* left, int32_t*
     Op a, b;
     op_load(a, sa);
     op_load(b, sb);
-    for (int i = 0; i < n; i++) {
+    Op* const ops[2] = {&a, &b};
+    run_samples(n, ops, 2, [&](int i, auto steady) __attribute__((always_inline)) {
+        constexpr bool S = decltype(steady)::value;
         int64_t oa = 0, ob = 0;
         switch (ALG) {
-        case 0: ob = op_pair(a, b); break;
-        case 1: ob = op_pair_out_feedback(a, b); break;
+        case 0: ob = op_pair<S>(a, b); break;
+        case 1: ob = op_pair_out_feedback<S>(a, b); break;
         case 2:
-            oa = op_feedback(a);
-            ob = op_single(b, 0);
+            oa = op_feedback<S>(a);
+            ob = op_single<S>(b, 0);
             break;
         default:
-            oa = op_feedback(a);
-            ob = op_single(b, oa);
+            oa = op_feedback<S>(a);
+            ob = op_single<S>(b, oa);
             break;
         }
         left[i] += int32_t((oa * a.chL + ob * b.chL) >> 16);
         right[i] += int32_t((oa * a.chR + ob * b.chR) >> 16);
-    }
+    });
     op_store(a);
     op_store(b);
 }
@@ -541,45 +570,47 @@ void update_3op(ymf271_slot& t1, ymf271_slot& t2, ymf271_slot& t3, int n, int32_
     op_load(s1, t1);
     op_load(s2, t2);
     op_load(s3, t3);
-    for (int i = 0; i < n; i++) {
+    Op* const ops[3] = {&s1, &s2, &s3};
+    run_samples(n, ops, 3, [&](int i, auto steady) __attribute__((always_inline)) {
+        constexpr bool S = decltype(steady)::value;
         int64_t o1 = 0, o2 = 0, o3 = 0;
         switch (ALG) {
         case 0:
         case 1: {
-            int64_t p = ALG == 0 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
-            o2 = op_single(s2, p);
+            int64_t p = ALG == 0 ? op_pair<S>(s1, s3) : op_pair_out_feedback<S>(s1, s3);
+            o2 = op_single<S>(s2, p);
             break;
         }
         case 2: {
-            int64_t a = op_feedback(s1);
-            int64_t c = op_single(s3, 0);
-            o2 = op_single(s2, avg2(a, c));
+            int64_t a = op_feedback<S>(s1);
+            int64_t c = op_single<S>(s3, 0);
+            o2 = op_single<S>(s2, avg2(a, c));
             break;
         }
         case 3: {
-            o1 = op_feedback(s1);
-            o2 = op_single(s2, op_single(s3, 0));
+            o1 = op_feedback<S>(s1);
+            o2 = op_single<S>(s2, op_single<S>(s3, 0));
             break;
         }
         case 4:
         case 5:
-            o3 = ALG == 4 ? op_pair(s1, s3) : op_pair_out_feedback(s1, s3);
-            o2 = op_single(s2, 0);
+            o3 = ALG == 4 ? op_pair<S>(s1, s3) : op_pair_out_feedback<S>(s1, s3);
+            o2 = op_single<S>(s2, 0);
             break;
         case 6:
-            o1 = op_feedback(s1);
-            o2 = op_single(s2, 0);
-            o3 = op_single(s3, 0);
+            o1 = op_feedback<S>(s1);
+            o2 = op_single<S>(s2, 0);
+            o3 = op_single<S>(s3, 0);
             break;
         default:
-            o1 = op_feedback(s1);
-            o3 = op_single(s3, o1);
-            o2 = op_single(s2, 0);
+            o1 = op_feedback<S>(s1);
+            o3 = op_single<S>(s3, o1);
+            o2 = op_single<S>(s2, 0);
             break;
         }
         left[i] += int32_t((o1 * s1.chL + o2 * s2.chL + o3 * s3.chL) >> 16);
         right[i] += int32_t((o1 * s1.chR + o2 * s2.chR + o3 * s3.chR) >> 16);
-    }
+    });
     op_store(s1);
     op_store(s2);
     op_store(s3);
@@ -618,7 +649,8 @@ void update_pcm(ymf271_state* chip, ymf271_slot& slot, int n, int32_t* left, int
     const uint8_t* const mem = chip->mem_base;
     const uint64_t size = chip->mem_size;
     int64_t levelFor = -1, fl = 0, fr = 0;  // the channel factors follow the level, which is never negative
-    for (int i = 0; i < n; i++) {
+    Op* const ops[1] = {&s};
+    run_samples(n, ops, 1, [&](int i, auto steady) __attribute__((always_inline)) {
         uint64_t pos = uint64_t(s.stepptr) >> 16;
         int16_t sample;
         if (EightBit) {
@@ -635,7 +667,7 @@ void update_pcm(ymf271_state* chip, ymf271_slot& slot, int n, int32_t* left, int
             }
         }
 
-        int64_t c = slot_tick(s);
+        int64_t c = slot_tick<decltype(steady)::value>(s);
         if (__builtin_expect(c != levelFor, 0)) {
             levelFor = c;
             fl = std::min<int64_t>(s.chL * c >> 16, 0x10000);
@@ -647,7 +679,7 @@ void update_pcm(ymf271_state* chip, ymf271_slot& slot, int n, int32_t* left, int
         s.stepptr = wadd(s.stepptr, s.step);
         if ((uint64_t(s.stepptr) >> 16) > endaddr)
             s.stepptr = int64_t(loopaddr << 16 | (uint64_t(s.stepptr) & 0xFFFF));
-    }
+    });
     op_store(s);
 }
 

@@ -560,17 +560,21 @@ TEST_F(Ymf271, ResetSilencesEverySlot) {
 
 // Rendering keeps nothing between samples that a register write could not change: one long
 // call gives the samples and the state of many short ones, for every algorithm of every mode,
-// with the LFO moving pitch and level and the envelopes passing attack, decay 1 and decay 2.
+// with the LFO moving pitch and level and the envelopes passing attack, decay 1 and decay 2, and
+// with voices that settle on a constant level.
 TEST_F(Ymf271, OneLongCallEqualsManyShortCalls) {
     mem.assign(0x20000, 0);
     for (size_t i = 0; i < mem.size(); i++) mem[i] = uint8_t(i * 37 >> 3);
     static const uint8_t nibble[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
     // Sync mode per group and the algorithm of group g (mode 0 takes two passes for 16 algorithms).
+    // still: some groups hold a level (decay 2 rate 0) or keep the LFO still (frequency 0), some both.
     const struct {
         int sync;
         int firstAlgorithm;
-    } cases[] = {{0, 0}, {0, 12}, {1, 0}, {2, 0}, {3, 0}, {-1, 5}};
-    auto setUp = [&](ymf271_state* c, int sync, int firstAlgorithm) {
+        bool still;
+    } cases[] = {{0, 0, false}, {0, 12, false}, {1, 0, false}, {2, 0, false}, {3, 0, false}, {-1, 5, false},
+                 {0, 2, true},  {1, 1, true},   {2, 3, true},  {3, 0, true}};
+    auto setUp = [&](ymf271_state* c, int sync, int firstAlgorithm, bool still) {
         auto w = [c](int port, uint8_t a, uint8_t d) {
             ymf271_write(c, port, a);
             ymf271_write(c, port + 1, d);
@@ -585,10 +589,11 @@ TEST_F(Ymf271, OneLongCallEqualsManyShortCalls) {
                 w(2 * op, 0x30 | a, uint8_t(1 + op));
                 w(2 * op, 0x50 | a, uint8_t(0x18 + op + (g % 4) * 0x20));  // attack rate, key scale
                 w(2 * op, 0x60 | a, uint8_t(0x1C + op));                   // decay 1 rate
-                w(2 * op, 0x70 | a, uint8_t(0x14 + g % 8));               // decay 2 rate
+                const bool hold = still && g % 4 < 2, quietLfo = still && g % 4 != 1;
+                w(2 * op, 0x70 | a, hold ? 0 : uint8_t(0x14 + g % 8));     // decay 2 rate
                 w(2 * op, 0x80 | a, uint8_t(0x23));                        // decay 1 level
                 w(2 * op, 0x20 | a, uint8_t(0x5A + (g % 3) * 0x41));       // LFO wave, PMS, AMS
-                w(2 * op, 0x10 | a, uint8_t(0xB0 + 4 * g + op));           // LFO frequency
+                w(2 * op, 0x10 | a, quietLfo ? 0 : uint8_t(0xB0 + 4 * g + op));  // LFO frequency
                 w(2 * op, 0x40 | a, uint8_t(0x08 + op));
                 w(2 * op, 0xC0 | a, uint8_t((firstAlgorithm + g) & 0xF));
                 w(2 * op, 0xD0 | a, uint8_t(0x21 + 0x11 * op));
@@ -615,7 +620,7 @@ TEST_F(Ymf271, OneLongCallEqualsManyShortCalls) {
             ymf271_state* chip = chips[k].get();
             ymf271_init(chip, {nullptr, nullptr, nullptr}, mem.data(), mem.size(), kClock);
             ymf271_reset(chip);
-            setUp(chip, c.sync, c.firstAlgorithm);
+            setUp(chip, c.sync, c.firstAlgorithm, c.still);
             out[k].assign(2 * total, 0);
             for (int done = 0, i = 0; done < total; i++) {
                 int n = k == 0 ? total : std::min(chunks[i % 7], total - done);
@@ -627,8 +632,8 @@ TEST_F(Ymf271, OneLongCallEqualsManyShortCalls) {
             ymf271_save_state(chip, cursor);
             ymf271_end(chip);
         }
-        EXPECT_TRUE(out[0] == out[1]) << "sync " << c.sync << " algorithm " << c.firstAlgorithm;
-        EXPECT_TRUE(state[0] == state[1]) << "sync " << c.sync << " algorithm " << c.firstAlgorithm;
+        EXPECT_TRUE(out[0] == out[1]) << "sync " << c.sync << " algorithm " << c.firstAlgorithm << " still " << c.still;
+        EXPECT_TRUE(state[0] == state[1]) << "sync " << c.sync << " algorithm " << c.firstAlgorithm << " still " << c.still;
         int loud = 0;
         for (int16_t v : out[0]) loud += v != 0;
         EXPECT_GT(loud, total) << "sync " << c.sync;
