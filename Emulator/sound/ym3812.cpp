@@ -575,64 +575,126 @@ inline int32_t out_of(const int16_t* exp_at_env, uint32_t waveform, uint32_t ind
     return exp_at_env[g_logsin16[waveform + (index & 0x3FF)]];
 }
 
-// Samples [k0, k1) of a two-operator channel with fixed envs and steps. Fm: operator 1 modulates
-// operator 2 (connection 0); otherwise its output goes to the output beside operator 2's.
+// A two-operator channel over one run: its settings and its running state.
+struct Voice {
+    uint32_t p1, p2, s1, s2;
+    int32_t o0, o1;   // operator 1's last two outputs
+    int32_t fbmul;    // 1 << feedback, or 0 (which gives the unmodulated index, as feedback 0 does)
+    const int16_t* e1;
+    const int16_t* e2;
+    const uint16_t* ls1;
+    const uint16_t* ls2;
+};
+
+// One sample of a channel: the running state in the caller's locals, the settings read from v.
 template <bool Fm>
-inline void run_channel(int32_t* acc, int32_t* end, const int16_t* e1, const int16_t* e2, const uint16_t* ls1,
-                        const uint16_t* ls2, int32_t fbmul, uint32_t s1, uint32_t s2, uint32_t& p1_, uint32_t& p2_,
-                        int32_t& o0_, int32_t& o1_) {
-    uint32_t p1 = p1_, p2 = p2_;
-    int32_t o0 = o0_, o1 = o1_;
-    for (; acc != end; acc++) {
-        const int32_t fb = o0 + o1;
-        o0 = o1;
-        o1 = e1[ls1[((p1 >> 16) + (uint32_t)((fb * fbmul) >> 16)) & 0x3FF]];
-        if (Fm)
-            *acc += e2[ls2[((p2 >> 16) + (uint32_t)o0) & 0x3FF]];
-        else
-            *acc += o0 + e2[ls2[(p2 >> 16) & 0x3FF]];
-        p1 += s1;
-        p2 += s2;
-    }
-    p1_ = p1;
-    p2_ = p2;
-    o0_ = o0;
-    o1_ = o1;
+inline int32_t voice_sample(const Voice& v, uint32_t& p1, uint32_t& p2, int32_t& o0, int32_t& o1) {
+    const int32_t fb = o0 + o1;
+    o0 = o1;
+    o1 = v.e1[v.ls1[((p1 >> 16) + (uint32_t)((fb * v.fbmul) >> 16)) & 0x3FF]];
+    const int32_t out = Fm ? v.e2[v.ls2[((p2 >> 16) + (uint32_t)o0) & 0x3FF]] : o0 + v.e2[v.ls2[(p2 >> 16) & 0x3FF]];
+    p1 += v.s1;
+    p2 += v.s2;
+    return out;
 }
 
-// A two-operator channel over samples [0, len) of a block, added into acc. Returns the
-// phase-modulation value of its last sample.
-int32_t render_channel(const ym3812_channel& ch, Lane& L, const RunMark* marks, int nmarks, int len, int32_t* acc) {
-    const ym3812_operator& a = ch.op[0];
-    const ym3812_operator& b = ch.op[1];
-    const uint16_t* ls1 = g_logsin16 + a.waveform;
-    const uint16_t* ls2 = g_logsin16 + b.waveform;
-    // A feedback multiplier of 0 gives the unmodulated index, as feedback 0 does.
-    const int32_t fbmul = a.feedback ? 1 << a.feedback : 0;
-    const bool fm = !a.connection;
-    uint32_t p1 = L.phase[0], p2 = L.phase[1];
-    int32_t o0 = L.o0, o1 = L.o1;
-    for (int m = 0; m < nmarks; m++) {
-        const int k0 = marks[m].k, k1 = m + 1 < nmarks ? marks[m + 1].k : len;
-        const uint32_t s1 = marks[m].step[0], s2 = marks[m].step[1];
-        if (marks[m].env[0] == kSilent16 && marks[m].env[1] == kSilent16 && (o0 | o1) == 0) {
-            // Silent with no feedback history: only the phases move.
-            p1 += s1 * (uint32_t)(k1 - k0);
-            p2 += s2 * (uint32_t)(k1 - k0);
+// N channels of the same connection over samples [acc, end) together: each channel's operator 1
+// feeds back on itself sample by sample, so interleaving channels lets those chains overlap.
+template <bool Fm, int N>
+void run_voices(Voice* v, int32_t* acc, int32_t* end) {
+    uint32_t a1 = v[0].p1, a2 = v[0].p2, b1 = 0, b2 = 0, c1 = 0, c2 = 0;
+    int32_t ao0 = v[0].o0, ao1 = v[0].o1, bo0 = 0, bo1 = 0, co0 = 0, co1 = 0;
+    if (N > 1) b1 = v[1].p1, b2 = v[1].p2, bo0 = v[1].o0, bo1 = v[1].o1;
+    if (N > 2) c1 = v[2].p1, c2 = v[2].p2, co0 = v[2].o0, co1 = v[2].o1;
+    for (; acc != end; acc++) {
+        int32_t sum = voice_sample<Fm>(v[0], a1, a2, ao0, ao1);
+        if (N > 1) sum += voice_sample<Fm>(v[1], b1, b2, bo0, bo1);
+        if (N > 2) sum += voice_sample<Fm>(v[2], c1, c2, co0, co1);
+        *acc += sum;
+    }
+    v[0].p1 = a1, v[0].p2 = a2, v[0].o0 = ao0, v[0].o1 = ao1;
+    if (N > 1) v[1].p1 = b1, v[1].p2 = b2, v[1].o0 = bo0, v[1].o1 = bo1;
+    if (N > 2) v[2].p1 = c1, v[2].p2 = c2, v[2].o0 = co0, v[2].o1 = co1;
+}
+
+inline void voice_run(Voice& v, const RunMark& mk) {
+    v.e1 = g_exp_pad + mk.env[0];
+    v.e2 = g_exp_pad + mk.env[1];
+    v.s1 = mk.step[0];
+    v.s2 = mk.step[1];
+}
+
+// Up to three two-operator channels of one connection (fm: operator 1 modulates operator 2, else
+// its output goes to the output too) over samples [0, len) of a block, added into acc; each
+// channel's runs start at its marks.
+void render_group(const ym3812_chip* c, const int* chans, int n, bool fm, Lane* lanes, RunMark (*marks)[kBlock + 1],
+                  const int* nmarks, int len, int32_t* acc) {
+    Voice v[3];
+    int mi[3];
+    for (int j = 0; j < n; j++) {
+        const ym3812_channel& ch = c->ch[chans[j]];
+        const Lane& L = lanes[chans[j]];
+        v[j].p1 = L.phase[0];
+        v[j].p2 = L.phase[1];
+        v[j].o0 = L.o0;
+        v[j].o1 = L.o1;
+        v[j].fbmul = ch.op[0].feedback ? 1 << ch.op[0].feedback : 0;
+        v[j].ls1 = g_logsin16 + ch.op[0].waveform;
+        v[j].ls2 = g_logsin16 + ch.op[1].waveform;
+        voice_run(v[j], marks[chans[j]][0]);
+        mi[j] = 0;
+    }
+    for (int k = 0; k < len;) {
+        int next = len;
+        for (int j = 0; j < n; j++)
+            if (mi[j] + 1 < nmarks[chans[j]] && marks[chans[j]][mi[j] + 1].k < next) next = marks[chans[j]][mi[j] + 1].k;
+        if (fm) {
+            if (n == 3) run_voices<true, 3>(v, acc + k, acc + next);
+            if (n == 2) run_voices<true, 2>(v, acc + k, acc + next);
+            if (n == 1) run_voices<true, 1>(v, acc + k, acc + next);
+        } else {
+            if (n == 3) run_voices<false, 3>(v, acc + k, acc + next);
+            if (n == 2) run_voices<false, 2>(v, acc + k, acc + next);
+            if (n == 1) run_voices<false, 1>(v, acc + k, acc + next);
+        }
+        k = next;
+        for (int j = 0; j < n; j++) {
+            if (mi[j] + 1 < nmarks[chans[j]] && marks[chans[j]][mi[j] + 1].k == k) voice_run(v[j], marks[chans[j]][++mi[j]]);
+        }
+    }
+    for (int j = 0; j < n; j++) {
+        Lane& L = lanes[chans[j]];
+        L.phase[0] = v[j].p1;
+        L.phase[1] = v[j].p2;
+        L.o0 = v[j].o0;
+        L.o1 = v[j].o1;
+    }
+}
+
+// Channels 0 to count-1 over a block: those silent all through it with no feedback history
+// only move their phases; the others are rendered three at a time, grouped by connection.
+void render_channels(const ym3812_chip* c, int count, Lane* lanes, RunMark (*marks)[kBlock + 1], const int* nmarks,
+                     int len, int32_t* acc) {
+    int active[2][9], n_active[2] = {0, 0};
+    for (int ch = 0; ch < count; ch++) {
+        const RunMark* mk = marks[ch];
+        bool silent = (lanes[ch].o0 | lanes[ch].o1) == 0;
+        for (int m = 0; silent && m < nmarks[ch]; m++) silent = mk[m].env[0] == kSilent16 && mk[m].env[1] == kSilent16;
+        if (!silent) {
+            const int fm = !c->ch[ch].op[0].connection;
+            active[fm][n_active[fm]++] = ch;
             continue;
         }
-        const int16_t* e1 = g_exp_pad + marks[m].env[0];
-        const int16_t* e2 = g_exp_pad + marks[m].env[1];
-        if (fm)
-            run_channel<true>(acc + k0, acc + k1, e1, e2, ls1, ls2, fbmul, s1, s2, p1, p2, o0, o1);
-        else
-            run_channel<false>(acc + k0, acc + k1, e1, e2, ls1, ls2, fbmul, s1, s2, p1, p2, o0, o1);
+        for (int m = 0; m < nmarks[ch]; m++) {
+            const uint32_t samples = (uint32_t)((m + 1 < nmarks[ch] ? mk[m + 1].k : len) - mk[m].k);
+            lanes[ch].phase[0] += mk[m].step[0] * samples;
+            lanes[ch].phase[1] += mk[m].step[1] * samples;
+        }
     }
-    L.phase[0] = p1;
-    L.phase[1] = p2;
-    L.o0 = o0;
-    L.o1 = o1;
-    return fm ? o0 : 0;
+    for (int fm = 0; fm < 2; fm++)
+        for (int i = 0; i < n_active[fm]; i += 3)
+            render_group(c, active[fm] + i, n_active[fm] - i < 3 ? n_active[fm] - i : 3, fm, lanes, marks, nmarks, len,
+                         acc);
 }
 
 // Channels 6-8 as the five rhythm instruments over a block. Returns the bass drum's
@@ -853,8 +915,9 @@ void render_chip(ym3812_chip* c, int16_t* buffer, int count) {
         }
 
         std::memset(acc, 0, sizeof(int32_t) * (size_t)len);
-        for (int n = 0; n < melodic; n++) phase_mod = render_channel(c->ch[n], lanes[n], marks[n], nmarks[n], len, acc);
-        if (rhythm) phase_mod = render_rhythm(c, lanes, marks, nmarks, len, noise_bits, acc);
+        render_channels(c, melodic, lanes, marks, nmarks, len, acc);
+        phase_mod = rhythm ? render_rhythm(c, lanes, marks, nmarks, len, noise_bits, acc)
+                           : (c->ch[8].op[0].connection ? 0 : lanes[8].o0);
         clamp_out(acc, buffer + base, len);
         last = acc[len - 1];
     }
