@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Emulator/z80/z80_cycles.h"
+
 // A 16-bit register kept in a 32-bit word: low register in the lowest byte, high register in the
 // next one, upper 16 bits zero. The host is little-endian.
 union z80_word {
@@ -79,11 +81,12 @@ struct z80_state {
     const uint8_t* cycles_extra;
     z80_vector_fn irq_vector_callback;
     uint8_t irq_vector;
-    // Optional direct fetch, set with z80_map_fetch: entry k holds the host bytes of the 1 KB page
-    // at k * 1024, and opcode and argument fetches there read them instead of calling
-    // fetch_opcode / fetch_argument. Null entries (a zero-filled record) keep the callbacks.
-    const uint8_t* fetch_page[64];
-    uint32_t fetch_pages_mapped;  // non-null entries of fetch_page
+    // Optional direct fetch, set with z80_map_fetch: for the 1 KB page at k * 1024, entry k is the
+    // host address of its first byte minus k * 1024 (so entry + address locates a byte), and
+    // opcode and argument fetches there read host memory instead of calling fetch_opcode /
+    // fetch_argument. Zero entries (a zero-filled record) keep the callbacks.
+    uintptr_t fetch_page[64];
+    uint32_t fetch_pages_mapped;  // non-zero entries of fetch_page
 };
 
 // Size of one processor's record in the state stream.
@@ -98,13 +101,7 @@ extern uint8_t z80_flags_dec[256];
 extern uint8_t* z80_flags_add;  // (carry_in << 16) | (old << 8) | new, 2 x 65536 entries
 extern uint8_t* z80_flags_sub;
 
-// T-state tables, indexed by the opcode byte of their page.
-extern const uint8_t z80_cycles_main[256];
-extern const uint8_t z80_cycles_cb[256];
-extern const uint8_t z80_cycles_ed[256];
-extern const uint8_t z80_cycles_index[256];
-extern const uint8_t z80_cycles_index_cb[256];
-extern const uint8_t z80_cycles_extra[256];
+// T-state tables (z80_cycles_main, _cb, _ed, _index, _index_cb, _extra): z80_cycles.h.
 
 void z80_init(z80_state* state);
 void z80_reset(z80_state* state);

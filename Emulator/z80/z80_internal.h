@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "Emulator/z80/z80.h"
 
@@ -56,20 +57,30 @@ Z80_INLINE z80_word& reg16(z80_state* s) {
 Z80_INLINE uint8_t& A(z80_state* s) { return s->af.b.h; }
 Z80_INLINE uint8_t& F(z80_state* s) { return s->af.b.l; }
 
+// A little-endian word at a host address (the register words already require a little-endian host).
+Z80_INLINE uint16_t load_word(uintptr_t at) {
+    uint16_t v;
+    std::memcpy(&v, reinterpret_cast<const void*>(at), 2);
+    return v;
+}
+
 // Opcode and argument bytes come from a directly mapped page when the board gave one. kDirect false
 // skips the page test: the run loop takes that variant when no page is mapped.
+// a is below 0x10000. With kDirect the mapped case is the expected one.
 template <bool kDirect = true>
-Z80_INLINE uint8_t fetch_opcode_at(z80_state* s, uint16_t a) {
+Z80_INLINE uint8_t fetch_opcode_at(z80_state* s, uint32_t a) {
     if constexpr (kDirect) {
-        if (const uint8_t* p = s->fetch_page[a >> 10]) return p[a & 0x3FF];
+        const uintptr_t p = s->fetch_page[a >> 10];
+        if (__builtin_expect(p != 0, 1)) return *reinterpret_cast<const uint8_t*>(p + a);
     }
     return s->fetch_opcode(a);
 }
 
 template <bool kDirect = true>
-Z80_INLINE uint8_t fetch_argument_at(z80_state* s, uint16_t a) {
+Z80_INLINE uint8_t fetch_argument_at(z80_state* s, uint32_t a) {
     if constexpr (kDirect) {
-        if (const uint8_t* p = s->fetch_page[a >> 10]) return p[a & 0x3FF];
+        const uintptr_t p = s->fetch_page[a >> 10];
+        if (__builtin_expect(p != 0, 1)) return *reinterpret_cast<const uint8_t*>(p + a);
     }
     return s->fetch_argument(a);
 }
@@ -86,10 +97,10 @@ template <bool kDirect = true>
 Z80_INLINE uint16_t fetch_argument_word(z80_state* s) {
     const uint16_t a = s->pc.w.l;
     if constexpr (kDirect) {
-        const uint8_t* p = s->fetch_page[a >> 10];
-        if (p && (a & 0x3FF) != 0x3FF) {  // both bytes in one page
+        const uintptr_t p = s->fetch_page[a >> 10];
+        if (__builtin_expect(p != 0, 1) && (a & 0x3FF) != 0x3FF) {  // both bytes in one page
             s->pc.w.l = uint16_t(a + 2);
-            return uint16_t(p[a & 0x3FF] | (p[(a & 0x3FF) + 1] << 8));
+            return load_word(p + a);
         }
     }
     const uint8_t lo = fetch_argument_at<kDirect>(s, a);

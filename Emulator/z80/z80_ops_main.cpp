@@ -9,18 +9,65 @@ namespace {
 
 // The operations of the unprefixed page, selected at compile time by opcode. The loop has fetched
 // the opcode, advanced pc and charged z80_cycles_main[op] before any of them runs.
+// pc and the budget live in registers during a run; the record gets them back around every
+// out-of-line operation and at the end of the run. pc holds a 16-bit value.
+struct Regs {
+    uint32_t pc;
+    int32_t cycles;
+};
+
+Z80_INLINE void store(z80_state* s, const Regs& g) {
+    s->pc.d = g.pc;
+    s->cycles_left = g.cycles;
+}
+
+Z80_INLINE void reload(const z80_state* s, Regs& g) {
+    g.pc = s->pc.w.l;  // the page index of a direct fetch relies on 16 bits
+    g.cycles = s->cycles_left;
+}
+
+template <typename Fn>
+Z80_INLINE void out_of_line(z80_state* s, Regs& g, Fn fn) {
+    store(s, g);
+    fn(s);
+    reload(s, g);
+}
+
+template <bool kDirect>
+Z80_INLINE uint8_t arg8(z80_state* s, Regs& g) {
+    const uint8_t v = fetch_argument_at<kDirect>(s, g.pc);
+    g.pc = (g.pc + 1) & 0xFFFF;
+    return v;
+}
+
+template <bool kDirect>
+Z80_INLINE uint16_t arg16(z80_state* s, Regs& g) {
+    const uint32_t a = g.pc;
+    if constexpr (kDirect) {
+        const uintptr_t p = s->fetch_page[a >> 10];
+        if (__builtin_expect(p != 0, 1) && (a & 0x3FF) != 0x3FF) {  // both bytes in one page
+            g.pc = (a + 2) & 0xFFFF;
+            return load_word(p + a);
+        }
+    }
+    const uint8_t lo = fetch_argument_at<kDirect>(s, a);
+    const uint8_t hi = fetch_argument_at<kDirect>(s, (a + 1) & 0xFFFF);
+    g.pc = (a + 2) & 0xFFFF;
+    return uint16_t(lo | (hi << 8));
+}
+
 template <int op, bool kDirect = true>
-Z80_INLINE void main_op(z80_state* s) {
+Z80_INLINE void main_op(z80_state* s, Regs& g) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
 
     if constexpr (op == 0x76) {
         // HALT: stay on the opcode; with no IRQ pending, burn the budget in 4-cycle steps.
-        s->pc.w.l--;
+        g.pc = (g.pc - 1) & 0xFFFF;
         s->halted = 1;
-        if (!s->irq_line && s->cycles_left > 0) {
-            int32_t n = (s->cycles_left + 3) / 4;
+        if (!s->irq_line && g.cycles > 0) {
+            int32_t n = (g.cycles + 3) / 4;
             s->r = uint8_t(s->r + n);
-            s->cycles_left -= 4 * n;
+            g.cycles -= 4 * n;
         }
     } else if constexpr (x == 1) {
         if constexpr (y == 6) wr(s, s->hl.d, reg8<z>(s));
@@ -36,10 +83,10 @@ Z80_INLINE void main_op(z80_state* s) {
         if constexpr (y == 6) { uint32_t a = s->hl.d; wr(s, a, dec8(s, rd(s, a))); }
         else reg8<y>(s) = dec8(s, reg8<y>(s));
     } else if constexpr (x == 0 && z == 6) {
-        if constexpr (y == 6) { uint8_t n = fetch_argument_byte<kDirect>(s); wr(s, s->hl.d, n); }
-        else reg8<y>(s) = fetch_argument_byte<kDirect>(s);
+        if constexpr (y == 6) { uint8_t n = arg8<kDirect>(s, g); wr(s, s->hl.d, n); }
+        else reg8<y>(s) = arg8<kDirect>(s, g);
     } else if constexpr (x == 0 && z == 1 && q == 0) {
-        reg16<p>(s).d = fetch_argument_word<kDirect>(s);
+        reg16<p>(s).d = arg16<kDirect>(s, g);
     } else if constexpr (x == 0 && z == 1 && q == 1) {
         add16(s, s->hl, reg16<p>(s).w.l);
     } else if constexpr (x == 0 && z == 3 && q == 0) {
@@ -56,22 +103,22 @@ Z80_INLINE void main_op(z80_state* s) {
         A(s) = rd(s, rr.d);
         s->memptr.d = (rr.d + 1) & 0xFFFF;
     } else if constexpr (op == 0x22) {  // unlike its siblings, it leaves effective_address alone
-        uint32_t nn = fetch_argument_word<kDirect>(s);
+        uint32_t nn = arg16<kDirect>(s, g);
         write_memory_word(s, nn, s->hl.w.l);
         s->memptr.d = (nn + 1) & 0xFFFF;
     } else if constexpr (op == 0x2A) {
-        uint32_t nn = fetch_argument_word<kDirect>(s);
+        uint32_t nn = arg16<kDirect>(s, g);
         s->effective_address = nn;
         s->hl.d = read_memory_word(s, nn);
         s->memptr.d = (nn + 1) & 0xFFFF;
     } else if constexpr (op == 0x32) {
-        uint32_t nn = fetch_argument_word<kDirect>(s);
+        uint32_t nn = arg16<kDirect>(s, g);
         s->effective_address = nn;
         wr(s, nn, A(s));
         s->memptr.b.l = uint8_t(nn + 1);
         s->memptr.b.h = A(s);
     } else if constexpr (op == 0x3A) {
-        uint32_t nn = fetch_argument_word<kDirect>(s);
+        uint32_t nn = arg16<kDirect>(s, g);
         s->effective_address = nn;
         A(s) = rd(s, nn);
         s->memptr.d = (nn + 1) & 0xFFFF;
@@ -137,35 +184,35 @@ Z80_INLINE void main_op(z80_state* s) {
         s->sp.d = s->hl.d;
     } else if constexpr (op == 0x10) {  // DJNZ
         if (--s->bc.b.h == 0) {
-            s->pc.w.l++;
+            g.pc = (g.pc + 1) & 0xFFFF;
         } else {
-            int8_t e = int8_t(fetch_argument_byte<kDirect>(s));
-            s->pc.w.l = uint16_t(s->pc.w.l + e);
-            s->memptr.d = s->pc.d;
-            s->cycles_left -= s->cycles_extra[op];
+            int8_t e = int8_t(arg8<kDirect>(s, g));
+            g.pc = (g.pc + e) & 0xFFFF;
+            s->memptr.d = g.pc;
+            g.cycles -= z80_cycles_extra[op];
         }
     } else if constexpr (op == 0x18) {
-        int8_t e = int8_t(fetch_argument_byte<kDirect>(s));
-        s->pc.w.l = uint16_t(s->pc.w.l + e);
-        s->memptr.d = s->pc.d;
+        int8_t e = int8_t(arg8<kDirect>(s, g));
+        g.pc = (g.pc + e) & 0xFFFF;
+        s->memptr.d = g.pc;
     } else if constexpr (x == 0 && z == 0 && y >= 4) {  // JR cc
         if (cond<y - 4>(s)) {
-            int8_t e = int8_t(fetch_argument_byte<kDirect>(s));
-            s->pc.w.l = uint16_t(s->pc.w.l + e);
-            s->memptr.d = s->pc.d;
-            s->cycles_left -= s->cycles_extra[op];
+            int8_t e = int8_t(arg8<kDirect>(s, g));
+            g.pc = (g.pc + e) & 0xFFFF;
+            s->memptr.d = g.pc;
+            g.cycles -= z80_cycles_extra[op];
         } else {
-            s->pc.w.l++;
+            g.pc = (g.pc + 1) & 0xFFFF;
         }
     } else if constexpr (x == 3 && z == 0) {  // RET cc
         if (cond<y>(s)) {
-            s->pc.d = pop_word(s);
-            s->memptr.d = s->pc.d;
-            s->cycles_left -= s->cycles_extra[op];
+            g.pc = pop_word(s);
+            s->memptr.d = g.pc;
+            g.cycles -= z80_cycles_extra[op];
         }
     } else if constexpr (op == 0xC9) {
-        s->pc.d = pop_word(s);
-        s->memptr.d = s->pc.d;
+        g.pc = pop_word(s);
+        s->memptr.d = g.pc;
     } else if constexpr (x == 3 && z == 1 && q == 0) {  // POP
         uint16_t v = pop_word(s);
         if constexpr (p == 3) s->af.d = v;
@@ -174,43 +221,43 @@ Z80_INLINE void main_op(z80_state* s) {
         if constexpr (p == 3) push_word(s, s->af.w.l);
         else push_word(s, reg16<p>(s).w.l);
     } else if constexpr (x == 3 && z == 2) {  // JP cc,nn
-        uint16_t nn = fetch_argument_word<kDirect>(s);
+        uint16_t nn = arg16<kDirect>(s, g);
         s->memptr.d = nn;
-        if (cond<y>(s)) s->pc.d = nn;
+        if (cond<y>(s)) g.pc = nn;
     } else if constexpr (op == 0xC3) {
-        uint16_t nn = fetch_argument_word<kDirect>(s);
-        s->pc.d = nn;
+        uint16_t nn = arg16<kDirect>(s, g);
+        g.pc = nn;
         s->memptr.d = nn;
     } else if constexpr (op == 0xE9) {
-        s->pc.d = s->hl.d;
+        g.pc = s->hl.d;
     } else if constexpr (x == 3 && z == 4) {  // CALL cc,nn
-        uint16_t nn = fetch_argument_word<kDirect>(s);
+        uint16_t nn = arg16<kDirect>(s, g);
         s->memptr.d = nn;
         if (cond<y>(s)) {
             s->effective_address = nn;
-            push_word(s, s->pc.w.l);
-            s->pc.d = nn;
-            s->cycles_left -= s->cycles_extra[op];
+            push_word(s, uint16_t(g.pc));
+            g.pc = nn;
+            g.cycles -= z80_cycles_extra[op];
         }
     } else if constexpr (op == 0xCD) {
-        uint16_t nn = fetch_argument_word<kDirect>(s);
+        uint16_t nn = arg16<kDirect>(s, g);
         s->effective_address = nn;
         s->memptr.d = nn;
-        push_word(s, s->pc.w.l);
-        s->pc.d = nn;
+        push_word(s, uint16_t(g.pc));
+        g.pc = nn;
     } else if constexpr (x == 3 && z == 6) {
-        alu8<y>(s, fetch_argument_byte<kDirect>(s));
+        alu8<y>(s, arg8<kDirect>(s, g));
     } else if constexpr (x == 3 && z == 7) {  // RST
-        push_word(s, s->pc.w.l);
-        s->pc.d = y * 8;
+        push_word(s, uint16_t(g.pc));
+        g.pc = y * 8;
         s->memptr.d = y * 8;
     } else if constexpr (op == 0xD3) {  // OUT (n),A
-        uint8_t n = fetch_argument_byte<kDirect>(s);
+        uint8_t n = arg8<kDirect>(s, g);
         port_out(s, uint32_t((A(s) << 8) | n), A(s));
         s->memptr.b.l = uint8_t(n + 1);
         s->memptr.b.h = A(s);
     } else if constexpr (op == 0xDB) {  // IN A,(n)
-        uint8_t n = fetch_argument_byte<kDirect>(s);
+        uint8_t n = arg8<kDirect>(s, g);
         uint32_t port = uint32_t((A(s) << 8) | n);
         A(s) = port_in(s, port);
         s->memptr.d = (port + 1) & 0xFFFF;
@@ -220,13 +267,13 @@ Z80_INLINE void main_op(z80_state* s) {
         s->iff1 = s->iff2 = 1;
         s->ei_delay = 1;
     } else if constexpr (op == 0xCB) {
-        z80_cb_prefix(s);
+        out_of_line(s, g, z80_cb_prefix);
     } else if constexpr (op == 0xED) {
-        z80_ed_prefix(s);
+        out_of_line(s, g, z80_ed_prefix);
     } else if constexpr (op == 0xDD) {
-        z80_index_prefix(s, false);
+        out_of_line(s, g, [](z80_state* t) { z80_index_prefix(t, false); });
     } else if constexpr (op == 0xFD) {
-        z80_index_prefix(s, true);
+        out_of_line(s, g, [](z80_state* t) { z80_index_prefix(t, true); });
     } else {
         static_assert(op < 0, "unhandled opcode");
     }
@@ -238,22 +285,23 @@ Z80_INLINE void main_op(z80_state* s) {
 #define Z80_CASE256 Z80_CASE64(0x00) Z80_CASE64(0x40) Z80_CASE64(0x80) Z80_CASE64(0xC0)
 
 Z80_INLINE void exec_main(z80_state* s, uint8_t op) {
+    Regs g;
+    reload(s, g);
 #define Z80_CASE(n) \
-    case n: main_op<n>(s); break;
+    case n: main_op<n>(s, g); break;
     switch (op) { Z80_CASE256 }
 #undef Z80_CASE
+    store(s, g);
 }
 
 // CB page inline in the run loop.
 template <bool kDirect>
-Z80_INLINE void run_cb(z80_state* s) {
+Z80_INLINE void run_cb(z80_state* s, Regs& g) {
     s->r++;
-    const uint16_t a = s->pc.w.l;
-    const uint8_t op = fetch_opcode_at<kDirect>(s, a);
-    s->pc.w.l = uint16_t(a + 1);
-    s->cycles_left -= s->cycles_cb[op];
+    const uint8_t op = fetch_opcode_at<kDirect>(s, g.pc);
+    g.pc = (g.pc + 1) & 0xFFFF;
 #define Z80_CASE(n) \
-    case n: cb_op<n>(s); break;
+    case n: g.cycles -= z80_cycles_cb[n]; cb_op<n>(s); break;
     switch (op) { Z80_CASE256 }
 #undef Z80_CASE
 }
@@ -262,25 +310,26 @@ Z80_INLINE void run_cb(z80_state* s) {
 // operation went the rare way (another prefix, or an unprefixed twin that may be EI), after which
 // the loop tests the interrupt state in full.
 template <bool IY, int op, bool kDirect>
-Z80_INLINE bool index_case(z80_state* s) {
+Z80_INLINE bool index_case(z80_state* s, Regs& g) {
+    store(s, g);
+    bool plain = true;
     if constexpr (has_indexed_form(op)) {
         xy_op<IY, op, kDirect>(s);
-        return true;
     } else {
         z80_index_opcode(s, IY, uint8_t(op));
-        return false;
+        plain = false;
     }
+    reload(s, g);
+    return plain;
 }
 
 template <bool IY, bool kDirect>
-Z80_INLINE bool run_index(z80_state* s) {
+Z80_INLINE bool run_index(z80_state* s, Regs& g) {
     s->r++;
-    const uint16_t a = s->pc.w.l;
-    const uint8_t op = fetch_opcode_at<kDirect>(s, a);
-    s->pc.w.l = uint16_t(a + 1);
-    s->cycles_left -= s->cycles_index[op];
+    const uint8_t op = fetch_opcode_at<kDirect>(s, g.pc);
+    g.pc = (g.pc + 1) & 0xFFFF;
 #define Z80_CASE(n) \
-    case n: return index_case<IY, n, kDirect>(s);
+    case n: g.cycles -= z80_cycles_index[n]; return index_case<IY, n, kDirect>(s, g);
     switch (op) { Z80_CASE256 }
 #undef Z80_CASE
     return true;
@@ -290,17 +339,17 @@ Z80_INLINE bool run_index(z80_state* s) {
 // IFF1 or the EI delay (EI, the ED page with RETN/RETI, the rare DD/FD paths): the loop then tests
 // the interrupt state in full before the next pass.
 template <int op, bool kDirect>
-Z80_INLINE bool loop_op(z80_state* s) {
+Z80_INLINE bool loop_op(z80_state* s, Regs& g) {
     if constexpr (op == 0xCB) {
-        run_cb<kDirect>(s);
+        run_cb<kDirect>(s, g);
         return true;
     } else if constexpr (op == 0xDD || op == 0xFD) {
-        return run_index<op == 0xFD, kDirect>(s);
+        return run_index<op == 0xFD, kDirect>(s, g);
     } else if constexpr (op == 0xED) {
-        z80_ed_prefix(s);
+        out_of_line(s, g, z80_ed_prefix);
         return false;
     } else {
-        main_op<op, kDirect>(s);
+        main_op<op, kDirect>(s, g);
         return op != 0xFB;
     }
 }
@@ -356,32 +405,44 @@ constexpr int64_t kBudgetLimit = int64_t(1) << 24;
 
 // The passes of one run. Between two passes an IRQ can be accepted only when IFF1 is set and the
 // line is up, and the EI delay only lasts one pass: so after an ordinary operation the loop only
-// tests the line (and only with IFF1 set), and the full test runs after the operations that may
-// change IFF1 or the delay. The line itself may rise in any memory callback.
+// tests the line, and only in its IFF1-set form, and the full test runs after the operations that
+// may change IFF1 or the delay. The line itself may rise in any memory callback.
+// Returns true when the budget is spent, false when the full test is due. Each opcode's cost is a
+// constant from the static tables that z80_init points the record's table references at.
+template <bool kDirect, bool kIff1>
+Z80_INLINE bool passes(z80_state* s, Regs& g) {
+    for (;;) {
+        const uint32_t pc = g.pc;
+        s->r++;
+        const uint8_t op = fetch_opcode_at<kDirect>(s, pc);
+        g.pc = (pc + 1) & 0xFFFF;
+        bool plain = true;
+        switch (op) {
+#define Z80_CASE(n) \
+    case n: g.cycles -= z80_cycles_main[n]; plain = loop_op<n, kDirect>(s, g); break;
+            Z80_CASE256
+#undef Z80_CASE
+        }
+        if (g.cycles <= 0) {
+            s->prev_pc = pc;  // read by nothing but the state stream, so stored once, at the end
+            store(s, g);
+            return true;
+        }
+        if (!plain) return false;
+        if constexpr (kIff1) {
+            if (s->irq_line) return false;
+        }
+    }
+}
+
 template <bool kDirect>
 __attribute__((noinline)) void run_passes(z80_state* s) {
-    const uint8_t* const cycles_main = s->cycles_main;
+    Regs g;
+    reload(s, g);
     for (;;) {
-        if (s->irq_line && s->iff1 && !s->ei_delay) take_irq(s);
+        if (s->irq_line && s->iff1 && !s->ei_delay) out_of_line(s, g, take_irq);
         s->ei_delay = 0;
-        const uint8_t irq_mask = s->iff1 ? 0xFF : 0x00;
-        for (;;) {
-            const uint16_t pc = s->pc.w.l;
-            s->prev_pc = pc;
-            s->r++;
-            const uint8_t op = fetch_opcode_at<kDirect>(s, pc);
-            s->pc.w.l = uint16_t(pc + 1);
-            s->cycles_left -= cycles_main[op];
-            bool plain = true;
-            switch (op) {
-#define Z80_CASE(n) \
-    case n: plain = loop_op<n, kDirect>(s); break;
-                Z80_CASE256
-#undef Z80_CASE
-            }
-            if (s->cycles_left <= 0) return;
-            if (!plain || (s->irq_line & irq_mask)) break;
-        }
+        if (s->iff1 ? passes<kDirect, true>(s, g) : passes<kDirect, false>(s, g)) return;
     }
 }
 
