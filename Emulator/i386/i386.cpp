@@ -7,10 +7,6 @@
 
 i386_fetch_base_fn i386_fetch_provider = nullptr;
 
-const uint8_t* i386_fetch_base = nullptr;
-uint32_t i386_fetch_first = 0;
-uint64_t i386_fetch_count = 0;  // 0: no region
-
 uint32_t i386_parity[256];
 i386_modrm_regs i386_modrm_map[256];
 
@@ -40,33 +36,43 @@ void i386_end(i386_state* s) {
 
 // Asks the board for the region that holds `address`. The region is trusted only as far as the
 // bounds the board gives: a board region may be smaller than the 1-MiB granule of the lookup.
-void i386_lookup_fetch_region(uint32_t address) {
+void i386_lookup_fetch_region(i386_state* s, uint32_t address) {
     i386_fetch_region r = i386_fetch_provider ? i386_fetch_provider(address)
                                               : i386_fetch_region{nullptr, 1, 0};
     if (r.base && r.first <= r.last && address - r.first <= r.last - r.first) {
-        i386_fetch_base = r.base;
-        i386_fetch_first = r.first;
-        i386_fetch_count = uint64_t(r.last - r.first) + 1;
+        s->fetch_base = r.base;
+        s->fetch_first = r.first;
+        s->fetch_count = uint64_t(r.last - r.first) + 1;
     } else {
-        i386_fetch_base = nullptr;
-        i386_fetch_first = 0;
-        i386_fetch_count = 0;
+        s->fetch_base = nullptr;
+        s->fetch_first = 0;
+        s->fetch_count = 0;
     }
 }
 
 void i386_refresh_fetch(i386_state* s) {
     uint32_t old = s->fetch_linear;
     s->fetch_linear = s->seg[I386_CS].base + s->eip;
-    if ((old ^ s->fetch_linear) & 0xFFF00000u) i386_lookup_fetch_region(s->fetch_linear);
+    if ((old ^ s->fetch_linear) & 0xFFF00000u) i386_lookup_fetch_region(s, s->fetch_linear);
 }
 
 // Code outside the current region: look the region up again; where the board maps no code, the
 // byte comes over the data bus like any other read.
 uint8_t i386_fetch_slow(i386_state* s) {
     uint32_t a = s->fetch_linear;
-    i386_lookup_fetch_region(a);
-    if (uint64_t(a - i386_fetch_first) < i386_fetch_count) return i386_fetch_base[a];
+    i386_lookup_fetch_region(s, a);
+    if (uint64_t(a - s->fetch_first) < s->fetch_count) return s->fetch_base[a];
     return i386_read8(s, a);
+}
+
+uint16_t i386_fetch_word_slow(i386_state* s) {
+    uint16_t lo = i386_fetch_byte(s);
+    return uint16_t(lo | (uint16_t(i386_fetch_byte(s)) << 8));
+}
+
+uint32_t i386_fetch_dword_slow(i386_state* s) {
+    uint32_t lo = i386_fetch_word(s);
+    return lo | (uint32_t(i386_fetch_word(s)) << 16);
 }
 
 uint32_t i386_compose_eflags(const i386_state* s) {
@@ -137,6 +143,7 @@ void i386_reset(i386_state* s) {
     s->cur_table0f = s->op0f_table16;
     s->cost_prot = i386_cost_prot_table;
     s->cost_real = i386_cost_real_table;
+    i386_select_cost(s);
     i386_refresh_fetch(s);
 }
 
@@ -167,6 +174,25 @@ void i386_set_direct_ram(i386_state* s, const i386_direct_ram& window) {
     if (!window.base) s->direct.count = 0;
 }
 
+// The boundary work in its order: NMI, then the interrupt line, then the end of the STI shadow.
+static __attribute__((noinline)) void i386_boundary_events(i386_state* s) {
+    if (s->nmi_pending) {
+        s->nmi_pending = 0;
+        i386_enter_interrupt(s, 2, 1, 0);
+    }
+    s->override_on = 0;
+    if (s->irq_line && s->iflag) {
+        s->cycles_left -= 2;
+        // Without an acknowledge callback the board's fixed vector is assumed.
+        int vector = s->irq_ack ? s->irq_ack(0) : 0x20;
+        i386_enter_interrupt(s, vector & 0xFF, 1, 0);
+    }
+    if (s->sti_pending) {
+        s->iflag = 1;
+        s->sti_pending = 0;
+    }
+}
+
 void i386_run(i386_state* s, int32_t budget) {
     // Wrapping add: a hostile budget must not overflow a signed counter.
     s->cycles_left = int32_t(uint32_t(s->cycles_left) + uint32_t(budget));
@@ -181,23 +207,16 @@ void i386_run(i386_state* s, int32_t budget) {
     // of free instructions) would never end the slice; past a bound far beyond any real program,
     // each further free pass costs one cycle so the slice always ends.
     uint32_t free_passes = 0;
+    i386_select_cost(s);
     while (s->cycles_left > 0) {
         const int32_t before = s->cycles_left;
         s->in_run = 1;
-        if (s->nmi_pending) {
-            s->nmi_pending = 0;
-            i386_enter_interrupt(s, 2, 1, 0);
-        }
-        s->override_on = 0;
-        if (s->irq_line && s->iflag) {
-            s->cycles_left -= 2;
-            // Without an acknowledge callback the board's fixed vector is assumed.
-            int vector = s->irq_ack ? s->irq_ack(0) : 0x20;
-            i386_enter_interrupt(s, vector & 0xFF, 1, 0);
-        }
-        if (s->sti_pending) {
-            s->iflag = 1;
-            s->sti_pending = 0;
+        // Boundary work (a pending NMI, an open interrupt line, the STI shadow) is rare: one test
+        // per instruction finds out whether there is any.
+        if (__builtin_expect((s->nmi_pending | s->sti_pending | (s->irq_line != 0 && s->iflag)) != 0, 0)) {
+            i386_boundary_events(s);
+        } else {
+            s->override_on = 0;
         }
         s->insn_eip = s->eip;
         s->opcode = i386_fetch_byte(s);

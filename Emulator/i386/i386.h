@@ -67,8 +67,10 @@ struct i386_state {
     uint32_t gpr[8];
     i386_segment seg[6];
     uint32_t eip;
-    uint32_t fetch_linear;
+    // insn_eip sits between eip and fetch_linear: the two counters every fetch advances stay
+    // apart, so each advance compiles to one add in memory.
     uint32_t insn_eip;
+    uint32_t fetch_linear;
     uint32_t eflags_keep;
     uint32_t eflags_keep_mask;
     uint8_t cf, df, sf, of, zf, pf, af, iflag, tf, iopl_low, iopl_high, nt;
@@ -133,6 +135,15 @@ struct i386_state {
     i386_handler* cur_table0f;
     const uint8_t* cost_prot;
     const uint8_t* cost_real;
+    // The column for the current mode (cost_prot when CR0.PE is set): chosen when a slice starts
+    // and whenever CR0 is written, so charging needs no mode test.
+    const uint8_t* cost;
+    // The current fetch region (see i386_fetch_region), a cache of the board's answer: a byte at
+    // linear a is in it when a - fetch_first < fetch_count; fetch_count is 0 when there is none,
+    // so the test needs no separate check of the base (a 4-GiB region counts 2^32).
+    const uint8_t* fetch_base;
+    uint32_t fetch_first;
+    uint64_t fetch_count;
 };
 
 // ---- Opcode registration --------------------------------------------------------------------
@@ -190,13 +201,6 @@ struct i386_modrm_regs {
 };
 extern i386_modrm_regs i386_modrm_map[256];
 
-// The current fetch region (see i386_fetch_region); only the core touches these.
-// A byte at linear a is in the region when a - first < count; count is 0 when there is none,
-// so the test needs no separate check of the base (a 4-GiB region counts 2^32).
-extern const uint8_t* i386_fetch_base;
-extern uint32_t i386_fetch_first;
-extern uint64_t i386_fetch_count;
-
 // Cost table (i386_cycles.cpp): 242 indices, real and protected columns.
 enum { I386_COST_COUNT = 242, I386_COST_ARRAY = 318 };
 extern const uint8_t i386_cost_real_table[I386_COST_ARRAY];
@@ -206,47 +210,52 @@ extern const uint8_t i386_cost_prot_table[I386_COST_ARRAY];
 
 void i386_refresh_fetch(i386_state* s);
 // Asks the board for the region of `address` unconditionally (reset, state load).
-void i386_lookup_fetch_region(uint32_t address);
+void i386_lookup_fetch_region(i386_state* s, uint32_t address);
 uint8_t i386_fetch_slow(i386_state* s);  // byte outside the current fetch region
+// Operands that do not lie wholly inside the region: byte by byte, so a region edge behaves
+// exactly as single fetches do. Out of line, so the handlers' fast paths stay small.
+uint16_t i386_fetch_word_slow(i386_state* s);
+uint32_t i386_fetch_dword_slow(i386_state* s);
 
 inline uint8_t i386_fetch_byte(i386_state* s) {
     uint32_t a = s->fetch_linear;
-    uint8_t v = uint64_t(a - i386_fetch_first) < i386_fetch_count ? i386_fetch_base[a]
-                                                                   : i386_fetch_slow(s);
+    uint8_t v = uint64_t(a - s->fetch_first) < s->fetch_count ? s->fetch_base[a] : i386_fetch_slow(s);
     s->eip++;
     s->fetch_linear++;
     return v;
 }
-// Wider fetches take all their bytes at once when the whole operand lies inside the region;
-// otherwise byte by byte, so a region edge behaves exactly as single fetches do.
+// Wider fetches take all their bytes at once when the whole operand lies inside the region.
 inline uint16_t i386_fetch_word(i386_state* s) {
     uint32_t a = s->fetch_linear;
-    if (uint64_t(a - i386_fetch_first) + 1 < i386_fetch_count) {
-        const uint8_t* base = i386_fetch_base;
+    if (uint64_t(a - s->fetch_first) + 1 < s->fetch_count) {
+        const uint8_t* base = s->fetch_base;
         s->eip += 2;
         s->fetch_linear = a + 2;
         return uint16_t(base[a] | base[a + 1] << 8);
     }
-    uint16_t lo = i386_fetch_byte(s);
-    return uint16_t(lo | (uint16_t(i386_fetch_byte(s)) << 8));
+    return i386_fetch_word_slow(s);
 }
 inline uint32_t i386_fetch_dword(i386_state* s) {
     uint32_t a = s->fetch_linear;
-    if (uint64_t(a - i386_fetch_first) + 3 < i386_fetch_count) {
-        const uint8_t* base = i386_fetch_base;
+    if (uint64_t(a - s->fetch_first) + 3 < s->fetch_count) {
+        const uint8_t* base = s->fetch_base;
         s->eip += 4;
         s->fetch_linear = a + 4;
         return uint32_t(base[a]) | uint32_t(base[a + 1]) << 8 | uint32_t(base[a + 2]) << 16 |
                uint32_t(base[a + 3]) << 24;
     }
-    uint32_t lo = i386_fetch_word(s);
-    return lo | (uint32_t(i386_fetch_word(s)) << 16);
+    return i386_fetch_dword_slow(s);
 }
 
+inline void i386_select_cost(i386_state* s) {
+    s->cost = (s->cr[0] & 1) ? s->cost_prot : s->cost_real;
+}
+// Cost of an index in the column CR0.PE names now.
 inline uint8_t i386_cost(const i386_state* s, int index) {
     return (s->cr[0] & 1) ? s->cost_prot[index] : s->cost_real[index];
 }
-inline void i386_charge(i386_state* s, int index) { s->cycles_left -= i386_cost(s, index); }
+// Handlers charge from the selected column.
+inline void i386_charge(i386_state* s, int index) { s->cycles_left -= s->cost[index]; }
 
 inline void i386_select_tables(i386_state* s) {
     if (s->operand32) {

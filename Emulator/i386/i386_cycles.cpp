@@ -1,5 +1,5 @@
 // Cycle costs of the i386 core, one byte per cost index, real-mode and protected-mode columns.
-// Handlers charge by index through i386_charge; the column is chosen by CR0.PE when charging.
+// Handlers charge by index through i386_charge, from the column CR0.PE selected (see i386_select_cost).
 // Indices 242-317 exist in the arrays but are never charged.
 #include "Emulator/i386/i386.h"
 

@@ -5,30 +5,32 @@
 #include "Emulator/i386/i386.h"
 #include "Emulator/i386/i386_alu.h"
 
+// The register fields straight from the ModR/M bits: r for words and doublewords, and for bytes
+// the low byte of r & 3 or (r >= 4) its second byte, the same registers the ModR/M map names.
 inline uint32_t i386_reg_get(const i386_state* s, uint8_t modrm, int w) {
-    const i386_modrm_regs& m = i386_modrm_map[modrm];
-    if (w == 8) return i386_get_reg8(s, m.reg8);
-    if (w == 16) return i386_get_reg16(s, m.reg16);
-    return s->gpr[m.reg32];
+    const uint32_t r = (modrm >> 3) & 7;
+    if (w == 8) return uint8_t(s->gpr[r & 3] >> ((r >> 2) * 8));
+    if (w == 16) return uint16_t(s->gpr[r]);
+    return s->gpr[r];
 }
 inline void i386_reg_set(i386_state* s, uint8_t modrm, int w, uint32_t v) {
-    const i386_modrm_regs& m = i386_modrm_map[modrm];
-    if (w == 8) i386_set_reg8(s, m.reg8, v);
-    else if (w == 16) i386_set_reg16(s, m.reg16, v);
-    else s->gpr[m.reg32] = v;
+    const uint32_t r = (modrm >> 3) & 7;
+    if (w == 8) i386_set_reg8(s, int((r & 3) * 4 + (r >> 2)), v);
+    else if (w == 16) i386_set_reg16(s, int(2 * r), v);
+    else s->gpr[r] = v;
 }
 // Register form (modrm >= 0xC0) only.
 inline uint32_t i386_rm_get(const i386_state* s, uint8_t modrm, int w) {
-    const i386_modrm_regs& m = i386_modrm_map[modrm];
-    if (w == 8) return i386_get_reg8(s, m.rm8);
-    if (w == 16) return i386_get_reg16(s, m.rm16);
-    return s->gpr[m.rm32];
+    const uint32_t r = modrm & 7;
+    if (w == 8) return uint8_t(s->gpr[r & 3] >> ((r >> 2) * 8));
+    if (w == 16) return uint16_t(s->gpr[r]);
+    return s->gpr[r];
 }
 inline void i386_rm_set(i386_state* s, uint8_t modrm, int w, uint32_t v) {
-    const i386_modrm_regs& m = i386_modrm_map[modrm];
-    if (w == 8) i386_set_reg8(s, m.rm8, v);
-    else if (w == 16) i386_set_reg16(s, m.rm16, v);
-    else s->gpr[m.rm32] = v;
+    const uint32_t r = modrm & 7;
+    if (w == 8) i386_set_reg8(s, int((r & 3) * 4 + (r >> 2)), v);
+    else if (w == 16) i386_set_reg16(s, int(2 * r), v);
+    else s->gpr[r] = v;
 }
 inline uint32_t i386_read_w(i386_state* s, uint32_t a, int w) {
     if (w == 8) return i386_read8(s, a);
@@ -53,7 +55,38 @@ inline uint32_t i386_pop_w(i386_state* s, int w) {
     return w == 16 ? i386_pop16(s) : i386_pop32(s);
 }
 // Linear address of the memory operand of `modrm` (< 0xC0); false when an exception was raised.
+// The 16-bit address forms, the bulk of real-mode code, are decoded here in the handler; the
+// rest (and a register form, which modrm_to_EA reports) go through modrm_to_EA.
 inline bool i386_modrm_address(i386_state* s, uint8_t modrm, uint32_t* linear) {
+    if (modrm < 0xC0 && !s->address32) {
+        const int mod = modrm >> 6;
+        const uint32_t* r = s->gpr;
+        uint32_t ea;
+        int sg = I386_DS;
+        switch (modrm & 7) {
+        case 0: ea = r[I386_EBX] + r[I386_ESI]; break;
+        case 1: ea = r[I386_EBX] + r[I386_EDI]; break;
+        case 2: ea = r[I386_EBP] + r[I386_ESI]; sg = I386_SS; break;
+        case 3: ea = r[I386_EBP] + r[I386_EDI]; sg = I386_SS; break;
+        case 4: ea = r[I386_ESI]; break;
+        case 5: ea = r[I386_EDI]; break;
+        case 6:
+            if (mod == 0) {
+                ea = i386_fetch_word(s);
+            } else {
+                ea = r[I386_EBP];
+                sg = I386_SS;
+            }
+            break;
+        default: ea = r[I386_EBX]; break;
+        }
+        // Sums are taken modulo 2^16 at the end, which equals summing the 16-bit halves.
+        if (mod == 1) ea += uint32_t(int32_t(int8_t(i386_fetch_byte(s))));
+        else if (mod == 2) ea += i386_fetch_word(s);
+        if (s->override_on) sg = int(s->override_seg);
+        *linear = s->seg[sg].base + (ea & 0xFFFF);
+        return true;
+    }
     uint32_t off;
     int sg;
     if (!modrm_to_EA(s, modrm, &off, &sg)) return false;

@@ -136,6 +136,7 @@ void group_0f01(i386_state* s) {
             v = i386_read16(s, a);
         }
         s->cr[0] = (s->cr[0] & 0xFFFF0000u) | (v & 0xFFFF) | (s->cr[0] & 1);
+        i386_select_cost(s);
         return;
     }
     // The register form names an offset in CS, whatever override is in force.
@@ -251,7 +252,11 @@ void mov_cr_r32(i386_state* s) {
     int n = (modrm >> 3) & 7;
     uint32_t v = s->gpr[modrm & 7];
     switch (n) {
-    case 0: s->cr[0] = v; i386_charge(s, 203); return;  // the new PE picks the cost column
+    case 0:  // the new PE picks the cost column
+        s->cr[0] = v;
+        i386_select_cost(s);
+        i386_charge(s, 203);
+        return;
     case 2: s->cr[2] = v; i386_charge(s, 204); return;
     case 3: s->cr[3] = v; i386_charge(s, 205); return;
     case 4: s->cr[4] = v; i386_charge(s, 1); return;

@@ -217,7 +217,8 @@ int i386_load_state(i386_state* s, const uint8_t** cursor) {
 
     std::memcpy(static_cast<void*>(s), &n, sizeof(n));
     i386_select_tables(s);
-    i386_lookup_fetch_region(s->fetch_linear);
+    i386_select_cost(s);
+    i386_lookup_fetch_region(s, s->fetch_linear);
     *cursor += I386_STATE_SIZE;
     return I386_STATE_SIZE;
 }

@@ -85,7 +85,7 @@ void BM_I386MixedLoop(benchmark::State& state) {
     i386_select_tables(&cpu);
     cpu.eip = 0x1000;
     i386_refresh_fetch(&cpu);
-    i386_lookup_fetch_region(cpu.fetch_linear);
+    i386_lookup_fetch_region(&cpu, cpu.fetch_linear);
     int64_t cycles = 0;
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -110,13 +110,18 @@ TEST_F(I386Core, CostTableMatchesListInBothModes) {
         s.cr[0] |= 1u;
         EXPECT_EQ(i386_cost(&s, i), prot[size_t(i)]) << "protected index " << i;
     }
-    // Charging follows CR0.PE at the moment of charging.
-    s.cycles_left = 100;
-    s.cr[0] |= 1;
-    i386_charge(&s, 7);
+    // A CR0 write switches the column at once: MOV CR0 setting PE charges the protected cost, and
+    // so does the next instruction of the same slice (OUT DX,AL: 10 real, 24 protected).
     s.cr[0] &= ~1u;
-    i386_charge(&s, 7);
-    EXPECT_EQ(s.cycles_left, 100 - 18 - 2);
+    install_ports(s);
+    code(0x1000, {0x0F, 0x22, 0xC0, 0xEE, 0xF4});
+    s.gpr[I386_EAX] = s.cr[0] | 1;
+    s.cycles_left = 0;
+    i386_run(&s, i386_cost_prot_table[203] + 1);
+    EXPECT_EQ(s.eip, 0x1004u);
+    ASSERT_EQ(bus.ports.size(), 1u);
+    ASSERT_NE(i386_cost_real_table[28], i386_cost_prot_table[28]);
+    EXPECT_EQ(s.cycles_left, 1 - i386_cost_prot_table[28]);
 }
 
 // Test-only handlers standing in for instructions of other opcode ranges.

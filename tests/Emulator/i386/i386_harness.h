@@ -151,7 +151,7 @@ protected:
         i386_select_tables(&s);
         s.eip = at;
         i386_refresh_fetch(&s);
-        i386_lookup_fetch_region(s.fetch_linear);
+        i386_lookup_fetch_region(&s, s.fetch_linear);
     }
     // 32-bit code segment defaults.
     void code32() {
@@ -162,6 +162,7 @@ protected:
     // One instruction as the run loop runs it; returns the cycles it charged.
     int step() {
         int32_t before = s.cycles_left;
+        i386_select_cost(&s);  // as a slice start does: the test may have written CR0 itself
         s.override_on = 0;
         s.insn_eip = s.eip;
         s.opcode = i386_fetch_byte(&s);

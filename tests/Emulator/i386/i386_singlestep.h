@@ -32,7 +32,7 @@ inline void load_8086_case(i386_state& s, Bus& bus, const nlohmann::json& ini, s
         touched.push_back(r[0]);
     }
     i386_refresh_fetch(&s);
-    i386_lookup_fetch_region(s.fetch_linear);
+    i386_lookup_fetch_region(&s, s.fetch_linear);
     bus.log.clear();
 }
 

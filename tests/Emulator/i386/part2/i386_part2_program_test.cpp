@@ -35,7 +35,7 @@ TEST_F(Part2, SelfCheckProgramInRealAndProtectedMode) {
     s.seg[I386_CS].base = 0x10000;
     s.eip = 0;
     i386_refresh_fetch(&s);
-    i386_lookup_fetch_region(s.fetch_linear);
+    i386_lookup_fetch_region(&s, s.fetch_linear);
     s.iflag = 0;
     vytest::StdoutCapture cap;
     for (int slice = 0; slice < 200 && !s.halted; ++slice) i386_run(&s, 1808);
