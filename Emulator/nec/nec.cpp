@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Emulator/common/StateStream.h"
-#include "Emulator/nec/necpriv.h"
+#include "Emulator/nec/nec_hot.h"
 
 namespace nec_detail {
 
@@ -185,6 +185,79 @@ __attribute__((noinline)) void settle_prefetch(nec_state* s, int32_t used, int p
         s->prefetch_count += room;
     }
 }
+
+// One instruction: the busiest ones run in place, the rest through the opcode table (same code).
+#define NEC_IN_PLACE(op, call) \
+    case op: call; break;
+#define NEC_IN_PLACE8(base, fn)                                                                        \
+    NEC_IN_PLACE(base, fn<0>(s)) NEC_IN_PLACE(base + 1, fn<1>(s)) NEC_IN_PLACE(base + 2, fn<2>(s))     \
+    NEC_IN_PLACE(base + 3, fn<3>(s)) NEC_IN_PLACE(base + 4, fn<4>(s)) NEC_IN_PLACE(base + 5, fn<5>(s)) \
+    NEC_IN_PLACE(base + 6, fn<6>(s)) NEC_IN_PLACE(base + 7, fn<7>(s))
+NEC_HOT void execute(nec_state* s, uint8_t op) {
+    switch (op) {
+        NEC_IN_PLACE(0x01, op_rm16_r16<0>(s))
+        NEC_IN_PLACE(0x09, op_rm16_r16<1>(s))
+        NEC_IN_PLACE(0x11, op_rm16_r16<2>(s))
+        NEC_IN_PLACE(0x19, op_rm16_r16<3>(s))
+        NEC_IN_PLACE(0x21, op_rm16_r16<4>(s))
+        NEC_IN_PLACE(0x29, op_rm16_r16<5>(s))
+        NEC_IN_PLACE(0x31, op_rm16_r16<6>(s))
+        NEC_IN_PLACE(0x39, op_rm16_r16<7>(s))
+        NEC_IN_PLACE8(0x40, op_inc)
+        NEC_IN_PLACE8(0x48, op_dec)
+        NEC_IN_PLACE8(0x50, op_push_r)
+        NEC_IN_PLACE8(0x58, op_pop_r)
+        NEC_IN_PLACE8(0x70, op_jcc)
+        NEC_IN_PLACE(0x78, op_jcc<8>(s))
+        NEC_IN_PLACE(0x79, op_jcc<9>(s))
+        NEC_IN_PLACE(0x7A, op_jcc<10>(s))
+        NEC_IN_PLACE(0x7B, op_jcc<11>(s))
+        NEC_IN_PLACE(0x7C, op_jcc<12>(s))
+        NEC_IN_PLACE(0x7D, op_jcc<13>(s))
+        NEC_IN_PLACE(0x7E, op_jcc<14>(s))
+        NEC_IN_PLACE(0x7F, op_jcc<15>(s))
+        NEC_IN_PLACE(0x81, op_grp1_16<false>(s))
+        NEC_IN_PLACE(0x83, op_grp1_16<true>(s))
+        NEC_IN_PLACE(0x89, op_mov_rm16_r16(s))
+        NEC_IN_PLACE(0x8A, op_mov_r8_rm8(s))
+        NEC_IN_PLACE(0x8B, op_mov_r16_rm16(s))
+        NEC_IN_PLACE8(0xB0, op_mov_r8_imm)
+        NEC_IN_PLACE8(0xB8, op_mov_r16_imm)
+        NEC_IN_PLACE(0xE2, op_loop(s))
+        NEC_IN_PLACE(0xEB, op_jmp_short(s))
+    default:
+        nec_opcode_table[op](s);
+        break;
+    }
+}
+#undef NEC_IN_PLACE8
+#undef NEC_IN_PLACE
+
+// Steps until the budget is spent. TWO: the V30's two cycles a fetch (the only value a loaded
+// state can hold), which lets the common refill skip the general path.
+template <bool TWO>
+void run_steps(nec_state* s, const int pcyc, const int32_t size) {
+    do {
+        if (__builtin_expect((s->pending_irq | s->no_interrupt) != 0, 0)) {
+            if (s->pending_irq && !s->no_interrupt && ((s->pending_irq & 2) || s->int_flag)) nec_check_irq(s);
+            if (s->no_interrupt) s->no_interrupt--;
+        }
+        const int32_t before = s->cycles_left;
+        execute(s, fetch8(s));
+        if (__builtin_expect(s->trap_request, 0)) nec_chain(s, -1);
+        const int32_t used = before - s->cycles_left;
+        const int32_t count = s->prefetch_count;
+        if (!TWO || __builtin_expect(count < 0 || s->prefetch_reset, 0)) {
+            settle_prefetch(s, used, pcyc);
+        } else {
+            // The common case: the queue refills by one byte per two cycles left over, up to full.
+            int32_t room = size - count;
+            const int32_t fetches = used >> 1;
+            if (fetches < room) room = fetches;
+            if (room > 0) s->prefetch_count = count + room;
+        }
+    } while (s->cycles_left > 0);
+}
 }  // namespace
 
 void nec_run(nec_state* s, int cycles) {
@@ -197,29 +270,8 @@ void nec_run(nec_state* s, int cycles) {
     if (sum < INT32_MIN) sum = INT32_MIN;
     s->cycles_left = (int32_t)sum;
     if (s->cycles_left <= 0) return;
-    const int pcyc = s->prefetch_cycles;
-    const int32_t size = s->prefetch_size;
-    do {
-        if (__builtin_expect((s->pending_irq | s->no_interrupt) != 0, 0)) {
-            if (s->pending_irq && !s->no_interrupt && ((s->pending_irq & 2) || s->int_flag)) nec_check_irq(s);
-            if (s->no_interrupt) s->no_interrupt--;
-        }
-        const int32_t before = s->cycles_left;
-        uint8_t op = fetch8(s);
-        nec_opcode_table[op](s);
-        if (__builtin_expect(s->trap_request, 0)) nec_chain(s, -1);
-        const int32_t used = before - s->cycles_left;
-        const int32_t count = s->prefetch_count;
-        if (__builtin_expect(count < 0 || s->prefetch_reset || pcyc != 2, 0)) {
-            settle_prefetch(s, used, pcyc);
-        } else {
-            // The common case: the queue refills by one byte per two cycles left over, up to full.
-            int32_t room = size - count;
-            const int32_t fetches = used >> 1;
-            if (fetches < room) room = fetches;
-            if (room > 0) s->prefetch_count = count + room;
-        }
-    } while (s->cycles_left > 0);
+    if (s->prefetch_cycles == 2) run_steps<true>(s, 2, s->prefetch_size);
+    else run_steps<false>(s, s->prefetch_cycles, s->prefetch_size);
 }
 
 bool nec_map_direct(nec_state* s, uint32_t first, uint32_t size, const uint8_t* read, uint8_t* write) {

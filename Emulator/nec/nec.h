@@ -36,12 +36,19 @@ struct nec_state {
     uint16_t sregs[4];  // ES CS SS DS
     uint16_t ip;
 
-    // Flag carriers: each flag is derived from its carrier when read.
+    // Flag carriers: each flag is derived from its carrier when read. They sit between fields an
+    // instruction does not store, so each is written with one plain store (adjacent ones would be
+    // packed through vector registers first, which costs more than it saves).
     int32_t sign_val;     // SF = negative
+    uint32_t nmi_state;
     uint32_t aux_val;     // AF = non-zero
+    uint32_t irq_state;
     uint32_t over_val;    // OF = non-zero
+    uint32_t poll_state;
     uint32_t zero_val;    // ZF = zero
+    uint32_t cpu_type;
     uint32_t carry_val;   // CF = non-zero
+    uint32_t prefix_base;
     uint32_t parity_val;  // PF = parity of the low byte
 
     uint8_t trap_flag;
@@ -50,9 +57,6 @@ struct nec_state {
     uint8_t mode_flag;
 
     uint32_t pending_irq;  // bit 0 INT line, bit 1 NMI
-    uint32_t nmi_state;
-    uint32_t irq_state;
-    uint32_t poll_state;
 
     uint8_t no_interrupt;
     uint8_t halted;
@@ -66,8 +70,6 @@ struct nec_state {
     int32_t prefetch_count;
     uint8_t prefetch_reset;
 
-    uint32_t cpu_type;
-    uint32_t prefix_base;
     uint8_t seg_prefix;
 
     nec_read_byte_fn spare_read_byte_1;

@@ -1,21 +1,12 @@
 // NEC arithmetic, logic and flag instructions.
-#include "Emulator/nec/necpriv.h"
+#include "Emulator/nec/nec_hot.h"
 
 namespace nec_detail {
 namespace {
 
 // Form 0: r/m8, r8.
 template <int K>
-void op_rm8_r8(nec_state* s) {
-    uint8_t m = fetch8(s);
-    uint32_t v = regb(s, modrm_reg_byte[m]);
-    if (m >= 0xC0) {
-        uint8_t& d = regb(s, modrm_rm_byte[m]);
-        uint32_t r = alu_op<8>(s, K, d, v);
-        if (K != 7) d = (uint8_t)r;
-        charge(s, 2);
-        return;
-    }
+NEC_COLD void rm8_r8_mem(nec_state* s, uint8_t m, uint32_t v) {
     uint32_t ea = nec_ea_table[m](s);
     uint32_t r = alu_op<8>(s, K, rd8(s, ea), v);
     if (K != 7) {
@@ -25,60 +16,55 @@ void op_rm8_r8(nec_state* s) {
         charge(s, 11);
     }
 }
-
-// Form 1: r/m16, r16.
 template <int K>
-void op_rm16_r16(nec_state* s) {
+void op_rm8_r8(nec_state* s) {
     uint8_t m = fetch8(s);
-    uint32_t v = s->regs[modrm_reg_word[m]];
-    if (m >= 0xC0) {
-        uint16_t& d = s->regs[modrm_rm_word[m]];
-        uint32_t r = alu_op<16>(s, K, d, v);
-        if (K != 7) d = (uint16_t)r;
-        charge(s, 2);
-        return;
-    }
-    uint32_t ea = nec_ea_table[m](s);
-    uint32_t r = alu_op<16>(s, K, rd16(s, ea), v);
-    if (K != 7) {
-        wr16(s, ea, (uint16_t)r);
-        charge(s, (ea & 1) ? 24 : 16);
-    } else {
-        charge(s, (ea & 1) ? 15 : 11);
-    }
+    uint32_t v = regb(s, modrm_reg_byte[m]);
+    if (m < 0xC0) return rm8_r8_mem<K>(s, m, v);
+    uint8_t& d = regb(s, modrm_rm_byte[m]);
+    uint32_t r = alu_op<8>(s, K, d, v);
+    if (K != 7) d = (uint8_t)r;
+    charge(s, 2);
 }
+
 
 // Form 2: r8, r/m8.
 template <int K>
+NEC_COLD void r8_rm8_mem(nec_state* s, uint8_t m) {
+    uint8_t& d = regb(s, modrm_reg_byte[m]);
+    uint32_t v = rd8(s, nec_ea_table[m](s));
+    charge(s, 11);
+    uint32_t r = alu_op<8>(s, K, d, v);
+    if (K != 7) d = (uint8_t)r;
+}
+template <int K>
 void op_r8_rm8(nec_state* s) {
     uint8_t m = fetch8(s);
+    if (m < 0xC0) return r8_rm8_mem<K>(s, m);
     uint8_t& d = regb(s, modrm_reg_byte[m]);
-    uint32_t v;
-    if (m >= 0xC0) {
-        v = regb(s, modrm_rm_byte[m]);
-        charge(s, 2);
-    } else {
-        v = rd8(s, nec_ea_table[m](s));
-        charge(s, 11);
-    }
+    uint32_t v = regb(s, modrm_rm_byte[m]);
+    charge(s, 2);
     uint32_t r = alu_op<8>(s, K, d, v);
     if (K != 7) d = (uint8_t)r;
 }
 
 // Form 3: r16, r/m16.
 template <int K>
+NEC_COLD void r16_rm16_mem(nec_state* s, uint8_t m) {
+    uint16_t& d = s->regs[modrm_reg_word[m]];
+    uint32_t ea = nec_ea_table[m](s);
+    uint32_t v = rd16(s, ea);
+    charge(s, (ea & 1) ? 15 : 11);
+    uint32_t r = alu_op<16>(s, K, d, v);
+    if (K != 7) d = (uint16_t)r;
+}
+template <int K>
 void op_r16_rm16(nec_state* s) {
     uint8_t m = fetch8(s);
+    if (m < 0xC0) return r16_rm16_mem<K>(s, m);
     uint16_t& d = s->regs[modrm_reg_word[m]];
-    uint32_t v;
-    if (m >= 0xC0) {
-        v = s->regs[modrm_rm_word[m]];
-        charge(s, 2);
-    } else {
-        uint32_t ea = nec_ea_table[m](s);
-        v = rd16(s, ea);
-        charge(s, (ea & 1) ? 15 : 11);
-    }
+    uint32_t v = s->regs[modrm_rm_word[m]];
+    charge(s, 2);
     uint32_t r = alu_op<16>(s, K, d, v);
     if (K != 7) d = (uint16_t)r;
 }
@@ -119,30 +105,6 @@ void op_grp1_8(nec_state* s) {
     }
 }
 
-// 81: r/m16, imm16; 83: r/m16, imm8 sign-extended.
-template <bool SX>
-void op_grp1_16(nec_state* s) {
-    uint8_t m = fetch8(s);
-    int k = (m >> 3) & 7;
-    if (m >= 0xC0) {
-        uint16_t& d = s->regs[modrm_rm_word[m]];
-        uint32_t v = SX ? (uint32_t)(uint16_t)(int16_t)(int8_t)fetch8(s) : fetch16(s);
-        uint32_t r = alu_op<16>(s, k, d, v);
-        if (k != 7) d = (uint16_t)r;
-        charge(s, 4);
-        return;
-    }
-    uint32_t ea = nec_ea_table[m](s);
-    uint32_t d = rd16(s, ea);
-    uint32_t v = SX ? (uint32_t)(uint16_t)(int16_t)(int8_t)fetch8(s) : fetch16(s);
-    uint32_t r = alu_op<16>(s, k, d, v);
-    if (k != 7) {
-        wr16(s, ea, (uint16_t)r);
-        charge(s, (ea & 1) ? 26 : 18);
-    } else {
-        charge(s, (ea & 1) ? 17 : 13);
-    }
-}
 
 void op_test_rm8_r8(nec_state* s) {
     uint8_t m = fetch8(s);
@@ -170,17 +132,6 @@ void op_test_aw(nec_state* s) {
     charge(s, 4);
 }
 
-template <int R>
-void op_inc(nec_state* s) {
-    s->regs[R] = (uint16_t)alu_inc<16>(s, s->regs[R]);
-    charge(s, 2);
-}
-
-template <int R>
-void op_dec(nec_state* s) {
-    s->regs[R] = (uint16_t)alu_dec<16>(s, s->regs[R]);
-    charge(s, 2);
-}
 
 // TEST with an immediate: CF = OF = 0, SZP, AF kept.
 template <int W>
@@ -259,8 +210,8 @@ void op_f7(nec_state* s) {
 }
 
 void op_fe(nec_state* s) {
-    uint8_t m = fetch8(s);
-    int op = (m >> 3) & 7;
+    const uint8_t m = fetch8(s);
+    const int op = (m >> 3) & 7;
     uint32_t v = rm_read8(s, m);
     if (op == 0) rm_write8(s, m, alu_inc<8>(s, v));
     else if (op == 1) rm_write8(s, m, alu_dec<8>(s, v));

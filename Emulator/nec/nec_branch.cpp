@@ -1,5 +1,5 @@
 // NEC control transfer, interrupt and processor-control instructions.
-#include "Emulator/nec/necpriv.h"
+#include "Emulator/nec/nec_hot.h"
 
 namespace nec_detail {
 
@@ -7,47 +7,6 @@ const uint8_t nec_branch_cost[9] = {3, 10, 10, 18, 19, 19, 14, 19, 19};
 
 namespace {
 
-inline int branch_cost(const nec_state* s, int row) {
-    unsigned model = s->cpu_type / 8;
-    return nec_branch_cost[row * 3 + (model < 3 ? model : 1)];
-}
-
-template <int CC>
-inline bool condition(const nec_state* s) {
-    switch (CC) {
-    case 0x0: return OF(s);
-    case 0x1: return !OF(s);
-    case 0x2: return CF(s);
-    case 0x3: return !CF(s);
-    case 0x4: return ZF(s);
-    case 0x5: return !ZF(s);
-    case 0x6: return CF(s) || ZF(s);
-    case 0x7: return !CF(s) && !ZF(s);
-    case 0x8: return SF(s);
-    case 0x9: return !SF(s);
-    case 0xA: return PF(s);
-    case 0xB: return !PF(s);
-    // JL and JGE include ZF so that they stay exact complements.
-    case 0xC: return SF(s) != OF(s) && !ZF(s);
-    case 0xD: return SF(s) == OF(s) || ZF(s);
-    case 0xE: return ZF(s) || SF(s) != OF(s);
-    default: return !ZF(s) && SF(s) == OF(s);
-    }
-}
-
-template <int CC>
-void op_jcc(nec_state* s) {
-    flush(s);
-    int8_t d = (int8_t)fetch8(s);
-    if (!condition<CC>(s)) {
-        charge(s, 4);
-        return;
-    }
-    uint32_t old = pc_linear(s);
-    s->ip = (uint16_t)(s->ip + d);
-    charge(s, branch_cost(s, 0));
-    refresh(s, old);
-}
 
 // Loops and the short jump neither flush the queue nor ask for a new fetch pointer.
 void op_loopne(nec_state* s) {
@@ -70,16 +29,6 @@ void op_loope(nec_state* s) {
         charge(s, 5);
     }
 }
-void op_loop(nec_state* s) {
-    int8_t d = (int8_t)fetch8(s);
-    s->regs[CW]--;
-    if (s->regs[CW] != 0) {
-        s->ip = (uint16_t)(s->ip + d);
-        charge(s, 13);
-    } else {
-        charge(s, 5);
-    }
-}
 void op_jcxz(nec_state* s) {
     int8_t d = (int8_t)fetch8(s);
     if (s->regs[CW] == 0) {
@@ -88,11 +37,6 @@ void op_jcxz(nec_state* s) {
     } else {
         charge(s, 5);
     }
-}
-void op_jmp_short(nec_state* s) {
-    int8_t d = (int8_t)fetch8(s);
-    s->ip = (uint16_t)(s->ip + d);
-    charge(s, 12);
 }
 
 void op_jmp_near(nec_state* s) {

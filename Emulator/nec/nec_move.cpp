@@ -1,5 +1,5 @@
 // NEC data movement and stack instructions.
-#include "Emulator/nec/necpriv.h"
+#include "Emulator/nec/nec_hot.h"
 
 namespace nec_detail {
 namespace {
@@ -18,30 +18,6 @@ void op_mov_rm8_r8(nec_state* s) {
     }
 }
 
-void op_mov_rm16_r16(nec_state* s) {
-    uint8_t m = fetch8(s);
-    uint16_t v = s->regs[modrm_reg_word[m]];
-    if (m >= 0xC0) {
-        s->regs[modrm_rm_word[m]] = v;
-        charge(s, 2);
-    } else {
-        uint32_t ea = nec_ea_table[m](s);
-        wr16(s, ea, v);
-        charge(s, (ea & 1) ? 13 : 9);
-    }
-}
-
-void op_mov_r8_rm8(nec_state* s) {
-    uint8_t m = fetch8(s);
-    regb(s, modrm_reg_byte[m]) = (uint8_t)rm_read8(s, m);
-    charge(s, m >= 0xC0 ? 2 : 11);
-}
-
-void op_mov_r16_rm16(nec_state* s) {
-    uint8_t m = fetch8(s);
-    s->regs[modrm_reg_word[m]] = (uint16_t)rm_read16(s, m);
-    charge(s, m >= 0xC0 ? 2 : ((last_ea & 1) ? 15 : 11));
-}
 
 void op_mov_rm16_sreg(nec_state* s) {
     uint8_t m = fetch8(s);
@@ -94,16 +70,6 @@ void op_mov_moffs_aw(nec_state* s) {
     charge(s, (d & 1) ? 13 : 9);
 }
 
-template <int R>
-void op_mov_r8_imm(nec_state* s) {
-    regb(s, ((R & 3) << 1) | (R >> 2)) = fetch8(s);
-    charge(s, 4);
-}
-template <int R>
-void op_mov_r16_imm(nec_state* s) {
-    s->regs[R] = fetch16(s);
-    charge(s, 4);
-}
 
 void op_mov_rm8_imm(nec_state* s) {
     uint8_t m = fetch8(s);
@@ -203,18 +169,6 @@ void op_xlat(nec_state* s) {
     charge(s, 9);
 }
 
-template <int R>
-void op_push_r(nec_state* s) {
-    s->regs[SP] = (uint16_t)(s->regs[SP] - 2);
-    wr16(s, ss_base(s) + s->regs[SP], s->regs[R]);  // PUSH SP stores the decremented SP
-    charge(s, 8);
-}
-template <int R>
-void op_pop_r(nec_state* s) {
-    uint16_t v = pop(s);
-    s->regs[R] = v;
-    charge(s, 8);
-}
 template <int SEG>
 void op_push_sreg(nec_state* s) {
     push(s, s->sregs[SEG]);

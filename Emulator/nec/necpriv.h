@@ -65,7 +65,17 @@ inline uint8_t fetch8(nec_state* s) {
     if (a - s->fetch_first <= s->fetch_span) return s->fetch_base[a];
     return fetch_slow(s, a);
 }
+// Both bytes in one step when they lie in the trusted range and IP does not wrap between them.
 inline uint16_t fetch16(nec_state* s) {
+    const uint32_t ip = s->ip;
+    const uint32_t a = ((uint32_t)s->sregs[SEG_CS] << 4) + ip;
+    if (ip != 0xFFFF && a - s->fetch_first < s->fetch_span) {
+        s->ip = (uint16_t)(ip + 2);
+        s->prefetch_count -= 2;
+        uint16_t v;
+        std::memcpy(&v, s->fetch_base + a, 2);
+        return v;
+    }
     uint16_t lo = fetch8(s);
     return (uint16_t)(lo | (fetch8(s) << 8));
 }
@@ -145,6 +155,7 @@ template <int W> inline uint32_t alu_dec(nec_state* s, uint32_t v) {
 // Memory: a mapped page is read or written here; everything else (and a word over a page's end)
 // goes through the board's callbacks.
 #define NEC_HOT __attribute__((always_inline)) inline
+#define NEC_COLD __attribute__((noinline))
 NEC_HOT uint8_t rd8(nec_state* s, uint32_t a) {
     const uint8_t* p = s->read_page[(a >> 12) & 0xFF];
     if (p) return p[a & 0xFFF];

@@ -1,0 +1,180 @@
+// The busiest short instructions, in a header so that the run loop can run them in place; their
+// opcode-table entries are the same functions.
+#pragma once
+
+#include "Emulator/nec/necpriv.h"
+
+namespace nec_detail {
+
+NEC_HOT int branch_cost(const nec_state* s, int row) {
+    unsigned model = s->cpu_type / 8;
+    return nec_branch_cost[row * 3 + (model < 3 ? model : 1)];
+}
+
+template <int CC>
+NEC_HOT bool condition(const nec_state* s) {
+    switch (CC) {
+    case 0x0: return OF(s);
+    case 0x1: return !OF(s);
+    case 0x2: return CF(s);
+    case 0x3: return !CF(s);
+    case 0x4: return ZF(s);
+    case 0x5: return !ZF(s);
+    case 0x6: return CF(s) || ZF(s);
+    case 0x7: return !CF(s) && !ZF(s);
+    case 0x8: return SF(s);
+    case 0x9: return !SF(s);
+    case 0xA: return PF(s);
+    case 0xB: return !PF(s);
+    // JL and JGE include ZF so that they stay exact complements.
+    case 0xC: return SF(s) != OF(s) && !ZF(s);
+    case 0xD: return SF(s) == OF(s) || ZF(s);
+    case 0xE: return ZF(s) || SF(s) != OF(s);
+    default: return !ZF(s) && SF(s) == OF(s);
+    }
+}
+
+template <int CC>
+NEC_HOT void op_jcc(nec_state* s) {
+    flush(s);
+    int8_t d = (int8_t)fetch8(s);
+    if (!condition<CC>(s)) {
+        charge(s, 4);
+        return;
+    }
+    uint32_t old = pc_linear(s);
+    s->ip = (uint16_t)(s->ip + d);
+    charge(s, branch_cost(s, 0));
+    refresh(s, old);
+}
+
+NEC_HOT void op_loop(nec_state* s) {
+    int8_t d = (int8_t)fetch8(s);
+    s->regs[CW]--;
+    if (s->regs[CW] != 0) {
+        s->ip = (uint16_t)(s->ip + d);
+        charge(s, 13);
+    } else {
+        charge(s, 5);
+    }
+}
+
+NEC_HOT void op_jmp_short(nec_state* s) {
+    int8_t d = (int8_t)fetch8(s);
+    s->ip = (uint16_t)(s->ip + d);
+    charge(s, 12);
+}
+
+// Form 1: r/m16, r16. Memory forms of the busy handlers run out of line, so that the register
+// forms save no registers.
+template <int K>
+NEC_COLD inline void rm16_r16_mem(nec_state* s, uint8_t m, uint32_t v) {
+    uint32_t ea = nec_ea_table[m](s);
+    uint32_t r = alu_op<16>(s, K, rd16(s, ea), v);
+    if (K != 7) {
+        wr16(s, ea, (uint16_t)r);
+        charge(s, (ea & 1) ? 24 : 16);
+    } else {
+        charge(s, (ea & 1) ? 15 : 11);
+    }
+}
+template <int K>
+NEC_HOT void op_rm16_r16(nec_state* s) {
+    uint8_t m = fetch8(s);
+    uint32_t v = s->regs[modrm_reg_word[m]];
+    if (m < 0xC0) return rm16_r16_mem<K>(s, m, v);
+    uint16_t& d = s->regs[modrm_rm_word[m]];
+    uint32_t r = alu_op<16>(s, K, d, v);
+    if (K != 7) d = (uint16_t)r;
+    charge(s, 2);
+}
+
+// 81: r/m16, imm16; 83: r/m16, imm8 sign-extended.
+template <bool SX>
+NEC_COLD inline void grp1_16_mem(nec_state* s, uint8_t m) {
+    int k = (m >> 3) & 7;
+    uint32_t ea = nec_ea_table[m](s);
+    uint32_t d = rd16(s, ea);
+    uint32_t v = SX ? (uint32_t)(uint16_t)(int16_t)(int8_t)fetch8(s) : fetch16(s);
+    uint32_t r = alu_op<16>(s, k, d, v);
+    if (k != 7) {
+        wr16(s, ea, (uint16_t)r);
+        charge(s, (ea & 1) ? 26 : 18);
+    } else {
+        charge(s, (ea & 1) ? 17 : 13);
+    }
+}
+template <bool SX>
+NEC_HOT void op_grp1_16(nec_state* s) {
+    uint8_t m = fetch8(s);
+    if (m < 0xC0) return grp1_16_mem<SX>(s, m);
+    int k = (m >> 3) & 7;
+    uint16_t& d = s->regs[modrm_rm_word[m]];
+    uint32_t v = SX ? (uint32_t)(uint16_t)(int16_t)(int8_t)fetch8(s) : fetch16(s);
+    uint32_t r = alu_op<16>(s, k, d, v);
+    if (k != 7) d = (uint16_t)r;
+    charge(s, 4);
+}
+
+template <int R>
+NEC_HOT void op_inc(nec_state* s) {
+    s->regs[R] = (uint16_t)alu_inc<16>(s, s->regs[R]);
+    charge(s, 2);
+}
+
+template <int R>
+NEC_HOT void op_dec(nec_state* s) {
+    s->regs[R] = (uint16_t)alu_dec<16>(s, s->regs[R]);
+    charge(s, 2);
+}
+
+NEC_HOT void op_mov_rm16_r16(nec_state* s) {
+    uint8_t m = fetch8(s);
+    uint16_t v = s->regs[modrm_reg_word[m]];
+    if (m >= 0xC0) {
+        s->regs[modrm_rm_word[m]] = v;
+        charge(s, 2);
+    } else {
+        uint32_t ea = nec_ea_table[m](s);
+        wr16(s, ea, v);
+        charge(s, (ea & 1) ? 13 : 9);
+    }
+}
+
+NEC_HOT void op_mov_r8_rm8(nec_state* s) {
+    uint8_t m = fetch8(s);
+    regb(s, modrm_reg_byte[m]) = (uint8_t)rm_read8(s, m);
+    charge(s, m >= 0xC0 ? 2 : 11);
+}
+
+NEC_HOT void op_mov_r16_rm16(nec_state* s) {
+    uint8_t m = fetch8(s);
+    s->regs[modrm_reg_word[m]] = (uint16_t)rm_read16(s, m);
+    charge(s, m >= 0xC0 ? 2 : ((last_ea & 1) ? 15 : 11));
+}
+
+template <int R>
+NEC_HOT void op_mov_r8_imm(nec_state* s) {
+    regb(s, ((R & 3) << 1) | (R >> 2)) = fetch8(s);
+    charge(s, 4);
+}
+template <int R>
+NEC_HOT void op_mov_r16_imm(nec_state* s) {
+    s->regs[R] = fetch16(s);
+    charge(s, 4);
+}
+
+template <int R>
+NEC_HOT void op_push_r(nec_state* s) {
+    s->regs[SP] = (uint16_t)(s->regs[SP] - 2);
+    wr16(s, ((uint32_t)s->sregs[SEG_SS] << 4) + s->regs[SP], s->regs[R]);  // PUSH SP stores the decremented SP
+    charge(s, 8);
+}
+template <int R>
+NEC_HOT void op_pop_r(nec_state* s) {
+    uint16_t v = pop(s);
+    s->regs[R] = v;
+    charge(s, 8);
+}
+
+}  // namespace nec_detail
