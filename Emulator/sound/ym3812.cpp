@@ -412,8 +412,8 @@ void write_register(ym3812_chip* c, int r, int v) {
 // Register writes, timer overflows and state loads all happen between render calls, so within
 // one call only the envelopes, the tremolo value and the vibrato phase steps move. A control pass
 // steps those for a block of samples and marks, per channel, the samples from which one of its
-// operators' attenuation or phase step changes; each channel is then rendered on its own over the
-// block with its state in registers. The channel outputs are integers, so the order in which they
+// operators' attenuation or phase step changes; the channels are then rendered over the block
+// from locals, a few side by side. The channel outputs are integers, so the order in which they
 // are summed does not change a sample.
 
 constexpr int kBlock = 128;
@@ -571,6 +571,7 @@ struct Lane {
     int32_t o0, o1;   // operator 1's last two outputs
 };
 
+// One operator output: exp_at_env is the padded exponent table from the operator's env x 16 on.
 inline int32_t out_of(const int16_t* exp_at_env, uint32_t waveform, uint32_t index) {
     return exp_at_env[g_logsin16[waveform + (index & 0x3FF)]];
 }
