@@ -1,112 +1,76 @@
 // The first game's screen: background, sprites (first pass), foreground, sprites (second pass) and
 // text, drawn already turned for the side-mounted monitor: screen line y, column x lands at
 // frame-buffer index (255 - y) x row + x.
+//
+// Every step has a plain loop; on x86 the same step also has vector forms picked at run time (SSE2
+// and byte shuffles, then 256-bit registers). They must draw the same pixels and
+// leave the same bitmaps; tests compare them through vyrdan_video_set_vector_level.
+#include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <tmmintrin.h>
-#endif
-
 #include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/VyrdanVideoPaths.h"
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define VYRDAN_VIDEO_X86 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
 constexpr uint16_t kTransparent = 0xFFFF;
 
-#if defined(__SSE2__)
-// Rows r[i] of a 16 x 16 byte matrix become its columns: four rounds of interleaving row i with
-// row i + 8.
-inline void transpose16(__m128i r[16]) {
-    __m128i t[16];
-    for (int round = 0; round < 4; round++) {
-        for (int i = 0; i < 8; i++) {
-            t[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
-            t[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
-        }
-        for (int i = 0; i < 16; i++) r[i] = t[i];
-    }
-}
-
-// Eight pens widened to bitmap words: colour + pen, or kTransparent for pen 15.
-template <bool Transparent>
-inline __m128i pens_to_words(__m128i pens16, __m128i colour) {
-    const __m128i v = _mm_add_epi16(pens16, colour);
-    if (!Transparent) return v;
-    return _mm_or_si128(v, _mm_cmpeq_epi16(pens16, _mm_set1_epi16(15)));
-}
+#if VYRDAN_VIDEO_X86
+// Asked during static initialisation, so the CPU model is filled in first.
+const int kCpuLevel = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0);
+#else
+constexpr int kCpuLevel = 0;
 #endif
+int g_level = kCpuLevel;
+
+// ---- Plain loops ----
 
 // Decodes the dirty 16 x 16 tiles of a 32 x 32 tile layer into its 512 x 512 bitmap. A tile holds
 // bitmap row k, column l at byte k + 16 x l.
 template <bool Transparent>
-void decode_tiles(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap, const uint8_t* gfx, int base) {
+void decode_tiles_plain(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap, const uint8_t* gfx, int base) {
     for (int t = 0; t < 1024; t++) {
         if (!dirty[t]) continue;
         dirty[t] = 0;
-        uint16_t w = words[t];
+        const uint16_t w = words[t];
         const uint8_t* tile = gfx + (size_t)(w & 0xFFF) * 256;  // at most 4095 x 256 + 255 < 1 MB
         const uint16_t colour = (uint16_t)(base + ((w >> 12) << 4));
         uint16_t* dst = bitmap + (t / 32) * 16 * 512 + (t % 32) * 16;
-#if defined(__SSE2__)
-        __m128i r[16];
-        for (int l = 0; l < 16; l++) r[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + 16 * l));
-        transpose16(r);
-        const __m128i zero = _mm_setzero_si128(), c = _mm_set1_epi16((short)colour);
-        for (int k = 0; k < 16; k++, dst += 512) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), pens_to_words<Transparent>(_mm_unpacklo_epi8(r[k], zero), c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), pens_to_words<Transparent>(_mm_unpackhi_epi8(r[k], zero), c));
-        }
-#else
         for (int k = 0; k < 16; k++, dst += 512) {
             for (int l = 0; l < 16; l++) {
                 const uint8_t pen = tile[k + 16 * l];
                 dst[l] = (Transparent && pen == 15) ? kTransparent : (uint16_t)(colour + pen);
             }
         }
-#endif
     }
 }
 
 // The 8 x 8 characters of the text layer: bitmap row k, column l at byte k + 8 x l.
-void decode_text(vyrdan_board* b) {
+inline const uint8_t* text_char(const uint8_t* gfx, uint16_t w) {
+    return gfx + ((w & 0xFF) | ((w >> 14) << 8)) * 64;  // at most 1023 x 64 + 63 < 128 KB
+}
+inline uint16_t text_colour(uint16_t w) { return (uint16_t)(768 + ((w >> 8) & 0xF) * 16); }
+inline uint16_t* text_cell(vyrdan_board* b, int t) { return b->text_bitmap + (t / 32) * 8 * 256 + (t % 32) * 8; }
+
+void decode_text_plain(vyrdan_board* b) {
     const uint8_t* gfx = vyrdan_rom[VYRDAN_ROM_GFX1];
     for (int t = 0; t < 1024; t++) {
         if (!b->text_dirty[t]) continue;
         b->text_dirty[t] = 0;
-        uint16_t w = b->text_ram[t];
-        uint32_t ch = (w & 0xFF) | ((w >> 14) << 8);  // at most 1023 x 64 + 63 < 128 KB
-        const uint8_t* c = gfx + ch * 64;
-        uint16_t colour = (uint16_t)(768 + ((w >> 8) & 0xF) * 16);
-        uint16_t* dst = b->text_bitmap + (t / 32) * 8 * 256 + (t % 32) * 8;
-#if defined(__SSE2__)
-        // Three rounds of interleaving on 8-byte rows; result j holds rows 2j (low half) and 2j + 1.
-        __m128i x[8], a[4], m[4], r[4];
-        for (int l = 0; l < 8; l++) x[l] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 8 * l));
-        for (int i = 0; i < 4; i++) a[i] = _mm_unpacklo_epi8(x[i], x[i + 4]);
-        for (int i = 0; i < 2; i++) {
-            m[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 2]);
-            m[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 2]);
-        }
-        for (int i = 0; i < 2; i++) {
-            r[2 * i] = _mm_unpacklo_epi8(m[i], m[i + 2]);
-            r[2 * i + 1] = _mm_unpackhi_epi8(m[i], m[i + 2]);
-        }
-        const __m128i zero = _mm_setzero_si128(), cv = _mm_set1_epi16((short)colour);
-        for (int j = 0; j < 4; j++) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * j * 256), pens_to_words<true>(_mm_unpacklo_epi8(r[j], zero), cv));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (2 * j + 1) * 256), pens_to_words<true>(_mm_unpackhi_epi8(r[j], zero), cv));
-        }
-#else
+        const uint8_t* c = text_char(gfx, b->text_ram[t]);
+        const uint16_t colour = text_colour(b->text_ram[t]);
+        uint16_t* dst = text_cell(b, t);
         for (int k = 0; k < 8; k++) {
             for (int l = 0; l < 8; l++) {
-                uint8_t pen = c[k + 8 * l];
+                const uint8_t pen = c[k + 8 * l];
                 dst[k * 256 + l] = pen == 15 ? kTransparent : (uint16_t)(colour + pen);
             }
         }
-#endif
     }
 }
 
@@ -116,7 +80,7 @@ inline void copy_pixel(uint16_t* dst, uint16_t p, const uint16_t* pal) {
 }
 
 template <bool Transparent>
-inline void copy_span(uint16_t* dst, const uint16_t* src, int count, const uint16_t* pal) {
+inline void copy_span_plain(uint16_t* dst, const uint16_t* src, int count, const uint16_t* pal) {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
         if (Transparent) {
@@ -133,25 +97,32 @@ inline void copy_span(uint16_t* dst, const uint16_t* src, int count, const uint1
     for (; x < count; x++) copy_pixel<Transparent>(dst + x, src[x], pal);
 }
 
-// One 512 x 512 layer: each screen line is one or two runs of a bitmap row (the columns wrap).
-template <bool Transparent>
-void draw_layer(vyrdan_board* b, const uint16_t* bitmap, uint16_t scroll_y, uint16_t scroll_x) {
+// The screen lines of one layer: line y shows row(y) from column cx on, wrapping to column 0 of
+// the row after `first` pixels. Span is the copy of one run.
+template <typename Span>
+inline void copy_lines(vyrdan_board* b, const uint16_t* bitmap, int width, int scroll_y, int cx, Span span) {
     const int row = b->target_row;
-    const int cx = (16 + scroll_x) & 511;
-    const int first = cx + 224 <= 512 ? 224 : 512 - cx;
+    const int first = cx + 224 <= width ? 224 : width - cx;
     for (int y = 0; y < 256; y++) {
-        const uint16_t* src = bitmap + ((y + scroll_y) & 511) * 512;
+        const uint16_t* src = bitmap + ((y + scroll_y) & 511) * width;
         uint16_t* dst = b->target + (255 - y) * row;
-        copy_span<Transparent>(dst, src + cx, first, b->palette_rgb565);
-        if (first < 224) copy_span<Transparent>(dst + first, src, 224 - first, b->palette_rgb565);
+        span(dst, src + cx, first);
+        if (first < 224) span(dst + first, src, 224 - first);
     }
+}
+
+template <bool Transparent>
+void draw_layer_plain(vyrdan_board* b, const uint16_t* bitmap, int width, int scroll_y, int cx) {
+    const uint16_t* pal = b->palette_rgb565;
+    copy_lines(b, bitmap, width, scroll_y, cx,
+               [pal](uint16_t* dst, const uint16_t* src, int n) { copy_span_plain<Transparent>(dst, src, n, pal); });
 }
 
 // One sprite's visible lines l0..l1-1 and columns k0..k1-1. The graphic holds column k, line l at
 // byte k x 16 + l; pen 15 is transparent.
 template <bool FlipColumns>
-inline void draw_sprite(uint16_t* out, int row, const uint8_t* data, const uint16_t* pal, int x, int y, int l0,
-                        int l1, int k0, int k1, bool flip_lines) {
+inline void draw_sprite_plain(uint16_t* out, int row, const uint8_t* data, const uint16_t* pal, int x, int y, int l0,
+                              int l1, int k0, int k1, bool flip_lines) {
     const int fl = flip_lines ? 15 : 0;
     const int count = k1 - k0;
     for (int l = l0; l < l1; l++) {
@@ -165,44 +136,350 @@ inline void draw_sprite(uint16_t* out, int row, const uint8_t* data, const uint1
     }
 }
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-// A sprite whose 16 columns are all on the screen, 16 pixels a line (visible lines l0..l1-1): the
-// graphic transposed so that each register holds one line's 16 pens, the 16-colour palette looked
-// up by byte shuffles, and pen 15 keeps what is under it.
-__attribute__((target("ssse3"))) void draw_sprite_whole(uint16_t* out, int row, const uint8_t* data,
-                                                        const uint16_t* pal, int x, int y, int l0, int l1,
-                                                        bool flip_lines, bool flip_columns) {
-    __m128i r[16];
-    for (int k = 0; k < 16; k++)
-        r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * (flip_columns ? 15 - k : k)));
-    transpose16(r);
-    const __m128i lo_hi_split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-    const __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal)), lo_hi_split);
-    const __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal + 8)), lo_hi_split);
-    const __m128i low_bytes = _mm_unpacklo_epi64(p0, p1), high_bytes = _mm_unpackhi_epi64(p0, p1);
-    const __m128i fifteen = _mm_set1_epi8(15);
-    for (int l = l0; l < l1; l++) {
-        const __m128i pens = r[flip_lines ? 15 - l : l];
-        const __m128i lo = _mm_shuffle_epi8(low_bytes, pens), hi = _mm_shuffle_epi8(high_bytes, pens);
-        const __m128i keep = _mm_cmpeq_epi8(pens, fifteen);
-        uint16_t* dst = out + (255 - (y + l)) * row + (x - 16);
-        __m128i* d0 = reinterpret_cast<__m128i*>(dst);
-        __m128i* d1 = reinterpret_cast<__m128i*>(dst + 8);
-        const __m128i k0 = _mm_unpacklo_epi8(keep, keep), k1 = _mm_unpackhi_epi8(keep, keep);
-        const __m128i w0 = _mm_unpacklo_epi8(lo, hi), w1 = _mm_unpackhi_epi8(lo, hi);
-        _mm_storeu_si128(d0, _mm_or_si128(_mm_and_si128(k0, _mm_loadu_si128(d0)), _mm_andnot_si128(k0, w0)));
-        _mm_storeu_si128(d1, _mm_or_si128(_mm_and_si128(k1, _mm_loadu_si128(d1)), _mm_andnot_si128(k1, w1)));
+#if VYRDAN_VIDEO_X86
+// ---- SSE2 and byte shuffles (level 1) ----
+
+// A 16 x 16 byte transpose: load(i) gives row i, emit(j, v) receives column j (byte i of v = byte j
+// of row i). Rows are paired first (bytes, then words of four rows), so only a quarter of the
+// matrix's registers stay live between stages; every output is handed on as soon as it exists.
+template <typename Load, typename Emit>
+inline void transpose16(Load load, Emit emit) {
+    __m128i c[4][4];  // c[g][q]: dword m = column 4q + m of rows 4g..4g + 3
+    #pragma GCC unroll 8
+    for (int g = 0; g < 4; g++) {
+        const __m128i a0 = load(4 * g), a1 = load(4 * g + 1), a2 = load(4 * g + 2), a3 = load(4 * g + 3);
+        const __m128i b0 = _mm_unpacklo_epi8(a0, a1), b1 = _mm_unpackhi_epi8(a0, a1);
+        const __m128i b2 = _mm_unpacklo_epi8(a2, a3), b3 = _mm_unpackhi_epi8(a2, a3);
+        c[g][0] = _mm_unpacklo_epi16(b0, b2);
+        c[g][1] = _mm_unpackhi_epi16(b0, b2);
+        c[g][2] = _mm_unpacklo_epi16(b1, b3);
+        c[g][3] = _mm_unpackhi_epi16(b1, b3);
+    }
+    #pragma GCC unroll 8
+    for (int q = 0; q < 4; q++) {
+        const __m128i d0 = _mm_unpacklo_epi32(c[0][q], c[1][q]), d1 = _mm_unpackhi_epi32(c[0][q], c[1][q]);
+        const __m128i e0 = _mm_unpacklo_epi32(c[2][q], c[3][q]), e1 = _mm_unpackhi_epi32(c[2][q], c[3][q]);
+        emit(4 * q, _mm_unpacklo_epi64(d0, e0));
+        emit(4 * q + 1, _mm_unpackhi_epi64(d0, e0));
+        emit(4 * q + 2, _mm_unpacklo_epi64(d1, e1));
+        emit(4 * q + 3, _mm_unpackhi_epi64(d1, e1));
     }
 }
 
-// Asked during static initialisation, so the CPU model is filled in first.
-const bool kHaveByteShuffle = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-#else
-constexpr bool kHaveByteShuffle = false;
-void draw_sprite_whole(uint16_t*, int, const uint8_t*, const uint16_t*, int, int, int, int, bool, bool) {}
+// Eight pens widened to bitmap words: colour + pen, or kTransparent for pen 15.
+template <bool Transparent>
+inline __m128i pens_to_words(__m128i pens16, __m128i colour) {
+    const __m128i v = _mm_add_epi16(pens16, colour);
+    if (!Transparent) return v;
+    return _mm_or_si128(v, _mm_cmpeq_epi16(pens16, _mm_set1_epi16(15)));
+}
+
+template <bool Transparent>
+void decode_tiles_sse2(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap, const uint8_t* gfx, int base) {
+    for (int t = 0; t < 1024; t++) {
+        if (!dirty[t]) continue;
+        dirty[t] = 0;
+        const uint16_t w = words[t];
+        const uint8_t* tile = gfx + (size_t)(w & 0xFFF) * 256;
+        uint16_t* dst = bitmap + (t / 32) * 16 * 512 + (t % 32) * 16;
+        const __m128i zero = _mm_setzero_si128(), c = _mm_set1_epi16((short)(base + ((w >> 12) << 4)));
+        transpose16([tile](int l) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + 16 * l)); },
+                    [dst, zero, c](int k, __m128i row) {
+                        __m128i* d = reinterpret_cast<__m128i*>(dst + 512 * k);
+                        _mm_storeu_si128(d, pens_to_words<Transparent>(_mm_unpacklo_epi8(row, zero), c));
+                        _mm_storeu_si128(d + 1, pens_to_words<Transparent>(_mm_unpackhi_epi8(row, zero), c));
+                    });
+    }
+}
+
+void decode_text_sse2(vyrdan_board* b) {
+    const uint8_t* gfx = vyrdan_rom[VYRDAN_ROM_GFX1];
+    for (int t = 0; t < 1024; t++) {
+        if (!b->text_dirty[t]) continue;
+        b->text_dirty[t] = 0;
+        const uint8_t* c = text_char(gfx, b->text_ram[t]);
+        uint16_t* dst = text_cell(b, t);
+        // Three rounds of interleaving on 8-byte rows; result j holds rows 2j (low half) and 2j + 1.
+        __m128i x[8], a[4], m[4], r[4];
+        for (int l = 0; l < 8; l++) x[l] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 8 * l));
+        for (int i = 0; i < 4; i++) a[i] = _mm_unpacklo_epi8(x[i], x[i + 4]);
+        for (int i = 0; i < 2; i++) {
+            m[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 2]);
+            m[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 2]);
+        }
+        for (int i = 0; i < 2; i++) {
+            r[2 * i] = _mm_unpacklo_epi8(m[i], m[i + 2]);
+            r[2 * i + 1] = _mm_unpackhi_epi8(m[i], m[i + 2]);
+        }
+        const __m128i zero = _mm_setzero_si128(), cv = _mm_set1_epi16((short)text_colour(b->text_ram[t]));
+        for (int j = 0; j < 4; j++) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * j * 256), pens_to_words<true>(_mm_unpacklo_epi8(r[j], zero), cv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (2 * j + 1) * 256), pens_to_words<true>(_mm_unpackhi_epi8(r[j], zero), cv));
+        }
+    }
+}
+
+// Eight pixels a step: the indexes masked in one register and taken out one by one (the lookups
+// stay scalar loads; gathers are slower than these on the CPUs measured), transparent pixels
+// (0xFFFF) keep the line, a step of eight of them is skipped.
+template <bool Transparent>
+inline void copy_span_sse2(uint16_t* dst, const uint16_t* src, int count, const uint16_t* pal) {
+    const __m128i index_mask = _mm_set1_epi16(0x7FF);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        __m128i clear = _mm_setzero_si128();
+        if (Transparent) {
+            clear = _mm_cmpeq_epi16(s, _mm_set1_epi16(-1));
+            if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        }
+        const __m128i i = _mm_and_si128(s, index_mask);
+        __m128i w = _mm_cvtsi32_si128(pal[_mm_extract_epi16(i, 0)]);
+        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 1)], 1);
+        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 2)], 2);
+        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 3)], 3);
+        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 4)], 4);
+        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 5)], 5);
+        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 6)], 6);
+        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 7)], 7);
+        __m128i* d = reinterpret_cast<__m128i*>(dst + x);
+        if (Transparent) w = _mm_or_si128(_mm_and_si128(clear, _mm_loadu_si128(d)), _mm_andnot_si128(clear, w));
+        _mm_storeu_si128(d, w);
+    }
+    for (; x < count; x++) copy_pixel<Transparent>(dst + x, src[x], pal);
+}
+
+template <bool Transparent>
+void draw_layer_sse2(vyrdan_board* b, const uint16_t* bitmap, int width, int scroll_y, int cx) {
+    const uint16_t* pal = b->palette_rgb565;
+    copy_lines(b, bitmap, width, scroll_y, cx,
+               [pal](uint16_t* dst, const uint16_t* src, int n) { copy_span_sse2<Transparent>(dst, src, n, pal); });
+}
+
+// The 16 palette words of a sprite colour split into low and high bytes, for byte shuffles.
+__attribute__((target("ssse3"))) inline void split_palette(const uint16_t* pal, __m128i& low_bytes, __m128i& high_bytes) {
+    const __m128i lo_hi_split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal)), lo_hi_split);
+    const __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal + 8)), lo_hi_split);
+    low_bytes = _mm_unpacklo_epi64(p0, p1);
+    high_bytes = _mm_unpackhi_epi64(p0, p1);
+}
+
+// The vector sprite paths store whole 16-pixel windows of a screen line, always inside the line:
+// columns wx..wx + 15, where the sprite's column k shows in lane k - shift. Lanes that show no
+// column of the sprite get pen 15, so they keep what is under them.
+struct SpriteWindow {
+    int wx, shift;
+    explicit SpriteWindow(int x) : wx(x - 16), shift(0) {
+        if (wx < 0) shift = -wx, wx = 0;
+        else if (wx > 224 - 16) shift = 224 - 16 - wx, wx = 224 - 16;
+    }
+};
+
+// Byte shuffle control taking a line's pens (graphic column c in byte c) to the window's lanes:
+// lane j shows column k = j + shift, read from graphic column k (15 - k with the column flip).
+// Lanes past the sprite's edge read 0 and get the pen-15 fill.
+__attribute__((target("ssse3"))) inline __m128i window_control(int shift, bool flip_columns, __m128i& fill) {
+    const __m128i k = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                   _mm_set1_epi8((char)shift));
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(k, _mm_setzero_si128()), _mm_cmpgt_epi8(k, _mm_set1_epi8(15)));
+    fill = _mm_and_si128(outside, _mm_set1_epi8(15));
+    const __m128i column = flip_columns ? _mm_sub_epi8(_mm_set1_epi8(15), k) : k;
+    return _mm_or_si128(column, outside);  // bit 7 set: the shuffle gives 0
+}
+
+// Where a sprite's lines go: line l of the graphic (before the line flip) is stored at
+// first + l x step when l0 <= l < l1 after the flip.
+struct SpriteLines {
+    uint16_t* first;
+    ptrdiff_t step;
+    int j0;
+    unsigned count;
+    SpriteLines(uint16_t* out, int row, int y, int wx, int l0, int l1, bool flip_lines) {
+        uint16_t* line0 = out + (ptrdiff_t)(255 - y) * row + wx;  // line l at line0 - l x row
+        first = flip_lines ? line0 - 15 * (ptrdiff_t)row : line0;
+        step = flip_lines ? row : -(ptrdiff_t)row;
+        j0 = flip_lines ? 16 - l1 : l0;
+        count = (unsigned)(l1 - l0);
+    }
+    bool shown(int j) const { return (unsigned)(j - j0) < count; }
+    uint16_t* at(int j) const { return first + j * step; }
+};
+
+// One sprite's visible lines l0..l1-1 by byte shuffles: the graphic transposed so that each
+// register holds one line's 16 pens, the 16-colour palette looked up by shuffles, and pen 15 keeps
+// what is under it. A shuffle sees only a pen's low four bits, so a graphic with a byte above 15 is
+// left to the plain loop (returns false, nothing drawn).
+__attribute__((target("ssse3"))) bool draw_sprite_shuffled(uint16_t* out, int row, const uint8_t* data,
+                                                           const uint16_t* pal, int x, int y, int l0, int l1,
+                                                           bool flip_lines, bool flip_columns) {
+    __m128i r[16];  // r[l]: graphic line l's pens, graphic column c in byte c
+    __m128i any = _mm_setzero_si128();
+    transpose16(
+        [&](int c) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * c));
+            any = _mm_or_si128(any, v);
+            return v;
+        },
+        [&](int l, __m128i v) { r[l] = v; });
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(any, _mm_set1_epi8((char)0xF0)), zero)) != 0xFFFF) return false;
+    __m128i low_bytes, high_bytes;
+    split_palette(pal, low_bytes, high_bytes);
+    const SpriteWindow win(x);
+    __m128i fill;
+    const __m128i control = window_control(win.shift, flip_columns, fill);
+    const SpriteLines lines(out, row, y, win.wx, l0, l1, flip_lines);
+    const __m128i fifteen = _mm_set1_epi8(15);
+    for (int j = 0; j < 16; j++) {
+        if (!lines.shown(j)) continue;
+        const __m128i pens = _mm_or_si128(_mm_shuffle_epi8(r[j], control), fill);
+        const __m128i lo = _mm_shuffle_epi8(low_bytes, pens), hi = _mm_shuffle_epi8(high_bytes, pens);
+        const __m128i keep = _mm_cmpeq_epi8(pens, fifteen);
+        const __m128i w0 = _mm_unpacklo_epi8(lo, hi), w1 = _mm_unpackhi_epi8(lo, hi);
+        const __m128i m0 = _mm_unpacklo_epi8(keep, keep), m1 = _mm_unpackhi_epi8(keep, keep);
+        __m128i* d0 = reinterpret_cast<__m128i*>(lines.at(j));
+        __m128i* d1 = d0 + 1;
+        _mm_storeu_si128(d0, _mm_or_si128(_mm_and_si128(m0, _mm_loadu_si128(d0)), _mm_andnot_si128(m0, w0)));
+        _mm_storeu_si128(d1, _mm_or_si128(_mm_and_si128(m1, _mm_loadu_si128(d1)), _mm_andnot_si128(m1, w1)));
+    }
+    return true;
+}
+
+// ---- 256-bit registers (level 2) ----
+
+// The 16 x 16 byte transpose with rows i and i + 8 sharing a register, so three rounds of
+// interleaving serve both halves at once; the last round is a lane shuffle. out[m]: column 2m in
+// the low half, column 2m + 1 in the high half. Row i starts at first + step x i.
+__attribute__((target("avx2"))) inline void transpose16_wide(const uint8_t* first, ptrdiff_t step, __m256i out[8]) {
+    __m256i r[8];
+    #pragma GCC unroll 8
+    for (int i = 0; i < 8; i++)
+        r[i] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + step * i))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + step * (i + 8))), 1);
+    __m256i c[2][4];  // c[g][q]: dword m of a half = column 4q + m of rows 4g..4g + 3 of that half
+    #pragma GCC unroll 8
+    for (int g = 0; g < 2; g++) {
+        const __m256i b0 = _mm256_unpacklo_epi8(r[4 * g], r[4 * g + 1]), b1 = _mm256_unpackhi_epi8(r[4 * g], r[4 * g + 1]);
+        const __m256i b2 = _mm256_unpacklo_epi8(r[4 * g + 2], r[4 * g + 3]), b3 = _mm256_unpackhi_epi8(r[4 * g + 2], r[4 * g + 3]);
+        c[g][0] = _mm256_unpacklo_epi16(b0, b2);
+        c[g][1] = _mm256_unpackhi_epi16(b0, b2);
+        c[g][2] = _mm256_unpacklo_epi16(b1, b3);
+        c[g][3] = _mm256_unpackhi_epi16(b1, b3);
+    }
+    #pragma GCC unroll 8
+    for (int q = 0; q < 4; q++) {
+        // Quadwords: column 4q (+1) of rows 0-7, of rows 8-15 in the high half; 0xD8 pairs them.
+        out[2 * q] = _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(c[0][q], c[1][q]), 0xD8);
+        out[2 * q + 1] = _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(c[0][q], c[1][q]), 0xD8);
+    }
+}
+
+template <bool Transparent>
+__attribute__((target("avx2"))) inline __m256i pens_to_words_wide(__m128i pens, __m256i colour) {
+    const __m256i p = _mm256_cvtepu8_epi16(pens);
+    const __m256i v = _mm256_add_epi16(p, colour);
+    if (!Transparent) return v;
+    return _mm256_or_si256(v, _mm256_cmpeq_epi16(p, _mm256_set1_epi16(15)));
+}
+
+template <bool Transparent>
+__attribute__((target("avx2"))) void decode_tiles_wide(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap,
+                                                       const uint8_t* gfx, int base) {
+    for (int t = 0; t < 1024; t++) {
+        if (!dirty[t]) continue;
+        dirty[t] = 0;
+        const uint16_t w = words[t];
+        const uint8_t* tile = gfx + (size_t)(w & 0xFFF) * 256;
+        uint16_t* dst = bitmap + (t / 32) * 16 * 512 + (t % 32) * 16;
+        const __m256i c = _mm256_set1_epi16((short)(base + ((w >> 12) << 4)));
+        __m256i rows[8];
+        transpose16_wide(tile, 16, rows);
+        #pragma GCC unroll 8
+        for (int m = 0; m < 8; m++) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 512 * (2 * m)),
+                                pens_to_words_wide<Transparent>(_mm256_castsi256_si128(rows[m]), c));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 512 * (2 * m + 1)),
+                                pens_to_words_wide<Transparent>(_mm256_extracti128_si256(rows[m], 1), c));
+        }
+    }
+}
+
+// draw_sprite_shuffled with two lines a register.
+__attribute__((target("avx2"))) bool draw_sprite_wide(uint16_t* out, int row, const uint8_t* data, const uint16_t* pal,
+                                                      int x, int y, int l0, int l1, bool flip_lines, bool flip_columns) {
+    __m256i pairs[8];  // pairs[m]: graphic line 2m (low half) and 2m + 1 (high half)
+    transpose16_wide(data, 16, pairs);
+    __m256i any = pairs[0];
+#pragma GCC unroll 8
+    for (int m = 1; m < 8; m++) any = _mm256_or_si256(any, pairs[m]);
+    if (!_mm256_testz_si256(any, _mm256_set1_epi8((char)0xF0))) return false;
+    __m128i low_bytes, high_bytes;
+    split_palette(pal, low_bytes, high_bytes);
+    const __m256i low2 = _mm256_broadcastsi128_si256(low_bytes), high2 = _mm256_broadcastsi128_si256(high_bytes);
+    const SpriteWindow win(x);
+    __m128i fill1;
+    const __m256i control = _mm256_broadcastsi128_si256(window_control(win.shift, flip_columns, fill1));
+    const __m256i fill = _mm256_broadcastsi128_si256(fill1);
+    const SpriteLines lines(out, row, y, win.wx, l0, l1, flip_lines);
+    const __m256i fifteen = _mm256_set1_epi8(15);
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; m++) {
+        const __m256i pens = _mm256_or_si256(_mm256_shuffle_epi8(pairs[m], control), fill);
+        const __m256i lo = _mm256_shuffle_epi8(low2, pens), hi = _mm256_shuffle_epi8(high2, pens);
+        const __m256i keep = _mm256_cmpeq_epi8(pens, fifteen);
+        const __m256i w0 = _mm256_unpacklo_epi8(lo, hi), w1 = _mm256_unpackhi_epi8(lo, hi);
+        const __m256i k0 = _mm256_unpacklo_epi8(keep, keep), k1 = _mm256_unpackhi_epi8(keep, keep);
+        if (lines.shown(2 * m)) {
+            __m256i* d = reinterpret_cast<__m256i*>(lines.at(2 * m));
+            _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_permute2x128_si256(w0, w1, 0x20), _mm256_loadu_si256(d),
+                                                      _mm256_permute2x128_si256(k0, k1, 0x20)));
+        }
+        if (lines.shown(2 * m + 1)) {
+            __m256i* d = reinterpret_cast<__m256i*>(lines.at(2 * m + 1));
+            _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_permute2x128_si256(w0, w1, 0x31), _mm256_loadu_si256(d),
+                                                      _mm256_permute2x128_si256(k0, k1, 0x31)));
+        }
+    }
+    return true;
+}
+#endif  // VYRDAN_VIDEO_X86
+
+// ---- Steps, each on the highest level in effect ----
+
+template <bool Transparent>
+void decode_tiles(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap, const uint8_t* gfx, int base) {
+#if VYRDAN_VIDEO_X86
+    if (g_level >= 2) return decode_tiles_wide<Transparent>(words, dirty, bitmap, gfx, base);
+    if (g_level >= 1) return decode_tiles_sse2<Transparent>(words, dirty, bitmap, gfx, base);
 #endif
+    decode_tiles_plain<Transparent>(words, dirty, bitmap, gfx, base);
+}
+
+void decode_text(vyrdan_board* b) {
+#if VYRDAN_VIDEO_X86
+    if (g_level >= 1) return decode_text_sse2(b);
+#endif
+    decode_text_plain(b);
+}
+
+// One layer of `width` x 512 (the text: 256 x 256, read as rows 0-255): screen line y shows bitmap
+// row (y + scroll_y) & 511 from column cx on, wrapping at the bitmap's width.
+template <bool Transparent>
+void draw_layer(vyrdan_board* b, const uint16_t* bitmap, int width, int scroll_y, int cx) {
+#if VYRDAN_VIDEO_X86
+    if (g_level >= 1) return draw_layer_sse2<Transparent>(b, bitmap, width, scroll_y, cx);
+#endif
+    draw_layer_plain<Transparent>(b, bitmap, width, scroll_y, cx);
+}
 
 }  // namespace
+
+int vyrdan_video_set_vector_level(int level) {
+    g_level = level < 0 ? 0 : level > kCpuLevel ? kCpuLevel : level;
+    return g_level;
+}
 
 void vyrdan_draw_sprites(int mask) {
     vyrdan_board* b = vyrdan_current;
@@ -231,25 +508,25 @@ void vyrdan_draw_sprites(int mask) {
         // x + k - 16 in 0..223.
         const int l0 = y < 0 ? -y : 0, l1 = y > 240 ? 256 - y : 16;
         const int k0 = x < 16 ? 16 - x : 0, k1 = x > 224 ? 240 - x : 16;
-        if (kHaveByteShuffle && k0 == 0 && k1 == 16)
-            draw_sprite_whole(out, row, data, pal, x, y, l0, l1, flip_lines, flip_columns);
-        else if (flip_columns) draw_sprite<true>(out, row, data, pal, x, y, l0, l1, k0, k1, flip_lines);
-        else draw_sprite<false>(out, row, data, pal, x, y, l0, l1, k0, k1, flip_lines);
+        if (l0 >= l1 || k0 >= k1) continue;
+#if VYRDAN_VIDEO_X86
+        if (g_level >= 2 && draw_sprite_wide(out, row, data, pal, x, y, l0, l1, flip_lines, flip_columns)) continue;
+        if (g_level >= 1 && draw_sprite_shuffled(out, row, data, pal, x, y, l0, l1, flip_lines, flip_columns)) continue;
+#endif
+        if (flip_columns) draw_sprite_plain<true>(out, row, data, pal, x, y, l0, l1, k0, k1, flip_lines);
+        else draw_sprite_plain<false>(out, row, data, pal, x, y, l0, l1, k0, k1, flip_lines);
     }
 }
 
 void vyrdan_draw_screen() {
     vyrdan_board* b = vyrdan_current;
     decode_tiles<false>(b->bg_ram, b->bg_dirty, b->bg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX2], 0);
-    draw_layer<false>(b, b->bg_bitmap, b->scroll_regs[0], b->scroll_regs[1]);
+    draw_layer<false>(b, b->bg_bitmap, 512, b->scroll_regs[0], (16 + b->scroll_regs[1]) & 511);
     vyrdan_draw_sprites(0x40);
     decode_tiles<true>(b->fg_ram, b->fg_dirty, b->fg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX3], 256);
-    draw_layer<true>(b, b->fg_bitmap, b->scroll_regs[2], b->scroll_regs[3]);
+    draw_layer<true>(b, b->fg_bitmap, 512, b->scroll_regs[2], (16 + b->scroll_regs[3]) & 511);
     vyrdan_draw_sprites(0x80);
     decode_text(b);
-    uint16_t* out = b->target;
-    const int row = b->target_row;
-    for (int y = 0; y < 256; y++)
-        copy_span<true>(out + (255 - y) * row, b->text_bitmap + y * 256 + 16, 224, b->palette_rgb565);
+    draw_layer<true>(b, b->text_bitmap, 256, 0, 16);
     std::memcpy(b->sprite_buffer, b->sprite_ram, sizeof b->sprite_buffer);
 }

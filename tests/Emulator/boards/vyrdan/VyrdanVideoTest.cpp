@@ -1,4 +1,5 @@
 // The first board's screen drawn from synthetic video memory and graphics.
+#include "Emulator/boards/VyrdanVideoPaths.h"
 #include "tests/Emulator/boards/vyrdan/VyrdanFixture.h"
 
 namespace vytest {
@@ -176,6 +177,74 @@ TEST_F(VideoTest, ExtremeWordsStayInsideTheBuffers) {
     for (int i = 0; i < 224; i++) {
         ASSERT_EQ(guarded[i], 0x5A5A) << "row above the frame buffer";
         ASSERT_EQ(guarded[224 * 257 + i], 0x5A5A) << "row below the frame buffer";
+    }
+}
+
+TEST_F(VideoTest, SpriteBytesAbove15ReadOnPastTheColour) {
+    // The graphics hold pens 0-15, but a byte above 15 still indexes 512 + colour x 16 + byte.
+    spriteGfx(3, [](int k, int) { return k == 0 ? 0x13 : 1; });
+    sprite(0, 0x0200 | 40, 3, 0x4064);  // colour 2, all 16 columns and lines on the screen
+    draw();
+    draw();
+    EXPECT_EQ(at(100, 24), colour(512 + 0x20 + 0x13));
+    EXPECT_EQ(at(100, 25), colour(512 + 0x20 + 1));
+}
+
+// Every vector level draws what the plain loops draw, on a random scene: all graphics, words and
+// palette entries random (bytes above 15 in some graphics), sprites anywhere (clipped at every
+// edge, flipped, with the screen flipped too), both scrolls at wrapping offsets.
+TEST_F(VideoTest, VectorLevelsDrawLikePlainLoops) {
+    struct RestoreLevel {
+        ~RestoreLevel() { vyrdan_video_set_vector_level(99); }
+    } restore;
+    const int top = vyrdan_video_set_vector_level(99);
+    uint32_t seed = 99;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (uint16_t)(seed >> 12);
+    };
+    for (int g = VYRDAN_ROM_GFX1; g <= VYRDAN_ROM_GFX4; g++)
+        for (uint32_t i = 0; i < vyrdan_rom_size[g]; i++) {
+            uint16_t r = next();
+            // One graphic in 64 (of 256 bytes) has bytes above 15.
+            vyrdan_rom[g][i] = (uint8_t)(((i >> 8) % 64 == 5) ? r : r % 16);
+        }
+    for (int i = 0; i < 2048; i++) vyrdan_sub_write_word(0x03000 + 2 * i, next());
+    for (int e = 0; e < 512; e++) {
+        uint16_t w0 = next(), w2 = next();
+        sprite(e, w0, next(), (uint16_t)((w2 & 0xC1FF) | (e % 3 == 0 ? 0x4000 : 0)));
+    }
+    draw();  // the sprite buffer takes the sprites, and keeps them from here on
+    for (int flip = 0; flip < 2; flip++) {
+        vyrdan_main_write_byte(0x0B006, (uint8_t)(flip * 2));
+        vyrdan_main_write_word(0x0D060, (uint16_t)(100 + 300 * flip));
+        vyrdan_main_write_word(0x0D062, (uint16_t)(301 - 7 * flip));
+        vyrdan_main_write_word(0x0D064, (uint16_t)(499 + flip));
+        vyrdan_main_write_word(0x0D066, (uint16_t)(277 + 200 * flip));
+        std::vector<uint16_t> plain, plainBitmaps;
+        for (int level = 0; level <= top; level++) {
+            ASSERT_EQ(vyrdan_video_set_vector_level(level), level);
+            for (int t = 0; t < 1024; t++) {  // new words, the same on every level: all marks set
+                uint32_t s = seed + (uint32_t)t * 2654435761u;
+                vyrdan_sub_write_word(0x02000 + 2 * t, (uint16_t)(s >> 3));
+                vyrdan_sub_write_word(0x02800 + 2 * t, (uint16_t)(s >> 11));
+                vyrdan_main_write_word(0x0C000 + 2 * t, (uint16_t)(s >> 17));
+            }
+            draw();
+            std::vector<uint16_t> bitmaps(b()->bg_bitmap, b()->bg_bitmap + 512 * 512);
+            bitmaps.insert(bitmaps.end(), b()->fg_bitmap, b()->fg_bitmap + 512 * 512);
+            bitmaps.insert(bitmaps.end(), b()->text_bitmap, b()->text_bitmap + 256 * 256);
+            if (level == 0) {
+                plain = screen;
+                plainBitmaps = bitmaps;
+                continue;
+            }
+            EXPECT_TRUE(bitmaps == plainBitmaps) << "level " << level << ", flip " << flip;
+            for (int i = 0; i < 224 * 256; i++)
+                ASSERT_EQ(screen[i], plain[i]) << "level " << level << ", flip " << flip << ", line " << 255 - i / 224
+                                               << ", column " << i % 224;
+        }
+        seed += 17;
     }
 }
 
