@@ -118,7 +118,9 @@ void BM_VyrdanStressFrame(benchmark::State& state) {
     for (auto _ : state) {
         board.runFrame(1, 0, 1);
         board.render(screen.data(), 224);
-        audio.read(sound.data(), 1470);  // keep the ring drained so every frame renders sound
+        // Drain what the sound device takes in one frame (44,100 / 60 samples), so the ring settles
+        // where it does in play and each frame renders one frame of sound, as in the game.
+        audio.read(sound.data(), 735);
     }
     state.counters["x60"] = benchmark::Counter((double)state.iterations() / 60.0, benchmark::Counter::kIsRate);
     Emulator::Boot(nullptr, "");
