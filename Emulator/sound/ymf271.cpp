@@ -205,12 +205,12 @@ inline int32_t wsub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint3
 inline int64_t times256(int64_t v) { return int64_t(uint64_t(v) << 8); }
 inline int64_t wadd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
 
-// A slot's running values, held in locals for one render call. Registers cannot change during
-// a call, so everything that follows from them is looked up once; the pitch-LFO step and the
-// output level are recomputed only when the LFO index or the envelope's table index moves.
 // No volume (a 32-bit value shifted right by 16) equals this.
 constexpr int kNoWhole = INT_MIN;
 
+// A slot's running values, held in locals for one render call. Registers cannot change during
+// a call, so everything that follows from them is looked up once; the pitch-LFO step and the
+// output level are recomputed only when the LFO index or the volume's integer part moves.
 struct Op {
     ymf271_slot* slot;
     const int16_t* wave;
@@ -310,10 +310,6 @@ __attribute__((always_inline)) inline void update_envelope(Op& o) {
         o.volume = wsub32(o.volume, o.decay1);
         if (o.decay1Floor >= (o.volume >> 16)) o.envState = 2;
         break;
-    case 2:
-        o.volume = wsub32(o.volume, o.decay2);
-        if (o.volume < 0) o.volume = 0;
-        break;
     case 3:
         o.volume = wsub32(o.volume, o.release);
         if (o.volume <= 0) {
@@ -327,6 +323,7 @@ __attribute__((always_inline)) inline void update_envelope(Op& o) {
 }
 
 // The per-sample slot values every operator routine computes first; returns the slot's level.
+// S: the voice is steady (see run_samples), nothing but the phase moves.
 template <bool S>
 __attribute__((always_inline)) inline int64_t slot_tick(Op& o) {
     if (S) return o.level;
