@@ -1,6 +1,7 @@
 // NEC V30 core: record, tables, run loop with prefetch accounting, interrupts and save states.
 #include "Emulator/nec/nec.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Emulator/common/StateStream.h"
@@ -225,6 +226,7 @@ NEC_HOT void execute(nec_state* s, uint8_t op) {
         NEC_IN_PLACE8(0xB8, op_mov_r16_imm)
         NEC_IN_PLACE(0xE2, op_loop(s))
         NEC_IN_PLACE(0xEB, op_jmp_short(s))
+        NEC_IN_PLACE(0xFE, op_fe(s))
     default:
         nec_opcode_table[op](s);
         break;
@@ -232,6 +234,9 @@ NEC_HOT void execute(nec_state* s, uint8_t op) {
 }
 #undef NEC_IN_PLACE8
 #undef NEC_IN_PLACE
+
+static_assert(offsetof(nec_state, prefetch_reset) == offsetof(nec_state, trap_request) + 1,
+              "the run loop reads trap_request and prefetch_reset together");
 
 // Steps until the budget is spent. TWO: the V30's two cycles a fetch (the only value a loaded
 // state can hold), which lets the common refill skip the general path.
@@ -244,17 +249,17 @@ void run_steps(nec_state* s, const int pcyc, const int32_t size) {
         }
         const int32_t before = s->cycles_left;
         execute(s, fetch8(s));
-        if (__builtin_expect(s->trap_request, 0)) nec_chain(s, -1);
-        const int32_t used = before - s->cycles_left;
+        uint16_t pending;  // trap_request and prefetch_reset
+        std::memcpy(&pending, &s->trap_request, sizeof pending);
         const int32_t count = s->prefetch_count;
-        if (!TWO || __builtin_expect(count < 0 || s->prefetch_reset, 0)) {
-            settle_prefetch(s, used, pcyc);
+        if (!TWO || __builtin_expect(pending != 0 || count < 0, 0)) {
+            if (s->trap_request) nec_chain(s, -1);
+            settle_prefetch(s, before - s->cycles_left, pcyc);
         } else {
             // The common case: the queue refills by one byte per two cycles left over, up to full.
-            int32_t room = size - count;
-            const int32_t fetches = used >> 1;
-            if (fetches < room) room = fetches;
-            if (room > 0) s->prefetch_count = count + room;
+            int32_t filled = count + ((before - s->cycles_left) >> 1);
+            if (filled > size) filled = size;
+            if (filled > count) s->prefetch_count = filled;
         }
     } while (s->cycles_left > 0);
 }

@@ -68,7 +68,6 @@ struct nec_state {
     // Bytes in the queue; negative while an instruction takes more bytes than it held. Saved as a
     // signed byte (between steps it is 0-6); held wider so that no prefix chain can wrap it.
     int32_t prefetch_count;
-    uint8_t prefetch_reset;
 
     uint8_t seg_prefix;
 
@@ -99,6 +98,9 @@ struct nec_state {
 
     // Transient within one run-loop step (always 0 between steps): single-step request of POPF/IRET.
     uint8_t trap_request;
+    // Empty the queue after this step (a control transfer). Beside trap_request so that the run
+    // loop tests both with one load.
+    uint8_t prefetch_reset;
     uint8_t trap_charge;
 
     // Plain memory the core reads and writes itself instead of calling the board, per 4 KB page of

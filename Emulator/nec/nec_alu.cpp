@@ -209,18 +209,6 @@ void op_f7(nec_state* s) {
     }
 }
 
-void op_fe(nec_state* s) {
-    const uint8_t m = fetch8(s);
-    const int op = (m >> 3) & 7;
-    uint32_t v = rm_read8(s, m);
-    if (op == 0) rm_write8(s, m, alu_inc<8>(s, v));
-    else if (op == 1) rm_write8(s, m, alu_dec<8>(s, v));
-    else {
-        NEC_MSG(s, "FE Pre with unimplemented mod\n");
-        return;
-    }
-    charge(s, m >= 0xC0 ? 2 : 16);
-}
 
 void op_cbw(nec_state* s) {
     regb(s, AH) = (regb(s, AL) & 0x80) ? 0xFF : 0x00;

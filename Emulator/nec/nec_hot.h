@@ -177,4 +177,17 @@ NEC_HOT void op_pop_r(nec_state* s) {
     charge(s, 8);
 }
 
+NEC_HOT void op_fe(nec_state* s) {
+    const uint8_t m = fetch8(s);
+    const int op = (m >> 3) & 7;
+    uint32_t v = rm_read8(s, m);
+    if (op == 0) rm_write8(s, m, alu_inc<8>(s, v));
+    else if (op == 1) rm_write8(s, m, alu_dec<8>(s, v));
+    else {
+        NEC_MSG(s, "FE Pre with unimplemented mod\n");
+        return;
+    }
+    charge(s, m >= 0xC0 ? 2 : 16);
+}
+
 }  // namespace nec_detail
