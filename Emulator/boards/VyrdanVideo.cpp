@@ -98,7 +98,7 @@ inline void copy_span_plain(uint16_t* dst, const uint16_t* src, int count, const
 }
 
 // The screen lines of one layer: line y shows row(y) from column cx on, wrapping to column 0 of
-// the row after `first` pixels. Span is the copy of one run.
+// the row after `first` pixels. span(dst, row, column, count) copies one run.
 template <typename Span>
 inline void copy_lines(vyrdan_board* b, const uint16_t* bitmap, int width, int scroll_y, int cx, Span span) {
     const int row = b->target_row;
@@ -106,16 +106,17 @@ inline void copy_lines(vyrdan_board* b, const uint16_t* bitmap, int width, int s
     for (int y = 0; y < 256; y++) {
         const uint16_t* src = bitmap + ((y + scroll_y) & 511) * width;
         uint16_t* dst = b->target + (255 - y) * row;
-        span(dst, src + cx, first);
-        if (first < 224) span(dst + first, src, 224 - first);
+        span(dst, src, cx, first);
+        if (first < 224) span(dst + first, src, 0, 224 - first);
     }
 }
 
 template <bool Transparent>
 void draw_layer_plain(vyrdan_board* b, const uint16_t* bitmap, int width, int scroll_y, int cx) {
     const uint16_t* pal = b->palette_rgb565;
-    copy_lines(b, bitmap, width, scroll_y, cx,
-               [pal](uint16_t* dst, const uint16_t* src, int n) { copy_span_plain<Transparent>(dst, src, n, pal); });
+    copy_lines(b, bitmap, width, scroll_y, cx, [pal](uint16_t* dst, const uint16_t* src, int col, int n) {
+        copy_span_plain<Transparent>(dst, src + col, n, pal);
+    });
 }
 
 // One sprite's visible lines l0..l1-1 and columns k0..k1-1. The graphic holds column k, line l at
@@ -219,29 +220,65 @@ void decode_text_sse2(vyrdan_board* b) {
     }
 }
 
-// Eight pixels a step: the indexes masked in one register and taken out one by one (the lookups
-// stay scalar loads; gathers are slower than these on the CPUs measured), transparent pixels
-// (0xFFFF) keep the line, a step of eight of them is skipped.
+// The 16 palette words of a sprite colour split into low and high bytes, for byte shuffles.
+__attribute__((target("ssse3"))) inline void split_palette(const uint16_t* pal, __m128i& low_bytes, __m128i& high_bytes) {
+    const __m128i lo_hi_split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal)), lo_hi_split);
+    const __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal + 8)), lo_hi_split);
+    low_bytes = _mm_unpacklo_epi64(p0, p1);
+    high_bytes = _mm_unpackhi_epi64(p0, p1);
+}
+
+// The palette split into 128 slices of 16 entries, each as its low and high bytes, once per
+// drawing (the palette does not change while the screen is drawn).
+struct PaletteSlices {
+    alignas(16) uint8_t low[128][16];
+    alignas(16) uint8_t high[128][16];
+};
+PaletteSlices g_slices;
+
+__attribute__((target("ssse3"))) void slice_palette(const uint16_t* pal) {
+    for (int i = 0; i < 128; i++) {
+        __m128i lo, hi;
+        split_palette(pal + 16 * i, lo, hi);
+        _mm_store_si128(reinterpret_cast<__m128i*>(g_slices.low[i]), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(g_slices.high[i]), hi);
+    }
+}
+
+// A decoded tile or character row holds colour x 16 + pen, so eight pixels of one row starting at
+// a column that is a multiple of 8 share one palette slice: byte shuffles look up all eight.
+// Eight whose indexes are not in one slice (a bitmap loaded from a state stream may hold anything)
+// take the plain lookups; transparent pixels (0xFFFF) keep the line, eight of them are skipped.
 template <bool Transparent>
-inline void copy_span_sse2(uint16_t* dst, const uint16_t* src, int count, const uint16_t* pal) {
-    const __m128i index_mask = _mm_set1_epi16(0x7FF);
-    int x = 0;
+__attribute__((target("ssse3"))) inline void copy_span_sliced(uint16_t* dst, const uint16_t* row, int col, int count,
+                                                              const uint16_t* pal) {
+    const uint16_t* src = row + col;
+    int x = (8 - (col & 7)) & 7;
+    if (x > count) x = count;
+    for (int i = 0; i < x; i++) copy_pixel<Transparent>(dst + i, src[i], pal);
+    const __m128i index_mask = _mm_set1_epi16(0x7FF), slice_mask = _mm_set1_epi16(0x7F0), pen_mask = _mm_set1_epi16(15);
     for (; x + 8 <= count; x += 8) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i m = _mm_and_si128(v, index_mask);
         __m128i clear = _mm_setzero_si128();
+        int lane = 0;
         if (Transparent) {
-            clear = _mm_cmpeq_epi16(s, _mm_set1_epi16(-1));
-            if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+            clear = _mm_cmpeq_epi16(v, _mm_set1_epi16(-1));
+            const int bits = _mm_movemask_epi8(clear);
+            if (bits == 0xFFFF) continue;
+            lane = __builtin_ctz(~bits) >> 1;  // the first pixel that is drawn names the slice
         }
-        const __m128i i = _mm_and_si128(s, index_mask);
-        __m128i w = _mm_cvtsi32_si128(pal[_mm_extract_epi16(i, 0)]);
-        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 1)], 1);
-        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 2)], 2);
-        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 3)], 3);
-        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 4)], 4);
-        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 5)], 5);
-        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 6)], 6);
-        w = _mm_insert_epi16(w, pal[_mm_extract_epi16(i, 7)], 7);
+        const int slice = src[x + lane] & 0x7F0;
+        const __m128i same = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(m, slice_mask), _mm_set1_epi16((short)slice)), clear);
+        if (_mm_movemask_epi8(same) != 0xFFFF) {
+            for (int i = 0; i < 8; i++) copy_pixel<Transparent>(dst + x + i, src[x + i], pal);
+            continue;
+        }
+        const __m128i pens = _mm_packus_epi16(_mm_and_si128(m, pen_mask), _mm_setzero_si128());
+        const __m128i lo = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(g_slices.low[slice >> 4])), pens);
+        const __m128i hi = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(g_slices.high[slice >> 4])), pens);
+        __m128i w = _mm_unpacklo_epi8(lo, hi);
         __m128i* d = reinterpret_cast<__m128i*>(dst + x);
         if (Transparent) w = _mm_or_si128(_mm_and_si128(clear, _mm_loadu_si128(d)), _mm_andnot_si128(clear, w));
         _mm_storeu_si128(d, w);
@@ -250,19 +287,77 @@ inline void copy_span_sse2(uint16_t* dst, const uint16_t* src, int count, const 
 }
 
 template <bool Transparent>
-void draw_layer_sse2(vyrdan_board* b, const uint16_t* bitmap, int width, int scroll_y, int cx) {
+__attribute__((target("ssse3"))) void draw_layer_sliced(vyrdan_board* b, const uint16_t* bitmap, int width,
+                                                        int scroll_y, int cx) {
+    const int row = b->target_row;
     const uint16_t* pal = b->palette_rgb565;
-    copy_lines(b, bitmap, width, scroll_y, cx,
-               [pal](uint16_t* dst, const uint16_t* src, int n) { copy_span_sse2<Transparent>(dst, src, n, pal); });
+    const int first = cx + 224 <= width ? 224 : width - cx;
+    for (int y = 0; y < 256; y++) {
+        const uint16_t* src = bitmap + ((y + scroll_y) & 511) * width;
+        uint16_t* dst = b->target + (255 - y) * row;
+        copy_span_sliced<Transparent>(dst, src, cx, first, pal);
+        if (first < 224) copy_span_sliced<Transparent>(dst + first, src, 0, 224 - first, pal);
+    }
 }
 
-// The 16 palette words of a sprite colour split into low and high bytes, for byte shuffles.
-__attribute__((target("ssse3"))) inline void split_palette(const uint16_t* pal, __m128i& low_bytes, __m128i& high_bytes) {
-    const __m128i lo_hi_split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-    const __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal)), lo_hi_split);
-    const __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal + 8)), lo_hi_split);
-    low_bytes = _mm_unpacklo_epi64(p0, p1);
-    high_bytes = _mm_unpackhi_epi64(p0, p1);
+// copy_span_sliced sixteen pixels a step, the two eights each with its own slice; the rest of
+// the span (from a multiple of 8 on) goes to copy_span_sliced.
+template <bool Transparent>
+__attribute__((target("avx2"))) inline void copy_span_sliced_wide(uint16_t* dst, const uint16_t* row, int col,
+                                                                  int count, const uint16_t* pal) {
+    const uint16_t* src = row + col;
+    int x = (8 - (col & 7)) & 7;
+    if (x > count) x = count;
+    for (int i = 0; i < x; i++) copy_pixel<Transparent>(dst + i, src[i], pal);
+    const __m256i index_mask = _mm256_set1_epi16(0x7FF), slice_mask = _mm256_set1_epi16(0x7F0);
+    const __m256i pen_mask = _mm256_set1_epi16(15);
+    for (; x + 16 <= count; x += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        const __m256i m = _mm256_and_si256(v, index_mask);
+        __m256i clear = _mm256_setzero_si256();
+        int first = 0, second = 8;
+        if (Transparent) {
+            clear = _mm256_cmpeq_epi16(v, _mm256_set1_epi16(-1));
+            const unsigned drawn = ~(unsigned)_mm256_movemask_epi8(clear);
+            if (!drawn) continue;
+            // The first drawn pixel of each eight names its slice (any, when none is drawn).
+            first = __builtin_ctz((drawn & 0xFFFF) | 0x10000) >> 1;
+            second = 8 + (__builtin_ctz((drawn >> 16) | 0x8000) >> 1);
+        }
+        const int s0 = src[x + first] & 0x7F0, s1 = src[x + second] & 0x7F0;
+        const __m256i slices = _mm256_inserti128_si256(_mm256_set1_epi16((short)s0), _mm_set1_epi16((short)s1), 1);
+        const __m256i same = _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_and_si256(m, slice_mask), slices), clear);
+        if (_mm256_movemask_epi8(same) != -1) {
+            for (int i = 0; i < 16; i++) copy_pixel<Transparent>(dst + x + i, src[x + i], pal);
+            continue;
+        }
+        const __m256i pens = _mm256_packus_epi16(_mm256_and_si256(m, pen_mask), _mm256_setzero_si256());
+        const __m256i low = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(g_slices.low[s0 >> 4]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(g_slices.low[s1 >> 4])), 1);
+        const __m256i high = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(g_slices.high[s0 >> 4]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(g_slices.high[s1 >> 4])), 1);
+        __m256i w = _mm256_unpacklo_epi8(_mm256_shuffle_epi8(low, pens), _mm256_shuffle_epi8(high, pens));
+        __m256i* d = reinterpret_cast<__m256i*>(dst + x);
+        if (Transparent) w = _mm256_blendv_epi8(w, _mm256_loadu_si256(d), clear);
+        _mm256_storeu_si256(d, w);
+    }
+    copy_span_sliced<Transparent>(dst + x, row, col + x, count - x, pal);
+}
+
+template <bool Transparent>
+__attribute__((target("avx2"))) void draw_layer_sliced_wide(vyrdan_board* b, const uint16_t* bitmap, int width,
+                                                            int scroll_y, int cx) {
+    const int row = b->target_row;
+    const uint16_t* pal = b->palette_rgb565;
+    const int first = cx + 224 <= width ? 224 : width - cx;
+    for (int y = 0; y < 256; y++) {
+        const uint16_t* src = bitmap + ((y + scroll_y) & 511) * width;
+        uint16_t* dst = b->target + (255 - y) * row;
+        copy_span_sliced_wide<Transparent>(dst, src, cx, first, pal);
+        if (first < 224) copy_span_sliced_wide<Transparent>(dst + first, src, 0, 224 - first, pal);
+    }
 }
 
 // The vector sprite paths store whole 16-pixel windows of a screen line, always inside the line:
@@ -469,7 +564,8 @@ void decode_text(vyrdan_board* b) {
 template <bool Transparent>
 void draw_layer(vyrdan_board* b, const uint16_t* bitmap, int width, int scroll_y, int cx) {
 #if VYRDAN_VIDEO_X86
-    if (g_level >= 1) return draw_layer_sse2<Transparent>(b, bitmap, width, scroll_y, cx);
+    if (g_level >= 2) return draw_layer_sliced_wide<Transparent>(b, bitmap, width, scroll_y, cx);
+    if (g_level >= 1) return draw_layer_sliced<Transparent>(b, bitmap, width, scroll_y, cx);
 #endif
     draw_layer_plain<Transparent>(b, bitmap, width, scroll_y, cx);
 }
@@ -520,6 +616,9 @@ void vyrdan_draw_sprites(int mask) {
 
 void vyrdan_draw_screen() {
     vyrdan_board* b = vyrdan_current;
+#if VYRDAN_VIDEO_X86
+    if (g_level >= 1) slice_palette(b->palette_rgb565);
+#endif
     decode_tiles<false>(b->bg_ram, b->bg_dirty, b->bg_bitmap, vyrdan_rom[VYRDAN_ROM_GFX2], 0);
     draw_layer<false>(b, b->bg_bitmap, 512, b->scroll_regs[0], (16 + b->scroll_regs[1]) & 511);
     vyrdan_draw_sprites(0x40);

@@ -246,6 +246,24 @@ TEST_F(VideoTest, VectorLevelsDrawLikePlainLoops) {
         }
         seed += 17;
     }
+    // Bitmaps as a state stream may bring them (marks clear, so drawn as they are): runs of one
+    // palette slice broken by transparent pixels and by any other word.
+    std::vector<uint16_t> loaded(512 * 512 * 2 + 256 * 256);
+    for (size_t i = 0; i < loaded.size(); i++) {
+        uint16_t r = next();
+        uint16_t run = (uint16_t)((i / 8 * 2654435761u) >> 20);
+        loaded[i] = r % 8 == 0 ? next() : r % 8 == 1 ? 0xFFFF : (uint16_t)((run & 0xFFF0) | (r >> 8 & 15));
+    }
+    std::vector<uint16_t> plain;
+    for (int level = 0; level <= top; level++) {
+        vyrdan_video_set_vector_level(level);
+        std::copy(loaded.begin(), loaded.begin() + 512 * 512, b()->bg_bitmap);
+        std::copy(loaded.begin() + 512 * 512, loaded.begin() + 2 * 512 * 512, b()->fg_bitmap);
+        std::copy(loaded.begin() + 2 * 512 * 512, loaded.end(), b()->text_bitmap);
+        draw();
+        if (level == 0) plain = screen;
+        else ASSERT_TRUE(screen == plain) << "level " << level << " on loaded bitmaps";
+    }
 }
 
 }  // namespace
