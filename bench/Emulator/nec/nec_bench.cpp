@@ -56,6 +56,8 @@ const uint8_t kLoop[] = {
     0xC3,                    // ret
 };
 
+// state.range(0): 1 maps the data and stack pages (0x10000-0x1FFFF) for the core to reach
+// directly, as the first board does with its plain RAM; 0 leaves every access to the callbacks.
 void BM_NecMixedLoop(benchmark::State& state) {
     std::memset(g_mem.data(), 0, g_mem.size());
     std::memcpy(&g_mem[0xF0000], kLoop, sizeof kLoop);
@@ -68,6 +70,7 @@ void BM_NecMixedLoop(benchmark::State& state) {
     cpu.read_word = rw;
     cpu.write_word = ww;
     cpu.get_fetch_base = fetchBase;
+    if (state.range(0)) nec_map_direct(&cpu, 0x10000, 0x10000, &g_mem[0x10000], &g_mem[0x10000]);
     nec_reset(&cpu);
     int64_t cycles = 0;
     auto t0 = std::chrono::steady_clock::now();
@@ -80,6 +83,6 @@ void BM_NecMixedLoop(benchmark::State& state) {
     // Emulated seconds of the 10 MHz board per host second.
     state.counters["x10MHz"] = seconds > 0 ? (double)cycles / seconds / 1e7 : 0.0;
 }
-BENCHMARK(BM_NecMixedLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NecMixedLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
