@@ -68,21 +68,21 @@ Z80_INLINE uint16_t load_word(uintptr_t at) {
 // skips the page test: the run loop takes that variant when no page is mapped.
 // a is below 0x10000. With kDirect the mapped case is the expected one.
 template <bool kDirect = true>
-Z80_INLINE uint8_t fetch_opcode_at(z80_state* s, uint32_t a) {
+Z80_INLINE uint32_t fetch_opcode_at(z80_state* s, uintptr_t a) {
     if constexpr (kDirect) {
         const uintptr_t p = s->fetch_page[a >> 10];
         if (__builtin_expect(p != 0, 1)) return *reinterpret_cast<const uint8_t*>(p + a);
     }
-    return s->fetch_opcode(a);
+    return s->fetch_opcode(uint32_t(a));
 }
 
 template <bool kDirect = true>
-Z80_INLINE uint8_t fetch_argument_at(z80_state* s, uint32_t a) {
+Z80_INLINE uint8_t fetch_argument_at(z80_state* s, uintptr_t a) {
     if constexpr (kDirect) {
         const uintptr_t p = s->fetch_page[a >> 10];
         if (__builtin_expect(p != 0, 1)) return *reinterpret_cast<const uint8_t*>(p + a);
     }
-    return s->fetch_argument(a);
+    return s->fetch_argument(uint32_t(a));
 }
 
 template <bool kDirect = true>

@@ -7,17 +7,16 @@ using namespace z80i;
 
 namespace {
 
-// The operations of the unprefixed page, selected at compile time by opcode. The loop has fetched
-// the opcode, advanced pc and charged z80_cycles_main[op] before any of them runs.
 // pc and the budget live in registers during a run; the record gets them back around every
-// out-of-line operation and at the end of the run. pc holds a 16-bit value.
+// out-of-line operation and at the end of the run. pc holds a 16-bit value, kept pointer-wide
+// so that a direct fetch adds it to a host address as it is.
 struct Regs {
-    uint32_t pc;
+    uintptr_t pc;
     int32_t cycles;
 };
 
 Z80_INLINE void store(z80_state* s, const Regs& g) {
-    s->pc.d = g.pc;
+    s->pc.d = uint32_t(g.pc);
     s->cycles_left = g.cycles;
 }
 
@@ -42,7 +41,7 @@ Z80_INLINE uint8_t arg8(z80_state* s, Regs& g) {
 
 template <bool kDirect>
 Z80_INLINE uint16_t arg16(z80_state* s, Regs& g) {
-    const uint32_t a = g.pc;
+    const uintptr_t a = g.pc;
     if constexpr (kDirect) {
         const uintptr_t p = s->fetch_page[a >> 10];
         if (__builtin_expect(p != 0, 1) && (a & 0x3FF) != 0x3FF) {  // both bytes in one page
@@ -56,6 +55,8 @@ Z80_INLINE uint16_t arg16(z80_state* s, Regs& g) {
     return uint16_t(lo | (hi << 8));
 }
 
+// The operations of the unprefixed page, selected at compile time by opcode. The loop has fetched
+// the opcode, advanced pc and charged z80_cycles_main[op] before any of them runs.
 template <int op, bool kDirect = true>
 Z80_INLINE void main_op(z80_state* s, Regs& g) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
@@ -427,9 +428,9 @@ __attribute__((noinline)) bool passes(z80_state* s) {
     Regs g;
     reload(s, g);
     for (;;) {
-        const uint32_t pc = g.pc;
+        const uintptr_t pc = g.pc;
         s->r++;
-        const uint8_t op = fetch_opcode_at<kDirect>(s, pc);
+        const uint32_t op = fetch_opcode_at<kDirect>(s, pc);
         g.pc = (pc + 1) & 0xFFFF;
         bool plain = true;
         goto* kMain[op];
@@ -442,7 +443,7 @@ __attribute__((noinline)) bool passes(z80_state* s) {
 #undef Z80_MAIN
     cb_prefix : {
         s->r++;
-        const uint8_t cb = fetch_opcode_at<kDirect>(s, g.pc);
+        const uint32_t cb = fetch_opcode_at<kDirect>(s, g.pc);
         g.pc = (g.pc + 1) & 0xFFFF;
         goto* kCb[cb];
     }
@@ -454,7 +455,7 @@ __attribute__((noinline)) bool passes(z80_state* s) {
 #undef Z80_CB
     done:
         if (g.cycles <= 0) {
-            s->prev_pc = pc;  // read by nothing but the state stream, so stored once, at the end
+            s->prev_pc = uint32_t(pc);  // read by nothing but the state stream, so stored once, at the end
             store(s, g);
             return true;
         }
