@@ -231,7 +231,13 @@ inline uint16_t i386_fetch_word(i386_state* s) {
         const uint8_t* base = s->fetch_base;
         s->eip += 2;
         s->fetch_linear = a + 2;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint16_t v;
+        __builtin_memcpy(&v, base + a, 2);
+        return v;
+#else
         return uint16_t(base[a] | base[a + 1] << 8);
+#endif
     }
     return i386_fetch_word_slow(s);
 }
@@ -241,8 +247,14 @@ inline uint32_t i386_fetch_dword(i386_state* s) {
         const uint8_t* base = s->fetch_base;
         s->eip += 4;
         s->fetch_linear = a + 4;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint32_t v;
+        __builtin_memcpy(&v, base + a, 4);
+        return v;
+#else
         return uint32_t(base[a]) | uint32_t(base[a + 1]) << 8 | uint32_t(base[a + 2]) << 16 |
                uint32_t(base[a + 3]) << 24;
+#endif
     }
     return i386_fetch_dword_slow(s);
 }

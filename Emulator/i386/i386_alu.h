@@ -15,19 +15,36 @@ inline void i386_set_szp(i386_state* s, uint32_t res, int w) {
     s->pf = uint8_t(i386_parity[res & 0xFF]);
 }
 
+// Narrow widths work in 32 bits: operands below 2^w leave bit w as the carry or borrow.
 inline uint32_t i386_alu_add_c(i386_state* s, uint32_t dst, uint32_t src, uint32_t carry, int w) {
-    uint64_t wide = uint64_t(dst) + uint64_t(src) + carry;
-    uint32_t res = uint32_t(wide) & i386_width_mask(w);
-    s->cf = uint8_t((wide >> w) & 1u);
+    uint32_t res, cf;
+    if (w < 32) {
+        uint32_t wide = dst + src + carry;
+        res = wide & i386_width_mask(w);
+        cf = (wide >> w) & 1u;
+    } else {
+        uint64_t wide = uint64_t(dst) + uint64_t(src) + carry;
+        res = uint32_t(wide);
+        cf = uint32_t(wide >> 32) & 1u;
+    }
+    s->cf = uint8_t(cf);
     s->of = uint8_t(i386_msb((src ^ res) & (dst ^ res), w));
     s->af = uint8_t(((dst ^ src ^ res) >> 4) & 1u);
     i386_set_szp(s, res, w);
     return res;
 }
 inline uint32_t i386_alu_sub_c(i386_state* s, uint32_t dst, uint32_t src, uint32_t borrow, int w) {
-    uint64_t wide = uint64_t(dst) - uint64_t(src) - borrow;
-    uint32_t res = uint32_t(wide) & i386_width_mask(w);
-    s->cf = uint8_t((wide >> w) & 1u);
+    uint32_t res, cf;
+    if (w < 32) {
+        uint32_t wide = dst - src - borrow;
+        res = wide & i386_width_mask(w);
+        cf = (wide >> w) & 1u;
+    } else {
+        uint64_t wide = uint64_t(dst) - uint64_t(src) - borrow;
+        res = uint32_t(wide);
+        cf = uint32_t(wide >> 32) & 1u;
+    }
+    s->cf = uint8_t(cf);
     s->of = uint8_t(i386_msb((dst ^ src) & (dst ^ res), w));
     s->af = uint8_t(((dst ^ src ^ res) >> 4) & 1u);
     i386_set_szp(s, res, w);

@@ -57,7 +57,7 @@ inline uint32_t i386_pop_w(i386_state* s, int w) {
 // Linear address of the memory operand of `modrm` (< 0xC0); false when an exception was raised.
 // The 16-bit address forms, the bulk of real-mode code, are decoded here in the handler; the
 // rest (and a register form, which modrm_to_EA reports) go through modrm_to_EA.
-inline bool i386_modrm_address(i386_state* s, uint8_t modrm, uint32_t* linear) {
+I386_HOT inline bool i386_modrm_address(i386_state* s, uint8_t modrm, uint32_t* linear) {
     if (modrm < 0xC0 && !s->address32) {
         const int mod = modrm >> 6;
         const uint32_t* r = s->gpr;
