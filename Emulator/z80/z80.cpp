@@ -93,6 +93,9 @@ void z80_init(z80_state* s) {
     s->cycles_index = z80_cycles_index;
     s->cycles_index_cb = z80_cycles_index_cb;
     s->cycles_extra = z80_cycles_extra;
+    // Fetches start on the callbacks; a board maps pages after installing them.
+    std::memset(s->fetch_page, 0, sizeof s->fetch_page);
+    s->fetch_pages_mapped = 0;
 }
 
 void z80_reset(z80_state* s) {

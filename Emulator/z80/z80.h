@@ -84,7 +84,7 @@ struct z80_state {
     // Optional direct fetch, set with z80_map_fetch: for the 1 KB page at k * 1024, entry k is the
     // host address of its first byte minus k * 1024 (so entry + address locates a byte), and
     // opcode and argument fetches there read host memory instead of calling fetch_opcode /
-    // fetch_argument. Zero entries (a zero-filled record) keep the callbacks.
+    // fetch_argument. Zero entries (all of them after z80_init) keep the callbacks.
     uintptr_t fetch_page[64];
     uint32_t fetch_pages_mapped;  // non-zero entries of fetch_page
 };

@@ -101,6 +101,8 @@ TEST_F(Z80Core, InitAndResetSetTheirFieldsAndPrintTheirLines) {
     EXPECT_EQ(t.irq_vector_callback, &z80_default_irq_vector);
     EXPECT_EQ(t.cycles_main, z80_cycles_main);
     EXPECT_EQ(t.cycles_extra, z80_cycles_extra);
+    EXPECT_EQ(t.fetch_pages_mapped, 0u);  // every fetch on the callbacks
+    for (uintptr_t page : t.fetch_page) EXPECT_EQ(page, 0u);
     // Left alone: callbacks, budget, spare byte and vector.
     EXPECT_EQ(t.fetch_opcode, &fetchOpcode);
     EXPECT_EQ(t.cycles_left, 123);
