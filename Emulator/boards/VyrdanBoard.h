@@ -119,6 +119,8 @@ uint16_t vyrdan_sub_read_word(uint32_t address);
 void vyrdan_sub_write_word(uint32_t address, uint16_t value);
 const uint8_t* vyrdan_sub_fetch_base(uint32_t address);
 uint8_t vyrdan_z80_read(uint32_t address);
+// Points the Z80's direct code fetches at the sound ROM, RAM and current bank (after a bank switch too).
+void vyrdan_map_z80_fetch(vyrdan_board* board);
 void vyrdan_z80_write(uint32_t address, uint8_t value);
 uint8_t vyrdan_okim6295_rom_read(uint32_t address);
 void vyrdan_sound_latch_write(int index, uint8_t value);

@@ -196,6 +196,7 @@ void vyrdan_reset() {
     okim6295_reset(b->okim6295);
     vyrdan_update_sound_irq(0);
     b->sound_bank = vyrdan_rom[VYRDAN_ROM_AUDIO] + 0x10000;
+    vyrdan_map_z80_fetch(b);
     b->audiocpu->cycles_left = 0;
 
     std::memset(b->work_ram, 0, sizeof b->work_ram);

@@ -223,6 +223,15 @@ const uint8_t* vyrdan_sub_fetch_base(uint32_t a) {
 
 // ---- Z80 ----
 
+// Code fetches from the sound program's ROM, its RAM and the current bank read host memory
+// directly: those reads have no side effects, so they equal what vyrdan_z80_read returns.
+void vyrdan_map_z80_fetch(vyrdan_board* b) {
+    z80_state* z = b->audiocpu;
+    z80_map_fetch(z, 0x0000, 0x2000, vyrdan_rom[VYRDAN_ROM_AUDIO]);
+    z80_map_fetch(z, 0x2000, 0x800, b->sound_ram);
+    z80_map_fetch(z, 0x8000, 0x8000, b->sound_bank);
+}
+
 uint8_t vyrdan_z80_read(uint32_t a) {
     vyrdan_board* b = vyrdan_current;
     a &= 0xFFFF;
@@ -276,6 +285,7 @@ void vyrdan_z80_write(uint32_t a, uint8_t v) {
         return;
     case 0x4007:
         b->sound_bank = vyrdan_rom[VYRDAN_ROM_AUDIO] + 0x10000 + (v & 1) * 0x8000;
+        vyrdan_map_z80_fetch(b);
         return;
     case 0x4008:
     case 0x4009:
