@@ -164,9 +164,9 @@ void group_fe(i386_state* s) {
     i386_charge(s, op == 0 ? (reg ? 54 : 55) : (reg ? 56 : 57));
 }
 
+// FF /2 to /7, out of line so INC/DEC keep a small handler of their own.
 template <int W>
-void group_ff(i386_state* s) {
-    uint8_t modrm = i386_fetch_byte(s);
+__attribute__((noinline)) void group_ff_other(i386_state* s, uint8_t modrm) {
     const int op = (modrm >> 3) & 7;
     const bool reg = modrm >= 0xC0;
     if (op == 7) {
@@ -192,14 +192,6 @@ void group_ff(i386_state* s) {
         v = i386_read_w(s, a, W);
     }
     switch (op) {
-    case 0:
-    case 1: {
-        uint32_t r = op == 0 ? i386_alu_inc(s, v, W) : i386_alu_dec(s, v, W);
-        if (reg) i386_rm_set(s, modrm, W, r);
-        else i386_write_w(s, a, W, r);
-        i386_charge(s, op == 0 ? (reg ? 54 : 55) : (reg ? 56 : 57));
-        return;
-    }
     case 2:
         i386_charge(s, reg ? 166 : 167);
         i386_push_w(s, W, W == 16 ? (s->eip & 0xFFFF) : s->eip);
@@ -235,6 +227,28 @@ void group_ff(i386_state* s) {
         return;
     }
     }
+}
+
+template <int W>
+void group_ff(i386_state* s) {
+    uint8_t modrm = i386_fetch_byte(s);
+    const int op = (modrm >> 3) & 7;
+    if (op >= 2) {
+        group_ff_other<W>(s, modrm);
+        return;
+    }
+    const bool reg = modrm >= 0xC0;
+    uint32_t a = 0, v;
+    if (reg) {
+        v = i386_rm_get(s, modrm, W);
+    } else {
+        if (!i386_modrm_address(s, modrm, &a)) return;
+        v = i386_read_w(s, a, W);
+    }
+    uint32_t r = op == 0 ? i386_alu_inc(s, v, W) : i386_alu_dec(s, v, W);
+    if (reg) i386_rm_set(s, modrm, W, r);
+    else i386_write_w(s, a, W, r);
+    i386_charge(s, op == 0 ? (reg ? 54 : 55) : (reg ? 56 : 57));
 }
 
 const i386_opcode_entry unary_entries[] = {
