@@ -190,44 +190,46 @@ __attribute__((noinline)) void settle_prefetch(nec_state* s, int32_t used, int p
 // One instruction: the busiest ones run in place, the rest through the opcode table (same code).
 #define NEC_IN_PLACE(op, call) \
     case op: call; break;
-#define NEC_IN_PLACE8(base, fn)                                                                        \
-    NEC_IN_PLACE(base, fn<0>(s)) NEC_IN_PLACE(base + 1, fn<1>(s)) NEC_IN_PLACE(base + 2, fn<2>(s))     \
-    NEC_IN_PLACE(base + 3, fn<3>(s)) NEC_IN_PLACE(base + 4, fn<4>(s)) NEC_IN_PLACE(base + 5, fn<5>(s)) \
-    NEC_IN_PLACE(base + 6, fn<6>(s)) NEC_IN_PLACE(base + 7, fn<7>(s))
-NEC_HOT void execute(nec_state* s, uint8_t op) {
+#define NEC_IN_PLACE8(base, fn)                                                                                    \
+    NEC_IN_PLACE(base, fn<0>(s, f)) NEC_IN_PLACE(base + 1, fn<1>(s, f)) NEC_IN_PLACE(base + 2, fn<2>(s, f))         \
+    NEC_IN_PLACE(base + 3, fn<3>(s, f)) NEC_IN_PLACE(base + 4, fn<4>(s, f)) NEC_IN_PLACE(base + 5, fn<5>(s, f))     \
+    NEC_IN_PLACE(base + 6, fn<6>(s, f)) NEC_IN_PLACE(base + 7, fn<7>(s, f))
+template <class F>
+NEC_HOT void execute(nec_state* s, uint8_t op, F& f) {
     switch (op) {
-        NEC_IN_PLACE(0x01, op_rm16_r16<0>(s))
-        NEC_IN_PLACE(0x09, op_rm16_r16<1>(s))
-        NEC_IN_PLACE(0x11, op_rm16_r16<2>(s))
-        NEC_IN_PLACE(0x19, op_rm16_r16<3>(s))
-        NEC_IN_PLACE(0x21, op_rm16_r16<4>(s))
-        NEC_IN_PLACE(0x29, op_rm16_r16<5>(s))
-        NEC_IN_PLACE(0x31, op_rm16_r16<6>(s))
-        NEC_IN_PLACE(0x39, op_rm16_r16<7>(s))
-        NEC_IN_PLACE8(0x40, op_inc)
-        NEC_IN_PLACE8(0x48, op_dec)
-        NEC_IN_PLACE8(0x50, op_push_r)
-        NEC_IN_PLACE8(0x58, op_pop_r)
-        NEC_IN_PLACE8(0x70, op_jcc)
-        NEC_IN_PLACE(0x78, op_jcc<8>(s))
-        NEC_IN_PLACE(0x79, op_jcc<9>(s))
-        NEC_IN_PLACE(0x7A, op_jcc<10>(s))
-        NEC_IN_PLACE(0x7B, op_jcc<11>(s))
-        NEC_IN_PLACE(0x7C, op_jcc<12>(s))
-        NEC_IN_PLACE(0x7D, op_jcc<13>(s))
-        NEC_IN_PLACE(0x7E, op_jcc<14>(s))
-        NEC_IN_PLACE(0x7F, op_jcc<15>(s))
-        NEC_IN_PLACE(0x81, op_grp1_16<false>(s))
-        NEC_IN_PLACE(0x83, op_grp1_16<true>(s))
-        NEC_IN_PLACE(0x89, op_mov_rm16_r16(s))
-        NEC_IN_PLACE(0x8A, op_mov_r8_rm8(s))
-        NEC_IN_PLACE(0x8B, op_mov_r16_rm16(s))
-        NEC_IN_PLACE8(0xB0, op_mov_r8_imm)
-        NEC_IN_PLACE8(0xB8, op_mov_r16_imm)
-        NEC_IN_PLACE(0xE2, op_loop(s))
-        NEC_IN_PLACE(0xEB, op_jmp_short(s))
-        NEC_IN_PLACE(0xFE, op_fe(s))
+        NEC_IN_PLACE(0x01, hot_rm16_r16<0>(s, f))
+        NEC_IN_PLACE(0x09, hot_rm16_r16<1>(s, f))
+        NEC_IN_PLACE(0x11, hot_rm16_r16<2>(s, f))
+        NEC_IN_PLACE(0x19, hot_rm16_r16<3>(s, f))
+        NEC_IN_PLACE(0x21, hot_rm16_r16<4>(s, f))
+        NEC_IN_PLACE(0x29, hot_rm16_r16<5>(s, f))
+        NEC_IN_PLACE(0x31, hot_rm16_r16<6>(s, f))
+        NEC_IN_PLACE(0x39, hot_rm16_r16<7>(s, f))
+        NEC_IN_PLACE8(0x40, hot_inc)
+        NEC_IN_PLACE8(0x48, hot_dec)
+        NEC_IN_PLACE8(0x50, hot_push_r)
+        NEC_IN_PLACE8(0x58, hot_pop_r)
+        NEC_IN_PLACE8(0x70, hot_jcc)
+        NEC_IN_PLACE(0x78, hot_jcc<8>(s, f))
+        NEC_IN_PLACE(0x79, hot_jcc<9>(s, f))
+        NEC_IN_PLACE(0x7A, hot_jcc<10>(s, f))
+        NEC_IN_PLACE(0x7B, hot_jcc<11>(s, f))
+        NEC_IN_PLACE(0x7C, hot_jcc<12>(s, f))
+        NEC_IN_PLACE(0x7D, hot_jcc<13>(s, f))
+        NEC_IN_PLACE(0x7E, hot_jcc<14>(s, f))
+        NEC_IN_PLACE(0x7F, hot_jcc<15>(s, f))
+        NEC_IN_PLACE(0x81, hot_grp1_16<false>(s, f))
+        NEC_IN_PLACE(0x83, hot_grp1_16<true>(s, f))
+        NEC_IN_PLACE(0x89, hot_mov_rm16_r16(s, f))
+        NEC_IN_PLACE(0x8A, hot_mov_r8_rm8(s, f))
+        NEC_IN_PLACE(0x8B, hot_mov_r16_rm16(s, f))
+        NEC_IN_PLACE8(0xB0, hot_mov_r8_imm)
+        NEC_IN_PLACE8(0xB8, hot_mov_r16_imm)
+        NEC_IN_PLACE(0xE2, hot_loop(s, f))
+        NEC_IN_PLACE(0xEB, hot_jmp_short(s, f))
+        NEC_IN_PLACE(0xFE, hot_fe(s, f))
     default:
+        f.sync();
         nec_opcode_table[op](s);
         break;
     }
@@ -248,7 +250,17 @@ void run_steps(nec_state* s, const int pcyc, const int32_t size) {
             if (s->no_interrupt) s->no_interrupt--;
         }
         const int32_t before = s->cycles_left;
-        execute(s, fetch8(s));
+        // The bytes an in-place instruction can take (at most 6) come from a host pointer when they
+        // all lie in the trusted range and IP does not wrap among them; else through the record.
+        const uint32_t ip = s->ip;
+        const uint32_t a = ((uint32_t)s->sregs[SEG_CS] << 4) + ip;
+        if (__builtin_expect((uint64_t)(a - s->fetch_first) + 5 <= s->fetch_span && ip <= 0xFFF9, 1)) {
+            pointer_fetch f{s, s->fetch_base + a, ip, 1};
+            execute(s, f.p[0], f);
+        } else {
+            record_fetch f{s};
+            execute(s, fetch8(s), f);
+        }
         uint16_t pending;  // trap_request and prefetch_reset
         std::memcpy(&pending, &s->trap_request, sizeof pending);
         const int32_t count = s->prefetch_count;
