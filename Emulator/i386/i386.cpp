@@ -75,6 +75,44 @@ uint32_t i386_fetch_dword_slow(i386_state* s) {
     return lo | (uint32_t(i386_fetch_word(s)) << 16);
 }
 
+uint8_t i386_read8_bus(i386_state* s, uint32_t a) {
+    return s->read_byte ? uint8_t(s->read_byte(a)) : 0xFF;
+}
+void i386_write8_bus(i386_state* s, uint32_t a, uint32_t v) {
+    if (s->write_byte) s->write_byte(a, v & 0xFF);
+}
+uint16_t i386_read16_bus(i386_state* s, uint32_t a) {
+    if (!(a & 1)) return s->read_word ? uint16_t(s->read_word(a)) : 0xFFFF;
+    uint16_t lo = i386_read8(s, a);
+    return uint16_t(lo | (i386_read8(s, a + 1) << 8));
+}
+void i386_write16_bus(i386_state* s, uint32_t a, uint32_t v) {
+    if (!(a & 1)) {
+        if (s->write_word) s->write_word(a, v & 0xFFFF);
+        return;
+    }
+    i386_write8(s, a, v);
+    i386_write8(s, a + 1, v >> 8);
+}
+uint32_t i386_read32_bus(i386_state* s, uint32_t a) {
+    if (!(a & 3)) return s->read_dword ? s->read_dword(a) : 0xFFFFFFFFu;
+    uint32_t v = i386_read8(s, a);
+    v |= uint32_t(i386_read8(s, a + 1)) << 8;
+    v |= uint32_t(i386_read8(s, a + 2)) << 16;
+    v |= uint32_t(i386_read8(s, a + 3)) << 24;
+    return v;
+}
+void i386_write32_bus(i386_state* s, uint32_t a, uint32_t v) {
+    if (!(a & 3)) {
+        if (s->write_dword) s->write_dword(a, v);
+        return;
+    }
+    i386_write8(s, a, v);
+    i386_write8(s, a + 1, v >> 8);
+    i386_write8(s, a + 2, v >> 16);
+    i386_write8(s, a + 3, v >> 24);
+}
+
 uint32_t i386_compose_eflags(const i386_state* s) {
     return uint32_t(s->cf) | 2u | uint32_t(s->pf) << 2 | uint32_t(s->af) << 4 |
            uint32_t(s->zf) << 6 | uint32_t(s->sf) << 7 | uint32_t(s->tf) << 8 |

@@ -324,60 +324,49 @@ I386_HOT inline void i386_direct_store(i386_state* s, uint32_t a, uint32_t v, in
 #endif
 }
 
-// Linear memory. Null callbacks (no board installed) read all ones and drop writes.
+// Linear memory. Null callbacks (no board installed) read all ones and drop writes. Only the
+// aligned access that hits the direct window is inline; the board callbacks and the byte-wise
+// split of unaligned accesses are out of line (i386.cpp), in the same order as ever.
+uint8_t i386_read8_bus(i386_state* s, uint32_t a);
+void i386_write8_bus(i386_state* s, uint32_t a, uint32_t v);
+uint16_t i386_read16_bus(i386_state* s, uint32_t a);
+void i386_write16_bus(i386_state* s, uint32_t a, uint32_t v);
+uint32_t i386_read32_bus(i386_state* s, uint32_t a);
+void i386_write32_bus(i386_state* s, uint32_t a, uint32_t v);
+
 I386_HOT inline uint8_t i386_read8(i386_state* s, uint32_t a) {
     if (i386_direct_hit(s, a, 1, s->direct.skip_read[0])) return uint8_t(i386_direct_load(s, a, 1));
-    return s->read_byte ? uint8_t(s->read_byte(a)) : 0xFF;
+    return i386_read8_bus(s, a);
 }
 I386_HOT inline void i386_write8(i386_state* s, uint32_t a, uint32_t v) {
     if (i386_direct_hit(s, a, 1, s->direct.skip_write[0])) {
         i386_direct_store(s, a, v & 0xFF, 1);
         return;
     }
-    if (s->write_byte) s->write_byte(a, v & 0xFF);
+    i386_write8_bus(s, a, v);
 }
 I386_HOT inline uint16_t i386_read16(i386_state* s, uint32_t a) {
-    if (!(a & 1)) {
-        if (i386_direct_hit(s, a, 2, s->direct.skip_read[1])) return uint16_t(i386_direct_load(s, a, 2));
-        return s->read_word ? uint16_t(s->read_word(a)) : 0xFFFF;
-    }
-    uint16_t lo = i386_read8(s, a);
-    return uint16_t(lo | (i386_read8(s, a + 1) << 8));
+    if (!(a & 1) && i386_direct_hit(s, a, 2, s->direct.skip_read[1]))
+        return uint16_t(i386_direct_load(s, a, 2));
+    return i386_read16_bus(s, a);
 }
 I386_HOT inline void i386_write16(i386_state* s, uint32_t a, uint32_t v) {
-    if (!(a & 1)) {
-        if (i386_direct_hit(s, a, 2, s->direct.skip_write[1]))
-            i386_direct_store(s, a, v & 0xFFFF, 2);
-        else if (s->write_word)
-            s->write_word(a, v & 0xFFFF);
+    if (!(a & 1) && i386_direct_hit(s, a, 2, s->direct.skip_write[1])) {
+        i386_direct_store(s, a, v & 0xFFFF, 2);
         return;
     }
-    i386_write8(s, a, v);
-    i386_write8(s, a + 1, v >> 8);
+    i386_write16_bus(s, a, v);
 }
 I386_HOT inline uint32_t i386_read32(i386_state* s, uint32_t a) {
-    if (!(a & 3)) {
-        if (i386_direct_hit(s, a, 4, s->direct.skip_read[2])) return i386_direct_load(s, a, 4);
-        return s->read_dword ? s->read_dword(a) : 0xFFFFFFFFu;
-    }
-    uint32_t v = i386_read8(s, a);
-    v |= uint32_t(i386_read8(s, a + 1)) << 8;
-    v |= uint32_t(i386_read8(s, a + 2)) << 16;
-    v |= uint32_t(i386_read8(s, a + 3)) << 24;
-    return v;
+    if (!(a & 3) && i386_direct_hit(s, a, 4, s->direct.skip_read[2])) return i386_direct_load(s, a, 4);
+    return i386_read32_bus(s, a);
 }
 I386_HOT inline void i386_write32(i386_state* s, uint32_t a, uint32_t v) {
-    if (!(a & 3)) {
-        if (i386_direct_hit(s, a, 4, s->direct.skip_write[2]))
-            i386_direct_store(s, a, v, 4);
-        else if (s->write_dword)
-            s->write_dword(a, v);
+    if (!(a & 3) && i386_direct_hit(s, a, 4, s->direct.skip_write[2])) {
+        i386_direct_store(s, a, v, 4);
         return;
     }
-    i386_write8(s, a, v);
-    i386_write8(s, a + 1, v >> 8);
-    i386_write8(s, a + 2, v >> 16);
-    i386_write8(s, a + 3, v >> 24);
+    i386_write32_bus(s, a, v);
 }
 
 // Ports. Null callbacks read all ones and ignore writes.
