@@ -189,6 +189,8 @@ void korunspi_end(korunspi_board* b);
 // devices created, tilemaps built. Callbacks installed as by the reset, nothing loaded.
 void korunspi_prepare_bare(korunspi_board* b, int game);
 void korunspi_install_callbacks(korunspi_board* b);
+// Points the Z80's direct code fetches at its low RAM and the current bank (again after a switch).
+void korunspi_map_z80_fetch(korunspi_board* b);
 
 // Memory maps.
 uint32_t korunspi_i386_read_byte(uint32_t a);

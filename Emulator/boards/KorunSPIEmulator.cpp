@@ -166,6 +166,7 @@ void korunspi_reset(korunspi_board* b) {
     f.z80_running = 0;
     f.i386_idle = 0;
     b->z80_window = 0;  // bank 0 is shown, though the bank number keeps its value
+    korunspi_map_z80_fetch(b);
     z80_reset(&b->z80);
     ymf271_reset(&b->ymf271);
     eeprom_reset(b->eeprom);

@@ -317,7 +317,15 @@ void korunspi_z80_write(uint32_t a, uint8_t v) {
     } else if (a == 0x401B) {
         b->z80_bank = v & 7;
         b->z80_window = 0x8000 * b->z80_bank;
+        korunspi_map_z80_fetch(b);
     }
+}
+
+// The Z80 fetches its code from the low RAM and the banked window directly: reads there have no
+// side effects, so they equal what korunspi_z80_read returns (0x4000-0x7FFF stays on the callback).
+void korunspi_map_z80_fetch(korunspi_board* b) {
+    z80_map_fetch(&b->z80, 0x0000, 0x4000, b->z80_ram);
+    z80_map_fetch(&b->z80, 0x8000, 0x8000, b->z80_ram + (b->z80_window & 0x38000));
 }
 
 // ---- Code fetch ----------------------------------------------------------------------------
@@ -396,4 +404,5 @@ void korunspi_install_callbacks(korunspi_board* b) {
     i386_fetch_provider = korunspi_fetch_region;
     b->z80.fetch_opcode = b->z80.fetch_argument = b->z80.read_memory = korunspi_z80_read;
     b->z80.write_memory = korunspi_z80_write;
+    korunspi_map_z80_fetch(b);
 }

@@ -128,6 +128,7 @@ int korunspi_load_state(korunspi_board* b, const uint8_t* data, int size) {
     b->fifo_out_write %= KORUN_FIFO_SIZE;
     b->z80_bank &= 7;
     b->z80_window = 0x8000 * b->z80_bank;
+    korunspi_map_z80_fetch(b);
     b->z80_latch = get8(c);
     b->text.enabled = get8(c);
     b->back.enabled = get8(c);

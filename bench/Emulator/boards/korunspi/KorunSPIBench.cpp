@@ -71,7 +71,7 @@ void setUpStress(korunspi_board* b) {
         fm(0, 0, 1);
     }
     // Video: palette, all layers, 256 one-tile sprites.
-    for (int i = 0; i < KORUN_PALETTE_ENTRIES; ++i) b->palette[i] = (b->palette[i] & 0x10000) | uint32_t(i * 7);
+    for (int i = 0; i < int(KORUN_PALETTE_ENTRIES); ++i) b->palette[i] = (b->palette[i] & 0x10000) | uint32_t(i * 7);
     for (size_t i = 0; i < korunspi_rom.spr_gfx.size(); ++i) korunspi_rom.spr_gfx[i] = uint8_t(i % 61);
     for (size_t i = 0; i < korunspi_rom.bg_gfx.size(); ++i) korunspi_rom.bg_gfx[i] = uint8_t(i % 60);
     for (size_t i = 0; i < korunspi_rom.text_gfx.size(); ++i) korunspi_rom.text_gfx[i] = uint8_t(i % 32);
