@@ -259,6 +259,37 @@ inline uint32_t i386_fetch_dword(i386_state* s) {
     return i386_fetch_dword_slow(s);
 }
 
+// Offset (0..0xFFFF) and default segment of a 16-bit address form (modrm < 0xC0), its
+// displacement fetched. The segment override is the caller's.
+__attribute__((always_inline)) inline uint32_t i386_ea16(i386_state* s, uint8_t modrm, int* segment) {
+    const int mod = modrm >> 6;
+    const uint32_t* r = s->gpr;
+    uint32_t ea;
+    int sg = I386_DS;
+    switch (modrm & 7) {
+    case 0: ea = r[I386_EBX] + r[I386_ESI]; break;
+    case 1: ea = r[I386_EBX] + r[I386_EDI]; break;
+    case 2: ea = r[I386_EBP] + r[I386_ESI]; sg = I386_SS; break;
+    case 3: ea = r[I386_EBP] + r[I386_EDI]; sg = I386_SS; break;
+    case 4: ea = r[I386_ESI]; break;
+    case 5: ea = r[I386_EDI]; break;
+    case 6:
+        if (mod == 0) {
+            ea = i386_fetch_word(s);
+        } else {
+            ea = r[I386_EBP];
+            sg = I386_SS;
+        }
+        break;
+    default: ea = r[I386_EBX]; break;
+    }
+    // Sums are taken modulo 2^16 at the end, which equals summing the 16-bit halves.
+    if (mod == 1) ea += uint32_t(int32_t(int8_t(i386_fetch_byte(s))));
+    else if (mod == 2) ea += i386_fetch_word(s);
+    *segment = sg;
+    return ea & 0xFFFF;
+}
+
 inline void i386_select_cost(i386_state* s) {
     s->cost = (s->cr[0] & 1) ? s->cost_prot : s->cost_real;
 }

@@ -18,27 +18,7 @@ bool modrm_to_EA(i386_state* s, uint8_t modrm, uint32_t* offset, int* segment) {
     int sg = I386_DS;
     const uint32_t* r = s->gpr;
     if (!s->address32) {
-        switch (rm) {
-        case 0: ea = r[I386_EBX] + r[I386_ESI]; break;
-        case 1: ea = r[I386_EBX] + r[I386_EDI]; break;
-        case 2: ea = r[I386_EBP] + r[I386_ESI]; sg = I386_SS; break;
-        case 3: ea = r[I386_EBP] + r[I386_EDI]; sg = I386_SS; break;
-        case 4: ea = r[I386_ESI]; break;
-        case 5: ea = r[I386_EDI]; break;
-        case 6:
-            if (mod == 0) {
-                ea = i386_fetch_word(s);
-            } else {
-                ea = r[I386_EBP];
-                sg = I386_SS;
-            }
-            break;
-        default: ea = r[I386_EBX]; break;
-        }
-        // Sums are taken modulo 2^16 at the end, which equals summing the 16-bit halves.
-        if (mod == 1) ea += sext8(i386_fetch_byte(s));
-        else if (mod == 2) ea += i386_fetch_word(s);
-        ea &= 0xFFFF;
+        ea = i386_ea16(s, modrm, &sg);
     } else {
         if (rm == 4) {
             uint8_t sib = i386_fetch_byte(s);

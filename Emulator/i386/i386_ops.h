@@ -59,32 +59,10 @@ inline uint32_t i386_pop_w(i386_state* s, int w) {
 // rest (and a register form, which modrm_to_EA reports) go through modrm_to_EA.
 I386_HOT inline bool i386_modrm_address(i386_state* s, uint8_t modrm, uint32_t* linear) {
     if (modrm < 0xC0 && !s->address32) {
-        const int mod = modrm >> 6;
-        const uint32_t* r = s->gpr;
-        uint32_t ea;
-        int sg = I386_DS;
-        switch (modrm & 7) {
-        case 0: ea = r[I386_EBX] + r[I386_ESI]; break;
-        case 1: ea = r[I386_EBX] + r[I386_EDI]; break;
-        case 2: ea = r[I386_EBP] + r[I386_ESI]; sg = I386_SS; break;
-        case 3: ea = r[I386_EBP] + r[I386_EDI]; sg = I386_SS; break;
-        case 4: ea = r[I386_ESI]; break;
-        case 5: ea = r[I386_EDI]; break;
-        case 6:
-            if (mod == 0) {
-                ea = i386_fetch_word(s);
-            } else {
-                ea = r[I386_EBP];
-                sg = I386_SS;
-            }
-            break;
-        default: ea = r[I386_EBX]; break;
-        }
-        // Sums are taken modulo 2^16 at the end, which equals summing the 16-bit halves.
-        if (mod == 1) ea += uint32_t(int32_t(int8_t(i386_fetch_byte(s))));
-        else if (mod == 2) ea += i386_fetch_word(s);
+        int sg;
+        const uint32_t ea = i386_ea16(s, modrm, &sg);
         if (s->override_on) sg = int(s->override_seg);
-        *linear = s->seg[sg].base + (ea & 0xFFFF);
+        *linear = s->seg[sg].base + ea;
         return true;
     }
     uint32_t off;
