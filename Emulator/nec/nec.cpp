@@ -228,6 +228,10 @@ NEC_HOT void execute(nec_state* s, uint8_t op, F& f) {
         NEC_IN_PLACE(0xE2, hot_loop(s, f))
         NEC_IN_PLACE(0xEB, hot_jmp_short(s, f))
         NEC_IN_PLACE(0xFE, hot_fe(s, f))
+    case 0xFF:  // a case of its own, so that the dispatch table covers every byte (no range check)
+        f.sync();
+        nec_opcode_table[0xFF](s);
+        break;
     default:
         f.sync();
         nec_opcode_table[op](s);
@@ -237,6 +241,18 @@ NEC_HOT void execute(nec_state* s, uint8_t op, F& f) {
 #undef NEC_IN_PLACE8
 #undef NEC_IN_PLACE
 
+// One instruction whose bytes are read through the record; out of line so that the common path
+// keeps its values in registers.
+NEC_COLD void step_through_record(nec_state* s) {
+    record_fetch f{s};
+    execute(s, fetch8(s), f);
+}
+
+static_assert(offsetof(nec_state, no_interrupt) == offsetof(nec_state, pending_irq) + 4 &&
+                  offsetof(nec_state, halted) == offsetof(nec_state, pending_irq) + 5 &&
+                  offsetof(nec_state, zero_pad) == offsetof(nec_state, pending_irq) + 6 &&
+                  offsetof(nec_state, cycles_left) == offsetof(nec_state, pending_irq) + 8,
+              "the run loop tests pending_irq, no_interrupt, halted and zero_pad with one load");
 static_assert(offsetof(nec_state, prefetch_reset) == offsetof(nec_state, trap_request) + 1,
               "the run loop reads trap_request and prefetch_reset together");
 
@@ -245,7 +261,9 @@ static_assert(offsetof(nec_state, prefetch_reset) == offsetof(nec_state, trap_re
 template <bool TWO>
 void run_steps(nec_state* s, const int pcyc, const int32_t size) {
     do {
-        if (__builtin_expect((s->pending_irq | s->no_interrupt) != 0, 0)) {
+        uint64_t attention;  // pending_irq, no_interrupt, halted (zero while running) and zero_pad
+        std::memcpy(&attention, &s->pending_irq, sizeof attention);
+        if (__builtin_expect(attention != 0, 0) && (s->pending_irq | s->no_interrupt) != 0) {
             if (s->pending_irq && !s->no_interrupt && ((s->pending_irq & 2) || s->int_flag)) nec_check_irq(s);
             if (s->no_interrupt) s->no_interrupt--;
         }
@@ -258,8 +276,7 @@ void run_steps(nec_state* s, const int pcyc, const int32_t size) {
             pointer_fetch f{s, s->fetch_base + a, ip, 1};
             execute(s, f.p[0], f);
         } else {
-            record_fetch f{s};
-            execute(s, fetch8(s), f);
+            step_through_record(s);
         }
         uint16_t pending;  // trap_request and prefetch_reset
         std::memcpy(&pending, &s->trap_request, sizeof pending);
@@ -268,10 +285,11 @@ void run_steps(nec_state* s, const int pcyc, const int32_t size) {
             if (s->trap_request) nec_chain(s, -1);
             settle_prefetch(s, before - s->cycles_left, pcyc);
         } else {
-            // The common case: the queue refills by one byte per two cycles left over, up to full.
+            // The common case: the queue refills by one byte per two cycles left over, up to full
+            // (an instruction never adds cycles, so this never lowers the count).
             int32_t filled = count + ((before - s->cycles_left) >> 1);
             if (filled > size) filled = size;
-            if (filled > count) s->prefetch_count = filled;
+            s->prefetch_count = filled;
         }
     } while (s->cycles_left > 0);
 }

@@ -60,6 +60,8 @@ struct nec_state {
 
     uint8_t no_interrupt;
     uint8_t halted;
+    // Always zero: completes the eight bytes from pending_irq that the run loop tests in one load.
+    uint8_t zero_pad[2];
 
     int32_t cycles_left;
 
