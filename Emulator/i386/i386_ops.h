@@ -73,6 +73,17 @@ I386_HOT inline bool i386_modrm_address(i386_state* s, uint8_t modrm, uint32_t* 
 }
 
 // Condition codes 0-F of Jcc, SETcc and the short branches.
+// The r/m operand of `modrm`: a register, or memory at *linear (where read-modify-write forms
+// store the result back). False when the address raised an exception.
+I386_HOT inline bool i386_rm_read(i386_state* s, uint8_t modrm, int w, uint32_t* value, uint32_t* linear) {
+    if (modrm >= 0xC0) {
+        *value = i386_rm_get(s, modrm, w);
+        return true;
+    }
+    if (!i386_modrm_address(s, modrm, linear)) return false;
+    *value = i386_read_w(s, *linear, w);
+    return true;
+}
 template <int CC>
 inline bool i386_condition(const i386_state* s) {
     switch (CC) {

@@ -55,15 +55,9 @@ inline int64_t sext(uint32_t v, int w) {
 template <int W>
 void imul_r_rm(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
-    uint32_t src;
-    bool reg = modrm >= 0xC0;
-    if (reg) {
-        src = i386_rm_get(s, modrm, W);
-    } else {
-        uint32_t a;
-        if (!i386_modrm_address(s, modrm, &a)) return;
-        src = i386_read_w(s, a, W);
-    }
+    uint32_t src, a;
+    const bool reg = modrm >= 0xC0;
+    if (!i386_rm_read(s, modrm, W, &src, &a)) return;
     i386_charge(s, W == 16 ? (reg ? 89 : 90) : 91);
     int64_t p = sext(i386_reg_get(s, modrm, W), W) * sext(src, W);
     uint32_t low = uint32_t(uint64_t(p)) & i386_width_mask(W);
@@ -86,15 +80,9 @@ void load_far(i386_state* s) {
 template <int W, int SW, bool SIGNED>
 void movx(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
-    uint32_t v;
-    bool reg = modrm >= 0xC0;
-    if (reg) {
-        v = i386_rm_get(s, modrm, SW);
-    } else {
-        uint32_t a;
-        if (!i386_modrm_address(s, modrm, &a)) return;
-        v = i386_read_w(s, a, SW);
-    }
+    uint32_t v, a;
+    const bool reg = modrm >= 0xC0;
+    if (!i386_rm_read(s, modrm, SW, &v, &a)) return;
     if (SIGNED) v = SW == 8 ? uint32_t(int32_t(int8_t(uint8_t(v)))) : uint32_t(int32_t(int16_t(uint16_t(v))));
     i386_reg_set(s, modrm, W, v);
     if (SIGNED) i386_charge(s, reg ? 11 : 12);

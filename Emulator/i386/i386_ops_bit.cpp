@@ -134,14 +134,8 @@ void shxd(i386_state* s) {
 template <int W, bool FORWARD>
 void bit_scan(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
-    uint32_t v;
-    if (modrm >= 0xC0) {
-        v = i386_rm_get(s, modrm, W);
-    } else {
-        uint32_t a;
-        if (!i386_modrm_address(s, modrm, &a)) return;
-        v = i386_read_w(s, a, W);
-    }
+    uint32_t v, a;
+    if (!i386_rm_read(s, modrm, W, &v, &a)) return;
     const int base = FORWARD ? 145 : 147;
     if (v == 0) {
         s->zf = 1;

@@ -204,15 +204,9 @@ void push_imm8(i386_state* s) {
 template <int W, bool IMM8>
 void imul_imm(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
-    uint32_t src;
-    bool reg = modrm >= 0xC0;
-    if (reg) {
-        src = i386_rm_get(s, modrm, W);
-    } else {
-        uint32_t a;
-        if (!i386_modrm_address(s, modrm, &a)) return;
-        src = i386_read_w(s, a, W);
-    }
+    uint32_t src, a;
+    const bool reg = modrm >= 0xC0;
+    if (!i386_rm_read(s, modrm, W, &src, &a)) return;
     i386_charge(s, W == 16 ? (reg ? 93 : 94) : (reg ? 95 : 96));
     int64_t imm = IMM8 ? int64_t(int8_t(i386_fetch_byte(s))) : int64_t(sext(i386_fetch_w(s, W), W));
     int64_t product = int64_t(sext(src, W)) * imm;  // at most 2^62 in magnitude

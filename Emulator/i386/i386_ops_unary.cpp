@@ -56,12 +56,7 @@ void group_f6f7(i386_state* s) {
     const bool reg = modrm >= 0xC0;
     const int mem = reg ? 0 : 1;
     uint32_t a = 0, v;
-    if (reg) {
-        v = i386_rm_get(s, modrm, W);
-    } else {
-        if (!i386_modrm_address(s, modrm, &a)) return;
-        v = i386_read_w(s, a, W);
-    }
+    if (!i386_rm_read(s, modrm, W, &v, &a)) return;
     const uint32_t m = i386_width_mask(W);
     auto store = [&](uint32_t r) {
         if (reg) i386_rm_set(s, modrm, W, r);
@@ -185,12 +180,7 @@ __attribute__((noinline)) void group_ff_other(i386_state* s, uint8_t modrm) {
         return;
     }
     uint32_t a = 0, v;
-    if (reg) {
-        v = i386_rm_get(s, modrm, W);
-    } else {
-        if (!i386_modrm_address(s, modrm, &a)) return;
-        v = i386_read_w(s, a, W);
-    }
+    if (!i386_rm_read(s, modrm, W, &v, &a)) return;
     switch (op) {
     case 2:
         i386_charge(s, reg ? 166 : 167);
@@ -239,12 +229,7 @@ void group_ff(i386_state* s) {
     }
     const bool reg = modrm >= 0xC0;
     uint32_t a = 0, v;
-    if (reg) {
-        v = i386_rm_get(s, modrm, W);
-    } else {
-        if (!i386_modrm_address(s, modrm, &a)) return;
-        v = i386_read_w(s, a, W);
-    }
+    if (!i386_rm_read(s, modrm, W, &v, &a)) return;
     uint32_t r = op == 0 ? i386_alu_inc(s, v, W) : i386_alu_dec(s, v, W);
     if (reg) i386_rm_set(s, modrm, W, r);
     else i386_write_w(s, a, W, r);
