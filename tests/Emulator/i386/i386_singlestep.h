@@ -3,6 +3,9 @@
 // final state where the two processors agree.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,5 +73,32 @@ inline std::string diff_8086_case(const i386_state& s, const Bus& bus, const nlo
             diff << " [" << uint32_t(r[0]) << "]=" << int(bus.low[size_t(r[0])]) << "/" << int(r[1]);
     return diff.str();
 }
+
+// The comparisons of a run over the data: cases compared, and per opcode the cases that differ
+// (the first of each reported in full).
+struct CaseTally {
+    int checked = 0;
+    std::map<std::string, int> failures;
+
+    // After the step: compares the case unless it went beyond what the 8086 shares, then clears
+    // the memory cells it touched.
+    void compare(const i386_state& s, Bus& bus, const nlohmann::json& t, uint32_t fmask, uint32_t gprMask,
+                 std::vector<uint32_t>& touched) {
+        if (!beyond_8086(s, bus, touched)) {
+            ++checked;
+            std::string diff = diff_8086_case(s, bus, t["initial"], t["final"], fmask, gprMask);
+            const std::string opname = t["opcode"];
+            if (!diff.empty() && ++failures[opname] == 1)
+                ADD_FAILURE() << "opcode " << opname << " \"" << std::string(t["name"]) << "\":" << diff;
+        }
+        for (uint32_t a : touched)
+            if (a < bus.low.size()) bus.low[a] = 0;
+    }
+
+    void finish() const {
+        EXPECT_GT(checked, 1000);  // the data was read, not silently skipped
+        for (auto& f : failures) ADD_FAILURE() << f.first << ": " << f.second << " cases differ";
+    }
+};
 
 }  // namespace i386test

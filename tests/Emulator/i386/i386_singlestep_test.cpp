@@ -53,8 +53,7 @@ TEST_F(I386Core, AgreesWithRecordedCasesBelow80) {
     const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/i386_singlestep_skips.txt");
     ASSERT_FALSE(skips.opcodes.empty());
 
-    int checked = 0;
-    std::map<std::string, int> failures;
+    CaseTally tally;
     bool ok = vytest::forEachJsonLine(dir + "/tests-sample.jsonl.gz", [&](const nlohmann::json& t) {
         const std::string opname = t["opcode"];
         int op = std::stoi(opname.substr(0, 2), nullptr, 16);
@@ -67,28 +66,17 @@ TEST_F(I386Core, AgreesWithRecordedCasesBelow80) {
         uint32_t fmask = info.contains("flags-mask") ? uint32_t(info["flags-mask"]) : 0xFFFFu;
         fmask &= 0x0FD5;  // CF PF AF ZF SF TF IF DF OF: bits 1 and 12-15 are the 8086's own
 
-        const nlohmann::json& ini = t["initial"];
-        const nlohmann::json& fin = t["final"];
         std::vector<uint32_t> touched;
-        load_8086_case(s, bus, ini, touched);
+        load_8086_case(s, bus, t["initial"], touched);
         s.cycles_left = 1000;
         step();
-
-        // The 386 forms linear addresses past 1 MiB and does not wrap IP at 64 KiB: such cases
-        // are outside what the two processors share.
-        if (!beyond_8086(s, bus, touched)) {
-            ++checked;
-            std::string diff = diff_8086_case(s, bus, ini, fin, fmask, 0xFFFFFFFFu);
-            if (!diff.empty() && ++failures[opname] == 1)
-                ADD_FAILURE() << "opcode " << opname << " \"" << std::string(t["name"]) << "\":" << diff;
-        }
-        for (uint32_t a : touched)
-            if (a < bus.low.size()) bus.low[a] = 0;
+        // Cases where the 386 forms linear addresses past 1 MiB or does not wrap IP at 64 KiB are
+        // outside what the two processors share and are not compared.
+        tally.compare(s, bus, t, fmask, 0xFFFFFFFFu, touched);
         return true;
     });
     ASSERT_TRUE(ok);
-    EXPECT_GT(checked, 1000);  // the data was read, not silently skipped
-    for (auto& f : failures) ADD_FAILURE() << f.first << ": " << f.second << " cases differ";
+    tally.finish();
 }
 
 }  // namespace

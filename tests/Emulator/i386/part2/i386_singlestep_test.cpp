@@ -59,8 +59,7 @@ TEST_F(Part2, AgreesWithRecordedCasesFrom80Up) {
     s.port_in_byte = nullptr;  // ports are compared through the recorded data only
     s.port_out_byte = nullptr;
 
-    int checked = 0;
-    std::map<std::string, int> failures;
+    CaseTally tally;
     bool ok = vytest::forEachJsonLine(dir + "/tests-sample.jsonl.gz", [&](const nlohmann::json& t) {
         const std::string opname = t["opcode"];
         const int op = std::stoi(opname.substr(0, 2), nullptr, 16);
@@ -86,21 +85,13 @@ TEST_F(Part2, AgreesWithRecordedCasesFrom80Up) {
             vytest::StdoutCapture quiet;
             step();
         }
-        // The 386 forms linear addresses past 1 MiB and does not wrap IP or an operand offset at
-        // 64 KiB: such cases are outside what the two processors share.
-        if (!beyond_8086(s, bus, touched)) {
-            ++checked;
-            std::string diff = diff_8086_case(s, bus, ini, fin, fmask, 0xFFFFu);
-            if (!diff.empty() && ++failures[opname] == 1)
-                ADD_FAILURE() << "opcode " << opname << " \"" << std::string(t["name"]) << "\":" << diff;
-        }
-        for (uint32_t a : touched)
-            if (a < bus.low.size()) bus.low[a] = 0;
+        // Cases where the 386 forms linear addresses past 1 MiB or does not wrap IP at 64 KiB are
+        // outside what the two processors share and are not compared.
+        tally.compare(s, bus, t, fmask, 0xFFFFu, touched);
         return true;
     });
     ASSERT_TRUE(ok);
-    EXPECT_GT(checked, 1000);  // the data was read, not silently skipped
-    for (auto& f : failures) ADD_FAILURE() << f.first << ": " << f.second << " cases differ";
+    tally.finish();
 }
 
 }  // namespace
