@@ -43,7 +43,7 @@ bool writeSparse(const std::string& path, size_t size, const std::vector<Piece>&
     return ok;
 }
 
-// 8x8 glyphs D, E, M, O (one row per byte, bit 7 leftmost).
+// 8x8 glyphs D, E, M, O as they read on the screen (one row per byte, bit 7 leftmost).
 const unsigned char kGlyphs[4][8] = {
     {0xF8, 0x84, 0x82, 0x82, 0x82, 0x84, 0xF8, 0x00},
     {0xFE, 0x80, 0x80, 0xFC, 0x80, 0x80, 0xFE, 0x00},
@@ -74,11 +74,13 @@ int main(int argc, char** argv) {
     prog[0x7FFD] = (unsigned char)(z80.size() >> 8);
     bool ok = writeSparse(base + "_i386.bin", 0x200000, {{0x1F0000, prog}});
 
+    // The monitor stands on its side: a tile's row r is screen column r and its column c screen
+    // row 7 - c (the picture's x runs up the screen), so the glyphs are stored turned.
     std::vector<unsigned char> text(0x40000, 31);
     for (int g = 0; g < 4; ++g)
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
-                if (kGlyphs[g][r] & (0x80 >> c)) text[(g + 1) * 64 + r * 8 + c] = 1;
+                if (kGlyphs[g][7 - c] & (0x80 >> r)) text[(g + 1) * 64 + r * 8 + c] = 1;
     ok = ok && writeSparse(base + "_gfxdata1.bin", text.size(), {{0, text}});
 
     std::vector<unsigned char> checker(256), clear(256, 63);
@@ -86,11 +88,13 @@ int main(int argc, char** argv) {
     ok = ok && writeSparse(base + "_gfxdata2.bin", gfx2,
                            {{256, checker}, {0x2000 * 256, clear}, {0x4000 * 256, clear}, {0x8000 * 256, clear}});
 
+    // The ship points up the screen: screen row v = 15 - c is 2 * (v / 2) pixels wide, centred,
+    // across screen columns r.
     std::vector<unsigned char> ship(256, 63);
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c) {
-            int half = r / 2;
-            if (c >= 8 - half && c < 8 + half) ship[r * 16 + c] = 1;
+            int half = (15 - c) / 2;
+            if (r >= 8 - half && r < 8 + half) ship[r * 16 + c] = 1;
         }
     ok = ok && writeSparse(base + "_gfxdata3.bin", gfx3, {{256, ship}});
     ok = ok && writeSparse(base + "_soundrom.bin", 0x280000, {});

@@ -3,8 +3,14 @@
 // 16-bit 44,100 Hz WAV file (mono for the first game, stereo for the sequels). Game events are
 // printed as "event ..." lines.
 //
-//   board-run <rom folder> --frames N [--set name] [--script file] [--png F:file ...]
+//   board-run <rom folder> --frames N [--set name] [--script file] [--png F:file ...] [--presented]
 //             [--wav file] [--save-state F:file] [--load-state file]
+//
+// PNG frames are the board's frame buffer as drawn: 224 x 256 for the first game, 320 x 240 for
+// the sequels, whose board stores its picture mirrored for a monitor turned on its side. With
+// --presented they are written as the program shows them on screen: the first game's frame as it
+// is, the sequels' turned to 240 x 320, frame row r becoming screen column r and frame column c
+// screen row c (the game window's texture coordinates for the sequels).
 //
 // Sets: "vyrdan" (first game's board), "vyfi", "vyfi2", "vyjet" (sequel board). The ROM folder is
 // either a resource root holding roms/<set>/ or the folder of the set's files. Without --set the
@@ -132,6 +138,14 @@ bool writeWav(const std::string& path, const std::vector<short>& samples, int ch
     return std::fclose(f) == 0;
 }
 
+// The sequels' frame as the window shows it: the rows of the frame run from the left edge of the
+// screen to the right, each from the top down.
+void presentTurned(const std::vector<uint16_t>& frame, int width, int height, std::vector<uint16_t>& out) {
+    out.resize(frame.size());
+    for (int r = 0; r < height; r++)
+        for (int c = 0; c < width; c++) out[(size_t)c * height + r] = frame[(size_t)r * width + c];
+}
+
 bool parseFramePath(const char* arg, int* frame, std::string* path) {
     const char* colon = std::strchr(arg, ':');
     if (!colon) return false;
@@ -143,7 +157,11 @@ bool parseFramePath(const char* arg, int* frame, std::string* path) {
 int usage() {
     std::fprintf(stderr,
                  "usage: board-run <rom folder> --frames N [--set name] [--script file] [--png F:file ...]\n"
-                 "                 [--wav file] [--save-state F:file] [--load-state file]\n");
+                 "                 [--presented] [--wav file] [--save-state F:file] [--load-state file]\n"
+                 "PNG frames are the board's frame as drawn (first game 224 x 256 upright; sequels 320 x 240,\n"
+                 "their picture mirrored for a monitor on its side). --presented writes them as the program\n"
+                 "shows them: the first game's as drawn, the sequels' turned to 240 x 320 (frame rows become\n"
+                 "screen columns, left to right; frame columns screen rows, top down).\n");
     return 2;
 }
 
@@ -173,6 +191,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string romFolder = argv[1];
     int frames = 0;
+    bool presented = false;
     std::string scriptPath, wavPath, loadPath, wantedSet;
     std::map<int, std::string> pngs, saves;
     for (int i = 2; i < argc; i++) {
@@ -183,6 +202,7 @@ int main(int argc, char** argv) {
         if (a == "--frames" && more) frames = std::atoi(argv[++i]);
         else if (a == "--script" && more) scriptPath = argv[++i];
         else if (a == "--set" && more) wantedSet = argv[++i];
+        else if (a == "--presented") presented = true;
         else if (a == "--wav" && more) wavPath = argv[++i];
         else if (a == "--load-state" && more) loadPath = argv[++i];
         else if (a == "--png" && more && parseFramePath(argv[++i], &f, &p)) pngs[f] = p;
@@ -281,7 +301,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<uint16_t> screen((size_t)width * height, 0);
+    std::vector<uint16_t> screen((size_t)width * height, 0), turned;
     uint32_t p1 = 0, p2 = 0;
     for (const auto& s : script) {
         if (s.first >= first) break;
@@ -301,7 +321,14 @@ int main(int argc, char** argv) {
         board.runFrame(1, 0, 0);
         board.render(screen.data(), width);
         auto png = pngs.find(frame);
-        if (png != pngs.end() && !writePng(png->second, screen.data(), width, height)) {
+        bool written = true;
+        if (png != pngs.end() && presented && sequel) {
+            presentTurned(screen, width, height, turned);
+            written = writePng(png->second, turned.data(), height, width);
+        } else if (png != pngs.end()) {
+            written = writePng(png->second, screen.data(), width, height);
+        }
+        if (!written) {
             std::fprintf(stderr, "board-run: cannot write %s\n", png->second.c_str());
             status = 1;
         }

@@ -47,25 +47,30 @@ TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
         for (int i = 0; i < 10; ++i) korunspi_run_frame(b);
         korunspi_render(b, frame.data(), 320, false);
 
-        // Back layer checker in two blues; "DEMO" in white at text row 1; the yellow ship.
+        // Back layer checker in two blues; "DEMO" in white; the yellow ship. The program shows
+        // frame row r as screen column r and frame column c as screen row c.
         const uint16_t dark = rgb(0, 0, 12), light = rgb(0, 8, 20), white = rgb(31, 31, 31), yellow = rgb(31, 31, 0);
         EXPECT_EQ(frame[319 - 0], dark);
         EXPECT_EQ(frame[319 - 8], light);
-        EXPECT_EQ(frame[size_t(8) * 320 + 319 - 16], white);  // top-left pixel of "D"
+        EXPECT_EQ(frame[size_t(16) * 320 + 8], white);  // top-left pixel of "D": screen column 16, row 8
         int shipPixels = int(std::count(frame.begin(), frame.end(), yellow));
         EXPECT_GT(shipPixels, 40);
-        auto shipColumn = [&] {
-            for (int x = 0; x < 320; ++x)
-                for (int y = 0; y < 240; ++y)
-                    if (frame[size_t(y) * 320 + x] == yellow) return x;
+        // The ship's leftmost screen column (first frame row) and topmost screen row (first frame column).
+        auto shipAt = [&](bool screenColumn) {
+            for (int i = 0; i < (screenColumn ? 240 : 320); ++i)
+                for (int j = 0; j < (screenColumn ? 320 : 240); ++j)
+                    if (frame[screenColumn ? size_t(i) * 320 + j : size_t(j) * 320 + i] == yellow) return i;
             return -1;
         };
-        int before = shipColumn();
+        const int column = shipAt(true), row = shipAt(false);
         korunspi_set_player_input(b, 1, 0x8);  // Right
         for (int i = 0; i < 20; ++i) korunspi_run_frame(b);
+        korunspi_set_player_input(b, 1, 0x1);  // Up
+        for (int i = 0; i < 5; ++i) korunspi_run_frame(b);
         korunspi_set_player_input(b, 1, 0);
         korunspi_render(b, frame.data(), 320, false);
-        EXPECT_EQ(shipColumn(), before - 20);  // the picture is mirrored on the frame
+        EXPECT_EQ(shipAt(true), column + 20);  // right on the screen
+        EXPECT_EQ(shipAt(false), row - 5);     // up on the screen
 
         // Score, a level change, a death and the game over arrive through the watcher.
         for (int i = 0; i < 260; ++i) korunspi_run_frame(b);

@@ -1,5 +1,6 @@
-// The three stand-in sequel sets booted end to end through the board-run tool: the picture and
-// the ship following the inputs, the FM tone then the PCM sample on both channels, the watcher's
+// The three stand-in sequel sets booted end to end through the board-run tool: the picture as
+// the program presents it (upright text, the ship pointing up and moving the way of each arrow),
+// the FM tone then the PCM sample on both channels, the watcher's
 // events up to the game over, and resuming from a saved state.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,35 +76,97 @@ std::vector<std::pair<int, int>> yellowPixels(const vytest::Picture& pic) {
     return at;
 }
 
-TEST_P(KorunSPIRomSet, PictureAndTheShipFollowingTheInputs) {
-    // Right held for frames 11 to 30, Down for 31 to 40: the ship moves one pixel a frame.
-    run("--frames 40 --script '" + script("11 0x8\n31 0x2\n") + "' --png 10:'" + dir.file("a.png") + "' --png 40:'" +
-        dir.file("b.png") + "'");
-    vytest::Picture a = vytest::readPng(dir.file("a.png")), b = vytest::readPng(dir.file("b.png"));
-    ASSERT_EQ(a.width, 320);
-    ASSERT_EQ(a.height, 240);
-    ASSERT_EQ(b.width, 320);
-    // The back checker in two blues and "DEMO" in white at text row 1, columns 2-5, all shown
-    // mirrored (column 319 - x).
-    struct Pixel {
-        int row, col;
-        uint32_t rgb;
-        const char* what;
-    } pixels[] = {
-        {0, 319, kDark, "checker, first square"},   {0, 311, kLight, "checker, next square"},
-        {8, 319, kLight, "checker, square below"},  {239, 0, kDark, "checker, far corner"},
-        {8, 303, kWhite, "top-left pixel of the D"},
-    };
-    for (const Pixel& p : pixels) EXPECT_EQ(a.at(p.row, p.col), p.rgb) << p.what;
-    // The ship, a 16 x 16 sprite at (152, 112), then 20 pixels right (mirrored: left) and 10 down.
-    std::vector<std::pair<int, int>> before = yellowPixels(a), after = yellowPixels(b);
-    ASSERT_GT(before.size(), 40u);
-    for (const auto& p : before) {
-        EXPECT_TRUE(p.first >= 112 && p.first < 128 && p.second >= 319 - 167 && p.second <= 319 - 152)
+// "DEMO" as it must read on the screen, from row 8, column 16 of the presented picture.
+const char* const kDemoText[8] = {
+    "XXXXX...XXXXXXX.X.....X..XXXXX..",
+    "X....X..X.......XX...XX.X.....X.",
+    "X.....X.X.......X.X.X.X.X.....X.",
+    "X.....X.XXXXXX..X..X..X.X.....X.",
+    "X.....X.X.......X.....X.X.....X.",
+    "X....X..X.......X.....X.X.....X.",
+    "XXXXX...XXXXXXX.X.....X..XXXXX..",
+    "................................",
+};
+
+// The picture as the program shows it (board-run --presented): 240 x 320, upright.
+TEST_P(KorunSPIRomSet, PresentedPictureReadsUprightWithTheShipPointingUp) {
+    run("--frames 10 --presented --png 10:'" + dir.file("p.png") + "'");
+    vytest::Picture pic = vytest::readPng(dir.file("p.png"));
+    ASSERT_EQ(pic.width, 240);
+    ASSERT_EQ(pic.height, 320);
+    // The back checker of 8-pixel squares in two blues, its first square at the bottom left.
+    EXPECT_EQ(pic.at(319, 0), kDark);
+    EXPECT_EQ(pic.at(319, 8), kLight);
+    EXPECT_EQ(pic.at(311, 0), kLight);
+    EXPECT_EQ(pic.at(0, 0), kLight);
+    for (int r = 0; r < 8; r++)
+        for (int c = 0; c < 32; c++)
+            EXPECT_EQ(pic.at(8 + r, 16 + c) == kWhite, kDemoText[r][c] == 'X') << "DEMO at row " << r << ", column " << c;
+
+    // The ship, in screen columns 112-127 and rows 152-167: one row per screen line, each at
+    // least as wide as the one above, centred on the same column, narrow at the top.
+    std::map<int, std::pair<int, int>> rows;  // screen row -> (leftmost, rightmost) column
+    for (const auto& p : yellowPixels(pic)) {
+        EXPECT_TRUE(p.first >= 152 && p.first < 168 && p.second >= 112 && p.second < 128)
             << "ship pixel at " << p.first << "," << p.second;
+        auto it = rows.emplace(p.first, std::make_pair(p.second, p.second)).first;
+        it->second.first = std::min(it->second.first, p.second);
+        it->second.second = std::max(it->second.second, p.second);
     }
-    for (auto& p : before) p.first += 10, p.second -= 20;
-    EXPECT_EQ(after, before);
+    ASSERT_GE(rows.size(), 10u);
+    int width = 0;
+    for (const auto& row : rows) {
+        int w = row.second.second - row.second.first + 1;
+        EXPECT_GE(w, width) << "ship row " << row.first << " narrower than the row above";
+        EXPECT_EQ(row.second.first + row.second.second, 2 * 119 + 1) << "ship row " << row.first << " off centre";
+        width = w;
+    }
+    EXPECT_LE(rows.begin()->second.second - rows.begin()->second.first + 1, 2) << "the tip is at the top";
+    EXPECT_GE(width, 12) << "the base is at the bottom";
+}
+
+TEST_P(KorunSPIRomSet, EachArrowMovesTheShipThatWayOnTheScreen) {
+    // Each arrow held for ten frames; the ship moves one pixel a frame.
+    struct Move {
+        const char* arrow;
+        int from;  // first frame the arrow is held
+        unsigned bit;
+        int right, down;  // expected move on the screen
+    } moves[] = {
+        {"Right", 11, 0x8, 10, 0}, {"Down", 21, 0x2, 0, 10}, {"Left", 31, 0x4, -10, 0}, {"Up", 41, 0x1, 0, -10},
+    };
+    std::string text, pngs = " --png 10:'" + dir.file("10.png") + "'";
+    for (const Move& m : moves) {
+        text += std::to_string(m.from) + " " + std::to_string(m.bit) + "\n";
+        pngs += " --png " + std::to_string(m.from + 9) + ":'" + dir.file(std::to_string(m.from + 9) + ".png") + "'";
+    }
+    run("--frames 50 --presented --script '" + script(text) + "'" + pngs);
+    std::vector<std::pair<int, int>> before = yellowPixels(vytest::readPng(dir.file("10.png")));
+    ASSERT_GT(before.size(), 40u);
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.arrow);
+        std::vector<std::pair<int, int>> after = yellowPixels(vytest::readPng(dir.file(std::to_string(m.from + 9) + ".png")));
+        for (auto& p : before) p.first += m.down, p.second += m.right;
+        EXPECT_EQ(after, before);
+        before = after;
+    }
+}
+
+// Without --presented the tool writes the board's own frame: 320 x 240, frame row r being screen
+// column r and frame column c screen row c.
+TEST_P(KorunSPIRomSet, BoardFrameHoldsThePresentedPictureTurned) {
+    run("--frames 10 --png 10:'" + dir.file("f.png") + "'");
+    run("--frames 10 --presented --png 10:'" + dir.file("p.png") + "'");
+    vytest::Picture f = vytest::readPng(dir.file("f.png")), p = vytest::readPng(dir.file("p.png"));
+    ASSERT_EQ(f.width, 320);
+    ASSERT_EQ(f.height, 240);
+    ASSERT_EQ(p.width, 240);
+    ASSERT_EQ(p.height, 320);
+    int differ = 0;
+    for (int r = 0; r < 240; r++)
+        for (int c = 0; c < 320; c++) differ += f.at(r, c) != p.at(c, r);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(f.at(16, 8), kWhite) << "top-left pixel of the D";
 }
 
 TEST_P(KorunSPIRomSet, FmToneThenThePcmSampleOnBothChannels) {
