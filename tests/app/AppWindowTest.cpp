@@ -61,7 +61,8 @@ struct Landmark {
 
 struct Case {
     const char* name;
-    int gameTag;  // -1: unset
+    int gameTag;      // -1: unset
+    const char* set;  // the ROM set the game boots
     int pictureWidth, pictureHeight;
     Landmark landmark;
 };
@@ -127,15 +128,51 @@ TEST_P(AppWindowTest, ShowsTheStandInPicture) {
     EXPECT_LT(countNear(pic, m.x, 768 - m.y - m.h, m.w, m.h, m.rgb), 10) << m.what << ", mirrored";
 }
 
+// The window shows the picture exactly as board-run --presented writes it (the stand-in demos are
+// still without input): with nearest filtering, each picture pixel has its colour at its place on
+// the screenshot. This ties the tool's presented orientation to the window's texture coordinates.
+TEST_P(AppWindowTest, ShowsThePictureAsBoardRunPresentsIt) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const Case& c = GetParam();
+    g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
+    if (c.gameTag >= 0) settings->setIntegerForKey("gameTag", c.gameTag);
+    settings->setBoolForKey("enableFiltering", false);
+    settings->flush();
+    const std::string shot = dir.file("shot.png"), presented = dir.file("presented.png");
+    const int status = runApp(150, shot);
+    settings->setBoolForKey("enableFiltering", true);
+    settings->flush();
+    ASSERT_EQ(status, 0) << output;
+    const std::string cmd = std::string("'") + BOARD_RUN + "' '" + ROMSET_ROOT + "' --set " + c.set +
+                            " --frames 60 --presented --png 60:'" + presented + "' > '" + dir.file("run.txt") + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Picture pic = readPng(shot), want = readPng(presented);
+    ASSERT_EQ(pic.width, 1024) << output;
+    ASSERT_EQ(want.width, c.pictureWidth);
+    ASSERT_EQ(want.height, c.pictureHeight);
+    const double scale = 768.0 / c.pictureHeight;
+    const int left = (1024 - c.pictureWidth * 768 / c.pictureHeight) / 2;
+    int differ = 0;
+    for (int y = 0; y < want.height; y++)
+        for (int x = 0; x < want.width; x++) {
+            const uint8_t* got = pic.pixel(left + (int)((x + 0.5) * scale), (int)((y + 0.5) * scale));
+            const uint8_t* w = want.pixel(x, y);
+            bool same = true;
+            for (int i = 0; i < 3; i++) same = same && std::abs(got[i] - w[i]) <= 8;  // 5-6-5 widening
+            if (!same && ++differ <= 5) ADD_FAILURE() << "picture pixel " << x << "," << y << " differs";
+        }
+    EXPECT_EQ(differ, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Games, AppWindowTest,
                          ::testing::Values(
                              // Upright, three screen pixels a picture pixel: the green band of
                              // picture rows 230-239 lies near the bottom.
-                             Case{"FirstGame", 3, 224, 256, {"green band", 300, 693, 400, 20, {0, 255, 0}}},
+                             Case{"FirstGame", 3, "vyrdan", 224, 256, {"green band", 300, 693, 400, 20, {0, 255, 0}}},
                              // Turned a quarter, 2.4 screen pixels a frame pixel: frame rows run
-                             // left to right, and the board's mirrored frame puts the white "D"
-                             // at row 8, column 303 low on the left.
-                             Case{"FirstSequelByDefault", -1, 240, 320, {"the D of DEMO", 236, 640, 34, 100, {255, 255, 255}}}),
+                             // left to right; "DEMO" reads upright from picture column 16, row 8,
+                             // near the top on the left.
+                             Case{"FirstSequelByDefault", -1, "vyfi", 240, 320, {"the D of DEMO", 258, 16, 28, 24, {255, 255, 255}}}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(AppWindowErrorTest, UnknownGameTagBootsNothing) {

@@ -79,6 +79,54 @@ TEST_F(RomSetTest, PictureAfter120Frames) {
         EXPECT_EQ(pic.at(p.row, p.col), colour(p.word)) << p.what << " at " << p.row << "," << p.col;
 }
 
+// The first game is shown as the board draws it: --presented writes the same upright picture, on
+// which each arrow moves the ship that way (two pixels a frame) and the ship points up.
+TEST_F(RomSetTest, PresentedPictureIsTheFrameAndArrowsMoveTheShipThatWay) {
+    // Each arrow held for five frames, then released for five (the sprite follows a frame late).
+    struct Move {
+        const char* arrow;
+        int from;
+        unsigned bit;
+        int right, down;
+    } moves[] = {
+        {"Right", 11, 0x8, 10, 0}, {"Up", 21, 0x1, 0, -10}, {"Left", 31, 0x4, -10, 0}, {"Down", 41, 0x2, 0, 10},
+    };
+    std::string text, pngs = " --png 10:'" + dir.file("10.png") + "'";
+    for (const Move& m : moves) {
+        text += std::to_string(m.from) + " " + std::to_string(m.bit) + "\n" + std::to_string(m.from + 5) + " 0\n";
+        pngs += " --png " + std::to_string(m.from + 9) + ":'" + dir.file(std::to_string(m.from + 9) + ".png") + "'";
+    }
+    run("--frames 50 --presented --script '" + script(text) + "'" + pngs);
+    run("--frames 10 --png 10:'" + dir.file("frame.png") + "'");
+    Picture first = readPng(dir.file("10.png"));
+    ASSERT_EQ(first.width, 224);
+    ASSERT_EQ(first.height, 256);
+    EXPECT_TRUE(first.rgb == readPng(dir.file("frame.png")).rgb);
+    auto ship = [](const Picture& pic) {
+        std::vector<std::pair<int, int>> at;  // (row, column) of the yellow body
+        for (int r = 0; r < pic.height; r++)
+            for (int c = 0; c < pic.width; c++)
+                if (pic.at(r, c) == colour(0x00FF)) at.emplace_back(r, c);
+        return at;
+    };
+    std::vector<std::pair<int, int>> before = ship(first);
+    ASSERT_GT(before.size(), 40u);
+    // Pointing up: the topmost row of the ship is its narrowest.
+    size_t top = 0, bottom = 0;
+    for (const auto& p : before) {
+        top += p.first == before.front().first;
+        bottom += p.first == before.back().first;
+    }
+    EXPECT_LT(top, bottom);
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.arrow);
+        std::vector<std::pair<int, int>> after = ship(readPng(dir.file(std::to_string(m.from + 9) + ".png")));
+        for (auto& p : before) p.first += m.down, p.second += m.right;
+        EXPECT_EQ(after, before);
+        before = after;
+    }
+}
+
 TEST_F(RomSetTest, ToneAndSampleInTheSound) {
     std::string s = script("60 0x100\n62 0\n");
     run("--frames 100 --script '" + s + "' --wav '" + dir.file("s.wav") + "'");
