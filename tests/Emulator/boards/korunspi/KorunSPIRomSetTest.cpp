@@ -1,7 +1,7 @@
 // The three stand-in sequel sets booted end to end through the board-run tool: the picture as
 // the program presents it (upright text, the ship pointing up and moving the way of each arrow),
-// the FM tone then the PCM sample on both channels, the watcher's
-// events up to the game over, and resuming from a saved state.
+// the FM tone then the PCM sample on both channels, the watcher's events up to the game over, and
+// resuming from a saved state.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -101,7 +101,8 @@ TEST_P(KorunSPIRomSet, PresentedPictureReadsUprightWithTheShipPointingUp) {
     EXPECT_EQ(pic.at(0, 0), kLight);
     for (int r = 0; r < 8; r++)
         for (int c = 0; c < 32; c++)
-            EXPECT_EQ(pic.at(8 + r, 16 + c) == kWhite, kDemoText[r][c] == 'X') << "DEMO at row " << r << ", column " << c;
+            EXPECT_EQ(pic.at(8 + r, 16 + c) == kWhite, kDemoText[r][c] == 'X')
+                << "DEMO at row " << r << ", column " << c;
 
     // The ship, in screen columns 112-127 and rows 152-167: one row per screen line, each at
     // least as wide as the one above, centred on the same column, narrow at the top.
@@ -145,7 +146,8 @@ TEST_P(KorunSPIRomSet, EachArrowMovesTheShipThatWayOnTheScreen) {
     ASSERT_GT(before.size(), 40u);
     for (const Move& m : moves) {
         SCOPED_TRACE(m.arrow);
-        std::vector<std::pair<int, int>> after = yellowPixels(vytest::readPng(dir.file(std::to_string(m.from + 9) + ".png")));
+        const std::string png = dir.file(std::to_string(m.from + 9) + ".png");
+        std::vector<std::pair<int, int>> after = yellowPixels(vytest::readPng(png));
         for (auto& p : before) p.first += m.down, p.second += m.right;
         EXPECT_EQ(after, before);
         before = after;
