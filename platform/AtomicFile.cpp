@@ -25,7 +25,8 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-bool writeFileAtomically(const char* path, const void* data, size_t size) {
+bool writeFileAtomically(const char* path, const void* data, size_t size, bool* opened) {
+    if (opened) *opened = false;
     if (!path || !*path) return false;
     // mkstemp creates 0600: an existing file keeps its own mode, a new one gets the usual
     // permissions of a user's document.
@@ -35,6 +36,7 @@ bool writeFileAtomically(const char* path, const void* data, size_t size) {
     std::string tmpl = std::string(path) + ".tmpXXXXXX";
     int fd = mkstemp(&tmpl[0]);
     if (fd < 0) return false;
+    if (opened) *opened = true;
     const char* p = static_cast<const char*>(data);
     size_t left = size;
     bool ok = true;

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
@@ -120,6 +125,62 @@ TEST_F(StateFileTest, SaveWritesTheStreamToDocuments) {
     auto first = board->loaded;
     ASSERT_TRUE(Emulator::getInstance()->loadStateFile("again", nullptr));
     EXPECT_EQ(board->loaded, first);
+}
+
+// A save the board refuses, or one without a board, never touches the file already there.
+TEST_F(StateFileTest, ARefusedSaveLeavesTheOldFileWhole) {
+    const std::vector<uint8_t> old = {7, 7, 7, 7};
+    ASSERT_TRUE(vytest::writeFile(docPath("slot"), old.data(), old.size()));
+    board->state.assign(size_t(board->stateSize) + 1, 0x11);  // more than the board's state size
+    EXPECT_FALSE(Emulator::getInstance()->saveStateFile("slot", nullptr));
+    EXPECT_EQ(vytest::readFile(docPath("slot")), old);
+    // A folder in the way: the write fails with its line and nothing is left beside it.
+    board->state = {1, 2};
+    mkdir(docPath("held").c_str(), 0755);
+    ASSERT_TRUE(vytest::writeFile(docPath("held") + "/inside", "x", 1));
+    std::string out;
+    {
+        vytest::StdoutCapture cap;
+        EXPECT_FALSE(Emulator::getInstance()->saveStateFile("held", nullptr));
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "failed to write savestate held\n");
+    for (const char* name : {"slot", "held"}) {
+        std::string dir = docPath(name).substr(0, docPath(name).rfind('/'));
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    std::filesystem::remove_all(docPath("held"));
+    std::remove(docPath("slot").c_str());
+}
+
+// A saver killed at any moment leaves either the previous whole state or the next one.
+TEST_F(StateFileTest, AKilledSaveNeverLeavesATruncatedFile) {
+    const size_t bytes = 4u << 20;
+    board->stateSize = int(bytes);
+    board->state.assign(bytes, 0);
+    ASSERT_TRUE(Emulator::getInstance()->saveStateFile("killed", nullptr));
+    for (int round = 0; round < 10; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (uint8_t fill = 1;; ++fill) {
+                std::memset(board->state.data(), fill, bytes);
+                Emulator::getInstance()->saveStateFile("killed", nullptr);
+            }
+        }
+        usleep(useconds_t(3000 + round * 2000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::vector<uint8_t> f = vytest::readFile(docPath("killed"));
+        ASSERT_EQ(f.size(), bytes) << "round " << round;
+        ASSERT_EQ(std::count(f.begin(), f.end(), f[0]), std::ptrdiff_t(bytes)) << "round " << round;
+    }
+    std::string dir = docPath("killed").substr(0, docPath("killed").rfind('/'));
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("killed.tmp", 0) == 0) std::filesystem::remove(e.path());
+    std::remove(docPath("killed").c_str());
 }
 
 class ReplayTest : public StateFileTest {};
