@@ -1,12 +1,24 @@
 // Whole-file writes that never leave a truncated file behind: the data goes to a temporary file in
-// the same folder, is flushed to disk, and is renamed over the target.
+// the same folder, is flushed to disk, and is renamed over the target. And whole-file reads that
+// tell a missing file (a fresh start) from one that exists but cannot be read, which must never be
+// written over as if it were new.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace vy {
 
-// Returns false (the old file untouched) when any step fails.
-bool writeFileAtomically(const char* path, const void* data, size_t size);
+// Returns false (the old file untouched, no temporary file left) when any step fails. An existing
+// file keeps its permission bits; a new one gets 0644. opened, when given, tells whether the
+// temporary file could be created at all (false: the folder is missing or not writable).
+bool writeFileAtomically(const char* path, const void* data, size_t size, bool* opened = nullptr);
+
+enum class FileRead { Ok, Missing, Failed };
+
+// Reads at most limit bytes of a regular file from its start into data. Missing: nothing is at
+// the path. Failed: something is there but could not be read (permissions, I/O error, a folder);
+// error then holds the errno value when error is not null.
+FileRead readFileBytes(const char* path, std::string* data, size_t limit, int* error = nullptr);
 
 }  // namespace vy

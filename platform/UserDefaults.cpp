@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,11 +122,21 @@ UserDefaults& UserDefaults::standard() {
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) { load(); }
 
 void UserDefaults::load() {
-    FILE* f = std::fopen(path_.c_str(), "rb");
-    if (!f) return;  // a fresh installation
-    std::fclose(f);
+    std::string text;
+    int error = 0;
+    FileRead read = readFileBytes(path_.c_str(), &text, SIZE_MAX, &error);
+    if (read == FileRead::Missing) return;  // a fresh installation
+    if (read == FileRead::Failed) {
+        // The settings are there but out of reach for now (permissions, a failing disk): this
+        // run goes on with defaults and never writes over them.
+        readFailed_ = true;
+        std::printf("Settings: %s cannot be opened (%s); running on defaults and leaving the file as it is\n",
+                    path_.c_str(), std::strerror(error));
+        std::fflush(stdout);
+        return;
+    }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    bool ok = doc.LoadFile(path_.c_str()) == tinyxml2::XML_SUCCESS && doc.RootElement() &&
+    bool ok = doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && doc.RootElement() &&
               std::strcmp(doc.RootElement()->Name(), "settings") == 0;
     if (ok) {
         for (const tinyxml2::XMLElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -295,6 +306,7 @@ void UserDefaults::remove(const std::string& key) {
 bool UserDefaults::flush() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!dirty_) return true;
+    if (readFailed_) return false;
     tinyxml2::XMLPrinter printer;
     printer.PushHeader(false, true);
     printer.OpenElement("settings");

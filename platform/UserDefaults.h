@@ -42,7 +42,8 @@ public:
     void remove(const std::string& key);
 
     // Writes the file when something changed since the last write; false when writing failed
-    // (the values stay in memory and the old file stays intact).
+    // (the values stay in memory and the old file stays intact). A file that was there but could
+    // not be read at load is never written over: flush then keeps the values in memory only.
     bool flush();
 
 private:
@@ -62,6 +63,7 @@ private:
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    bool readFailed_ = false;
     mutable std::recursive_mutex mutex_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/MainThreadQueue.h"
 #include "Emulator/runtime/ReplayRecord.h"
 #include "platform/Folders.h"
 
@@ -20,6 +21,18 @@ void Emulator::saveReplay() {
 }
 
 void Emulator::startReplay(const char* fileName) {
+    // The emulation thread reads the record every frame and the record's state goes into the
+    // board, so neither may be replaced under a running frame. Asked from inside a frame (a
+    // board watcher or a frame callback), the start is handed to the main thread; there the
+    // thread is stopped and joined before anything is replaced.
+    if (onEmulationThread()) {
+        std::string name = fileName ? fileName : "";
+        vy::runOnMainThread([this, name] { startReplay(name.c_str()); });
+        return;
+    }
+    stop();
+    pause();
+    joinEndedThread();
     delete replay_;
     replay_ = new ReplayRecord();
     replay_->load(fileName ? fileName : "", false);

@@ -5,6 +5,7 @@
 
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/Emulator.h"
+#include "platform/AtomicFile.h"
 
 bool Emulator::loadStateFile(const char* name, void* record) {
     char* path = getResourceFilePath(name);
@@ -39,30 +40,26 @@ bool Emulator::loadStateFile(const char* name, void* record) {
 }
 
 bool Emulator::saveStateFile(const char* name, void* record) {
-    char* path = getDocumentsFilePath(name);
-    FILE* f = path ? std::fopen(path, "wb") : nullptr;
-    if (!f) {
-        std::printf("failed to open savestate %s (%s)\n", name, path ? path : "");
-        std::free(path);
-        return false;
-    }
-    std::free(path);
-    if (!board_) {
-        std::fclose(f);
-        return false;
-    }
+    // The board and the stream are checked first: a refused save leaves the file as it was.
+    if (!board_) return false;
     int size = board_->getStateSize();
+    if (size < 0) return false;
     unsigned char* buffer = static_cast<unsigned char*>(std::calloc(size_t(size > 0 ? size : 1), 1));
     int length = size;
     if (!buffer || !board_->saveState(buffer, &length, 1, record) || length < 0 || length > size) {
         std::free(buffer);
-        std::fclose(f);
         return false;
     }
-    size_t written = std::fwrite(buffer, 1, size_t(length), f);
-    bool ok = written == size_t(length) && std::fflush(f) == 0;
+    // Written beside the file, flushed and renamed over it: the old file stays until the new
+    // one is whole, so neither a failure nor a kill mid-save leaves a truncated state.
+    char* path = getDocumentsFilePath(name);
+    bool opened = false;
+    bool ok = path && vy::writeFileAtomically(path, buffer, size_t(length), &opened);
     std::free(buffer);
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) std::printf("failed to write savestate %s\n", name);
+    if (!ok && !opened)
+        std::printf("failed to open savestate %s (%s)\n", name, path ? path : "");
+    else if (!ok)
+        std::printf("failed to write savestate %s\n", name);
+    std::free(path);
     return ok;
 }

@@ -1,7 +1,10 @@
 #include "Emulator/runtime/ReplayRecord.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +42,7 @@ void ReplayRecord::freeBuffers() {
 
 void ReplayRecord::create(int frameSize, int stage, int difficulty, bool twoPlayers) {
     freeBuffers();
+    savedName_.clear();
     frameCount_ = 0;
     dataBytes_ = 0;
     frameSize_ = frameSize;
@@ -100,10 +104,41 @@ std::string ReplayRecord::fileName() const {
     return name;
 }
 
+FILE* ReplayRecord::openForSave(std::string* name) {
+    // Saved before: the record rewrites its own file.
+    if (!savedName_.empty()) {
+        *name = savedName_;
+        std::string path = documentsPath(name->c_str());
+        return path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    }
+    // A new record never replaces another one's file: a record started in the same minute as an
+    // existing file takes the first free "_2", "_3", ... before the extension.
+    std::string base = fileName();
+    base.resize(base.size() - 4);
+    *name = base + ".rec";
+    for (int suffix = 2; suffix <= kMaxNameSuffix + 1; ++suffix) {
+        std::string path = documentsPath(name->c_str());
+        if (path.empty()) return nullptr;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            FILE* f = fdopen(fd, "wb");
+            if (!f) {
+                ::close(fd);
+                ::unlink(path.c_str());
+                return nullptr;
+            }
+            savedName_ = *name;
+            return f;
+        }
+        if (errno != EEXIST) return nullptr;
+        *name = base + "_" + std::to_string(suffix) + ".rec";
+    }
+    return nullptr;
+}
+
 void ReplayRecord::save() {
-    std::string name = fileName();
-    std::string path = documentsPath(name.c_str());
-    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    std::string name;
+    FILE* f = openForSave(&name);
     if (!f) {
         std::printf("failed to open record file %s\n", name.c_str());
         return;
@@ -142,6 +177,7 @@ void ReplayRecord::save() {
 void ReplayRecord::load(const char* name, bool headerOnly) {
     loaded_ = false;
     freeBuffers();
+    savedName_.clear();
     std::string path = documentsPath(name);
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -186,8 +222,12 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
     }
 
     long remaining = fileSize - 4 - kHeaderSize;
-    // A record without frames has no frame size; sizes the file cannot hold are unreadable.
-    if (frameCount_ <= 0 || dataBytes_ <= 0 || dataBytes_ % frameCount_ != 0 || long(dataBytes_) > remaining) {
+    // A record without frames has no frame size; sizes the file cannot hold are unreadable. Each
+    // frame is the runner's two input records and is copied into a buffer of that size on the
+    // emulation thread, so any other frame size is refused before anything is allocated.
+    const int64_t frameSize = 2 * int64_t(Emulator::getInstance()->getInputSize());
+    if (frameCount_ <= 0 || dataBytes_ <= 0 || int64_t(dataBytes_) != int64_t(frameCount_) * frameSize ||
+        long(dataBytes_) > remaining) {
         std::printf("failed to read record data from file %s (%i bytes)\n", name, dataBytes_);
         frameCount_ = 0;
         std::fclose(f);

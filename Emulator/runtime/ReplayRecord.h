@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 class ReplayRecord {
@@ -12,6 +13,7 @@ public:
     static constexpr int32_t kVersion = 1;
     static constexpr int kHeaderSize = 40;
     static constexpr int kInitialCapacity = 512;
+    static constexpr int kMaxNameSuffix = 999;
 
     ReplayRecord() = default;
     ~ReplayRecord();
@@ -23,11 +25,16 @@ public:
     void appendFrame(int index, const unsigned char* inputs);
     // Leaves destination as it was when the frame is not in the record.
     void readFrame(int index, unsigned char* destination) const;
+    // Writes fileName() in Documents; when another record's file already has that name (two
+    // records started in the same minute), the first free name with "_2", "_3", ... before the
+    // extension. A record saved again rewrites its own file.
     void save();
     void load(const char* fileName, bool headerOnly);
 
     // "%04i%02i%02i%02i%02i.rec" of the start time in local time.
     std::string fileName() const;
+    // The name the last save wrote (empty before the first save).
+    const std::string& savedName() const { return savedName_; }
 
     bool isLoaded() const { return loaded_; }
     int getFrameCount() const { return frameCount_; }
@@ -42,6 +49,7 @@ public:
 
 private:
     void freeBuffers();
+    FILE* openForSave(std::string* name);
 
     unsigned char* frames_ = nullptr;
     // Header fields.
@@ -56,4 +64,5 @@ private:
     int frameSize_ = 16;
     bool loaded_ = false;
     unsigned char* state_ = nullptr;
+    std::string savedName_;
 };

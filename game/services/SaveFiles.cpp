@@ -32,6 +32,25 @@ void encodeIntTable(uint8_t out[32]) {
     }
 }
 
+// Missing: a fresh start (logs openFailure). Failed: the file is there but out of reach
+// (permissions, an I/O error); it reads as zeros and must not be written over, since that would
+// replace the player's progress with one change on an empty record.
+vy::FileRead readProgressFile(const char* path, std::string* data, size_t size, const char* openFailure) {
+    int error = 0;
+    vy::FileRead read = vy::readFileBytes(path, data, size, &error);
+    if (read == vy::FileRead::Ok) return read;
+    g2d::engineLog(openFailure, path);
+    if (read == vy::FileRead::Failed) g2d::engineLog("%s cannot be read (%s); it is left as it is", path, std::strerror(error));
+    return read;
+}
+
+// A change to a file that could not be read is dropped, and the file is left alone.
+bool refuseWrite(const char* name) {
+    DocumentsPath p(name);
+    g2d::engineLog("not writing %s: its contents could not be read", p.path);
+    return false;
+}
+
 }  // namespace
 
 std::string getSaveFilePath(const char* name) {
@@ -56,16 +75,14 @@ void truncateSaveFile(const char* name) {
     if (!vy::writeFileAtomically(p.path, "", 0)) g2d::engineLog("can not create file %s", p.path);
 }
 
-void loadBitsetFile(const char* name) {
+bool loadBitsetFile(const char* name) {
     DocumentsPath p(name);
     std::memset(g_bitset, 0, sizeof g_bitset);
-    FILE* f = std::fopen(p.path, "rb");
-    if (!f) {
-        g2d::engineLog("cannot open file %s", p.path);
-        return;
-    }
-    if (std::fread(g_bitset, sizeof g_bitset, 1, f) != 1) std::memset(g_bitset, 0, sizeof g_bitset);
-    std::fclose(f);
+    std::string raw;
+    vy::FileRead read = readProgressFile(p.path, &raw, sizeof g_bitset, "cannot open file %s");
+    // A file shorter than the set reads as all zeros.
+    if (read == vy::FileRead::Ok && raw.size() == sizeof g_bitset) std::memcpy(g_bitset, raw.data(), sizeof g_bitset);
+    return read != vy::FileRead::Failed;
 }
 
 bool saveBitsetFile(const char* name) {
@@ -78,21 +95,18 @@ bool saveBitsetFile(const char* name) {
     return true;
 }
 
-void loadIntTableFile(const char* name) {
+bool loadIntTableFile(const char* name) {
     DocumentsPath p(name);
     std::memset(g_intTable, 0, sizeof g_intTable);
-    FILE* f = std::fopen(p.path, "rb");
-    if (!f) {
-        g2d::engineLog("can not open file %s", p.path);
-        return;
-    }
+    std::string got;
+    vy::FileRead read = readProgressFile(p.path, &got, 32, "can not open file %s");
     // The file's bytes lie over the zeroed table: a short file leaves what it does not reach at 0.
     uint8_t raw[32] = {};
-    std::fread(raw, 1, sizeof raw, f);
-    std::fclose(f);
+    std::memcpy(raw, got.data(), got.size());
     for (int i = 0; i < 8; ++i)
         g_intTable[i] = int32_t(uint32_t(raw[i * 4]) | uint32_t(raw[i * 4 + 1]) << 8 |
                                 uint32_t(raw[i * 4 + 2]) << 16 | uint32_t(raw[i * 4 + 3]) << 24);
+    return read != vy::FileRead::Failed;
 }
 
 bool saveIntTableFile(const char* name) {
@@ -114,7 +128,7 @@ bool readSaveFileBit(int n, const char* name) {
 
 bool setSaveFileBit(int n, const char* name) {
     if (n < 0 || n > 127) return false;
-    loadBitsetFile(name);
+    if (!loadBitsetFile(name)) return refuseWrite(name);
     g_bitset[n / 8] |= uint8_t(1u << (n % 8));
     return saveBitsetFile(name);
 }
@@ -127,7 +141,7 @@ int32_t readSaveFileInt(int i, const char* name) {
 
 bool writeSaveFileInt(int32_t value, int i, const char* name) {
     if (i < 0 || i > 7) return false;
-    loadIntTableFile(name);
+    if (!loadIntTableFile(name)) return refuseWrite(name);
     g_intTable[i] = value;
     return saveIntTableFile(name);
 }

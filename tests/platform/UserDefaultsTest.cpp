@@ -5,10 +5,12 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/UserDefaults.h"
+#include "tests/platform/NoFileAccessOverride.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -158,6 +160,49 @@ TEST(UserDefaults, AKilledWriterNeverLeavesATruncatedFile) {
         ASSERT_GE(generation, 0);
         for (int k = 1; k < 50; ++k) ASSERT_EQ(after.getInteger("key" + std::to_string(k), -1), generation);
         ASSERT_FALSE(std::filesystem::exists(path + ".bad"));
+    }
+}
+
+// Settings that exist but cannot be read (no permission, a folder in the file's place) are not a
+// fresh installation: the run goes on with defaults and the file is never written over.
+TEST(UserDefaults, AFileThatCannotBeOpenedIsNeverWrittenOver) {
+    const char saved[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings version=\"1\">"
+                         "<integer key=\"volume\">4</integer></settings>\n";
+    enum class Block { Permissions, Folder };
+    for (Block block : {Block::Permissions, Block::Folder}) {
+        SCOPED_TRACE(block == Block::Permissions ? "permissions" : "folder");
+        vytest::TempDir dir;
+        const std::string path = dir.file("settings.xml");
+        if (block == Block::Permissions) {
+            ASSERT_TRUE(vytest::writeFile(path, saved, sizeof saved - 1));
+            ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        } else {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+            ASSERT_TRUE(vytest::writeFile(path + "/inside", "x", 1));
+        }
+        {
+            vytest::NoFileAccessOverride asUser;
+            vytest::StdoutCapture capture;
+            vy::UserDefaults s(path);
+            std::string said = capture.take();
+            EXPECT_NE(said.find("cannot be opened"), std::string::npos) << said;
+            EXPECT_EQ(s.getInteger("volume", -1), -1);  // defaults
+            s.setInteger("volume", 1);
+            EXPECT_EQ(s.getInteger("volume", -1), 1);   // kept in memory
+            EXPECT_FALSE(s.flush());
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+        if (block == Block::Permissions) {
+            std::vector<uint8_t> after = vytest::readFile(path);
+            EXPECT_EQ(std::string(after.begin(), after.end()), std::string(saved, sizeof saved - 1));
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0u);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(path));
+            EXPECT_EQ(vytest::readFile(path + "/inside").size(), 1u);
+        }
+        chmod(path.c_str(), 0600);
     }
 }
 

@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
@@ -122,6 +128,62 @@ TEST_F(StateFileTest, SaveWritesTheStreamToDocuments) {
     EXPECT_EQ(board->loaded, first);
 }
 
+// A save the board refuses, or one without a board, never touches the file already there.
+TEST_F(StateFileTest, ARefusedSaveLeavesTheOldFileWhole) {
+    const std::vector<uint8_t> old = {7, 7, 7, 7};
+    ASSERT_TRUE(vytest::writeFile(docPath("slot"), old.data(), old.size()));
+    board->state.assign(size_t(board->stateSize) + 1, 0x11);  // more than the board's state size
+    EXPECT_FALSE(Emulator::getInstance()->saveStateFile("slot", nullptr));
+    EXPECT_EQ(vytest::readFile(docPath("slot")), old);
+    // A folder in the way: the write fails with its line and nothing is left beside it.
+    board->state = {1, 2};
+    mkdir(docPath("held").c_str(), 0755);
+    ASSERT_TRUE(vytest::writeFile(docPath("held") + "/inside", "x", 1));
+    std::string out;
+    {
+        vytest::StdoutCapture cap;
+        EXPECT_FALSE(Emulator::getInstance()->saveStateFile("held", nullptr));
+        out = cap.take();
+    }
+    EXPECT_EQ(out, "failed to write savestate held\n");
+    for (const char* name : {"slot", "held"}) {
+        std::string dir = docPath(name).substr(0, docPath(name).rfind('/'));
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    std::filesystem::remove_all(docPath("held"));
+    std::remove(docPath("slot").c_str());
+}
+
+// A saver killed at any moment leaves either the previous whole state or the next one.
+TEST_F(StateFileTest, AKilledSaveNeverLeavesATruncatedFile) {
+    const size_t bytes = 4u << 20;
+    board->stateSize = int(bytes);
+    board->state.assign(bytes, 0);
+    ASSERT_TRUE(Emulator::getInstance()->saveStateFile("killed", nullptr));
+    for (int round = 0; round < 10; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (uint8_t fill = 1;; ++fill) {
+                std::memset(board->state.data(), fill, bytes);
+                Emulator::getInstance()->saveStateFile("killed", nullptr);
+            }
+        }
+        usleep(useconds_t(3000 + round * 2000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::vector<uint8_t> f = vytest::readFile(docPath("killed"));
+        ASSERT_EQ(f.size(), bytes) << "round " << round;
+        ASSERT_EQ(std::count(f.begin(), f.end(), f[0]), std::ptrdiff_t(bytes)) << "round " << round;
+    }
+    std::string dir = docPath("killed").substr(0, docPath("killed").rfind('/'));
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("killed.tmp", 0) == 0) std::filesystem::remove(e.path());
+    std::remove(docPath("killed").c_str());
+}
+
 class ReplayTest : public StateFileTest {};
 
 TEST_F(ReplayTest, AppendGrowsByDoublingAndReadsBack) {
@@ -232,9 +294,15 @@ TEST_F(ReplayTest, LoadRefusesBadFiles) {
         {"huge.rec", replayFile(1, 0x7FFFFFF0, 1, 0, 16),
          "failed to read record data from file huge.rec (2147483632 bytes)\n"},
         {"negative.rec", replayFile(1, -16, 1, 0, 16), "failed to read record data from file negative.rec (-16 bytes)\n"},
+        // A frame is the runner's two 8-byte input records; any other frame size is refused
+        // before anything is allocated (it would be copied into a 16-byte buffer per frame).
+        {"wide.rec", replayFile(1, 4096, 1, 0, 4096), "failed to read record data from file wide.rec (4096 bytes)\n"},
+        {"narrow.rec", replayFile(1, 16, 2, 0, 16), "failed to read record data from file narrow.rec (16 bytes)\n"},
+        {"uneven.rec", replayFile(1, 40, 2, 0, 40), "failed to read record data from file uneven.rec (40 bytes)\n"},
         {"state.rec", replayFile(1, 16, 1, 1000, 20),
          "failed to read record savestate from file state.rec (1000 bytes)\n"},
     };
+    int loadCalls = board->loadCalls;
     for (const Case& c : cases) {
         ASSERT_TRUE(vytest::writeFile(docPath(c.name), c.bytes.data(), c.bytes.size()));
         ReplayRecord r;
@@ -248,10 +316,49 @@ TEST_F(ReplayTest, LoadRefusesBadFiles) {
         EXPECT_FALSE(r.isLoaded()) << c.name;
         std::remove(docPath(c.name).c_str());
     }
+    EXPECT_EQ(board->loadCalls, loadCalls);  // the board never saw a refused record's state
     vytest::StdoutCapture cap;
     ReplayRecord r;
     r.load("absent.rec", false);
     EXPECT_EQ(cap.take(), "failed to open record file absent.rec\n");
+}
+
+// Records started in the same minute share the name pattern but never each other's file.
+TEST_F(ReplayTest, RecordsOfTheSameMinuteKeepTheirOwnFiles) {
+    board->state = {0xE1};
+    const int64_t start = 1700000040;  // on a whole minute, in UTC and in every local time
+    std::vector<std::unique_ptr<ReplayRecord>> records;
+    unsigned char in[16];
+    for (int k = 0; k < 3; ++k) {
+        records.emplace_back(new ReplayRecord());
+        records.back()->create(16, k + 1, 0, false);
+        records.back()->setStartTime(start + k * 5);
+        std::memset(in, 0x30 + k, 16);
+        records.back()->appendFrame(0, in);
+    }
+    const std::string base = records[0]->fileName().substr(0, 12);
+    ASSERT_EQ(records[2]->fileName(), base + ".rec");
+    const std::string names[] = {base + ".rec", base + "_2.rec", base + "_3.rec"};
+    for (int k = 0; k < 3; ++k) {
+        vytest::StdoutCapture cap;
+        records[size_t(k)]->save();
+        EXPECT_EQ(cap.take(), "wrote record to " + names[k] + "\n");
+        EXPECT_EQ(records[size_t(k)]->savedName(), names[k]);
+    }
+    // A record saved again rewrites its own file.
+    records[0]->appendFrame(1, in);
+    records[0]->save();
+    EXPECT_EQ(vytest::readFile(docPath(names[0])).size(), 4u + 40 + 32 + 1);
+    for (int k = 0; k < 3; ++k) {
+        ReplayRecord back;
+        back.load(names[k].c_str(), false);
+        ASSERT_TRUE(back.isLoaded()) << names[k];
+        EXPECT_EQ(back.getStage(), k + 1);
+        std::remove(docPath(names[k]).c_str());
+    }
+    std::vector<std::string> left;
+    Emulator::listReplayFiles(&left);
+    EXPECT_TRUE(left.empty());
 }
 
 TEST_F(ReplayTest, ABoardThatRefusesTheStateLeavesTheRecordUnloaded) {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "Emulator/config/FilePaths.h"
+#include "tests/platform/NoFileAccessOverride.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -124,6 +127,31 @@ TEST_F(SaveFilesTest, NoTemporaryFilesLeftBehind) {
         ++files;
     }
     EXPECT_EQ(files, 2);
+}
+
+// Progress that exists but cannot be read is not a fresh start: a change to it is refused and the
+// file keeps every achievement, unlock and score it holds.
+TEST_F(SaveFilesTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    put("achievements", std::vector<uint8_t>(16, 0x5A));
+    std::vector<uint8_t> scores(32, 0);
+    scores[0] = 0x40;
+    put("vyfi_highscores", scores);
+    ASSERT_EQ(chmod(path("achievements").c_str(), 0), 0);
+    ASSERT_EQ(chmod(path("vyfi_highscores").c_str(), 0), 0);
+    {
+        vytest::NoFileAccessOverride asUser;
+        vytest::StdoutCapture out;
+        EXPECT_FALSE(readSaveFileBit(1, "achievements"));
+        EXPECT_FALSE(setSaveFileBit(0, "achievements"));
+        EXPECT_EQ(readSaveFileInt(0, "vyfi_highscores"), 0);
+        EXPECT_FALSE(writeSaveFileInt(7, 1, "vyfi_highscores"));
+        std::string said = out.take();
+        EXPECT_NE(said.find("cannot open file " + path("achievements")), std::string::npos) << said;
+        EXPECT_NE(said.find("can not open file " + path("vyfi_highscores")), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
+    }
+    EXPECT_EQ(bytes("achievements"), std::vector<uint8_t>(16, 0x5A));
+    EXPECT_EQ(bytes("vyfi_highscores"), scores);
 }
 
 }  // namespace
