@@ -1,5 +1,6 @@
 #include "engine/director/GxConfiguration.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/renderer/GxGL.h"
@@ -43,6 +44,14 @@ bool GxConfiguration::init() {
     m_bSupportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
     m_bSupportsShareableVAO = checkForGLExtension("vertex_array_object");
     return true;
+}
+
+bool GxConfiguration::fitsMaxTextureSize(uint32_t pixelsWide, uint32_t pixelsHigh) const {
+    const uint32_t max = m_nMaxTextureSize > 0 ? static_cast<uint32_t>(m_nMaxTextureSize) : 0;
+    if (pixelsWide <= max && pixelsHigh <= max) return true;
+    std::printf("Texture of %u x %u pixels refused: the maximum texture size is %d\n", pixelsWide, pixelsHigh,
+                m_nMaxTextureSize);
+    return false;
 }
 
 bool GxConfiguration::checkForGLExtension(const char* name) const {

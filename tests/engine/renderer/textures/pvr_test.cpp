@@ -3,6 +3,7 @@
 // level reach outside the bytes read.
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,56 @@ TEST_F(PVRTest, CraftedHeadersFailCleanly) {
     EXPECT_FALSE((new GxTexturePVR())->initWithContentsOfFile("/nonexistent/dir/x.pvr"));
     EXPECT_FALSE((new GxTexturePVR())->initWithContentsOfFile("/nonexistent/dir/x.pvr.ccz"));
     EXPECT_FALSE((new GxTexturePVR())->initWithContentsOfFile("/nonexistent/dir/x.pvr.gz"));
+}
+
+// Sides so large that their byte count wraps even in 64 bits: a 56-byte file used to reach GL
+// with a 2^30 x 2^30 texture, which Mesa aborts on. A texture larger than GL's maximum with all
+// its data present is refused before GL as well, with a log line.
+TEST_F(PVRTest, HugeSidesAreRefusedBeforeGL) {
+    vytest::TempDir dir;
+    const uint32_t side = 1u << 30;
+    std::vector<uint8_t> v2 = pvrtest::v2(side, side, 0x12, 4);
+    std::vector<uint8_t> v3 = pvrtest::v3(side, side, pvrtest::kRGBA8888, 1, 0, 4);
+    std::vector<uint8_t> v3max = pvrtest::v3(0xFFFFFFFFu, 0xFFFFFFFFu, pvrtest::kRGBA8888, 1, 0, 4);
+    ASSERT_EQ(v3.size(), 56u);
+    const int max = g2d::GxConfiguration::sharedConfiguration()->getMaxTextureSize();
+    ASSERT_GT(max, 0);
+    const uint32_t over = static_cast<uint32_t>(max) + 1;
+    std::vector<uint8_t> wide = pvrtest::v3(over, 1, pvrtest::kA8, 1, 0, size_t(over) * 2);
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        const char* printed;
+    } cases[] = {
+        {"v2.pvr", v2, ""},
+        {"v3.pvr", v3, ""},
+        {"v3max.pvr", v3max, ""},
+        {"wide.pvr", wide, "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vytest::writeFile(dir.file(c.name), c.bytes.data(), c.bytes.size()));
+        GLuint before = 0;
+        glGenTextures(1, &before);
+        g2d::GxTexture2D* t = new g2d::GxTexture2D();
+        vytest::StdoutCapture out;
+        EXPECT_FALSE(t->initWithPVRFile(dir.file(c.name).c_str()));
+        const std::string printed = out.take();
+        if (*c.printed) {
+            char line[128];
+            std::snprintf(line, sizeof line, "Texture of %u x 1 pixels refused: the maximum texture size is %d\n", over, max);
+            EXPECT_EQ(printed, line);
+        } else {
+            EXPECT_EQ(printed, "");
+        }
+        EXPECT_EQ(t->getName(), 0u);
+        GLuint after = 0;
+        glGenTextures(1, &after);
+        EXPECT_EQ(after, before + 1);  // no GL texture was made in between
+        glDeleteTextures(1, &before);
+        glDeleteTextures(1, &after);
+        t->release();
+    }
 }
 
 std::vector<uint8_t> gzip(const std::vector<uint8_t>& data) {
