@@ -21,7 +21,11 @@ public:
     bool fitsMaxTextureSize(uint32_t pixelsWide, uint32_t pixelsHigh) const;
     bool supportsPVRTC() const { return m_bSupportsPVRTC; }
     bool supportsNPOT() const { return m_bSupportsNPOT; }
+    // BGRA uploads (GL_BGRA with GL_UNSIGNED_BYTE): from the mobile extension, GL_EXT_bgra, or
+    // desktop GL 1.2 and later.
     bool supportsBGRA8888() const { return m_bSupportsBGRA8888; }
+    // Whether a GL_VERSION string names desktop GL of at least that version (GL ES never does).
+    static bool isDesktopGLVersionAtLeast(const char* version, int major, int minor);
 
     GxConfiguration();
 

@@ -3,7 +3,9 @@
 // level reach outside the bytes read.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,34 @@ TEST_F(PVRTest, CompressedAndUnknownFormatsAreRefused) {
         EXPECT_EQ(pvr->getFormat(), g2d::kGxTexture2DPixelFormat_RGBA8888);
     }
     pvr->release();
+}
+
+// BGRA8888 files load on desktop GL: the texels come out with red and blue in their places.
+TEST_F(PVRTest, BGRAFilesUploadWithTheirChannelsInPlace) {
+    ASSERT_TRUE(g2d::GxConfiguration::sharedConfiguration()->supportsBGRA8888());
+    vytest::TempDir dir;
+    // 2 x 2 pixels, each B, G, R, A in the file.
+    const std::vector<uint8_t> bgra = {0x10, 0x20, 0x30, 0xFF, 0x00, 0x00, 0xFF, 0x80,
+                                       0xFF, 0x00, 0x00, 0x40, 0x01, 0x02, 0x03, 0x04};
+    std::vector<uint8_t> v2 = pvrtest::v2(2, 2, 0x1A, 16);
+    std::vector<uint8_t> v3 = pvrtest::v3(2, 2, pvrtest::kBGRA8888, 1, 0, 16);
+    std::copy(bgra.begin(), bgra.end(), v2.begin() + 52);
+    std::copy(bgra.begin(), bgra.end(), v3.begin() + 52);
+    for (const auto& [name, bytes] : {std::pair<const char*, const std::vector<uint8_t>&>{"v2.pvr", v2}, {"v3.pvr", v3}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(vytest::writeFile(dir.file(name), bytes.data(), bytes.size()));
+        g2d::GxTexture2D* t = new g2d::GxTexture2D();
+        ASSERT_TRUE(t->initWithPVRFile(dir.file(name).c_str()));
+        EXPECT_EQ(t->getPixelFormat(), g2d::kGxTexture2DPixelFormat_RGBA8888);
+        std::vector<uint8_t> rgba(16);
+        glBindTexture(GL_TEXTURE_2D, t->getName());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        g2d::glStateInvalidate();
+        EXPECT_EQ(rgba, (std::vector<uint8_t>{0x30, 0x20, 0x10, 0xFF, 0xFF, 0x00, 0x00, 0x80,
+                                              0x00, 0x00, 0xFF, 0x40, 0x03, 0x02, 0x01, 0x04}));
+        t->release();
+    }
 }
 
 TEST_F(PVRTest, CraftedHeadersFailCleanly) {
