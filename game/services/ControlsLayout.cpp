@@ -97,7 +97,8 @@ bool contains(const LayoutRect& r, int32_t px, int32_t py) {
 
 }  // namespace
 
-ControlsLayout::ControlsLayout(const ControlsLayout& other) : items_(other.items_), texturesLoaded_(other.texturesLoaded_) {
+ControlsLayout::ControlsLayout(const ControlsLayout& other)
+    : items_(other.items_), texturesLoaded_(other.texturesLoaded_) {
     // Every file the other layout holds is cached: this only counts the new user.
     for (const std::string& file : other.heldTextures_) loadTexture(file);
     heldTextures_ = other.heldTextures_;

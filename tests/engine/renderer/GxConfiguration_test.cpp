@@ -50,7 +50,8 @@ TEST(GxConfigurationTest, DesktopVersionsFromTheVersionString) {
         {nullptr, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(g2d::GxConfiguration::isDesktopGLVersionAtLeast(c.version, 1, 2), c.atLeast12) << (c.version ? c.version : "null");
+        EXPECT_EQ(g2d::GxConfiguration::isDesktopGLVersionAtLeast(c.version, 1, 2), c.atLeast12)
+            << (c.version ? c.version : "null");
 }
 
 TEST(GxConfigurationTest, NoExtensionStringAnswersFalse) {

@@ -86,7 +86,8 @@ TEST_F(LayoutTextureTest, SharedTextureDrawsUntilItsLastLayoutUnloads) {
     const GLuint name = texture->getName();
     custom.unloadTextures();
     EXPECT_FALSE(glIsTexture(name));
-    EXPECT_EQ(out.take(), "Layout textures loaded\nLayout textures unloaded\nReleasing button.png\nLayout textures unloaded\n");
+    EXPECT_EQ(out.take(),
+              "Layout textures loaded\nLayout textures unloaded\nReleasing button.png\nLayout textures unloaded\n");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/director/GxConfiguration.h"
@@ -141,7 +141,8 @@ TEST_F(PVRTest, BGRAFilesUploadWithTheirChannelsInPlace) {
     std::vector<uint8_t> v3 = pvrtest::v3(2, 2, pvrtest::kBGRA8888, 1, 0, 16);
     std::copy(bgra.begin(), bgra.end(), v2.begin() + 52);
     std::copy(bgra.begin(), bgra.end(), v3.begin() + 52);
-    for (const auto& [name, bytes] : {std::pair<const char*, const std::vector<uint8_t>&>{"v2.pvr", v2}, {"v3.pvr", v3}}) {
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, const std::vector<uint8_t>&>{"v2.pvr", v2}, {"v3.pvr", v3}}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(vytest::writeFile(dir.file(name), bytes.data(), bytes.size()));
         g2d::GxTexture2D* t = new g2d::GxTexture2D();
