@@ -1,8 +1,6 @@
 // Sequel board: boot, reset and shutdown, and the operations the runner calls.
 #include "Emulator/boards/KorunSPIEmulator.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +12,6 @@
 #include "Emulator/runtime/NetplaySession.h"
 #include "engine/base/GxUserDefault.h"
 #include "game/services/SaveFiles.h"
-#include "game/services/TimeFunctions.h"
 
 // ---- The runner as the board sees it --------------------------------------------------------
 
@@ -315,12 +312,6 @@ void KorunSPIEmulator::runFrame(int render, int, int fillAudio) {
 void KorunSPIEmulator::render(uint16_t* pixels, int rowLength) {
     if (!board_ || !pixels) return;
     korunspi_render(board_, pixels, rowLength, board_->skip_render);
-}
-
-void KorunSPIEmulator::waitFrame(int, int, double startTime) {
-    double now = getTimeSeconds();
-    double until = startTime + 1.0 / 54.0;
-    if (now < until) usleep(useconds_t(int((until - now) * 1000.0)) * 1000);
 }
 
 bool KorunSPIEmulator::loadState(const unsigned char* data, int size, int, void* record) {
