@@ -310,7 +310,12 @@ void KorunSPIEmulator::runFrame(int render, int, int fillAudio) {
 }
 
 void KorunSPIEmulator::render(uint16_t* pixels, int rowLength) {
-    if (!board_ || !pixels) return;
+    if (!pixels || rowLength < 320) return;  // rows shorter than the picture cannot hold it
+    if (!board_) {
+        // A refused boot shows black rather than whatever the frame buffer held.
+        std::memset(pixels, 0, sizeof(uint16_t) * size_t(rowLength) * 240);
+        return;
+    }
     korunspi_render(board_, pixels, rowLength, board_->skip_render);
 }
 

@@ -196,10 +196,14 @@ TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
         KorunSPIEmulator refused;
         refused.init("vyfi4", 44100);
         EXPECT_FALSE(refused.isReady());
-        refused.runFrame(1, 0, 1);  // a refused board runs nothing and draws nothing
+        refused.runFrame(1, 0, 1);  // a refused board runs nothing
         uint16_t px = 7;
-        refused.render(&px, 1);
+        refused.render(&px, 1);  // a row too short for the picture is left alone
         EXPECT_EQ(px, 7);
+        // The frame it publishes is black, not what the frame buffer held before.
+        std::vector<uint16_t> stale(size_t(330) * 240, 0x1234);
+        refused.render(stale.data(), 330);
+        EXPECT_EQ(std::count(stale.begin(), stale.end(), 0), std::ptrdiff_t(stale.size()));
     }
     KorunSPIEmulator e;
     e.init("vyjet", 44100);
