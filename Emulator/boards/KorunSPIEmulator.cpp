@@ -154,6 +154,9 @@ bool korunspi_init(korunspi_board* b, const char* name) {
     auto* audio = new AudioSystemSDLMixer<short>();
     ymf271_state* chip = &b->ymf271;
     audio->init(44100, 2, 816, [chip](int count, short* out) { ymf271_update(chip, count, out); });
+    // The chip renders 816 sample frames every frame (44,064 a second at 54 frames a second);
+    // the output stretches them to the device's 44,100 instead of asking the chip for more.
+    audio->lockToFrameRate(54.0f);
     b->audio = audio;
     b->audio_owned = 1;
     korunspi_flag.game_over_sent = 0;

@@ -12,6 +12,7 @@
 
 #include "Emulator/boards/KorunSPIEmulator.h"
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"
 #include "tests/support/TestSupport.h"
 
@@ -196,8 +197,11 @@ TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
         writeSet();
         if (c.file) {
             std::string path = folder + "/vyfi" + c.file;
-            if (c.shortened) ASSERT_EQ(::truncate(path.c_str(), 100), 0);
-            else ASSERT_EQ(std::remove(path.c_str()), 0);
+            if (c.shortened) {
+                ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+            } else {
+                ASSERT_EQ(std::remove(path.c_str()), 0);
+            }
         }
         AppConfig::getInstance()->setGameId(c.gameId);
         korunspi_board* b = new korunspi_board();
@@ -207,7 +211,9 @@ TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
         if (c.message) {
             EXPECT_FALSE(booted);
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
-            if (!c.shortened) EXPECT_NE(out.find("(in " + folder + ")"), std::string::npos) << out;
+            if (!c.shortened) {
+                EXPECT_NE(out.find("(in " + folder + ")"), std::string::npos) << out;
+            }
             EXPECT_EQ(out.find("()"), std::string::npos) << out;
             EXPECT_EQ(out.find("cannot open \n"), std::string::npos) << out;
             EXPECT_TRUE(korunspi_rom.program.empty());
@@ -249,6 +255,9 @@ TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
     EXPECT_EQ(e.getWidth(), 320);
     EXPECT_EQ(e.getHeight(), 240);
     EXPECT_FLOAT_EQ(e.getFrameRate(), 54.0f);
+    // The output is locked to the frame rate: the chip renders one frame's worth every frame.
+    ASSERT_NE(e.board()->audio, nullptr);
+    EXPECT_FLOAT_EQ(e.board()->audio->lockedFrameRate(), 54.0f);
     for (int i = 0; i < 5; ++i) e.runFrame(i == 4, 0, 1);
     std::vector<uint16_t> frame(320 * 240, 0);
     e.render(frame.data(), 320);
