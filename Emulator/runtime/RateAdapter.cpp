@@ -30,14 +30,14 @@ int RateAdapter::process(const int16_t* in, int frames, int level, int16_t* out,
     const int ch = channels_;
     int written = 0;
 
-    // A ring found empty has run dry (or the output was just started or reset): a lead of
-    // silence up to the target gives the device a margin again, instead of the next block
+    // A ring found (nearly) empty has run dry, or the output was just started or reset: a lead
+    // of silence up to the target gives the device its margin again, instead of the next block
     // being drained at once and every later one arriving just too late.
     if (level * 16 < target_) {
         int pad = target_ - level;
         if (pad > maxOut) pad = maxOut;
-        std::memset(out, 0, sizeof(int16_t) * size_t(pad) * size_t(ch));
-        written = pad;
+        if (pad > 0) std::memset(out, 0, sizeof(int16_t) * size_t(pad) * size_t(ch));
+        written = pad > 0 ? pad : 0;
         average_ = double(target_);
     } else if (average_ < 0.0) {
         average_ = double(level);
