@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Emulator/boards/KorunSPIBoard.h"
 #include "Emulator/boards/KorunSPIEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // Monotonic time at which the runner's frame count first reaches n (polled every 0.2 ms, so
-// the window's ends are exact to well under 1% of three seconds).
+// the window's ends are exact to well under 1% of four seconds).
 double timeOfFrame(Emulator* e, int n, double timeout) {
     double until = EmulatorBase::monotonicSeconds() + timeout;
     while (EmulatorBase::monotonicSeconds() < until) {
@@ -29,12 +30,15 @@ TEST(KorunSPIPacing, StandInSetRunsAtFiftyFourFramesPerSecond) {
     static KorunSPIEmulator board;  // the runner never deletes its board
     std::string out;
     double t0, t1;
-    const int first = 10, last = first + 3 * 54;
+    const int first = 10, last = first + 4 * 54;
     Emulator* e = Emulator::getInstance();
     {
         vytest::StdoutCapture cap;
         Emulator::Boot(&board, "vyfi");
         ASSERT_TRUE(board.isReady());
+        // The demo's game over would stop the runner after a few seconds; told that it was sent
+        // already, the watcher lets the run go on whatever the demo's length.
+        korunspi_flag.game_over_sent = 1;
         NetplaySession::getInstance()->startSingleplayer();
         Emulator::RunLevel();
         t0 = timeOfFrame(e, first, 5.0);
