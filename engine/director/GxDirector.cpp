@@ -2,6 +2,7 @@
 
 #include "engine/mxmath/mxmath.h"
 #include "engine/renderer/GxGLStateCache.h"
+#include "engine/scene/GxScheduler.h"
 
 namespace g2d {
 
@@ -20,13 +21,15 @@ GxDirector* GxDirector::sharedDirector() {
 }
 
 GxDirector::GxDirector()
-    : m_obWinSizeInPoints(0.0f, 0.0f),
+    : m_pScheduler(nullptr),
+      m_obWinSizeInPoints(0.0f, 0.0f),
       m_fContentScaleFactor(1.0f),
       m_uTotalFrames(0),
       m_dAnimationInterval(1.0 / 60),
       m_eProjection(kGxDirectorProjection3D) {}
 
 GxDirector::~GxDirector() {
+    if (m_pScheduler) m_pScheduler->release();
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
 }
 
@@ -36,7 +39,15 @@ bool GxDirector::init() {
     m_uTotalFrames = 0;
     m_obWinSizeInPoints = GxSize(0.0f, 0.0f);
     m_fContentScaleFactor = 1.0f;
+    m_pScheduler = new GxScheduler();
     return true;
+}
+
+void GxDirector::setScheduler(GxScheduler* scheduler) {
+    if (m_pScheduler == scheduler) return;
+    if (scheduler) scheduler->retain();
+    if (m_pScheduler) m_pScheduler->release();
+    m_pScheduler = scheduler;
 }
 
 void GxDirector::setContentScaleFactor(float scaleFactor) { m_fContentScaleFactor = scaleFactor; }

@@ -11,6 +11,7 @@
 namespace g2d {
 
 class GxEGLViewProtocol;
+class GxScheduler;
 
 enum GxDirectorProjection {
     kGxDirectorProjection2D = 0,
@@ -25,6 +26,9 @@ public:
     GxDirector();
     ~GxDirector() override;
     bool init();
+
+    virtual GxScheduler* getScheduler() { return m_pScheduler; }
+    virtual void setScheduler(GxScheduler* scheduler);
 
     float getContentScaleFactor() const { return m_fContentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
@@ -44,6 +48,7 @@ public:
     float getZEye() const;
 
 protected:
+    GxScheduler* m_pScheduler;
     GxSize m_obWinSizeInPoints;
     float m_fContentScaleFactor;
     uint32_t m_uTotalFrames;
