@@ -1,5 +1,6 @@
 #include "engine/director/GxDirector.h"
 
+#include "engine/actions/GxActionManager.h"
 #include "engine/mxmath/mxmath.h"
 #include "engine/renderer/GxGLStateCache.h"
 #include "engine/scene/GxScheduler.h"
@@ -22,6 +23,7 @@ GxDirector* GxDirector::sharedDirector() {
 
 GxDirector::GxDirector()
     : m_pScheduler(nullptr),
+      m_pActionManager(nullptr),
       m_obWinSizeInPoints(0.0f, 0.0f),
       m_fContentScaleFactor(1.0f),
       m_uTotalFrames(0),
@@ -30,6 +32,7 @@ GxDirector::GxDirector()
 
 GxDirector::~GxDirector() {
     if (m_pScheduler) m_pScheduler->release();
+    if (m_pActionManager) m_pActionManager->release();
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
 }
 
@@ -40,7 +43,16 @@ bool GxDirector::init() {
     m_obWinSizeInPoints = GxSize(0.0f, 0.0f);
     m_fContentScaleFactor = 1.0f;
     m_pScheduler = new GxScheduler();
+    m_pActionManager = new GxActionManager();
+    m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kGxPrioritySystem, false);
     return true;
+}
+
+void GxDirector::setActionManager(GxActionManager* actionManager) {
+    if (m_pActionManager == actionManager) return;
+    if (actionManager) actionManager->retain();
+    if (m_pActionManager) m_pActionManager->release();
+    m_pActionManager = actionManager;
 }
 
 void GxDirector::setScheduler(GxScheduler* scheduler) {

@@ -12,6 +12,7 @@ namespace g2d {
 
 class GxEGLViewProtocol;
 class GxScheduler;
+class GxActionManager;
 
 enum GxDirectorProjection {
     kGxDirectorProjection2D = 0,
@@ -29,6 +30,8 @@ public:
 
     virtual GxScheduler* getScheduler() { return m_pScheduler; }
     virtual void setScheduler(GxScheduler* scheduler);
+    virtual GxActionManager* getActionManager() { return m_pActionManager; }
+    virtual void setActionManager(GxActionManager* actionManager);
 
     float getContentScaleFactor() const { return m_fContentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
@@ -49,6 +52,7 @@ public:
 
 protected:
     GxScheduler* m_pScheduler;
+    GxActionManager* m_pActionManager;
     GxSize m_obWinSizeInPoints;
     float m_fContentScaleFactor;
     uint32_t m_uTotalFrames;

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actions/GxActionInterval.h"
+#include "engine/scene/GxNode.h"
+
 namespace vytest {
 
 struct EngineEvent {
@@ -85,6 +88,69 @@ public:
     EventLog* log() const { return log_; }
 
     Hook onUpdate, onTick, onTock, onTack;
+
+private:
+    EventLog* log_;
+    std::string name_;
+};
+
+using RecordingNode = Recording<g2d::GxNode>;
+
+// An interval action that logs its start ("<name>.start"), each update ("<name>.update", the
+// progress t), its stop ("<name>.stop") and its destruction ("<name>.destroyed"). onUpdate runs
+// after an update is logged, inside the action manager's step. Copies are named "<name>'".
+class RecordingAction : public g2d::GxActionInterval {
+public:
+    using Hook = std::function<void(RecordingAction*, float)>;
+
+    RecordingAction(EventLog* log, std::string name, float duration) : log_(log), name_(std::move(name))
+    {
+        initWithDuration(duration);
+    }
+    ~RecordingAction() override { log_->add(name_ + ".destroyed"); }
+
+    // Autoreleased, like every create operation.
+    static RecordingAction* create(EventLog* log, std::string name, float duration)
+    {
+        RecordingAction* action = new RecordingAction(log, std::move(name), duration);
+        action->autorelease();
+        return action;
+    }
+
+    g2d::GxObject* copyWithZone(g2d::GxZone* zone) override
+    {
+        g2d::GxZone* newZone = nullptr;
+        RecordingAction* copy = nullptr;
+        if (zone && zone->m_pCopyObject) {
+            copy = static_cast<RecordingAction*>(zone->m_pCopyObject);
+        } else {
+            copy = new RecordingAction(log_, name_ + "'", m_fDuration);
+            zone = newZone = new g2d::GxZone(copy);
+        }
+        g2d::GxActionInterval::copyWithZone(zone);
+        delete newZone;
+        return copy;
+    }
+    void startWithTarget(g2d::GxNode* target) override
+    {
+        g2d::GxActionInterval::startWithTarget(target);
+        log_->add(name_ + ".start");
+    }
+    void update(float t) override
+    {
+        log_->add(name_ + ".update", t);
+        if (onUpdate)
+            onUpdate(this, t);
+    }
+    void stop() override
+    {
+        log_->add(name_ + ".stop");
+        g2d::GxActionInterval::stop();
+    }
+
+    const std::string& name() const { return name_; }
+
+    Hook onUpdate;
 
 private:
     EventLog* log_;
