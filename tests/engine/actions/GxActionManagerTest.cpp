@@ -60,6 +60,20 @@ TEST_F(ActionTest, AnActionRemovingItselfIsReleasedAfterItsStepWithoutStop)
     EXPECT_EQ(n->numberOfRunningActions(), 2u);
 }
 
+TEST_F(ActionTest, TheFirstActionRemovingItselfDoesNotSkipTheNext)
+{
+    // The walk's index wraps below 0 and comes back to the action that moved into place 0.
+    RecordingNode* n = node("n");
+    RecordingAction* a = static_cast<RecordingAction*>(n->runAction(action("a")));
+    n->runAction(action("b"));
+    a->onUpdate = [n](RecordingAction* self, float) { n->stopAction(self); };
+    drain();
+    log.clear();
+    frame(0.1f);
+    frame(0.1f);
+    EXPECT_EQ(log.texts(), Texts({"a.update", "a.destroyed", "b.update", "b.update"}));
+}
+
 TEST_F(ActionTest, RemovingAllActionsOfItsOwnNodeEndsTheWalkForThatNode)
 {
     RecordingNode* n = new RecordingNode(&log, "n");  // held only by the manager below

@@ -84,6 +84,8 @@ TEST_F(SchedulerTest, TimersFireOnTheUpdatesOfTheTable)
          {1.2f, 1.2f, 1.2f}, false},
         {"1 s, repeat 2, delay 0.5 s at 0.25 s", 1.0f, 2, 0.5f, std::vector<float>(16, 0.25f), {3, 7, 11},
          {0.5f, 1.0f, 1.0f}, true},
+        // However large the delta, at most one call per update; the excess is dropped.
+        {"0.5 s forever at 5 s", 0.5f, g2d::kGxRepeatForever, 0.0f, {5.0f, 5.0f, 5.0f}, {2, 3}, {5.0f, 5.0f}, false},
         // Interval 0 without delay fires on every update after the first.
         {"0 s forever", 0.0f, g2d::kGxRepeatForever, 0.0f, {0.1f, 0.2f, 0.3f}, {2, 3}, {0.2f, 0.3f}, false},
     };
