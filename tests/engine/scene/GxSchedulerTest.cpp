@@ -144,6 +144,19 @@ TEST_F(SchedulerTest, OneShotRequestedDuringAFrameFiresInTheNextOrTheOneAfter)
     EXPECT_EQ(fresh->retainCount(), 1u);  // its only timer went, and its entry with it
 }
 
+TEST_F(SchedulerTest, OneShotRequestedAfterAnUpdateFiresTwoUpdatesLater)
+{
+    Target* t = make("t");
+    run(1, 0.1f);  // the update of frame 1
+    sched->scheduleSelector(schedule_selector(Target::tick), t, 0.0f, 0, 0.0f, false);
+    run(3, 0.2f);
+    std::vector<vytest::EngineEvent> fired = log.find("t.tick");
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].frame, 3);
+    EXPECT_FLOAT_EQ(fired[0].value, 0.2f);
+    EXPECT_EQ(t->retainCount(), 1u);
+}
+
 TEST_F(SchedulerTest, SchedulingTheSameSelectorAgainOnlyChangesTheInterval)
 {
     Target* t = make("t");
