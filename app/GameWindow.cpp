@@ -237,7 +237,15 @@ void GameWindow::bootGame() {
     e->releaseShaders();
     e->initShaders();
 
-    // A power-of-two texture, its top-left board-sized corner replaced by each new frame.
+    // A power-of-two texture, its top-left board-sized corner replaced by each new frame. A game
+    // started again keeps it, so the last picture stays until the new board's first frame.
+    const bool keepTexture = gameTexture_ && gameTexture_->getContentSizeInPixels().width == (float)boardWidth_ &&
+                             gameTexture_->getContentSizeInPixels().height == (float)boardHeight_;
+    if (!keepTexture) createGameTexture();
+    if (!board->isReady()) std::printf("The %s ROM set could not be loaded; nothing to run\n", game.romSet);
+}
+
+void GameWindow::createGameTexture() {
     if (gameTexture_) gameTexture_->release();
     gameTexture_ = nullptr;
     const int tw = Emulator::nextPowerOfTwo(boardWidth_), th = Emulator::nextPowerOfTwo(boardHeight_);
@@ -252,7 +260,6 @@ void GameWindow::bootGame() {
     } else {
         gameTexture_->setAliasTexParameters();
     }
-    if (!board->isReady()) std::printf("The %s ROM set could not be loaded; nothing to run\n", game.romSet);
 }
 
 void GameWindow::computeScreenRect() {

@@ -50,6 +50,7 @@ public:
 private:
     void pushScriptedEvents(int tick);
     void bootGame();
+    void createGameTexture();
     void computeScreenRect();
     void handleKey(int sdlKey, bool pressed);
     void drawFrame();
