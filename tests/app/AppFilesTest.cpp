@@ -44,6 +44,7 @@ class AppFilesTest : public ::testing::TestWithParam<int> {};
 TEST_P(AppFilesTest, EveryResourceADefaultRunAsksForExists) {
     if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     if (!have("strace")) GTEST_SKIP() << "strace is not installed (scripts/setup-debian.sh installs it)";
+    if (std::system("strace -qq -o /dev/null true > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace may not trace here";
     g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", GetParam());
     g2d::GxUserDefault::sharedUserDefault()->flush();
     TempDir dir;
