@@ -1,11 +1,11 @@
 #include "engine/input/GxTouchDispatcher.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/base/GxArray.h"
 #include "engine/base/GxPlainArray.h"
 #include "engine/base/GxSet.h"
+#include "engine/input/GxHandlerSnapshot.h"
 #include "engine/input/GxStandardTouchHandler.h"
 #include "engine/input/GxTargetedTouchHandler.h"
 #include "engine/input/GxTouch.h"
@@ -13,26 +13,6 @@
 namespace g2d {
 
 namespace {
-
-// The objects of a container as they were when a walk started, each kept alive until the walk is
-// over, so that whatever a called delegate changes cannot pull an element from under the walk.
-class Snapshot {
-public:
-    template <class It>
-    Snapshot(It begin, It end) {
-        for (It it = begin; it != end && *it; ++it) {
-            (*it)->retain();
-            objects_.push_back(*it);
-        }
-    }
-    ~Snapshot() {
-        for (GxObject* object : objects_) object->release();
-    }
-    const std::vector<GxObject*>& objects() const { return objects_; }
-
-private:
-    std::vector<GxObject*> objects_;
-};
 
 GxObject** begin(GxArray* array) { return array->data()->elements; }
 GxObject** end(GxArray* array) { return array->data()->elements + array->count(); }
@@ -214,10 +194,10 @@ void GxTouchDispatcher::touches(GxSet* touches, GxEvent* event, unsigned int ind
     const int32_t type = m_nMessageTypes[index];
 
     if (targetedCount > 0) {
-        const Snapshot touchList(touches->begin(), touches->end());
+        const GxHandlerSnapshot touchList(touches->begin(), touches->end());
         for (GxObject* object : touchList.objects()) {
             GxTouch* touch = static_cast<GxTouch*>(object);
-            const Snapshot handlers(begin(m_pTargetedHandlers), end(m_pTargetedHandlers));
+            const GxHandlerSnapshot handlers(m_pTargetedHandlers);
             for (GxObject* h : handlers.objects()) {
                 GxTargetedTouchHandler* handler = static_cast<GxTargetedTouchHandler*>(h);
                 GxTouchDelegate* delegate = handler->getDelegate();
@@ -253,7 +233,7 @@ void GxTouchDispatcher::touches(GxSet* touches, GxEvent* event, unsigned int ind
     }
 
     if (standardCount > 0 && remaining->count() > 0) {
-        const Snapshot handlers(begin(m_pStandardHandlers), end(m_pStandardHandlers));
+        const GxHandlerSnapshot handlers(m_pStandardHandlers);
         for (GxObject* h : handlers.objects()) {
             GxTouchDelegate* delegate = static_cast<GxTouchHandler*>(h)->getDelegate();
             switch (type) {
