@@ -11,6 +11,10 @@ namespace g2d {
 
 class GxArray;
 
+// Posted when the application comes back to the foreground; texture atlases rebuild their GL
+// buffers on it.
+constexpr const char kGxEventComeToForeground[] = "event_come_to_foreground";
+
 // A member function of the target's class that takes the posted (or observed) object.
 typedef void (GxObject::*NotificationSelector)(GxObject*);
 
