@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -215,13 +216,19 @@ bool ScreenPresenter::loadShader(const char* fileName, unsigned type, unsigned* 
         std::printf("Failed to load shader: %s\n", fileName);
         return false;
     }
+    // Read to the end rather than trusting a size from seeking: a folder opens too, and seeking to
+    // its end gives a size no buffer can take. Its read fails, as does one of a file with I/O
+    // errors; either is a failed read.
     std::vector<char> source;
-    bool readOk = std::fseek(file, 0, SEEK_END) == 0;
-    long size = readOk ? std::ftell(file) : -1;
-    readOk = readOk && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (readOk) {
-        source.resize((size_t)size + 1, '\0');
-        readOk = std::fread(source.data(), 1, (size_t)size, file) == (size_t)size;
+    bool readOk = true;
+    try {
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) source.insert(source.end(), chunk, chunk + n);
+        readOk = !std::ferror(file);
+        source.push_back('\0');
+    } catch (const std::bad_alloc&) {
+        readOk = false;
     }
     std::fclose(file);
     if (!readOk) {

@@ -43,12 +43,7 @@ GxFileUtils::~GxFileUtils() {
 }
 
 uint32_t GxFileUtils::getClassTypeInfo() {
-    static const uint32_t id = [] {
-        uint32_t h = 0;
-        for (const char* p = typeid(GxFileUtils).name(); *p; ++p)
-            h = (h * 16777619u) ^ (uint32_t(std::toupper((unsigned char)*p)) & 0xFF);
-        return h;
-    }();
+    static const uint32_t id = gxTypeNameHash(typeid(GxFileUtils).name());
     return id;
 }
 

@@ -1,16 +1,27 @@
-// The director: the one object that knows the window, the frame count and the projection. The
-// scene graph adds its scenes, scheduler and main loop here; the renderer reads only the values
-// below. Main thread only.
+// The director: the one object that runs the engine. It owns the scheduler, the action manager,
+// the input dispatchers and the scene stack, knows the window, the frame count and the projection,
+// and is reached everywhere through sharedDirector. Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/base/GxGeometry.h"
 #include "engine/base/GxObject.h"
+#include "engine/base/GxTime.h"
+#include "engine/base/TypeInfo.h"
 
 namespace g2d {
 
+class GxAccelerometer;
+class GxActionManager;
+class GxArray;
+class GxEGLView;
 class GxEGLViewProtocol;
+class GxKeyboardDispatcher;
+class GxKeypadDispatcher;
+class GxNode;
+class GxScheduler;
+class GxTouchDispatcher;
 
 enum GxDirectorProjection {
     kGxDirectorProjection2D = 0,
@@ -18,13 +29,48 @@ enum GxDirectorProjection {
     kGxDirectorProjectionCustom = 2,
 };
 
-class GxDirector : public GxObject {
+// Applies the custom projection; nothing in the program installs one.
+class GxProjectionDelegate {
 public:
+    virtual ~GxProjectionDelegate() {}
+    virtual void applyProjection() = 0;
+};
+
+class GxDirector : public GxObject, public TypeInfo {
+public:
+    // Creates the director (a GxDisplayLinkDirector) on first use; never null.
     static GxDirector* sharedDirector();
 
     GxDirector();
     ~GxDirector() override;
-    bool init();
+    // Sets the fields, creates the owned services (the scheduler, then the action manager, which
+    // it registers for per-frame update at the lowest priority, then the dispatchers and the
+    // accelerometer) and pushes an autorelease pool. Always true.
+    virtual bool init();
+    // Hash of the class's type name, computed once.
+    uint32_t getClassTypeInfo() override;
+
+    // The animation operations belong to the concrete director; these do only the bookkeeping.
+    virtual void setAnimationInterval(double interval) { m_dAnimationInterval = interval; }
+    virtual void stopAnimation() {}
+    virtual void startAnimation() {}
+    virtual void mainLoop() {}
+
+    // Setters of the reference-counted services retain the new one and release the old one.
+    virtual GxScheduler* getScheduler() { return m_pScheduler; }
+    virtual void setScheduler(GxScheduler* scheduler);
+    virtual GxActionManager* getActionManager() { return m_pActionManager; }
+    virtual void setActionManager(GxActionManager* actionManager);
+    virtual GxTouchDispatcher* getTouchDispatcher() { return m_pTouchDispatcher; }
+    virtual void setTouchDispatcher(GxTouchDispatcher* touchDispatcher);
+    virtual GxKeypadDispatcher* getKeypadDispatcher() { return m_pKeypadDispatcher; }
+    virtual void setKeypadDispatcher(GxKeypadDispatcher* keypadDispatcher);
+    virtual GxKeyboardDispatcher* getKeyboardDispatcher() { return m_pKeyboardDispatcher; }
+    virtual void setKeyboardDispatcher(GxKeyboardDispatcher* keyboardDispatcher);
+    // The director owns the accelerometer outright: a new one replaces (deletes) the old one.
+    virtual GxAccelerometer* getAccelerometer() { return m_pAccelerometer; }
+    virtual void setAccelerometer(GxAccelerometer* accelerometer);
+    virtual float getDeltaTime() { return m_fDeltaTime; }
 
     float getContentScaleFactor() const { return m_fContentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
@@ -35,7 +81,16 @@ public:
 
     uint32_t getTotalFrames() const { return m_uTotalFrames; }
     double getAnimationInterval() const { return m_dAnimationInterval; }
-    void setAnimationInterval(double interval) { m_dAnimationInterval = interval; }
+    void setNextDeltaTimeZero(bool nextDeltaTimeZero) { m_bNextDeltaTimeZero = nextDeltaTimeZero; }
+    bool isSendCleanupToScene() const { return m_bSendCleanupToScene; }
+    GxNode* getRunningScene() const { return m_pRunningScene; }
+    GxEGLView* getOpenGLView() const { return m_pobOpenGLView; }
+
+    GxNode* getNotificationNode() const { return m_pNotificationNode; }
+    // Takes the new node's reference before dropping the old one's, so setting the same node is safe.
+    void setNotificationNode(GxNode* node);
+    GxProjectionDelegate* getProjectionDelegate() const { return m_pProjectionDelegate; }
+    void setProjectionDelegate(GxProjectionDelegate* delegate) { m_pProjectionDelegate = delegate; }
 
     GxDirectorProjection getProjection() const { return m_eProjection; }
     void setProjection(GxDirectorProjection projection);
@@ -44,11 +99,39 @@ public:
     float getZEye() const;
 
 protected:
+    GxScheduler* m_pScheduler;
+    GxActionManager* m_pActionManager;
+    GxTouchDispatcher* m_pTouchDispatcher;
+    GxKeypadDispatcher* m_pKeypadDispatcher;
+    GxKeyboardDispatcher* m_pKeyboardDispatcher;
+    GxAccelerometer* m_pAccelerometer;
+    float m_fDeltaTime;
+    bool m_bPurgeDirectorInNextLoop;
+    GxEGLView* m_pobOpenGLView;
+    double m_dAnimationInterval;
+    double m_dOldAnimationInterval;
+    bool m_bDisplayStats;
+    float m_fAccumDt;
+    float m_fFrameRate;
+    GxNode* m_pFPSLabel;
+    GxNode* m_pSPFLabel;
+    GxNode* m_pDrawsLabel;
+    bool m_bPaused;
+    uint32_t m_uTotalFrames;
+    uint32_t m_uFrames;
+    float m_fSecondsPerFrame;
+    GxNode* m_pRunningScene;
+    GxNode* m_pNextScene;  // held by the scene stack
+    bool m_bSendCleanupToScene;
+    GxArray* m_pobScenesStack;
+    GxTimeValue* m_pLastUpdate;
+    bool m_bNextDeltaTimeZero;
+    GxDirectorProjection m_eProjection;
     GxSize m_obWinSizeInPoints;
     float m_fContentScaleFactor;
-    uint32_t m_uTotalFrames;
-    double m_dAnimationInterval;
-    GxDirectorProjection m_eProjection;
+    char* m_pszFPS;
+    GxNode* m_pNotificationNode;
+    GxProjectionDelegate* m_pProjectionDelegate;
 
     // The view adapter writes the window size itself.
     friend class GxEGLViewProtocol;

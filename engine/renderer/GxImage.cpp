@@ -62,17 +62,16 @@ bool GxImage::initWithWebpData(const void* data, int length) {
     if (config.input.width > 0xffff || config.input.height > 0xffff) return false;
     if (uint64_t(config.input.width) * uint64_t(config.input.height) > kGxImageMaxPixels) return false;
 
+    const size_t stride = static_cast<size_t>(config.input.width) * 4;
+    const size_t bufferSize = stride * static_cast<size_t>(config.input.height);
+    unsigned char* buffer = new (std::nothrow) unsigned char[bufferSize];
+    if (!buffer) return false;  // nothing taken yet: the previous picture stays
     m_nBitsPerComponent = 8;
     m_nWidth = static_cast<uint16_t>(config.input.width);
     m_nHeight = static_cast<uint16_t>(config.input.height);
     m_bHasAlpha = true;
-
-    const size_t stride = static_cast<size_t>(m_nWidth) * 4;
-    const size_t bufferSize = stride * m_nHeight;
-    unsigned char* buffer = new (std::nothrow) unsigned char[bufferSize];
     delete[] m_pData;
     m_pData = nullptr;
-    if (!buffer) return false;
 
     config.output.colorspace = MODE_RGBA;
     config.output.u.RGBA.rgba = buffer;
@@ -82,6 +81,8 @@ bool GxImage::initWithWebpData(const void* data, int length) {
     if (WebPDecode(bytes, static_cast<size_t>(length), &config) != VP8_STATUS_OK) {
         WebPFreeDecBuffer(&config.output);
         delete[] buffer;
+        // The sizes were already taken: with no pixels the image must describe none.
+        m_nWidth = m_nHeight = 0;
         return false;
     }
     WebPFreeDecBuffer(&config.output);

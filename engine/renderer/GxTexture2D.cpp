@@ -78,6 +78,7 @@ int GxTexture2D::unpackAlignmentFor(GxTexturePixelFormat format, unsigned int pi
 
 bool GxTexture2D::initWithData(const void* data, GxTexturePixelFormat pixelFormat, unsigned int pixelsWide,
                                unsigned int pixelsHigh, const GxSize& contentSize) {
+    if (!GxConfiguration::sharedConfiguration()->fitsMaxTextureSize(pixelsWide, pixelsHigh)) return false;
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(pixelFormat, pixelsWide, pixelsHigh));
     glGenTextures(1, &m_uName);
     glStateBindTexture2D(m_uName);
@@ -104,10 +105,8 @@ bool GxTexture2D::initWithData(const void* data, GxTexturePixelFormat pixelForma
 
 bool GxTexture2D::initWithImage(GxImage* image) {
     if (!image) return false;
-    const int maxTextureSize = GxConfiguration::sharedConfiguration()->getMaxTextureSize();
     const unsigned int width = image->getWidth(), height = image->getHeight();
-    if (width > static_cast<unsigned int>(maxTextureSize) || height > static_cast<unsigned int>(maxTextureSize))
-        return false;
+    if (!GxConfiguration::sharedConfiguration()->fitsMaxTextureSize(width, height)) return false;
     const unsigned char* data = image->getData();
     if (!data) return false;
     const bool hasAlpha = image->hasAlpha();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -60,6 +61,15 @@ const unsigned int kHeaderLength = 52;
 uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32; }
 bool isPowerOfTwo(uint32_t v) { return v && (v & (v - 1)) == 0; }
+
+// Bytes of width x height pixels. Sides of up to 2^32 - 1 make a product that wraps even in 64
+// bits once multiplied by the pixel size: such a size saturates, and no data can hold it.
+uint64_t pixelBytes(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
+    const uint64_t pixels = uint64_t(width) * height;  // below 2^64
+    const uint64_t bytesPerPixel = bitsPerPixel / 8;   // every row of the table is whole bytes
+    if (bytesPerPixel && pixels > UINT64_MAX / bytesPerPixel) return UINT64_MAX;
+    return pixels * bytesPerPixel;
+}
 uint32_t half(uint32_t v) { return std::max<uint32_t>(v >> 1, 1); }
 
 }  // namespace
@@ -84,7 +94,7 @@ bool GxTexturePVR::addLevel(const unsigned char* data, uint64_t dataEnd, uint64_
                             uint32_t width, uint32_t height) {
     if (m_uNumberOfMipmaps >= kGxPVRMipmapMax) return false;
     // The upload reads width x height pixels of the level: they must all be there.
-    const uint64_t needed = uint64_t(width) * height * m_pPixelFormatInfo->bpp / 8;
+    const uint64_t needed = pixelBytes(width, height, m_pPixelFormatInfo->bpp);
     if (offset > dataEnd || length > dataEnd - offset || length < needed) return false;
     m_asMipmaps[m_uNumberOfMipmaps].address = data + offset;
     m_asMipmaps[m_uNumberOfMipmaps].len = static_cast<uint32_t>(length);
@@ -119,7 +129,7 @@ bool GxTexturePVR::unpackPVRv2Data(const unsigned char* data, unsigned int len) 
         if (match->row == kBGRA8888 && !configuration->supportsBGRA8888()) return false;
         // More levels than a texture can hold: the rest of the data is not used.
         if (m_uNumberOfMipmaps == kGxPVRMipmapMax) break;
-        const uint64_t size = uint64_t(std::max<uint32_t>(w, 2)) * std::max<uint32_t>(h, 2) * m_pPixelFormatInfo->bpp / 8;
+        const uint64_t size = pixelBytes(std::max<uint32_t>(w, 2), std::max<uint32_t>(h, 2), m_pPixelFormatInfo->bpp);
         const uint64_t length = std::min<uint64_t>(size, dataLength - offset);
         if (!addLevel(data, end, kHeaderLength + offset, length, w, h)) return false;
         offset += length;
@@ -152,7 +162,7 @@ bool GxTexturePVR::unpackPVRv3Data(const unsigned char* data, unsigned int len) 
     uint32_t w = width, h = height;
     for (uint32_t i = 0; i < levels; ++i) {
         if (match->row == kBGRA8888 && !configuration->supportsBGRA8888()) return false;
-        const uint64_t size = uint64_t(std::max<uint32_t>(w, 2)) * std::max<uint32_t>(h, 2) * m_pPixelFormatInfo->bpp / 8;
+        const uint64_t size = pixelBytes(std::max<uint32_t>(w, 2), std::max<uint32_t>(h, 2), m_pPixelFormatInfo->bpp);
         const uint64_t length = std::min<uint64_t>(size, len - offset);
         if (!addLevel(data, len, offset, length, w, h)) return false;
         offset += length;
@@ -165,6 +175,7 @@ bool GxTexturePVR::unpackPVRv3Data(const unsigned char* data, unsigned int len) 
 
 bool GxTexturePVR::createGLTexture() {
     if (m_uNumberOfMipmaps == 0 || !m_pPixelFormatInfo) return false;
+    if (!GxConfiguration::sharedConfiguration()->fitsMaxTextureSize(m_uWidth, m_uHeight)) return false;
     uint32_t w = m_uWidth, h = m_uHeight;
     if (m_uName) glStateDeleteTexture(m_uName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -13,8 +13,14 @@
 
 namespace {
 
-std::map<std::string, ZelGxTexture2D*>& layoutTextureCache() {
-    static std::map<std::string, ZelGxTexture2D*> cache;
+// One entry per file: the texture and the number of uses that layouts hold of it.
+struct CachedTexture {
+    ZelGxTexture2D* texture;
+    int users;
+};
+
+std::map<std::string, CachedTexture>& layoutTextureCache() {
+    static std::map<std::string, CachedTexture> cache;
     return cache;
 }
 
@@ -31,6 +37,54 @@ int16_t parseCoordinate(const std::string& text) {
     return static_cast<int16_t>(static_cast<int>(v));
 }
 
+// Attribute text inside double quotes: markup characters become references, and so do the
+// white-space characters an XML reader would otherwise turn into plain spaces.
+std::string escapeAttribute(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// A CDATA section ends at the first "]]>": one inside the text is split across two sections,
+// which a reader joins again.
+std::string cdata(const std::string& text) {
+    std::string out = "<![CDATA[";
+    size_t from = 0;
+    for (size_t at; (at = text.find("]]>", from)) != std::string::npos; from = at + 2) {
+        out.append(text, from, at + 2 - from);
+        out += "]]><![CDATA[";
+    }
+    out.append(text, from, std::string::npos);
+    out += "]]>";
+    return out;
+}
+
+// Layout texture names are relative to the resource folders; the custom layout is a file the
+// user can edit, so a name must not lead out of them.
+bool staysInsideResources(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string rectAttributes(const LayoutRect& r) {
     char buf[96];
     std::snprintf(buf, sizeof buf, " x=\"%d\" y=\"%d\" w=\"%d\" h=\"%d\" />", r.x, r.y, r.w, r.h);
@@ -42,6 +96,30 @@ bool contains(const LayoutRect& r, int32_t px, int32_t py) {
 }
 
 }  // namespace
+
+ControlsLayout::ControlsLayout(const ControlsLayout& other)
+    : items_(other.items_), texturesLoaded_(other.texturesLoaded_) {
+    // Every file the other layout holds is cached: this only counts the new user.
+    for (const std::string& file : other.heldTextures_) loadTexture(file);
+    heldTextures_ = other.heldTextures_;
+}
+
+ControlsLayout& ControlsLayout::operator=(const ControlsLayout& other) {
+    if (this == &other) return *this;
+    // The new uses are taken before the old ones go, so a texture both layouts use stays loaded.
+    std::vector<std::string> previous;
+    previous.swap(heldTextures_);
+    for (const std::string& file : other.heldTextures_) loadTexture(file);
+    heldTextures_ = other.heldTextures_;
+    items_ = other.items_;
+    texturesLoaded_ = other.texturesLoaded_;
+    currentItem_ = nullptr;
+    currentState_ = nullptr;
+    lastElement_.clear();
+    joiningSrcFile_ = false;
+    for (const std::string& file : previous) releaseTexture(file);
+    return *this;
+}
 
 void ControlsLayout::setTextureFunctions(TextureLoader loader, TextureReleaser releaser) {
     g_loader = loader;
@@ -73,19 +151,25 @@ bool ControlsLayout::load(const char* fileName, bool fromDocuments) {
     bool ok = parser.parse(buffer.data());
     currentItem_ = nullptr;
     currentState_ = nullptr;
+    joiningSrcFile_ = false;
 
+    // The textures are loaded afresh; the uses held before go after, so files the layout keeps
+    // using are not loaded twice.
+    std::vector<std::string> previous;
+    previous.swap(heldTextures_);
     texturesLoaded_ = false;
     loadTextures();
+    for (const std::string& file : previous) releaseTexture(file);
     return ok;
 }
 
 std::string ControlsLayout::toXml() const {
     std::string out = "<layout>\n";
     for (const auto& [name, item] : items_) {
-        out += "\t<item name=\"" + name + "\" locked=\"" + (item.locked ? "yes" : "no") + "\">\n";
+        out += "\t<item name=\"" + escapeAttribute(name) + "\" locked=\"" + (item.locked ? "yes" : "no") + "\">\n";
         for (const auto& [stateName, state] : item.states) {
-            out += "\t\t<state name=\"" + stateName + "\">\n";
-            out += "\t\t\t<srcFile><![CDATA[" + state.srcFile + "]]></srcFile>\n";
+            out += "\t\t<state name=\"" + escapeAttribute(stateName) + "\">\n";
+            out += "\t\t\t<srcFile>" + cdata(state.srcFile) + "</srcFile>\n";
             out += "\t\t\t<srcRect" + rectAttributes(state.srcRect) + "\n";
             out += "\t\t</state>\n";
         }
@@ -137,35 +221,48 @@ void ControlsLayout::scale(int refW, int refH, int scrW, int scrH, float density
 void ControlsLayout::loadTextures() {
     if (texturesLoaded_) return;
     for (auto& item : items_)
-        for (auto& state : item.second.states) state.second.texture = loadTexture(state.second.srcFile);
+        for (auto& state : item.second.states) {
+            state.second.texture = loadTexture(state.second.srcFile);
+            if (state.second.texture) heldTextures_.push_back(state.second.srcFile);
+        }
     texturesLoaded_ = true;
     std::printf("Layout textures loaded\n");
 }
 
 void ControlsLayout::unloadTextures() {
     if (!texturesLoaded_) return;
+    for (const std::string& file : heldTextures_) releaseTexture(file);
+    heldTextures_.clear();
+    // The pointers would outlive a texture whose last user this layout was.
     for (auto& item : items_)
-        for (auto& state : item.second.states) releaseTexture(state.second.srcFile);
+        for (auto& state : item.second.states) state.second.texture = nullptr;
     texturesLoaded_ = false;
     std::printf("Layout textures unloaded\n");
 }
 
 ZelGxTexture2D* ControlsLayout::loadTexture(const std::string& fileName) {
+    if (!staysInsideResources(fileName)) {
+        std::printf("Layout texture %s refused: not inside the resource folders\n", fileName.c_str());
+        return nullptr;
+    }
     auto& cache = layoutTextureCache();
     auto it = cache.find(fileName);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) {
+        ++it->second.users;
+        return it->second.texture;
+    }
     // A file that can't be loaded gives the state no texture; it is tried again next time.
     ZelGxTexture2D* texture = g_loader ? g_loader(fileName) : nullptr;
-    if (texture) cache[fileName] = texture;
+    if (texture) cache[fileName] = CachedTexture{texture, 1};
     return texture;
 }
 
 void ControlsLayout::releaseTexture(const std::string& fileName) {
     auto& cache = layoutTextureCache();
     auto it = cache.find(fileName);
-    if (it == cache.end()) return;
+    if (it == cache.end() || --it->second.users > 0) return;
     std::printf("Releasing %s\n", fileName.c_str());
-    if (g_releaser) g_releaser(it->second);
+    if (g_releaser) g_releaser(it->second.texture);
     cache.erase(it);
 }
 
@@ -231,6 +328,7 @@ void ControlsLayout::onXMLBegin(XMLParserBeginEvent event) {
     const std::string& element = *event.name;
     const auto& attributes = *event.attributes;
     lastElement_ = element;
+    joiningSrcFile_ = false;
     if (element == "item") {
         auto name = attributes.find("name");
         if (name == attributes.end()) {
@@ -266,10 +364,17 @@ void ControlsLayout::onXMLBegin(XMLParserBeginEvent event) {
 void ControlsLayout::onXMLValue(XMLParserValueEvent) {}
 
 void ControlsLayout::onXMLCData(XMLParserValueEvent event) {
-    if (lastElement_ == "srcFile" && currentState_) currentState_->srcFile = *event.text;
+    if (lastElement_ != "srcFile" || !currentState_) return;
+    // A name holding "]]>" is written as adjacent sections: they make one name again.
+    if (joiningSrcFile_)
+        currentState_->srcFile += *event.text;
+    else
+        currentState_->srcFile = *event.text;
+    joiningSrcFile_ = true;
 }
 
 void ControlsLayout::onXMLClose(XMLParserCloseEvent event) {
+    joiningSrcFile_ = false;
     if (*event.name == "state") currentState_ = nullptr;
     else if (*event.name == "item") {
         currentItem_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/services/XMLParser.h"
 
@@ -38,6 +39,13 @@ struct LayoutItem {
 class ControlsLayout {
 public:
     ControlsLayout() = default;
+    // A copy holds its own references to the shared textures, so either layout may unload
+    // without taking the other's textures away.
+    ControlsLayout(const ControlsLayout& other);
+    ControlsLayout& operator=(const ControlsLayout& other);
+    // Textures still held stay in the shared cache: a layout is destroyed only when the process
+    // ends, and the textures go with the GL context.
+    ~ControlsLayout() = default;
 
     // Reads a layout file (from Documents or the resources) and loads its textures; items already
     // present stay unless the file redefines them.
@@ -62,7 +70,10 @@ public:
 
     const std::map<std::string, LayoutItem>& items() const { return items_; }
 
-    // The shared texture cache: a file used by several states or layouts is loaded once.
+    // The shared texture cache: a file used by several states or layouts is loaded once and
+    // counts its users; releaseTexture drops one use, and the texture goes with its last user.
+    // Names are looked up in the resource folders only: an absolute path or a ".." component is
+    // refused (the custom layout is a user-writable file).
     static ZelGxTexture2D* loadTexture(const std::string& fileName);
     static void releaseTexture(const std::string& fileName);
     static void parseRect(LayoutRect* rect, const std::map<std::string, std::string>& attributes);
@@ -85,4 +96,8 @@ private:
     LayoutItem* currentItem_ = nullptr;
     LayoutState* currentState_ = nullptr;
     std::string lastElement_;
+    // The files whose textures this layout took from the shared cache, one entry per use.
+    std::vector<std::string> heldTextures_;
+    // The source file of the state being read is still being joined from its CDATA pieces.
+    bool joiningSrcFile_ = false;
 };

@@ -19,7 +19,8 @@ TEST(GxConfigurationTest, QueriesGLOnceAndAgainAfterPurge) {
     EXPECT_GE(config->getMaxTextureSize(), 2048);
     EXPECT_TRUE(config->supportsNPOT());
     EXPECT_FALSE(config->supportsPVRTC());
-    EXPECT_FALSE(config->supportsBGRA8888());
+    // Desktop GL has BGRA uploads in its core, under any extension names.
+    EXPECT_TRUE(config->supportsBGRA8888());
     // Plain substring search: a fragment of a name matches too.
     EXPECT_TRUE(config->checkForGLExtension("GL_ARB_vertex_array_object"));
     EXPECT_TRUE(config->checkForGLExtension("vertex_array_obj"));
@@ -31,6 +32,26 @@ TEST(GxConfigurationTest, QueriesGLOnceAndAgainAfterPurge) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->getMaxTextureSize(), maxSize);
     g2d::GxConfiguration::purgeConfiguration();
+}
+
+TEST(GxConfigurationTest, DesktopVersionsFromTheVersionString) {
+    const struct {
+        const char* version;
+        bool atLeast12;
+    } cases[] = {
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", true},
+        {"1.2 Mesa", true},
+        {"1.10", true},
+        {"2.0", true},
+        {"1.1 Mesa 3.0", false},
+        {"OpenGL ES 3.2 Mesa 22.3.6", false},
+        {"OpenGL ES-CM 1.1", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(g2d::GxConfiguration::isDesktopGLVersionAtLeast(c.version, 1, 2), c.atLeast12)
+            << (c.version ? c.version : "null");
 }
 
 TEST(GxConfigurationTest, NoExtensionStringAnswersFalse) {

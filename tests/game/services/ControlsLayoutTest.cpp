@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Emulator/config/FilePaths.h"
 #include "tests/support/TestSupport.h"
@@ -254,21 +255,40 @@ TEST(ControlsLayoutQueries, RectsHitsAndOverlaps) {
     EXPECT_FALSE(layout.findOverlappingItem("a", {100, 100, 5, 5}, &hit));
 }
 
-// A stand-in texture type: each load makes a new one, so sharing through the cache shows.
+// A stand-in texture type: each load makes a new one, so sharing through the cache shows, and a
+// texture freed too early is caught by ASan when the test reads it.
 int g_loads = 0;
 int g_releases = 0;
-ZelGxTexture2D* fakeLoad(const std::string&) {
+std::vector<std::string> g_loaded;
+ZelGxTexture2D* fakeLoad(const std::string& name) {
     ++g_loads;
+    g_loaded.push_back(name);
     return reinterpret_cast<ZelGxTexture2D*>(new int(g_loads));
 }
 void fakeRelease(ZelGxTexture2D* t) {
     ++g_releases;
     delete reinterpret_cast<int*>(t);
 }
+int textureId(const ControlsLayout& layout, const char* item, const char* state) {
+    const ZelGxTexture2D* t = layout.items().at(item).states.at(state).texture;
+    return t ? *reinterpret_cast<const int*>(t) : 0;
+}
 
-TEST_F(ControlsLayoutTest, TexturesLoadedOnceThroughSharedCache) {
-    ControlsLayout::setTextureFunctions(fakeLoad, fakeRelease);
-    g_loads = g_releases = 0;
+class FakeTextures : public ControlsLayoutTest {
+protected:
+    void SetUp() override {
+        ControlsLayoutTest::SetUp();
+        ControlsLayout::setTextureFunctions(fakeLoad, fakeRelease);
+        g_loads = g_releases = 0;
+        g_loaded.clear();
+    }
+    void TearDown() override {
+        ControlsLayout::setTextureFunctions(nullptr, nullptr);
+        ControlsLayoutTest::TearDown();
+    }
+};
+
+TEST_F(FakeTextures, TexturesLoadedOnceThroughSharedCache) {
     writeResource("l.xml", kTwoItems);
     ControlsLayout a, b;
     load(a, "l.xml", false);
@@ -280,9 +300,119 @@ TEST_F(ControlsLayoutTest, TexturesLoadedOnceThroughSharedCache) {
     a.loadTextures();  // already loaded: nothing
     a.unloadTextures();
     a.unloadTextures();
-    EXPECT_EQ(out.take(), "Releasing images/controls.png\nLayout textures unloaded\n");
+    // The other layout still uses the file: its texture stays and still serves it.
+    EXPECT_EQ(out.take(), "Layout textures unloaded\n");
+    EXPECT_EQ(g_releases, 0);
+    EXPECT_EQ(textureId(b, "fire", "default"), 1);
+    EXPECT_EQ(textureId(b, "fire", "pressed"), 1);
+    vytest::StdoutCapture last;
+    b.unloadTextures();
+    EXPECT_EQ(last.take(), "Releasing images/controls.png\nLayout textures unloaded\n");
     EXPECT_EQ(g_releases, 1);
-    ControlsLayout::setTextureFunctions(nullptr, nullptr);
+}
+
+// The runner's custom layout is a copy of the default one; reloading, copying over and unloading
+// in any order keeps every texture alive while some layout uses it, and frees it with the last.
+TEST_F(FakeTextures, CopiesAndReloadsCountTheirUses) {
+    writeResource("l.xml", kTwoItems);
+    writeResource("other.xml",
+                  "<layout><item name=\"x\" locked=\"no\"><state name=\"s\"><srcFile><![CDATA[images/other.png]]>"
+                  "</srcFile></state></item></layout>");
+    ControlsLayout defaults;
+    load(defaults, "l.xml", false);
+    load(defaults, "l.xml", false);  // reloaded: the file's uses are not counted twice
+    ControlsLayout custom(defaults);
+    ControlsLayout characterSelect;
+    load(characterSelect, "other.xml", false);
+    vytest::StdoutCapture out;
+    characterSelect = defaults;  // other.png loses its only user
+    EXPECT_EQ(g_loads, 2);
+    EXPECT_EQ(g_releases, 1);
+
+    defaults.unloadTextures();
+    characterSelect.unloadTextures();
+    EXPECT_EQ(g_releases, 1);
+    EXPECT_EQ(textureId(custom, "fire", "default"), 1);
+    custom = ControlsLayout();
+    EXPECT_EQ(g_releases, 2);
+    EXPECT_EQ(out.take(), "Releasing images/other.png\nLayout textures unloaded\nLayout textures unloaded\n"
+                          "Releasing images/controls.png\n");
+    EXPECT_EQ(g_loads, 2);
+}
+
+// A texture name from a layout file is a resource: nothing outside the resource folders is read.
+TEST_F(FakeTextures, TextureNamesLeavingTheResourcesAreRefused) {
+    const struct {
+        const char* file;
+        bool refused;
+    } cases[] = {
+        {"/etc/passwd", true},          {"../secret.png", true},     {"images/../../up.png", true},
+        {"images/..", true},            {"..", true},                {"images/..dots.png", false},
+        {"images/ok.png", false},       {"a..b/c.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ControlsLayout layout;
+        std::string element = "item", state = "state", src = "srcFile", text = c.file;
+        std::map<std::string, std::string> item{{"name", "i"}, {"locked", "no"}}, named{{"name", "s"}};
+        layout.onXMLBegin({nullptr, &element, &item});
+        layout.onXMLBegin({nullptr, &state, &named});
+        layout.onXMLBegin({nullptr, &src, &named});
+        layout.onXMLCData({nullptr, &text});
+        g_loaded.clear();
+        vytest::StdoutCapture out;
+        layout.loadTextures();
+        const std::string printed = out.take();
+        if (c.refused) {
+            EXPECT_EQ(printed, std::string("Layout texture ") + c.file +
+                                   " refused: not inside the resource folders\nLayout textures loaded\n");
+            EXPECT_TRUE(g_loaded.empty());
+            EXPECT_EQ(layout.items().at("i").states.at("s").texture, nullptr);
+        } else {
+            EXPECT_EQ(printed, "Layout textures loaded\n");
+            EXPECT_EQ(g_loaded, std::vector<std::string>{c.file});
+        }
+        vytest::StdoutCapture quiet;
+        layout.unloadTextures();
+    }
+}
+
+// Names with markup characters, and a file name holding the CDATA end, are written so that the
+// saved layout reads back the same.
+TEST_F(ControlsLayoutTest, NamesWithMarkupRoundTrip) {
+    const std::string itemName = "say \"hi\" & <bye> 'x'\tnew\nline";
+    const std::string stateName = "a&b\"";
+    const std::string file = "odd]]>name&]]]>.png";
+    ControlsLayout a;
+    std::string item = "item", state = "state", src = "srcFile", text = file;
+    std::map<std::string, std::string> itemAttrs{{"name", itemName}, {"locked", "yes"}}, stateAttrs{{"name", stateName}};
+    a.onXMLBegin({nullptr, &item, &itemAttrs});
+    a.onXMLBegin({nullptr, &state, &stateAttrs});
+    a.onXMLBegin({nullptr, &src, &stateAttrs});
+    a.onXMLCData({nullptr, &text});
+    a.setItemRect(itemName.c_str(), {1, 2, 3, 4});
+    ASSERT_TRUE(a.save("layout_custom.xml"));
+    auto bytes = vytest::readFile(documentsFile("layout_custom.xml"));
+    const std::string saved(bytes.begin(), bytes.end());
+    EXPECT_NE(saved.find("\t<item name=\"say &quot;hi&quot; &amp; &lt;bye&gt; 'x'&#9;new&#10;line\" locked=\"yes\">\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<srcFile><![CDATA[odd]]]]><![CDATA[>name&]]]]]><![CDATA[>.png]]></srcFile>\n"), std::string::npos)
+        << saved;
+
+    ControlsLayout b;
+    bool ok = false;
+    std::string printed = load(b, "layout_custom.xml", true, &ok);
+    ASSERT_TRUE(ok) << printed;
+    ASSERT_EQ(b.items().size(), 1u);
+    const LayoutItem& read = b.items().begin()->second;
+    EXPECT_EQ(read.name, itemName);
+    EXPECT_TRUE(read.locked);
+    EXPECT_EQ(read.dstRect, (LayoutRect{1, 2, 3, 4}));
+    ASSERT_EQ(read.states.size(), 1u);
+    EXPECT_EQ(read.states.begin()->first, stateName);
+    EXPECT_EQ(read.states.begin()->second.srcFile, file);
+    EXPECT_EQ(b.toXml(), saved);
 }
 
 TEST_F(ControlsLayoutTest, SaveFailureWritesNothingAndSaysSo) {

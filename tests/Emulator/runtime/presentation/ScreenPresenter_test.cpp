@@ -3,7 +3,10 @@
 // the state cache left true for the engine's next draw.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -464,6 +467,10 @@ TEST_F(ShaderFilesTest, MissingOrBrokenShadersMakeNoProgram) {
     put("bad.fsh", "void main() { gl_FragColor = nonsense; }\n");
     put("nolink.vsh", kVertex);
     put("nolink.fsh", "varying vec4 v_missing;\nvoid main() { gl_FragColor = v_missing; }\n");
+    // A folder under a shader's name, and a file that opens but whose reads fail.
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("folder.vsh")));
+    put("unreadable.vsh", kVertex);
+    ASSERT_EQ(::symlink("/proc/self/mem", dir.file("unreadable.fsh").c_str()), 0);
     const struct {
         const char* name;
         std::vector<std::string> lines;
@@ -473,6 +480,11 @@ TEST_F(ShaderFilesTest, MissingOrBrokenShadersMakeNoProgram) {
         {"half", {"half.vsh compiled\n", "Failed to load shader: half.fsh\n", "Failed to compile fragment shader half.fsh\n"}, false},
         {"bad", {"Shader compile log:\n", "Failed to compile fragment shader bad.fsh\n"}, true},
         {"nolink", {"Program link log:\n", "Failed to link program: "}, false},
+        {"folder", {"Failed to read shader: folder.vsh\n", "Failed to compile vertex shader folder.vsh\n"}, false},
+        {"unreadable",
+         {"unreadable.vsh compiled\n", "Failed to read shader: unreadable.fsh\n",
+          "Failed to compile fragment shader unreadable.fsh\n"},
+         false},
     };
     for (const auto& c : cases) {
         ScreenPresenter p(0);

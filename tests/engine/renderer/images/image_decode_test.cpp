@@ -276,8 +276,11 @@ TEST(ImageDecode, DamagedFilesFailAndKeepThePreviousPicture) {
         const g2d::GxImageFormat format = webp ? g2d::kGxImageFormatWEBP : g2d::kGxImageFormatUnknown;
         EXPECT_FALSE(image->initWithImageData(bad.data(), static_cast<int>(bad.size()), format));
         if (webp) {
-            // The WebP path drops the old data when its decode fails.
+            // The WebP path drops the old data when its decode fails, and leaves the image empty:
+            // no size without pixels.
             EXPECT_EQ(image->getData(), nullptr);
+            EXPECT_EQ(image->getWidth(), 0);
+            EXPECT_EQ(image->getHeight(), 0);
         } else {
             EXPECT_EQ(image->getData(), before);
             EXPECT_EQ(image->getWidth(), 3);

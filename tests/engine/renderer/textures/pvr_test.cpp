@@ -3,7 +3,10 @@
 // level reach outside the bytes read.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/director/GxConfiguration.h"
@@ -127,6 +130,35 @@ TEST_F(PVRTest, CompressedAndUnknownFormatsAreRefused) {
     pvr->release();
 }
 
+// BGRA8888 files load on desktop GL: the texels come out with red and blue in their places.
+TEST_F(PVRTest, BGRAFilesUploadWithTheirChannelsInPlace) {
+    ASSERT_TRUE(g2d::GxConfiguration::sharedConfiguration()->supportsBGRA8888());
+    vytest::TempDir dir;
+    // 2 x 2 pixels, each B, G, R, A in the file.
+    const std::vector<uint8_t> bgra = {0x10, 0x20, 0x30, 0xFF, 0x00, 0x00, 0xFF, 0x80,
+                                       0xFF, 0x00, 0x00, 0x40, 0x01, 0x02, 0x03, 0x04};
+    std::vector<uint8_t> v2 = pvrtest::v2(2, 2, 0x1A, 16);
+    std::vector<uint8_t> v3 = pvrtest::v3(2, 2, pvrtest::kBGRA8888, 1, 0, 16);
+    std::copy(bgra.begin(), bgra.end(), v2.begin() + 52);
+    std::copy(bgra.begin(), bgra.end(), v3.begin() + 52);
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, const std::vector<uint8_t>&>{"v2.pvr", v2}, {"v3.pvr", v3}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(vytest::writeFile(dir.file(name), bytes.data(), bytes.size()));
+        g2d::GxTexture2D* t = new g2d::GxTexture2D();
+        ASSERT_TRUE(t->initWithPVRFile(dir.file(name).c_str()));
+        EXPECT_EQ(t->getPixelFormat(), g2d::kGxTexture2DPixelFormat_RGBA8888);
+        std::vector<uint8_t> rgba(16);
+        glBindTexture(GL_TEXTURE_2D, t->getName());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        g2d::glStateInvalidate();
+        EXPECT_EQ(rgba, (std::vector<uint8_t>{0x30, 0x20, 0x10, 0xFF, 0xFF, 0x00, 0x00, 0x80,
+                                              0x00, 0x00, 0xFF, 0x40, 0x03, 0x02, 0x01, 0x04}));
+        t->release();
+    }
+}
+
 TEST_F(PVRTest, CraftedHeadersFailCleanly) {
     std::vector<uint8_t> good = pvrtest::v3(4, 4, pvrtest::kRGBA8888, 1, 0, 64);
     struct Case {
@@ -165,6 +197,56 @@ TEST_F(PVRTest, CraftedHeadersFailCleanly) {
     EXPECT_FALSE((new GxTexturePVR())->initWithContentsOfFile("/nonexistent/dir/x.pvr"));
     EXPECT_FALSE((new GxTexturePVR())->initWithContentsOfFile("/nonexistent/dir/x.pvr.ccz"));
     EXPECT_FALSE((new GxTexturePVR())->initWithContentsOfFile("/nonexistent/dir/x.pvr.gz"));
+}
+
+// Sides so large that their byte count wraps even in 64 bits: a 56-byte file used to reach GL
+// with a 2^30 x 2^30 texture, which Mesa aborts on. A texture larger than GL's maximum with all
+// its data present is refused before GL as well, with a log line.
+TEST_F(PVRTest, HugeSidesAreRefusedBeforeGL) {
+    vytest::TempDir dir;
+    const uint32_t side = 1u << 30;
+    std::vector<uint8_t> v2 = pvrtest::v2(side, side, 0x12, 4);
+    std::vector<uint8_t> v3 = pvrtest::v3(side, side, pvrtest::kRGBA8888, 1, 0, 4);
+    std::vector<uint8_t> v3max = pvrtest::v3(0xFFFFFFFFu, 0xFFFFFFFFu, pvrtest::kRGBA8888, 1, 0, 4);
+    ASSERT_EQ(v3.size(), 56u);
+    const int max = g2d::GxConfiguration::sharedConfiguration()->getMaxTextureSize();
+    ASSERT_GT(max, 0);
+    const uint32_t over = static_cast<uint32_t>(max) + 1;
+    std::vector<uint8_t> wide = pvrtest::v3(over, 1, pvrtest::kA8, 1, 0, size_t(over) * 2);
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        const char* printed;
+    } cases[] = {
+        {"v2.pvr", v2, ""},
+        {"v3.pvr", v3, ""},
+        {"v3max.pvr", v3max, ""},
+        {"wide.pvr", wide, "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vytest::writeFile(dir.file(c.name), c.bytes.data(), c.bytes.size()));
+        GLuint before = 0;
+        glGenTextures(1, &before);
+        g2d::GxTexture2D* t = new g2d::GxTexture2D();
+        vytest::StdoutCapture out;
+        EXPECT_FALSE(t->initWithPVRFile(dir.file(c.name).c_str()));
+        const std::string printed = out.take();
+        if (*c.printed) {
+            char line[128];
+            std::snprintf(line, sizeof line, "Texture of %u x 1 pixels refused: the maximum texture size is %d\n", over, max);
+            EXPECT_EQ(printed, line);
+        } else {
+            EXPECT_EQ(printed, "");
+        }
+        EXPECT_EQ(t->getName(), 0u);
+        GLuint after = 0;
+        glGenTextures(1, &after);
+        EXPECT_EQ(after, before + 1);  // no GL texture was made in between
+        glDeleteTextures(1, &before);
+        glDeleteTextures(1, &after);
+        t->release();
+    }
 }
 
 std::vector<uint8_t> gzip(const std::vector<uint8_t>& data) {

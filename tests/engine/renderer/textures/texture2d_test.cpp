@@ -1,6 +1,8 @@
 // Textures on a real context: unpack alignment, pixel-format conversions of images, the size
 // limit, content size in points, text textures and drawing into a rectangle.
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/director/GxConfiguration.h"
@@ -8,6 +10,7 @@
 #include "engine/renderer/GxImage.h"
 #include "engine/renderer/GxTexture2D.h"
 #include "tests/engine/renderer/textures/GLFixture.h"
+#include "tests/support/TestSupport.h"
 
 using g2d::GxSize;
 using g2d::GxTexture2D;
@@ -153,25 +156,63 @@ TEST_F(Texture2DTest, ImagesConvertToTheDefaultAlphaFormat) {
     image->release();
 }
 
-TEST_F(Texture2DTest, OversizeImageIsRefusedWithoutAGLTexture) {
+// Anything larger than GL can hold is refused before GL sees it, with a log line: images, raw
+// pixels and compressed formats alike.
+TEST_F(Texture2DTest, OversizeTexturesAreRefusedWithoutAGLTexture) {
     const int max = g2d::GxConfiguration::sharedConfiguration()->getMaxTextureSize();
     ASSERT_GT(max, 0);
     ASSERT_LT(max, 0xffff);
-    RawImage* wide = new RawImage(max + 1, 1, std::vector<uint8_t>((max + 1) * 4, 0));
-    GLuint before = 0;
-    glGenTextures(1, &before);
+    const unsigned over = static_cast<unsigned>(max) + 1;
+    std::vector<uint8_t> pixels(static_cast<size_t>(over) * 4, 0);
+    RawImage* wide = new RawImage(static_cast<int>(over), 1, pixels);
+    RawImage* high = new RawImage(1, static_cast<int>(over), pixels);
+    const struct {
+        const char* what;
+        std::function<bool(GxTexture2D*)> init;
+        unsigned w, h;
+    } cases[] = {
+        {"wide image", [&](GxTexture2D* t) { return t->initWithImage(wide); }, over, 1},
+        {"high image", [&](GxTexture2D* t) { return t->initWithImage(high); }, 1, over},
+        {"wide RGBA8888 data",
+         [&](GxTexture2D* t) {
+             return t->initWithData(pixels.data(), g2d::kGxTexture2DPixelFormat_RGBA8888, over, 1, GxSize(1, 1));
+         },
+         over, 1},
+        {"high compressed data",
+         [&](GxTexture2D* t) {
+             return t->initWithData(pixels.data(), g2d::kGxTexture2DPixelFormat_PVRTC4, 4, over, GxSize(1, 1));
+         },
+         4, over},
+        {"huge data",
+         [&](GxTexture2D* t) {
+             return t->initWithData(pixels.data(), g2d::kGxTexture2DPixelFormat_A8, 1u << 30, 1u << 30, GxSize(1, 1));
+         },
+         1u << 30, 1u << 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLuint before = 0;
+        glGenTextures(1, &before);
+        GxTexture2D* t = new GxTexture2D();
+        vytest::StdoutCapture out;
+        EXPECT_FALSE(c.init(t));
+        char line[128];
+        std::snprintf(line, sizeof line, "Texture of %u x %u pixels refused: the maximum texture size is %d\n", c.w, c.h, max);
+        EXPECT_EQ(out.take(), line);
+        EXPECT_EQ(t->getName(), 0u);
+        // No GL name was taken in between.
+        GLuint after = 0;
+        glGenTextures(1, &after);
+        EXPECT_EQ(after, before + 1);
+        glDeleteTextures(1, &before);
+        glDeleteTextures(1, &after);
+        t->release();
+    }
     GxTexture2D* t = new GxTexture2D();
-    EXPECT_FALSE(t->initWithImage(wide));
     EXPECT_FALSE(t->initWithImage(nullptr));
-    EXPECT_EQ(t->getName(), 0u);
-    // No GL name was taken in between.
-    GLuint after = 0;
-    glGenTextures(1, &after);
-    EXPECT_EQ(after, before + 1);
-    glDeleteTextures(1, &before);
-    glDeleteTextures(1, &after);
     t->release();
     wide->release();
+    high->release();
 }
 
 TEST_F(Texture2DTest, DrawInRectPutsTheFirstDataRowAtTheTopEdge) {

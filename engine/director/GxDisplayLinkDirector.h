@@ -1,0 +1,26 @@
+// The concrete director: driven by the platform's frame timer, which keeps firing while the
+// animation is stopped (invalid); the director then ignores the ticks.
+#pragma once
+
+#include "engine/director/GxDirector.h"
+
+namespace g2d {
+
+class GxDisplayLinkDirector : public GxDirector {
+public:
+    GxDisplayLinkDirector() : m_bInvalid(false) {}
+
+    // Stores the interval; while the animation runs it is stopped and started again so that the
+    // timer takes the new interval.
+    void setAnimationInterval(double interval) override;
+    void stopAnimation() override;
+    // Re-reads the clock into the last update and clears invalid.
+    void startAnimation() override;
+
+    bool isInvalid() const { return m_bInvalid; }
+
+protected:
+    bool m_bInvalid;
+};
+
+}  // namespace g2d
