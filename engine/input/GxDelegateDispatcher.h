@@ -9,7 +9,7 @@
 #include "engine/base/GxArray.h"
 #include "engine/base/GxObject.h"
 #include "engine/base/GxPlainArray.h"
-#include "engine/input/GxHandlerSnapshot.h"
+#include "engine/input/GxObjectSnapshot.h"
 
 namespace g2d {
 
@@ -82,7 +82,7 @@ protected:
         retain();
         m_bLocked = true;
         if (m_pDelegates->count() > 0) {
-            const GxHandlerSnapshot handlers(m_pDelegates);
+            const GxObjectSnapshot handlers(m_pDelegates);
             for (GxObject* handler : handlers.objects()) call(static_cast<Handler*>(handler)->getDelegate());
         }
         m_bLocked = false;

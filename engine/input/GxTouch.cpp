@@ -18,15 +18,15 @@ void GxTouch::setTouchInfo(int id, float x, float y) {
     }
 }
 
-GxPoint GxTouch::convertToGL(const GxPoint& viewPoint) {
+GxPoint GxTouch::viewToGL(const GxPoint& viewPoint) {
     return s_locationConverter ? s_locationConverter(viewPoint) : viewPoint;
 }
 
-GxPoint GxTouch::getLocation() const { return convertToGL(m_point); }
+GxPoint GxTouch::getLocation() const { return viewToGL(m_point); }
 
-GxPoint GxTouch::getPreviousLocation() const { return convertToGL(m_prevPoint); }
+GxPoint GxTouch::getPreviousLocation() const { return viewToGL(m_prevPoint); }
 
-GxPoint GxTouch::getStartLocation() const { return convertToGL(m_startPoint); }
+GxPoint GxTouch::getStartLocation() const { return viewToGL(m_startPoint); }
 
 GxPoint GxTouch::getDelta() const {
     const GxPoint now = getLocation();

@@ -36,7 +36,7 @@ public:
     static GxTouchLocationConverter getLocationConverter();
 
 private:
-    static GxPoint convertToGL(const GxPoint& viewPoint);
+    static GxPoint viewToGL(const GxPoint& viewPoint);
 
     int32_t m_nId;
     bool m_startPointCaptured;

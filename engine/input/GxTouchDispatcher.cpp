@@ -5,7 +5,7 @@
 #include "engine/base/GxArray.h"
 #include "engine/base/GxPlainArray.h"
 #include "engine/base/GxSet.h"
-#include "engine/input/GxHandlerSnapshot.h"
+#include "engine/input/GxObjectSnapshot.h"
 #include "engine/input/GxStandardTouchHandler.h"
 #include "engine/input/GxTargetedTouchHandler.h"
 #include "engine/input/GxTouch.h"
@@ -194,10 +194,10 @@ void GxTouchDispatcher::touches(GxSet* touches, GxEvent* event, unsigned int ind
     const int32_t type = m_nMessageTypes[index];
 
     if (targetedCount > 0) {
-        const GxHandlerSnapshot touchList(touches->begin(), touches->end());
+        const GxObjectSnapshot touchList(touches->begin(), touches->end());
         for (GxObject* object : touchList.objects()) {
             GxTouch* touch = static_cast<GxTouch*>(object);
-            const GxHandlerSnapshot handlers(m_pTargetedHandlers);
+            const GxObjectSnapshot handlers(m_pTargetedHandlers);
             for (GxObject* h : handlers.objects()) {
                 GxTargetedTouchHandler* handler = static_cast<GxTargetedTouchHandler*>(h);
                 GxTouchDelegate* delegate = handler->getDelegate();
@@ -233,7 +233,7 @@ void GxTouchDispatcher::touches(GxSet* touches, GxEvent* event, unsigned int ind
     }
 
     if (standardCount > 0 && remaining->count() > 0) {
-        const GxHandlerSnapshot handlers(m_pStandardHandlers);
+        const GxObjectSnapshot handlers(m_pStandardHandlers);
         for (GxObject* h : handlers.objects()) {
             GxTouchDelegate* delegate = static_cast<GxTouchHandler*>(h)->getDelegate();
             switch (type) {

@@ -10,24 +10,24 @@
 
 namespace g2d {
 
-class GxHandlerSnapshot {
+class GxObjectSnapshot {
 public:
     template <class It>
-    GxHandlerSnapshot(It begin, It end) {
+    GxObjectSnapshot(It begin, It end) {
         for (It it = begin; it != end && *it; ++it) {
             (*it)->retain();
             objects_.push_back(*it);
         }
     }
-    explicit GxHandlerSnapshot(const GxArray* array)
-        : GxHandlerSnapshot(array->data()->elements, array->data()->elements + array->count()) {}
-    ~GxHandlerSnapshot() {
+    explicit GxObjectSnapshot(const GxArray* array)
+        : GxObjectSnapshot(array->data()->elements, array->data()->elements + array->count()) {}
+    ~GxObjectSnapshot() {
         for (GxObject* object : objects_) object->release();
     }
     const std::vector<GxObject*>& objects() const { return objects_; }
 
-    GxHandlerSnapshot(const GxHandlerSnapshot&) = delete;
-    GxHandlerSnapshot& operator=(const GxHandlerSnapshot&) = delete;
+    GxObjectSnapshot(const GxObjectSnapshot&) = delete;
+    GxObjectSnapshot& operator=(const GxObjectSnapshot&) = delete;
 
 private:
     std::vector<GxObject*> objects_;
