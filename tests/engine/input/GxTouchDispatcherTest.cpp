@@ -199,6 +199,20 @@ TEST_F(TouchDispatcherTest, OrderOfHandlers) {
     EXPECT_EQ(dispatcher_->findHandler(a)->getPriority(), -2);
 }
 
+TEST_F(TouchDispatcherTest, APriorityChangeDuringADispatchIsNotDeferred) {
+    Pad* a = pad("a");
+    Pad* b = pad("b");
+    a->hook = [this, a](const std::string&, int id) {
+        if (id == 1) dispatcher_->setPriority(5, a);
+    };
+    dispatcher_->addTargetedDelegate(a, 0, false);
+    dispatcher_->addTargetedDelegate(b, 1, false);
+    send(Began, {1, 2});
+    // The walk for the second touch already sees the new order.
+    EXPECT_EQ(log_, (Log{"a:began 1", "b:began 1", "b:began 2", "a:began 2"}));
+    EXPECT_EQ(dispatcher_->findHandler(a)->getPriority(), 5);
+}
+
 TEST_F(TouchDispatcherTest, ADelegateRemovingItselfInBeganGetsTheRestOfThatSetOnly) {
     Pad* quitter = pad("quitter");
     Pad* other = pad("other");
