@@ -51,6 +51,9 @@ TNSoundEngine::~TNSoundEngine() {
     for (TNSoundSource* handle : liveHandles_) handle->_engineGone();
     liveHandles_.clear();
     if (!functioning_) return;
+    // Teardown works on the engine's own sources and buffers, whichever context is current now.
+    ALCcontext* previous = alcGetCurrentContext();
+    alcMakeContextCurrent(context_);
     stopAllSounds();
     _freeSourceGroups();
     for (int i = 0; i < sourceTotal_; ++i) {
@@ -61,8 +64,7 @@ TNSoundEngine::~TNSoundEngine() {
     for (BufferInfo& b : buffers_)
         if (b.bufferId) alDeleteBuffers(1, &b.bufferId);
     buffers_.clear();
-    // The engine's own context and its use of the shared device, whichever context is current.
-    if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+    alcMakeContextCurrent(previous == context_ ? nullptr : previous);
     alcDestroyContext(context_);
     context_ = nullptr;
     TNOpenALDevice::release(device_);

@@ -2,13 +2,19 @@
 // gain and mute, transport.
 #include <gtest/gtest.h>
 
+#include <AL/alc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <vector>
 
+#include "Tonal/TNNotificationCenter.h"
 #include "Tonal/TNSoundEngine.h"
 #include "Tonal/TNSoundSource.h"
+#include "Tonal/TNUtilities.h"
 #include "tests/Tonal/TonalTestAL.h"
 #include "tests/Tonal/TonalTestFiles.h"
 #include "tests/support/TestSupport.h"
@@ -228,4 +234,38 @@ TEST_F(TNSoundEngineTest, DisabledEngineRefusesAndStops) {
     EXPECT_EQ(playLooping(0), kTNSoundRefused);
     engine->setEnabled(true);
     EXPECT_NE(playLooping(0), kTNSoundRefused);
+}
+
+// Without a current OpenAL context a play fails with 0xFEEDFAC and says so on the library's centre.
+TEST_F(TNSoundEngineTest, PlayWithoutAContextReportsABadContext) {
+    ASSERT_TRUE(loadSilence(0));
+    int posted = 0;
+    TNNotificationCenter::defaultCenter().addObserver(this, kTNN_BadAlContext, [&] { ++posted; });
+    alcMakeContextCurrent(nullptr);
+    EXPECT_EQ(playLooping(0), kTNSoundNoSource);
+    EXPECT_EQ(posted, 1);
+    alcMakeContextCurrent(engine->openALContext());
+    EXPECT_NE(playLooping(0), kTNSoundNoSource);
+    EXPECT_EQ(posted, 1);
+    TNNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST(TNUtilities, RelativeNamesResolveInsideTheResourceFolder) {
+    vytest::TempDir dir;
+    ASSERT_TRUE(vytest::writeFile(dir.file("top.wav"), "x", 1));
+    ASSERT_TRUE(std::filesystem::create_directories(dir.file("sfx")));
+    ASSERT_TRUE(vytest::writeFile(dir.file("sfx/deep.wav"), "x", 1));
+    setenv("VY_RESOURCE_DIR", dir.path().c_str(), 1);
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"top.wav", dir.file("top.wav")},
+        {"sfx/deep.wav", dir.file("sfx/deep.wav")},
+        {"absent.wav", "absent.wav"},
+        {"sfx", "sfx"},  // a folder is not a resource
+        {"/abs/olute.wav", "/abs/olute.wav"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TNUtilities::fullPathFromRelativePath(c.in), c.out) << c.in;
+    unsetenv("VY_RESOURCE_DIR");
 }
