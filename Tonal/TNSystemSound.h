@@ -53,7 +53,8 @@ public:
 private:
     enum class State { Stopped, Playing, Paused };
     static constexpr int kBuffers = 4;
-    static constexpr int kChunkFrames = 4096;
+    // About 0.75 s queued at 44100 Hz: the feeding thread may be held up that long without a gap.
+    static constexpr int kChunkFrames = 8192;
 
     struct Span {
         int64_t start = 0;
