@@ -14,6 +14,7 @@
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
 #include "Emulator/runtime/MainThreadQueue.h"
+#include "Tonal/TNMainThreadQueue.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/renderer/GxGL.h"
 #include "engine/renderer/GxGLStateCache.h"
@@ -401,6 +402,7 @@ int GameWindow::run() {
             }
         }
         vy::drainMainThreadQueue();
+        Tonal::TNDrainMainThreadQueue();  // the music player's end-of-play calls
         drawFrame();
         ++frames;
         if (hooks_.exitAfterFrames > 0 && frames >= hooks_.exitAfterFrames) {

@@ -1,0 +1,223 @@
+// The sound-file reader: which path a name takes, what each path accepts, and what it hands back
+// for truncated, lying and random files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Tonal/TNAudioFileReader.h"
+#include "tests/Tonal/TonalTestFiles.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Tonal;
+using tonaltest::WavSpec;
+
+namespace {
+
+struct Pcm {
+    bool ok = false;
+    uint32_t size = 0xDEAD, format = 0xDEAD;
+    int32_t freq = -7;
+    std::vector<uint8_t> bytes;
+};
+
+Pcm readPcm(const std::string& path) {
+    Pcm r;
+    void* p = TNReadAudioFileToPCM(path.c_str(), &r.size, &r.format, &r.freq);
+    if (p) {
+        r.ok = true;
+        r.bytes.assign(static_cast<uint8_t*>(p), static_cast<uint8_t*>(p) + r.size);
+        std::free(p);
+    }
+    return r;
+}
+
+}  // namespace
+
+// Files read as stored: the format follows channels and bits, and the bytes come back unchanged.
+TEST(TNAudioFileReader, StoredPcmComesBackUnchanged) {
+    struct Case {
+        const char* name;
+        uint16_t channels, bits;
+        uint32_t format;
+    } cases[] = {
+        {"stereo8.wav", 2, 8, kTNFormatStereo8},
+        {"mono16.wav", 1, 16, kTNFormatMono16},
+        {"stereo16.wav", 2, 16, kTNFormatStereo16},
+        {"MONO8.WAV", 1, 8, kTNFormatMono8},  // capital extension: still stored PCM, not converted
+        {"noextension", 1, 8, kTNFormatMono8},
+        {"trailing.dot.", 2, 8, kTNFormatStereo8},
+    };
+    vytest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavSpec spec;
+        spec.channels = c.channels;
+        spec.bits = c.bits;
+        spec.rate = 22050;
+        std::vector<uint8_t> data = tonaltest::ramp(400);
+        ASSERT_TRUE(tonaltest::writeWav(dir.file(c.name), spec, data));
+        Pcm r = readPcm(dir.file(c.name));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.format, c.format);
+        EXPECT_EQ(r.freq, 22050);
+        EXPECT_EQ(r.bytes, data);
+    }
+}
+
+// What the stored-PCM path refuses; the same file under another extension shows the refusal is
+// the sample format's, not a failure to open.
+TEST(TNAudioFileReader, StoredPcmPathRefusesOtherSampleKinds) {
+    struct Case {
+        const char* what;
+        WavSpec spec;
+        bool decodedElsewhere;
+    } cases[] = {
+        {"A-law compressed", {6, 1, 8, 8000, false, -1}, true},
+        {"24-bit", {1, 1, 24, 44100, false, -1}, true},
+        {"big-endian 16-bit", {1, 1, 16, 44100, true, -1}, true},
+        {"three channels", {1, 3, 16, 44100, false, -1}, false},
+    };
+    vytest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> data = tonaltest::ramp(size_t(c.spec.channels) * ((c.spec.bits + 7) / 8) * 64);
+        for (const char* name : {"f.wav", "F.Wav", "f"})
+            ASSERT_TRUE(tonaltest::writeWav(dir.file(name), c.spec, data));
+        EXPECT_FALSE(readPcm(dir.file("f.wav")).ok);
+        EXPECT_FALSE(readPcm(dir.file("F.Wav")).ok);
+        EXPECT_FALSE(readPcm(dir.file("f")).ok);
+        ASSERT_TRUE(tonaltest::writeWav(dir.file("f.snd"), c.spec, data));
+        EXPECT_EQ(readPcm(dir.file("f.snd")).ok, c.decodedElsewhere);
+    }
+}
+
+// Another extension decodes to 16-bit signed samples whatever the file stores.
+TEST(TNAudioFileReader, OtherExtensionDecodesTo16Bit) {
+    vytest::TempDir dir;
+    struct Case {
+        uint16_t channels;
+        uint32_t format;
+    } cases[] = {{1, kTNFormatMono16}, {2, kTNFormatStereo16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        WavSpec spec;
+        spec.channels = c.channels;
+        spec.bits = 8;
+        std::vector<uint8_t> data(size_t(c.channels) * 10, 0x80);  // unsigned 8-bit silence
+        data[0] = 0xFF;
+        data[1] = 0x00;
+        ASSERT_TRUE(tonaltest::writeWav(dir.file("e.aud"), spec, data));
+        Pcm r = readPcm(dir.file("e.aud"));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.format, c.format);
+        EXPECT_EQ(r.freq, 44100);
+        ASSERT_EQ(r.size, data.size() * 2);
+        auto sample = [&](size_t i) { return int16_t(r.bytes[2 * i] | (r.bytes[2 * i + 1] << 8)); };
+        EXPECT_EQ(sample(0), 0x7F00);
+        EXPECT_EQ(sample(1), -0x8000);
+        EXPECT_EQ(sample(2), 0);
+    }
+}
+
+// A rate of 22050.9 in the header comes back as 22050.
+TEST(TNAudioFileReader, FractionalRateIsTruncated) {
+    vytest::TempDir dir;
+    std::vector<uint8_t> data(200, 0);
+    ASSERT_TRUE(tonaltest::writeAiff(dir.file("frac.aiff"), 1, 16, 22050.9, data));
+    Pcm r = readPcm(dir.file("frac.aiff"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.freq, 22050);
+    EXPECT_EQ(r.format, kTNFormatMono16);
+    // Stored big-endian, so the stored-PCM path refuses the same file without an extension.
+    ASSERT_TRUE(tonaltest::writeAiff(dir.file("frac"), 1, 16, 22050.9, data));
+    EXPECT_FALSE(readPcm(dir.file("frac")).ok);
+}
+
+// A data chunk that claims more than the file holds gives the bytes that are there (or null),
+// never more; so does a file cut short.
+TEST(TNAudioFileReader, LyingAndTruncatedHeadersReadOnlyWhatIsThere) {
+    vytest::TempDir dir;
+    std::vector<uint8_t> data = tonaltest::ramp(100);
+    struct Case {
+        const char* what;
+        int64_t claim;
+        size_t cutTo;  // 0: keep the whole file
+    } cases[] = {
+        {"claims a megabyte", 1000000, 0},
+        {"claims 4 GiB - 1", 0xFFFFFFFFll, 0},
+        {"claims 64 KiB, file cut after 10 sample bytes", 65536, 44 + 10},
+        {"header cut inside fmt", -1, 30},
+        {"header only", -1, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WavSpec spec;
+        spec.bits = 8;
+        spec.dataSizeClaim = c.claim;
+        std::vector<uint8_t> file = tonaltest::wavBytes(spec, data);
+        if (c.cutTo) file.resize(c.cutTo);
+        ASSERT_TRUE(vytest::writeFile(dir.file("lie.wav"), file.data(), file.size()));
+        Pcm r = readPcm(dir.file("lie.wav"));
+        if (!r.ok) continue;
+        size_t held = file.size() > 44 ? file.size() - 44 : 0;
+        ASSERT_LE(r.size, held);
+        EXPECT_TRUE(std::equal(r.bytes.begin(), r.bytes.end(), data.begin()));
+    }
+}
+
+TEST(TNAudioFileReader, MissingFileGivesNullAndWritesNothing) {
+    uint32_t size = 5, format = 6;
+    int32_t freq = 7;
+    for (const char* p : {"/nonexistent/x.wav", "/nonexistent/x.ogg", "/nonexistent/x"}) {
+        EXPECT_EQ(TNReadAudioFileToPCM(p, &size, &format, &freq), nullptr);
+    }
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(format, 6u);
+    EXPECT_EQ(freq, 7);
+}
+
+// Truncated and mutated copies of valid files, and random files, through both paths: each read
+// ends with null or a block no larger than the file (run under ASan and UBSan too).
+TEST(TNAudioFileReaderFuzz, TruncatedAndRandomFilesNeverFault) {
+    vytest::TempDir dir;
+    std::mt19937 rng(1234);
+    std::vector<std::vector<uint8_t>> seeds;
+    for (uint16_t ch : {1, 2})
+        for (uint16_t bits : {8, 16}) {
+            WavSpec spec;
+            spec.channels = ch;
+            spec.bits = bits;
+            seeds.push_back(tonaltest::wavBytes(spec, tonaltest::ramp(256)));
+        }
+    auto check = [&](const std::vector<uint8_t>& bytes) {
+        for (const char* name : {"z.wav", "z.snd"}) {
+            std::string path = dir.file(name);
+            ASSERT_TRUE(vytest::writeFile(path, bytes.data(), bytes.size()));
+            Pcm r = readPcm(path);
+            if (r.ok && std::string(name) == "z.wav") {
+                ASSERT_LE(r.size, bytes.size());
+            }
+        }
+    };
+    for (const auto& seed : seeds)
+        for (size_t cut = 0; cut <= seed.size(); cut += 3) check({seed.begin(), seed.begin() + cut});
+    for (int i = 0; i < 400; ++i) {
+        std::vector<uint8_t> f = seeds[rng() % seeds.size()];
+        int flips = 1 + int(rng() % 6);
+        for (int k = 0; k < flips; ++k) f[rng() % 48] = uint8_t(rng());
+        if (rng() % 2) f.resize(rng() % f.size());
+        check(f);
+    }
+    for (int i = 0; i < 200; ++i) {
+        std::vector<uint8_t> f(rng() % 300);
+        for (auto& b : f) b = uint8_t(rng());
+        if (f.size() >= 12 && (i % 2)) {
+            std::copy_n("RIFF", 4, f.begin());
+            std::copy_n("WAVE", 4, f.begin() + 8);
+        }
+        check(f);
+    }
+}

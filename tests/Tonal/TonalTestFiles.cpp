@@ -1,0 +1,106 @@
+#include "tests/Tonal/TonalTestFiles.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "tests/support/TestSupport.h"
+
+namespace tonaltest {
+
+namespace {
+
+void put16(std::vector<uint8_t>& v, uint32_t x, bool be) {
+    if (be) {
+        v.push_back(uint8_t(x >> 8));
+        v.push_back(uint8_t(x));
+    } else {
+        v.push_back(uint8_t(x));
+        v.push_back(uint8_t(x >> 8));
+    }
+}
+
+void put32(std::vector<uint8_t>& v, uint32_t x, bool be) {
+    if (be) {
+        put16(v, x >> 16, true);
+        put16(v, x & 0xFFFF, true);
+    } else {
+        put16(v, x & 0xFFFF, false);
+        put16(v, x >> 16, false);
+    }
+}
+
+void putTag(std::vector<uint8_t>& v, const char* tag) { v.insert(v.end(), tag, tag + 4); }
+
+}  // namespace
+
+std::vector<uint8_t> wavBytes(const WavSpec& s, const std::vector<uint8_t>& data) {
+    const bool be = s.bigEndian;
+    std::vector<uint8_t> v;
+    putTag(v, be ? "RIFX" : "RIFF");
+    put32(v, uint32_t(36 + data.size()), be);
+    putTag(v, "WAVE");
+    putTag(v, "fmt ");
+    put32(v, 16, be);
+    put16(v, s.formatTag, be);
+    put16(v, s.channels, be);
+    put32(v, s.rate, be);
+    uint32_t blockAlign = uint32_t(s.channels) * ((s.bits + 7) / 8);
+    put32(v, s.rate * blockAlign, be);
+    put16(v, blockAlign, be);
+    put16(v, s.bits, be);
+    putTag(v, "data");
+    put32(v, s.dataSizeClaim < 0 ? uint32_t(data.size()) : uint32_t(s.dataSizeClaim), be);
+    v.insert(v.end(), data.begin(), data.end());
+    return v;
+}
+
+bool writeWav(const std::string& path, const WavSpec& spec, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> v = wavBytes(spec, data);
+    return vytest::writeFile(path, v.data(), v.size());
+}
+
+bool writeAiff(const std::string& path, uint16_t channels, uint16_t bits, double rate,
+               const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> v;
+    uint32_t frameBytes = uint32_t(channels) * ((bits + 7) / 8);
+    uint32_t frames = uint32_t(data.size() / frameBytes);
+    putTag(v, "FORM");
+    put32(v, uint32_t(4 + 8 + 18 + 8 + 8 + data.size()), true);
+    putTag(v, "AIFF");
+    putTag(v, "COMM");
+    put32(v, 18, true);
+    put16(v, channels, true);
+    put32(v, frames, true);
+    put16(v, bits, true);
+    // 80-bit extended: sign and 15-bit exponent, then a 64-bit mantissa with its integer bit.
+    int exp = 0;
+    double m = std::frexp(rate, &exp);  // rate = m * 2^exp, m in [0.5, 1)
+    put16(v, uint32_t(16383 + exp - 1), true);
+    uint64_t mant = uint64_t(std::ldexp(m, 64));
+    put32(v, uint32_t(mant >> 32), true);
+    put32(v, uint32_t(mant), true);
+    putTag(v, "SSND");
+    put32(v, uint32_t(8 + data.size()), true);
+    put32(v, 0, true);
+    put32(v, 0, true);
+    v.insert(v.end(), data.begin(), data.end());
+    return vytest::writeFile(path, v.data(), v.size());
+}
+
+std::vector<uint8_t> square16(uint32_t frames, uint16_t channels, int16_t amplitude, uint32_t period) {
+    std::vector<uint8_t> v;
+    v.reserve(size_t(frames) * channels * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        int16_t s = (i % period) < period / 2 ? amplitude : int16_t(-amplitude);
+        for (uint16_t c = 0; c < channels; ++c) put16(v, uint16_t(s), false);
+    }
+    return v;
+}
+
+std::vector<uint8_t> ramp(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i);
+    return v;
+}
+
+}  // namespace tonaltest
