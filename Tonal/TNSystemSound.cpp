@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "Tonal/TNMainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Tonal/TNOpenALDevice.h"
 
 namespace Tonal {
@@ -275,7 +275,7 @@ void TNSystemSound::service() {
         unqueueAll();
         seekDecoder(0);
         std::weak_ptr<bool> alive = alive_;
-        TNRunOnMainThread([this, alive] {
+        vy::runOnMainThread([this, alive] {
             if (alive.lock() && didFinish_) didFinish_(true);
         });
         return;

@@ -13,8 +13,7 @@
 #include "Emulator/config/ScreenInfo.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
-#include "Emulator/runtime/MainThreadQueue.h"
-#include "Tonal/TNMainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/renderer/GxGL.h"
 #include "engine/renderer/GxGLStateCache.h"
@@ -401,8 +400,7 @@ int GameWindow::run() {
                 handleKey(event.key.keysym.sym, pressed);
             }
         }
-        vy::drainMainThreadQueue();
-        Tonal::TNDrainMainThreadQueue();  // the music player's end-of-play calls
+        vy::drainMainThreadQueue();  // the runner's events and the music player's end of play
         drawFrame();
         ++frames;
         if (hooks_.exitAfterFrames > 0 && frames >= hooks_.exitAfterFrames) {

@@ -7,7 +7,7 @@
 #include "Emulator/config/ScreenInfo.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/EmulatorGlobals.h"
-#include "Emulator/runtime/MainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Emulator/runtime/NetplaySession.h"
 #include "Emulator/runtime/ReplayRecord.h"
 #include "engine/base/GxTime.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Emulator/runtime/Emulator.h"
-#include "Emulator/runtime/MainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Emulator/runtime/ReplayRecord.h"
 #include "platform/Folders.h"
 

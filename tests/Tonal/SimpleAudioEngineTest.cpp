@@ -8,7 +8,7 @@
 #include "Tonal/SimpleAudioEngine.h"
 #include "Tonal/TNAudioManager.h"
 #include "Tonal/TNBufferManager.h"
-#include "Tonal/TNMainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Tonal/TNSoundEngine.h"
 #include "Tonal/TNSoundSource.h"
 #include "tests/Tonal/TonalTestAL.h"
@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         SimpleAudioEngine::end();
-        Tonal::TNDrainMainThreadQueue();
+        vy::drainMainThreadQueue();
     }
     std::string path(const char* name) { return dir.file(name); }
 

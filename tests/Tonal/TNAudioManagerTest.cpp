@@ -12,7 +12,7 @@
 #include "Tonal/AVAudioPlayer.h"
 #include "Tonal/TNAudioManager.h"
 #include "Tonal/TNBufferManager.h"
-#include "Tonal/TNMainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Tonal/TNNotificationCenter.h"
 #include "Tonal/TNSoundEngine.h"
 #include "tests/Tonal/TonalTestAL.h"
@@ -28,7 +28,7 @@ namespace {
 bool waitFor(const std::function<bool()>& cond, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        TNDrainMainThreadQueue();
+        vy::drainMainThreadQueue();
         if (cond()) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         TNAudioManager::end();
-        TNDrainMainThreadQueue();
+        vy::drainMainThreadQueue();
     }
     vytest::TempDir dir;
 };

@@ -3,7 +3,7 @@
 
 #include "Tonal/SimpleAudioEngine.h"
 #include "Tonal/TNAudioManager.h"
-#include "Tonal/TNMainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Tonal/TNSoundEngine.h"
 #include "Tonal/TNSoundSource.h"
 #include "tests/Tonal/TonalTestFiles.h"
@@ -58,5 +58,5 @@ TEST(TNNoDevice, FacadeAndMusicStaySilentAndSafe) {
     EXPECT_EQ(platform::SimpleAudioEngine::sharedEngine()->soundSourceForFile(dir.file("e.wav")), nullptr);
     EXPECT_FALSE(TNAudioManager::sharedManager()->soundEngine()->functioning());
     SimpleAudioEngine::end();
-    TNDrainMainThreadQueue();
+    vy::drainMainThreadQueue();
 }

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Tonal/TNAudioManager.h"
-#include "Tonal/TNMainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Tonal/TNPropertyModifier.h"
 #include "Tonal/TNSoundEngine.h"
 #include "Tonal/TNSoundSource.h"
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         TNAudioManager::end();
-        TNDrainMainThreadQueue();
+        vy::drainMainThreadQueue();
     }
     vytest::TempDir dir;
     TNAudioManager* am = nullptr;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "Tonal/SimpleAudioEngine.h"
-#include "Tonal/TNMainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "tests/Tonal/TonalTestFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,7 +23,7 @@ namespace {
 void runFor(double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        Tonal::TNDrainMainThreadQueue();
+        vy::drainMainThreadQueue();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

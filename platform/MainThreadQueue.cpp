@@ -1,4 +1,4 @@
-#include "Emulator/runtime/MainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 
 #include <atomic>
 #include <deque>
