@@ -1,8 +1,6 @@
 // Sequel board: boot, reset and shutdown, and the operations the runner calls.
 #include "Emulator/boards/KorunSPIEmulator.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +12,6 @@
 #include "Emulator/runtime/NetplaySession.h"
 #include "engine/base/GxUserDefault.h"
 #include "game/services/SaveFiles.h"
-#include "game/services/TimeFunctions.h"
 
 // ---- The runner as the board sees it --------------------------------------------------------
 
@@ -56,11 +53,19 @@ struct BindAtStart {
     BindAtStart() { korunspi_bind_runner_host(); }
 } bindAtStart;
 
+// A refused boot names the file and its set; a missing file has no path, so the folder it was
+// looked for in is given instead.
+void reportMissing(const SequelRomSet& set, const char* suffix) {
+    std::printf("korunspi: missing ROM file %s%s of set %s (in %s)\n", set.name.c_str(), suffix, set.name.c_str(),
+                set.folder.c_str());
+}
+
 // Reads a whole file of exactly `size` bytes; anything else is refused with a message.
-bool readRom(const std::string& path, std::vector<uint8_t>& buffer, uint32_t size, const char* what) {
+bool readRom(const SequelRomSet& set, const std::string& path, std::vector<uint8_t>& buffer, uint32_t size,
+             const char* suffix) {
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) {
-        std::printf("korunspi: missing ROM file %s (%s)\n", what, path.c_str());
+        reportMissing(set, suffix);
         return false;
     }
     buffer.assign(size, 0);
@@ -123,27 +128,35 @@ bool korunspi_init(korunspi_board* b, const char* name) {
     }
     b->game = game;
     b->sample_buffer.assign(KORUN_SAMPLE_BUFFER_SIZE, 0);
+    // The files of the set being booted, whatever game id was current before.
     SequelRomSet set;
-    getSequelRomSet(&set);
+    getSequelRomSetOf(game, &set);
     b->background_size = uint32_t(uint64_t(set.gfxdata2Size) * 3 / 4);
     b->sound_rom.assign(KORUN_SOUND_ROM_SIZE, 0);
     korunspi_roms& r = korunspi_rom;
-    if (set.programSize != KORUN_PROGRAM_SIZE || !readRom(set.program, r.program, set.programSize, "_i386") ||
-        !readRom(set.gfxdata1, r.text_gfx, set.gfxdata1Size, "_gfxdata1") ||
-        !readRom(set.gfxdata2, r.bg_gfx, set.gfxdata2Size, "_gfxdata2") ||
-        !readRom(set.gfxdata3, r.spr_gfx, set.gfxdata3Size, "_gfxdata3") ||
-        !readRom(set.soundrom, b->sound_rom, KORUN_SOUND_ROM_SIZE, "_soundrom")) {
+    if (set.programSize != KORUN_PROGRAM_SIZE || !readRom(set, set.program, r.program, set.programSize, "_i386.bin") ||
+        !readRom(set, set.gfxdata1, r.text_gfx, set.gfxdata1Size, "_gfxdata1.bin") ||
+        !readRom(set, set.gfxdata2, r.bg_gfx, set.gfxdata2Size, "_gfxdata2.bin") ||
+        !readRom(set, set.gfxdata3, r.spr_gfx, set.gfxdata3Size, "_gfxdata3.bin") ||
+        !readRom(set, set.soundrom, b->sound_rom, KORUN_SOUND_ROM_SIZE, "_soundrom.bin")) {
         r = korunspi_roms();
         return false;
     }
     createDevices(b);
-    if (!flash_load(b->flash0, set.flash0.c_str()) || !flash_load(b->flash1, set.flash1.c_str())) {
+    auto loadFlash = [&](flash_device& f, const std::string& path, const char* suffix) {
+        if (path.empty()) reportMissing(set, suffix);
+        return !path.empty() && flash_load(f, path.c_str());
+    };
+    if (!loadFlash(b->flash0, set.flash0, "_flash0.bin") || !loadFlash(b->flash1, set.flash1, "_flash1.bin")) {
         r = korunspi_roms();
         return false;
     }
     auto* audio = new AudioSystemSDLMixer<short>();
     ymf271_state* chip = &b->ymf271;
     audio->init(44100, 2, 816, [chip](int count, short* out) { ymf271_update(chip, count, out); });
+    // The chip renders 816 sample frames every frame (44,064 a second at 54 frames a second);
+    // the output stretches them to the device's 44,100 instead of asking the chip for more.
+    audio->lockToFrameRate(54.0f);
     b->audio = audio;
     b->audio_owned = 1;
     korunspi_flag.game_over_sent = 0;
@@ -313,14 +326,13 @@ void KorunSPIEmulator::runFrame(int render, int, int fillAudio) {
 }
 
 void KorunSPIEmulator::render(uint16_t* pixels, int rowLength) {
-    if (!board_ || !pixels) return;
+    if (!pixels || rowLength < 320) return;  // rows shorter than the picture cannot hold it
+    if (!board_) {
+        // A refused boot shows black rather than whatever the frame buffer held.
+        std::memset(pixels, 0, sizeof(uint16_t) * size_t(rowLength) * 240);
+        return;
+    }
     korunspi_render(board_, pixels, rowLength, board_->skip_render);
-}
-
-void KorunSPIEmulator::waitFrame(int, int, double startTime) {
-    double now = getTimeSeconds();
-    double until = startTime + 1.0 / 54.0;
-    if (now < until) usleep(useconds_t(int((until - now) * 1000.0)) * 1000);
 }
 
 bool KorunSPIEmulator::loadState(const unsigned char* data, int size, int, void* record) {

@@ -31,7 +31,6 @@ public:
     // False when the ROM set was refused at init: the board then runs and draws nothing.
     bool isReady() override { return board_ != nullptr; }
     void render(uint16_t* pixels, int rowLength) override;
-    void waitFrame(int frameRate, int frameNumber, double startTime) override;
 
     int getStateSize() override { return 10000000; }
     bool loadState(const unsigned char* data, int size, int flag, void* record) override;

@@ -35,7 +35,9 @@ void getVyrdanRomPaths(std::string paths[8]) {
     for (int i = 0; i < 8; ++i) paths[i] = findResourceFile("roms/vyrdan", files[i]);
 }
 
-void getSequelRomSet(SequelRomSet* set) {
+void getSequelRomSet(SequelRomSet* set) { getSequelRomSetOf(AppConfig::getInstance()->getGameId(), set); }
+
+void getSequelRomSetOf(int id, SequelRomSet* set) {
     if (!set) return;
     struct Sizes {
         int gameId;
@@ -47,7 +49,6 @@ void getSequelRomSet(SequelRomSet* set) {
         {9, "vyfi2", 0x200000, 0x40000, 0x1000000, 0x1800000, 0x280000},
         {10, "vyjet", 0x200000, 0x40000, 0xC00000, 0x2000000, 0x280000},
     };
-    int id = AppConfig::getInstance()->getGameId();
     for (const Sizes& s : table) {
         if (s.gameId != id) continue;
         std::string folder = std::string("roms/") + s.name;
@@ -65,6 +66,8 @@ void getSequelRomSet(SequelRomSet* set) {
         set->gfxdata2Size = s.gfxdata2;
         set->gfxdata3Size = s.gfxdata3;
         set->soundromSize = s.soundrom;
+        set->name = s.name;
+        set->folder = vy::joinPath(vy::resourceFolder(), folder);
         return;
     }
 }

@@ -28,10 +28,16 @@ struct SequelRomSet {
     uint32_t gfxdata2Size = 0;
     uint32_t gfxdata3Size = 0;
     uint32_t soundromSize = 0;
+    // The set's name ("vyfi", "vyfi2", "vyjet") and the folder its files are looked for in, so
+    // that a missing file can be named even though its path is "".
+    std::string name;
+    std::string folder;
 };
 
 // Game ids other than 8, 9 and 10 leave the record untouched.
 void getSequelRomSet(SequelRomSet* set);
+// The same for a given game id rather than the current one.
+void getSequelRomSetOf(int gameId, SequelRomSet* set);
 
 // The bundle lookup: the full path of folder/name inside the resources, or "" when missing.
 std::string findResourceFile(const std::string& folder, const std::string& name);

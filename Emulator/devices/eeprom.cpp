@@ -205,8 +205,10 @@ bool eeprom_load_state(eeprom_device& e, const uint8_t*& cursor, const uint8_t* 
     e.address_bits = get8(cursor);
     e.data_bits = get8(cursor);
     getBytes(cursor, e.serial_buffer, EEPROM_SERIAL_MAX);
-    // The serial length is not in the stream and keeps its value; the buffer must stay terminated.
-    e.serial_buffer[EEPROM_SERIAL_MAX - 1] = 0;
+    e.serial_buffer[EEPROM_SERIAL_MAX - 1] = 0;  // the buffer must stay terminated
+    // The serial length is not in the stream: the load starts an empty buffer, as a chip select
+    // does, rather than keep the length of the machine it replaces.
+    e.serial_count = 0;
     cursor = start + EEPROM_STATE_SIZE;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 int fullVolume() { return 100; }
@@ -41,6 +42,9 @@ void AudioSystem<T>::releaseBuffers() {
     ring_ = nullptr;
     delete[] generationBuffer_;
     generationBuffer_ = nullptr;
+    delete[] stretchBuffer_;
+    stretchBuffer_ = nullptr;
+    lockedFrameRate_ = 0.0f;
     writeIndex_ = readIndex_ = buffered_ = 0;
     pthread_mutex_unlock(&ringMutex_);
 }
@@ -122,12 +126,43 @@ int AudioSystem<T>::buffered() {
 }
 
 template <typename T>
+bool AudioSystem<T>::lockToFrameRate(float frameRate) {
+    if (!std::is_same<T, int16_t>::value || !initialised_ || !(frameRate > 0.0f) || sampleRate_ <= 0) return false;
+    pthread_mutex_lock(&ringMutex_);
+    if (!stretchBuffer_) stretchBuffer_ = new int16_t[capacity_]();
+    pthread_mutex_unlock(&ringMutex_);
+    // The level seen before a frame's write swings by a device period with the phase of the
+    // device's reads, and the write adds a frame's worth on top: steered to the middle of what is
+    // left, it has as much margin against running dry as against overflowing.
+    const double perFrame = double(sampleRate_) / double(frameRate);
+    const int target = int((double(capacity_ / channels_ - 1) - perFrame) / 2.0);
+    adapter_.configure(channels_, perFrame, target);
+    lockedFrameRate_ = frameRate;
+    return true;
+}
+
+template <typename T>
 void AudioSystem<T>::generate(bool fill) {
     if (!initialised_) {
         printf("AudioSystem not initialized !\n");
         return;
     }
     if (!generationBuffer_) generationBuffer_ = new T[(size_t)channels_ * (sampleRate_ > 0 ? sampleRate_ : 1)]();
+    if constexpr (std::is_same<T, int16_t>::value) {
+        if (lockedFrameRate_ > 0.0f && stretchBuffer_) {
+            int n = samplesPerFrame_ < sampleRate_ ? samplesPerFrame_ : sampleRate_;
+            if (n < 0) n = 0;
+            if (generator_) generator_(n, generationBuffer_);
+            if (fill) {
+                int level = buffered();
+                int room = (capacity_ - level) / channels_ - 1;
+                int out = adapter_.process(generationBuffer_, n, level / channels_, stretchBuffer_, room);
+                write(stretchBuffer_, out * channels_);
+            }
+            if (!outputPaused_) frameHook();
+            return;
+        }
+    }
     int n;
     if (fill) {
         n = (capacity_ - buffered()) / channels_ - 1;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+#include "Emulator/runtime/RateAdapter.h"
+
 template <typename T>
 class AudioSystem {
 public:
@@ -23,8 +25,16 @@ public:
     // Empties the ring, frees the sound files, pauses the output.
     void reset();
     // One frame of sound: with fill, as much as the ring can take (at most two frames' worth)
-    // appended to the ring; without, exactly one frame generated and dropped.
+    // appended to the ring; without, exactly one frame generated and dropped. A frame-locked
+    // output (below) generates exactly one frame's worth in both cases.
     void generate(bool fill);
+
+    // Frame-locked output, after init: every frame generates exactly samples-per-frame sample
+    // frames, and with fill they are stretched to sample rate / frameRate and steered on the
+    // ring's level (RateAdapter), so the generator's work per frame never depends on the device.
+    // False (nothing changed) for a rate that is not positive or an output not initialised.
+    bool lockToFrameRate(float frameRate);
+    float lockedFrameRate() const { return lockedFrameRate_; }
 
     // Channel, then pairs of (const char* path, int loop) ended by a null (or empty) path.
     virtual bool playFilesInChannel(int channel, ...) { return false; }
@@ -71,6 +81,10 @@ protected:
     std::atomic<bool> initialised_{false};
     std::atomic<bool> outputPaused_{true};
     std::atomic<bool> underrunReported_{false};
+    // Frame-locked output: 0 when the output fills as much as the ring takes.
+    float lockedFrameRate_ = 0.0f;
+    RateAdapter adapter_;
+    int16_t* stretchBuffer_ = nullptr;  // capacity samples, allocated when locked
 
 private:
     void releaseBuffers();

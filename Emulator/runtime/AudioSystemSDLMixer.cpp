@@ -88,7 +88,7 @@ AudioSystemSDLMixer<T>::~AudioSystemSDLMixer() {
 template <typename T>
 bool AudioSystemSDLMixer<T>::openOutput() {
     const int ch = this->channels_;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, ch, ch * 2048) < 0) {
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, ch, kDeviceFrames) < 0) {
         // No sound device (no sound server, a headless machine): the game goes on and its
         // sound is discarded at the device's pace, so the emulated chips still advance.
         printf("[SDL_Mixer ERROR] Unable to open audio: %s\n", SDL_GetError());

@@ -17,6 +17,10 @@ public:
     AudioSystemSDLMixer() = default;
     ~AudioSystemSDLMixer() override;
 
+    // Sample frames the device asks for at a time, whatever the channel count: the ring holds
+    // 4096 sample frames, so a stereo period of 4096 frames could never be met in full.
+    static constexpr int kDeviceFrames = 2048;
+
     bool playFilesInChannel(int channel, ...) override;
     bool preloadFile(const char* path) override;
 

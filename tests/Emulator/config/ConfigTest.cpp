@@ -81,6 +81,15 @@ TEST_F(PathsTest, SequelRomSet) {
     EXPECT_EQ(set.gfxdata2Size, 0x1000000u);
     EXPECT_EQ(set.gfxdata3Size, 0x1800000u);
     EXPECT_EQ(set.soundromSize, 0x280000u);
+    EXPECT_EQ(set.name, "vyfi2");
+    EXPECT_EQ(set.folder, res_.file("roms/vyfi2"));
+
+    // Another game's set, whatever the current id.
+    SequelRomSet other;
+    getSequelRomSetOf(10, &other);
+    EXPECT_EQ(other.name, "vyjet");
+    EXPECT_EQ(other.program, "");
+    EXPECT_EQ(other.gfxdata3Size, 0x2000000u);
 }
 
 TEST_F(PathsTest, VyrdanRomPathsInBoardOrder) {

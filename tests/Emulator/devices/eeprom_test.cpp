@@ -217,4 +217,24 @@ TEST_F(Eeprom, StateStreamRoundTrip) {
     EXPECT_EQ(g.cells[5], 0xFFFF) << "cells are not in the stream";
 }
 
+// The serial length is not in the stream: a load empties the buffer as a chip select does, so
+// the loading chip's own pending bits never decide where the next command's bits land.
+TEST_F(Eeprom, StateLoadEmptiesTheSerialBuffer) {
+    vytest::StdoutCapture quiet;
+    port.bits("100110000");  // unlock
+    writeCell(7, 0x5A5A);
+    uint8_t buf[92];
+    uint8_t* cur = buf;
+    eeprom_save_state(e, cur);  // nothing pending
+
+    port.bits("0000000000");  // ten stray bits pending in the loading chip
+    ASSERT_EQ(e.serial_count, 10u);
+    const uint8_t* in = buf;
+    ASSERT_TRUE(eeprom_load_state(e, in, buf + sizeof buf));
+    EXPECT_EQ(e.serial_count, 0u);
+    port.bits("110" + bin(7, 6));
+    ASSERT_EQ(e.reading, 1u) << "the read command after the load is recognised";
+    EXPECT_EQ(port.shiftOut(), 0x5A5A);
+}
+
 }  // namespace

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "Emulator/boards/KorunSPIEmulator.h"
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"
 #include "tests/support/TestSupport.h"
 
@@ -151,37 +153,78 @@ TEST_F(KorunSPIDemo, SoundIsAnFmToneOnBothChannelsThenThePcmSample) {
     EXPECT_GT(peak(sound, pcmFirst, pcmCount), 4000);
 }
 
-TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBoot) {
-    // A set folder of our own: the program ROM present, the text tiles short, the rest absent.
+TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
+    // A set folder of our own with every file at its size (sparse), then one file missing or short.
     vytest::TempDir tmp;
     const char* env = std::getenv("VY_RESOURCE_DIR");
     std::string saved = env ? env : "";
     setenv("VY_RESOURCE_DIR", tmp.path().c_str(), 1);
     ::mkdir(tmp.file("roms").c_str(), 0755);
     ::mkdir(tmp.file("roms/vyfi").c_str(), 0755);
-    std::vector<uint8_t> program(0x200000, 0x90), shortText(100, 31);
-    AppConfig::getInstance()->setGameId(8);
+    const std::string folder = tmp.file("roms/vyfi");
+    const std::pair<const char*, off_t> files[] = {
+        {"_i386.bin", 0x200000},      {"_gfxdata1.bin", 0x40000}, {"_gfxdata2.bin", 0x800000},
+        {"_gfxdata3.bin", 0x1000000}, {"_soundrom.bin", 0x280000}, {"_flash0.bin", 0x100000},
+        {"_flash1.bin", 0x100000},
+    };
+    auto writeSet = [&] {
+        for (const auto& f : files) {
+            std::string path = folder + "/vyfi" + f.first;
+            FILE* out = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fclose(out);
+            ASSERT_EQ(::truncate(path.c_str(), f.second), 0);
+        }
+    };
     struct Case {
-        const char* what;
-        bool writeProgram, writeText;
+        const char* file;  // removed, or cut to 100 bytes when shortened
+        bool shortened;
+        int gameId;  // current before the boot: the set booted is the one named all the same
         const char* message;
     } cases[] = {
-        {"missing program", false, false, "missing ROM file _i386"},
-        {"short text tiles", true, true, "vyfi_gfxdata1.bin is 100 bytes, expected 262144"},
+        {"_i386.bin", false, 8, "missing ROM file vyfi_i386.bin of set vyfi (in "},
+        {"_gfxdata1.bin", false, 8, "missing ROM file vyfi_gfxdata1.bin of set vyfi (in "},
+        {"_gfxdata2.bin", false, 8, "missing ROM file vyfi_gfxdata2.bin of set vyfi (in "},
+        {"_gfxdata3.bin", false, 8, "missing ROM file vyfi_gfxdata3.bin of set vyfi (in "},
+        {"_soundrom.bin", false, 8, "missing ROM file vyfi_soundrom.bin of set vyfi (in "},
+        {"_flash0.bin", false, 8, "missing ROM file vyfi_flash0.bin of set vyfi (in "},
+        {"_flash1.bin", false, 7, "missing ROM file vyfi_flash1.bin of set vyfi (in "},
+        {"_gfxdata1.bin", true, 9, "vyfi_gfxdata1.bin is 100 bytes, expected 262144"},
+        {nullptr, false, 9, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.writeProgram) ASSERT_TRUE(vytest::writeFile(tmp.file("roms/vyfi/vyfi_i386.bin"), program.data(), program.size()));
-        if (c.writeText) ASSERT_TRUE(vytest::writeFile(tmp.file("roms/vyfi/vyfi_gfxdata1.bin"), shortText.data(), shortText.size()));
+        SCOPED_TRACE(c.file ? c.file : "whole set");
+        writeSet();
+        if (c.file) {
+            std::string path = folder + "/vyfi" + c.file;
+            if (c.shortened) {
+                ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+            } else {
+                ASSERT_EQ(std::remove(path.c_str()), 0);
+            }
+        }
+        AppConfig::getInstance()->setGameId(c.gameId);
         korunspi_board* b = new korunspi_board();
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(korunspi_init(b, "vyfi"));
+        bool booted = korunspi_init(b, "vyfi");
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find(c.message), std::string::npos) << out;
-        EXPECT_TRUE(korunspi_rom.program.empty());
+        if (c.message) {
+            EXPECT_FALSE(booted);
+            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+            if (!c.shortened) {
+                EXPECT_NE(out.find("(in " + folder + ")"), std::string::npos) << out;
+            }
+            EXPECT_EQ(out.find("()"), std::string::npos) << out;
+            EXPECT_EQ(out.find("cannot open \n"), std::string::npos) << out;
+            EXPECT_TRUE(korunspi_rom.program.empty());
+        } else {
+            EXPECT_TRUE(booted) << out;
+            EXPECT_EQ(b->background_size, 0x600000u) << "three quarters of vyfi's background tiles";
+        }
         korunspi_end(b);
         delete b;
     }
+    AppConfig::getInstance()->setGameId(8);
     setenv("VY_RESOURCE_DIR", saved.c_str(), 1);
 }
 
@@ -196,10 +239,14 @@ TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
         KorunSPIEmulator refused;
         refused.init("vyfi4", 44100);
         EXPECT_FALSE(refused.isReady());
-        refused.runFrame(1, 0, 1);  // a refused board runs nothing and draws nothing
+        refused.runFrame(1, 0, 1);  // a refused board runs nothing
         uint16_t px = 7;
-        refused.render(&px, 1);
+        refused.render(&px, 1);  // a row too short for the picture is left alone
         EXPECT_EQ(px, 7);
+        // The frame it publishes is black, not what the frame buffer held before.
+        std::vector<uint16_t> stale(size_t(330) * 240, 0x1234);
+        refused.render(stale.data(), 330);
+        EXPECT_EQ(std::count(stale.begin(), stale.end(), 0), std::ptrdiff_t(stale.size()));
     }
     KorunSPIEmulator e;
     e.init("vyjet", 44100);
@@ -208,6 +255,9 @@ TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
     EXPECT_EQ(e.getWidth(), 320);
     EXPECT_EQ(e.getHeight(), 240);
     EXPECT_FLOAT_EQ(e.getFrameRate(), 54.0f);
+    // The output is locked to the frame rate: the chip renders one frame's worth every frame.
+    ASSERT_NE(e.board()->audio, nullptr);
+    EXPECT_FLOAT_EQ(e.board()->audio->lockedFrameRate(), 54.0f);
     for (int i = 0; i < 5; ++i) e.runFrame(i == 4, 0, 1);
     std::vector<uint16_t> frame(320 * 240, 0);
     e.render(frame.data(), 320);
