@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/common/StateStream.h"
 
 namespace {
 // A frame that a rollback runs again was reported when it first ran: the watcher keeps its
@@ -183,19 +184,12 @@ constexpr int kRollbackFields = 25;
 int korunspi_save_rollback_record(uint8_t* out, int capacity) {
     if (capacity < 4 * kRollbackFields) return -1;
     uint8_t* p = out;
-    rollback_fields([&](auto& v) {
-        const uint32_t x = uint32_t(v);
-        for (int i = 0; i < 4; i++) *p++ = uint8_t(x >> (8 * i));
-    });
+    rollback_fields([&](auto& v) { statestream::put32(p, uint32_t(v)); });
     return int(p - out);
 }
 
 void korunspi_load_rollback_record(const uint8_t* in, int length) {
     if (length != 4 * kRollbackFields) return;
     const uint8_t* p = in;
-    rollback_fields([&](auto& v) {
-        uint32_t x = 0;
-        for (int i = 0; i < 4; i++) x |= uint32_t(*p++) << (8 * i);
-        v = static_cast<std::remove_reference_t<decltype(v)>>(x);
-    });
+    rollback_fields([&](auto& v) { v = static_cast<std::remove_reference_t<decltype(v)>>(statestream::get32(p)); });
 }

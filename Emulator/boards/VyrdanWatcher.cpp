@@ -2,10 +2,10 @@
 // high scores, the end of the game and the completion of the final level; and the pointer
 // steering of the player's ship.
 #include <cstdio>
-#include <cstring>
 #include <type_traits>
 
 #include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/common/StateStream.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/NetplaySession.h"
@@ -187,19 +187,12 @@ constexpr int kRollbackFields = 22;
 int vyrdan_save_rollback_record(uint8_t* out, int capacity) {
     if (capacity < 4 * kRollbackFields) return -1;
     uint8_t* p = out;
-    rollback_fields([&](auto& v) {
-        const uint32_t x = (uint32_t)(int32_t)v;
-        for (int i = 0; i < 4; i++) *p++ = (uint8_t)(x >> (8 * i));
-    });
+    rollback_fields([&](auto& v) { statestream::put32(p, (uint32_t)(int32_t)v); });
     return (int)(p - out);
 }
 
 void vyrdan_load_rollback_record(const uint8_t* in, int length) {
     if (length != 4 * kRollbackFields) return;
     const uint8_t* p = in;
-    rollback_fields([&](auto& v) {
-        uint32_t x = 0;
-        for (int i = 0; i < 4; i++) x |= (uint32_t)*p++ << (8 * i);
-        v = static_cast<std::remove_reference_t<decltype(v)>>((int32_t)x);
-    });
+    rollback_fields([&](auto& v) { v = static_cast<std::remove_reference_t<decltype(v)>>((int32_t)statestream::get32(p)); });
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Emulator/common/StateStream.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/EmulatorSettings.h"
 #include "Emulator/runtime/Emulator.h"
@@ -385,17 +386,13 @@ void Emulator::advanceFrame() {
 }
 
 void Emulator::saveRollbackRecord(unsigned char* out) const {
-    const uint32_t words[3] = {uint32_t(autofirePhase_.load()), IsTouchMoveBlocked() ? 1u : 0u, uint32_t(renderFlag)};
-    for (int w = 0; w < 3; ++w)
-        for (int i = 0; i < 4; ++i) out[4 * w + i] = uint8_t(words[w] >> (8 * i));
+    statestream::store32(out, uint32_t(autofirePhase_.load()));
+    statestream::store32(out + 4, IsTouchMoveBlocked() ? 1u : 0u);
+    statestream::store32(out + 8, uint32_t(renderFlag));
 }
 
 void Emulator::loadRollbackRecord(const unsigned char* in) {
-    uint32_t words[3];
-    for (int w = 0; w < 3; ++w)
-        words[w] = uint32_t(in[4 * w]) | uint32_t(in[4 * w + 1]) << 8 | uint32_t(in[4 * w + 2]) << 16 |
-                   uint32_t(in[4 * w + 3]) << 24;
-    autofirePhase_.store(int(words[0]));
-    SetTouchMoveBlocked(words[1] != 0);
-    renderFlag = words[2] ? 1 : 0;
+    autofirePhase_.store(int(statestream::load32(in)));
+    SetTouchMoveBlocked(statestream::load32(in + 4) != 0);
+    renderFlag = statestream::load32(in + 8) ? 1 : 0;
 }
