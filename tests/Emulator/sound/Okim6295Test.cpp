@@ -282,8 +282,8 @@ TEST(Okim6295State, LoadedStateResumesLikeTheUninterruptedRun) {
         vytest::StdoutCapture quiet;
         okim6295_reset(&b.s);
         quiet.take();
-        const uint8_t* cur = state.data();
-        okim6295_load_state(&b.s, const_cast<uint8_t*&>(cur));
+        uint8_t* cur = state.data();
+        okim6295_load_state(&b.s, cur);
         std::vector<Frame> resumed = run(b);
         bool stopped = false;
         for (int f = 0; f < frames; f++) {
