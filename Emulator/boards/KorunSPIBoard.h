@@ -165,8 +165,14 @@ struct korunspi_host_api {
     int (*setting_int)(const char* key, int defaultValue);
     bool (*setting_bool)(const char* key, bool defaultValue);
     int (*read_high_score)(int difficulty, const char* name);
+    // True while a rollback runs a frame again: the watcher then reports nothing (may be null).
+    bool (*is_resimulating)();
 };
 extern korunspi_host_api korunspi_host;
+// What a rollback restores beside the stream: the watcher's memory of earlier frames and the
+// music state (written as 32-bit fields; -1 when capacity is too small).
+int korunspi_save_rollback_record(uint8_t* out, int capacity);
+void korunspi_load_rollback_record(const uint8_t* in, int length);
 void korunspi_bind_runner_host();
 
 extern korunspi_board* korunspi_current;

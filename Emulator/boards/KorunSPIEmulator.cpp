@@ -41,6 +41,7 @@ void korunspi_bind_runner_host() {
     korunspi_host.get_autofire_phase = [] { return runner()->getAutofirePhase(); };
     korunspi_host.set_autofire_phase = [](int p) { runner()->setAutofirePhase(p); };
     korunspi_host.is_fast_touch = [] { return Emulator::IsFastTouch(); };
+    korunspi_host.is_resimulating = [] { return NetplaySession::getInstance()->isResimulating(); };
     // Into this board's record: the runner hands the record back to this board's loadState.
     korunspi_host.load_state_file = [](const char* name) { return runner()->loadStateFile(name, korunspi_current); };
     korunspi_host.setting_int = userInt;
@@ -340,6 +341,16 @@ bool KorunSPIEmulator::loadState(const unsigned char* data, int size, int, void*
     if (!b) return false;
     korunspi_current = b;
     return korunspi_load_state(b, data, size) != 0;
+}
+
+int KorunSPIEmulator::getStateLength() { return int(korunspi_state_size()); }
+
+int KorunSPIEmulator::saveRollbackRecord(unsigned char* out, int capacity) {
+    return board_ ? korunspi_save_rollback_record(out, capacity) : 0;
+}
+
+void KorunSPIEmulator::loadRollbackRecord(const unsigned char* in, int length) {
+    if (board_) korunspi_load_rollback_record(in, length);
 }
 
 bool KorunSPIEmulator::saveState(unsigned char* buffer, int* size, int, void* record) {

@@ -1,5 +1,7 @@
 // Sequel board alternative music: sound commands that start a piece of music play a recorded
 // track on mixer channel 0 instead, and the Z80 receives 0 so the emulated music stays silent.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,9 +115,18 @@ std::string musicFileName(const char* track, int game) {
     return name;
 }
 
+bool isFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool playEntry(korunspi_board* b, const Entry& e) {
     if (!b->audio) return false;
     std::string p0 = korunspi_music_path(e.files[0].name, b->game);
+    // A frame that a rollback runs again started its track the first time: the track plays on,
+    // and the command goes as it went then (taken when the track's files are there).
+    if (korunspi_host.is_resimulating && korunspi_host.is_resimulating())
+        return isFile(p0) && (!e.files[1].name || isFile(korunspi_music_path(e.files[1].name, b->game)));
     if (!e.files[1].name)
         return b->audio->playFilesInChannel(0, p0.c_str(), int(e.files[0].loop), "", 0);
     std::string p1 = korunspi_music_path(e.files[1].name, b->game);

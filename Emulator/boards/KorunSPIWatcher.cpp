@@ -2,8 +2,16 @@
 // bomb, death and final-level achievements, high scores and the game over, to end the intro,
 // and to enforce the lives and unlimited-credits settings.
 #include <cstdio>
+#include <type_traits>
 
 #include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/common/StateStream.h"
+
+namespace {
+// A frame that a rollback runs again was reported when it first ran: the watcher keeps its
+// memory up to date but reports no score, game over, achievement or high score again.
+bool reporting() { return !korunspi_host.is_resimulating || !korunspi_host.is_resimulating(); }
+}  // namespace
 
 uint32_t korunspi_get_score(korunspi_board* b, int player) {
     const korunspi_game_info& g = korunspi_info(b->game);
@@ -15,32 +23,36 @@ uint32_t korunspi_get_score(korunspi_board* b, int player) {
 namespace {
 
 void endGame(korunspi_board* b) {
+    korunspi_flag.game_over_sent = 1;
+    if (!reporting()) return;
     for (int n = 1; n <= korunspi_flag.players; ++n)
         korunspi_host.on_high_score(int(korunspi_get_score(b, n)), n);
     korunspi_host.schedule_game_over(-1);
-    korunspi_flag.game_over_sent = 1;
 }
 
 void levelEnd(korunspi_board* b, const korunspi_game_info& g, int playMode) {
     korunspi_flags& f = korunspi_flag;
     int s = f.prev_stage;
+    const bool report = reporting();
     if (b->game == KORUN_GAME_VYJET) {
         if (s == 7 || s == 10 || s == 12) {
-            std::puts("FINAL LEVEL. END GAME VYJET");
+            if (report) std::puts("FINAL LEVEL. END GAME VYJET");
             korunspi_host.set_game_completed(true);
             endGame(b);
         } else if (playMode == 1) {
             korunspi_mission_pause = 1;
-            korunspi_host.user_pause();
+            if (report) korunspi_host.user_pause();
         }
         return;
     }
     if (s != 7) return;
     korunspi_host.set_game_completed(true);
-    std::puts("FINAL LEVEL. END GAME");
-    if (korunspi_ram8(b, g.credits) == f.credits_last_level && korunspi_ram8(b, g.lives1) == f.lives_setting) {
-        std::puts("FINAL LEVEL WHITOUT DYING");
-        if (!f.unlimited_credits) korunspi_host.on_achievement(b->game == KORUN_GAME_VYFI ? 16 : 17);
+    if (report) {
+        std::puts("FINAL LEVEL. END GAME");
+        if (korunspi_ram8(b, g.credits) == f.credits_last_level && korunspi_ram8(b, g.lives1) == f.lives_setting) {
+            std::puts("FINAL LEVEL WHITOUT DYING");
+            if (!f.unlimited_credits) korunspi_host.on_achievement(b->game == KORUN_GAME_VYFI ? 16 : 17);
+        }
     }
     endGame(b);
 }
@@ -52,16 +64,19 @@ void korunspi_watch(korunspi_board* b) {
     const korunspi_game_info& g = korunspi_info(b->game);
     const int playMode = korunspi_host.get_play_mode();
     const bool limited = !f.unlimited_credits;
+    const bool report = reporting();
 
     if (korunspi_host.is_intro_mode()) {
         f.intro_frames++;
-        if (uint32_t(f.intro_frames) == g.intro_frames) korunspi_host.schedule_end_intro(50);
+        if (uint32_t(f.intro_frames) == g.intro_frames && report) korunspi_host.schedule_end_intro(50);
     }
     int level = korunspi_ram8(b, g.level);
     f.game2_level4 = (b->game == KORUN_GAME_VYFI2 && level == 4);
     if (level != f.prev_level) {
-        std::puts("CHANGE LEVEL");
-        if (playMode == 0) korunspi_host.on_achievement(level);
+        if (report) {
+            std::puts("CHANGE LEVEL");
+            if (playMode == 0) korunspi_host.on_achievement(level);
+        }
         f.prev_level = level;
     }
     if (korunspi_ram16(b, g.in_level) == 1) {
@@ -95,14 +110,14 @@ void korunspi_watch(korunspi_board* b) {
         f.continue_screen = 0;
     }
     int bombs = korunspi_ram8(b, g.bombs);
-    if (bombs == f.prev_bombs - 1 && !f.in_level) {
+    if (bombs == f.prev_bombs - 1 && !f.in_level && report) {
         std::puts("BOMB USED");
         if (limited) korunspi_host.on_achievement(13);
     }
     f.prev_bombs = bombs;
     f.bombs_empty = bombs == 0;
     int lives = korunspi_ram8(b, g.lives1);
-    if (lives < f.prev_lives && !f.in_level) {
+    if (lives < f.prev_lives && !f.in_level && report) {
         std::puts("DEATH");
         if (limited) {
             korunspi_host.on_achievement(14);
@@ -111,7 +126,7 @@ void korunspi_watch(korunspi_board* b) {
     }
     f.prev_lives = lives;
     if ((b->game == KORUN_GAME_VYFI || b->game == KORUN_GAME_VYFI2) && level == 7 && !f.last_level_seen) {
-        std::puts("LAST LEVEL");
+        if (report) std::puts("LAST LEVEL");
         f.credits_last_level = korunspi_ram8(b, g.credits);
         f.last_level_seen = 1;
     }
@@ -128,4 +143,53 @@ void korunspi_watch(korunspi_board* b) {
         }
     }
     for (int n = 0; n < f.players && n < 2; ++n) f.alive[n] = korunspi_ram8(b, g.lives1 + g.stride * uint32_t(n)) != 0;
+}
+
+// The rollback record: every flag of the watcher's memory, the music state and the stage
+// rewrite the watcher consumes. The start state's name, the pointer's starting point and the
+// mission pause (read only by the front end) are not frame state and are not in it.
+namespace {
+template <typename F>
+void rollback_fields(F&& field) {
+    korunspi_flags& f = korunspi_flag;
+    field(f.z80_running);
+    field(f.i386_idle);
+    field(f.game_over_sent);
+    field(f.prev_level);
+    field(f.prev_stage);
+    field(f.prev_stage_index);
+    field(f.credits_last_level);
+    field(f.prev_bombs);
+    field(f.prev_lives);
+    field(f.continue_screen);
+    field(f.alive[0]);
+    field(f.alive[1]);
+    field(f.lives_forced);
+    field(f.in_level);
+    field(f.last_level_seen);
+    field(f.unlimited_credits);
+    field(f.bombs_empty);
+    field(f.game2_level4);
+    field(f.intro_frames);
+    field(f.selected_character);
+    field(f.music_state);
+    field(f.lives_setting);
+    field(f.players);
+    field(f.touch_control);
+    field(korunspi_stage_rewrite);
+}
+constexpr int kRollbackFields = 25;
+}  // namespace
+
+int korunspi_save_rollback_record(uint8_t* out, int capacity) {
+    if (capacity < 4 * kRollbackFields) return -1;
+    uint8_t* p = out;
+    rollback_fields([&](auto& v) { statestream::put32(p, uint32_t(v)); });
+    return int(p - out);
+}
+
+void korunspi_load_rollback_record(const uint8_t* in, int length) {
+    if (length != 4 * kRollbackFields) return;
+    const uint8_t* p = in;
+    rollback_fields([&](auto& v) { v = static_cast<std::remove_reference_t<decltype(v)>>(statestream::get32(p)); });
 }

@@ -150,6 +150,9 @@ void vyrdan_release_input(int code);
 void vyrdan_set_player_input(int player, uint32_t buttons);
 void vyrdan_watch_frame();
 int vyrdan_player_score(int player);
+// What a rollback restores beside the stream (the watcher's memory, the CPUs' latches).
+int vyrdan_save_rollback_record(uint8_t* out, int capacity);
+void vyrdan_load_rollback_record(const uint8_t* in, int length);
 void vyrdan_drag_ship(bool fast, float x, float y);
 void vyrdan_pointer_down(int x, int y);
 

@@ -170,6 +170,11 @@ bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT]) {
     Mixer* mixer = b->mixer;
     g_audio_in_use = g_audio_override ? g_audio_override : process_audio_output();
     g_audio_in_use->init(44100, 1, 735, [mixer](int n, short* out) { mixer->mix(n, out); });
+    // The chips render 735 samples every frame whatever the device has taken: what they render
+    // moves their state (an ADPCM voice's end, which the sound CPU reads back), so a frame run
+    // again by a rollback must render what it rendered the first time. The output side keeps
+    // the device's pace.
+    g_audio_in_use->lockToFrameRate(60.0f);
 
     // Size of the YM3812's block in the state stream (it depends only on the chip's layout).
     std::vector<uint8_t> scratch(1 << 16);
@@ -357,6 +362,20 @@ bool VyrdanEmulator::loadState(const unsigned char* data, int size, int, void*) 
     if (!board_) return false;
     vyrdan_current = board_;
     return vyrdan_load_state(board_, data, size) > 0;
+}
+
+int VyrdanEmulator::getStateLength() {
+    if (!board_) return getStateSize();
+    vyrdan_current = board_;
+    return vyrdan_state_size();
+}
+
+int VyrdanEmulator::saveRollbackRecord(unsigned char* out, int capacity) {
+    return board_ ? vyrdan_save_rollback_record(out, capacity) : 0;
+}
+
+void VyrdanEmulator::loadRollbackRecord(const unsigned char* in, int length) {
+    if (board_) vyrdan_load_rollback_record(in, length);
 }
 
 bool VyrdanEmulator::saveState(unsigned char* buffer, int* size, int, void*) {

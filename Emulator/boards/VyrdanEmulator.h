@@ -33,6 +33,9 @@ public:
     int getStateSize() override { return 100000000; }
     bool loadState(const unsigned char* data, int size, int flag, void* record) override;
     bool saveState(unsigned char* buffer, int* size, int flag, void* record) override;
+    int getStateLength() override;
+    int saveRollbackRecord(unsigned char* out, int capacity) override;
+    void loadRollbackRecord(const unsigned char* in, int length) override;
 
     vyrdan_board* board() { return board_; }
 

@@ -2,14 +2,21 @@
 // high scores, the end of the game and the completion of the final level; and the pointer
 // steering of the player's ship.
 #include <cstdio>
+#include <type_traits>
 
 #include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/common/StateStream.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/NetplaySession.h"
 
 vyrdan_watcher_state vyrdan_watcher = {};
 
 namespace {
+
+// A frame that a rollback runs again was reported when it first ran: its watcher keeps its
+// memory up to date but reports no score, game over, achievement or high score again.
+bool reporting() { return !NetplaySession::getInstance()->isResimulating(); }
 
 inline uint16_t ram16(const uint8_t* ram, int offset) { return (uint16_t)(ram[offset] | ram[offset + 1] << 8); }
 inline void put16(uint8_t* ram, int offset, uint16_t v) {
@@ -18,10 +25,11 @@ inline void put16(uint8_t* ram, int offset, uint16_t v) {
 }
 
 void game_over_sequence() {
+    vyrdan_watcher.game_over_raised = true;
+    if (!reporting()) return;
     std::printf("GAME OVER\n");
     for (int i = 1; i <= vyrdan_watcher.player_count; i++) Emulator::onHighScore(vyrdan_player_score(i), i);
     Emulator::getInstance()->scheduleGameOver(-1);
-    vyrdan_watcher.game_over_raised = true;
 }
 
 }  // namespace
@@ -62,35 +70,38 @@ void vyrdan_watch_frame() {
             game_over_sequence();
     }
 
+    const bool report = reporting();
     if (ram[0x402] != w.last_stage) {
         if (w.last_stage == 9) {
-            std::printf("FINAL LEVEL. END GAME\n");
             Emulator::SetGameCompleted(true);
-            if (ram[0x404] == w.credits_at_last_level && ram[0xBD5] == w.lives_setting) {
-                std::printf("FINAL LEVEL WHITOUT DYING\n");
-                if (!w.infinite_credits) Emulator::onAchievement(15);
+            if (report) {
+                std::printf("FINAL LEVEL. END GAME\n");
+                if (ram[0x404] == w.credits_at_last_level && ram[0xBD5] == w.lives_setting) {
+                    std::printf("FINAL LEVEL WHITOUT DYING\n");
+                    if (!w.infinite_credits) Emulator::onAchievement(15);
+                }
+                Emulator::getInstance()->scheduleGameOver(vyrdan_player_score(1));
             }
-            Emulator::getInstance()->scheduleGameOver(vyrdan_player_score(1));
             w.game_over_raised = true;
         }
-        if (AppConfig::getInstance()->getPlayMode() == 0) Emulator::onAchievement(ram[0x402]);
+        if (report && AppConfig::getInstance()->getPlayMode() == 0) Emulator::onAchievement(ram[0x402]);
         w.last_stage = ram[0x402];
     }
 
-    if (ram[0xBE3] < w.last_bombs) {
+    if (ram[0xBE3] < w.last_bombs && report) {
         std::printf("BOMB USED\n");
         if (!w.infinite_credits) Emulator::onAchievement(13);
     }
     w.last_bombs = ram[0xBE3];
 
-    if (ram[0xBD5] < w.last_lives) {
+    if (ram[0xBD5] < w.last_lives && report) {
         std::printf("DEATH\n");
         if (!w.infinite_credits) Emulator::onAchievement(14);
     }
     w.last_lives = ram[0xBD5];
 
     if (ram[0x402] == 9 && !w.last_level_seen) {
-        std::printf("LAST LEVEL\n");
+        if (report) std::printf("LAST LEVEL\n");
         w.credits_at_last_level = ram[0x404];
         w.last_level_seen = true;
     }
@@ -137,4 +148,51 @@ void vyrdan_drag_ship(bool fast, float x, float y) {
     put16(ram, 0x120E, (uint16_t)(ram16(ram, 0xD9E) + ny));
     if (nx <= 69) vyrdan_press_input(2);
     if (nx >= 189) vyrdan_press_input(3);
+}
+
+// The rollback record: the watcher's memory of earlier frames and the latches between the CPUs,
+// which the stream does not carry, as 32-bit fields. The draw flag and the pointer's starting
+// point belong to the presentation and the pointer, not to the frame, and are not in it.
+namespace {
+template <typename F>
+void rollback_fields(F&& field) {
+    vyrdan_watcher_state& w = vyrdan_watcher;
+    vyrdan_latch_state& l = vyrdan_latch;
+    field(w.game_over_raised);
+    field(w.last_level_seen);
+    field(w.credits_at_last_level);
+    field(w.last_stage);
+    field(w.last_bombs);
+    field(w.last_lives);
+    field(w.carrier_start);
+    field(w.carrier_frames);
+    field(w.carrier_steering);
+    field(w.infinite_credits);
+    field(w.lives_setting);
+    field(w.lives_applied);
+    field(w.player_count);
+    field(l.main_to_sound[0]);
+    field(l.main_to_sound[1]);
+    field(l.sound_to_main[0]);
+    field(l.sound_to_main[1]);
+    field(l.command_pending);
+    field(l.reply_ready);
+    field(l.ym_irq_vector);
+    field(l.command_irq_vector);
+    field(l.sound_cmd20_no_lives);
+}
+constexpr int kRollbackFields = 22;
+}  // namespace
+
+int vyrdan_save_rollback_record(uint8_t* out, int capacity) {
+    if (capacity < 4 * kRollbackFields) return -1;
+    uint8_t* p = out;
+    rollback_fields([&](auto& v) { statestream::put32(p, (uint32_t)(int32_t)v); });
+    return (int)(p - out);
+}
+
+void vyrdan_load_rollback_record(const uint8_t* in, int length) {
+    if (length != 4 * kRollbackFields) return;
+    const uint8_t* p = in;
+    rollback_fields([&](auto& v) { v = static_cast<std::remove_reference_t<decltype(v)>>((int32_t)statestream::get32(p)); });
 }

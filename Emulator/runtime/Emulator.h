@@ -88,7 +88,15 @@ public:
     // ---- Used by the boards ----
     EmulatorBase* getBoard() const { return board_; }
     FrameBuffer<unsigned short>* getFrameBuffer() { return &frameBuffer_; }
-    bool isAutofire() const { return autofire_.load(); }
+    // While an input record is applied: whether that record's frame has autofire (its
+    // kInputAutofire bit); otherwise the setting.
+    bool isAutofire() const {
+        int frame = frameAutofire_.load();
+        return frame >= 0 ? frame != 0 : autofire_.load();
+    }
+    // Set in a player's input word when the setting was on as the input was taken: a frame that
+    // a rollback runs again (or a replay, or the peer) applies autofire as the frame first did.
+    static constexpr uint32_t kInputAutofire = 0x80000000u;
     int getAutofirePhase() const { return autofirePhase_.load(); }
     void setAutofirePhase(int phase) { autofirePhase_.store(phase); }
     bool loadStateFile(const char* name, void* record);
@@ -110,6 +118,11 @@ public:
     bool prepareStart();
     void setDelayFrames(int count) { delayFrames_.store(count); }
     void advanceFrame();
+    // What a frame run again by a rollback reads from the runner (the autofire phase, the
+    // touch-move block the watcher set, whether the frame is drawn): kRollbackRecordSize bytes.
+    static constexpr int kRollbackRecordSize = 12;
+    void saveRollbackRecord(unsigned char* out) const;
+    void loadRollbackRecord(const unsigned char* in);
     int getInputSize() const { return inputSize_; }
     bool isScreenHidden() const { return screenHidden_.load(); }
     void setScreenHidden(bool hidden) { screenHidden_.store(hidden); }
@@ -224,6 +237,8 @@ private:
     uint16_t pointerY_[2] = {0, 0};
     std::atomic<bool> autofire_{false};
     std::atomic<int> autofirePhase_{0};
+    std::atomic<int> frameAutofire_{-1};  // -1 outside applyPlayerInput
+    std::vector<uint16_t> resimulatedPicture_;  // what frames run again by a rollback draw into
     std::atomic<bool> fastTouch_{false};
 
     // Thread and frame.

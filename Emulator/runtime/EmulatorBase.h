@@ -67,9 +67,20 @@ public:
     // size: in, the buffer's size; out, the stream's length.
     virtual bool saveState(unsigned char* buffer, int* size, int flag, void* record) = 0;
     virtual void loadMPState(const unsigned char** cursor) {}
-    virtual void saveMPState(unsigned char** cursor) {}
+    // Writes the two-machine start state at *cursor, advancing it, never past end; false (and
+    // nothing written) when it would not fit.
+    virtual bool saveMPState(unsigned char** cursor, const unsigned char* end) { return true; }
     virtual void extraQueryA() {}
     virtual void extraQueryB() {}
+
+    // ---- Rollback (after the slots above, whose order is fixed) ----
+    // Length of the stream saveState writes for the booted machine (at most getStateSize()).
+    virtual int getStateLength() { return getStateSize(); }
+    // What a rollback must restore beside the stream, which does not carry it (the game
+    // watcher's memory of earlier frames, latches between the CPUs): written into out, at most
+    // capacity bytes; returns the length, or -1 when it does not fit.
+    virtual int saveRollbackRecord(unsigned char* out, int capacity) { return 0; }
+    virtual void loadRollbackRecord(const unsigned char* in, int length) {}
 
     // The frame pacing both boards use: sleeps until startTime + 1 / frameRate on the monotonic
     // clock of monotonicSeconds(); a frame that overran its period does not sleep and nothing

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Emulator/common/StateStream.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/EmulatorSettings.h"
 #include "Emulator/runtime/Emulator.h"
@@ -179,7 +180,9 @@ void putRecord(unsigned char* out, uint32_t buttons, uint16_t x, uint16_t y) {
 void Emulator::applyPlayerInput(int player, const unsigned char* record) {
     uint32_t buttons = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
                        uint32_t(record[3]) << 24;
-    board_->setPlayerInput(player, buttons);
+    frameAutofire_.store((buttons & kInputAutofire) ? 1 : 0);
+    board_->setPlayerInput(player, buttons & ~kInputAutofire);
+    frameAutofire_.store(-1);
 }
 
 // ---- Frame callbacks ----
@@ -288,12 +291,18 @@ bool Emulator::step() {
             delayFrames_.fetch_sub(1);
             return false;
         }
-        if (silentFrames_.load() == 0) latchInput();
-        unsigned char local[2][8];
-        for (int p = 0; p < 2; ++p) putRecord(local[p], latched_[p].load(), pointerX_[p], pointerY_[p]);
-        for (int p = 0; p < 2; ++p)
-            if (!netplay_->addLocalInput(local[p], p)) return false;
-        if (!netplay_->synchronizeInput(inputs)) return false;
+        // A frame whose board step is skipped is no rollback frame: a rollback re-simulating it
+        // would run the board where the original did not.
+        if (silentFrames_.load() == 0) {
+            latchInput();
+            unsigned char local[2][8];
+            const uint32_t autofire = autofire_.load() ? kInputAutofire : 0;
+            for (int p = 0; p < 2; ++p)
+                putRecord(local[p], latched_[p].load() | autofire, pointerX_[p], pointerY_[p]);
+            for (int p = 0; p < 2; ++p)
+                if (!netplay_->addLocalInput(local[p], p)) return false;
+            if (!netplay_->synchronizeInput(inputs)) return false;
+        }
         if (AppConfig::getInstance()->getRecordMode() == 1 && replay_) replay_->appendFrame(frameCount_.load(), inputs);
         applyPlayerInput(1, inputs);
         applyPlayerInput(2, inputs + 8);
@@ -328,7 +337,7 @@ bool Emulator::step() {
     if (silent > 0) silentFrames_.fetch_sub(1);
     int count = frameCount_.fetch_add(1) + 1;
     if (state == 1) {
-        netplay_->advanceFrame();
+        if (silent == 0) netplay_->advanceFrame();
         netplay_->idle();
     }
     FrameCallback callback = nullptr;
@@ -355,6 +364,9 @@ bool Emulator::prepareStart() {
     return true;
 }
 
+// A frame run again by a rollback: it is run as the step first ran it, drawn where that frame
+// was drawn (drawing moves board state such as the sprite buffer), into a picture of its own
+// that nobody sees; its sound is generated and dropped.
 void Emulator::advanceFrame() {
     unsigned char inputs[16];
     std::memset(inputs, 0, sizeof inputs);
@@ -362,7 +374,25 @@ void Emulator::advanceFrame() {
     if (board_) {
         applyPlayerInput(1, inputs);
         applyPlayerInput(2, inputs + 8);
-        board_->runFrame(0, 1, 0);
+        if (EmulatorSettings::getInstance()->getFrameSkip()) renderFlag ^= 1;
+        board_->runFrame(renderFlag, 1, 0);
+        if (renderFlag) {
+            const size_t pixels = size_t(board_->getWidth()) * size_t(board_->getHeight());
+            if (resimulatedPicture_.size() < pixels) resimulatedPicture_.assign(pixels, 0);
+            board_->render(resimulatedPicture_.data(), board_->getWidth());
+        }
     }
     netplay_->advanceFrame();
+}
+
+void Emulator::saveRollbackRecord(unsigned char* out) const {
+    statestream::store32(out, uint32_t(autofirePhase_.load()));
+    statestream::store32(out + 4, IsTouchMoveBlocked() ? 1u : 0u);
+    statestream::store32(out + 8, uint32_t(renderFlag));
+}
+
+void Emulator::loadRollbackRecord(const unsigned char* in) {
+    autofirePhase_.store(int(statestream::load32(in)));
+    SetTouchMoveBlocked(statestream::load32(in + 4) != 0);
+    renderFlag = statestream::load32(in + 8) ? 1 : 0;
 }

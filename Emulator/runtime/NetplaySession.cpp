@@ -1,5 +1,6 @@
 #include "Emulator/runtime/NetplaySession.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -343,13 +344,15 @@ bool NetplaySession::selectCharacter(int character, bool force) {
 }
 
 void NetplaySession::sendState() {
-    // Room beyond the packet lets an overlong board write be caught instead of overrunning.
-    static unsigned char buffer[4 * kPacketSize];
+    // The board writes after the type, within the packet: a state that would not fit is refused
+    // by the writer before it writes.
+    unsigned char buffer[kPacketSize];
     std::memset(buffer, 0, sizeof buffer);
     put32(buffer, kMsgState);
     unsigned char* cursor = buffer + 4;
-    if (EmulatorBase* board = Emulator::getInstance()->getBoard()) board->saveMPState(&cursor);
-    if (cursor < buffer || cursor > buffer + kPacketSize) {
+    EmulatorBase* board = Emulator::getInstance()->getBoard();
+    bool fits = !board || board->saveMPState(&cursor, buffer + kPacketSize);
+    if (!fits || cursor < buffer + 4 || cursor > buffer + kPacketSize) {
         std::fputs("SaveMPState wrote too much data to buffer!", stdout);
         return;
     }
@@ -398,24 +401,60 @@ bool NetplaySession::cbBeginGame(const char*) {
     return true;
 }
 
-bool NetplaySession::cbSaveGameState(unsigned char** buffer, int* length, int*, int) {
+namespace {
+
+constexpr int kRunnerRecord = Emulator::kRollbackRecordSize;
+// Room for the board's rollback record.
+constexpr int kBoardRecordRoom = 1024;
+
+uint32_t fnv1a(const unsigned char* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+// A slot holds the board's stream, which is what the rollback layer is told of, and beside it
+// the board's rollback record and the runner's record; the slot's lengths say where each
+// begins. The checksum covers all three, so the sync test sees any of them differ.
+bool NetplaySession::cbSaveGameState(unsigned char** buffer, int* length, int* checksum, int) {
     NetplaySession* n = getInstance();
     EmulatorBase* board = Emulator::getInstance()->getBoard();
     if (!board || !buffer || !length) return false;
-    int size = board->getStateSize();
+    const int stream = board->getStateLength();
+    if (stream <= 0 || stream > board->getStateSize() || stream > INT32_MAX - kBoardRecordRoom - kRunnerRecord)
+        return false;
+    const size_t need = size_t(stream) + kBoardRecordRoom + kRunnerRecord;
     for (StateSlot& slot : n->pool_) {
-        if (!slot.buffer) slot.buffer = static_cast<unsigned char*>(std::calloc(size_t(size > 0 ? size : 1), 1));
-        if (!slot.buffer || slot.inUse) continue;
+        if (slot.inUse) continue;
+        if (slot.capacity < need) {
+            // Sized by the stream's real length; grown only when a larger board is booted.
+            std::free(slot.buffer);
+            slot.buffer = static_cast<unsigned char*>(std::calloc(need, 1));
+            slot.capacity = slot.buffer ? need : 0;
+            if (!slot.buffer) return false;
+        }
         if (reinterpret_cast<uintptr_t>(slot.buffer) % 8 != 0) {
             std::fputs("misaligned savestate buffer", stdout);
             return false;
         }
         slot.inUse = true;
         *buffer = slot.buffer;
-        *length = size;
-        bool ok = board->saveState(slot.buffer, length, 0, nullptr);
-        if (*length < 0 || *length > size) ok = false;
-        return ok;
+        int written = stream;
+        bool ok = board->saveState(slot.buffer, &written, 0, nullptr) && written > 0 && written <= stream;
+        int record = ok ? board->saveRollbackRecord(slot.buffer + written, kBoardRecordRoom) : -1;
+        ok = ok && record >= 0 && record <= kBoardRecordRoom;
+        if (!ok) {
+            *length = 0;
+            return false;
+        }
+        Emulator::getInstance()->saveRollbackRecord(slot.buffer + written + record);
+        slot.streamLength = written;
+        slot.recordLength = record;
+        *length = written;
+        if (checksum) *checksum = int32_t(fnv1a(slot.buffer, size_t(written + record + kRunnerRecord)));
+        return true;
     }
     std::puts("ran out of savestate buffers");
     return false;
@@ -423,7 +462,17 @@ bool NetplaySession::cbSaveGameState(unsigned char** buffer, int* length, int*, 
 
 bool NetplaySession::cbLoadGameState(unsigned char* buffer, int length) {
     EmulatorBase* board = Emulator::getInstance()->getBoard();
-    return board && board->loadState(buffer, length, 0, nullptr);
+    if (!board || !buffer) return false;
+    for (const StateSlot& slot : getInstance()->pool_) {
+        if (slot.buffer != buffer) continue;
+        if (length != slot.streamLength) return false;
+        if (!board->loadState(buffer, slot.streamLength, 0, nullptr)) return false;
+        board->loadRollbackRecord(buffer + slot.streamLength, slot.recordLength);
+        Emulator::getInstance()->loadRollbackRecord(buffer + slot.streamLength + slot.recordLength);
+        return true;
+    }
+    // Not one of the glue's own buffers: a bare stream.
+    return board->loadState(buffer, length, 0, nullptr);
 }
 
 bool NetplaySession::cbLogGameState(char*, unsigned char*, int) {
@@ -443,7 +492,11 @@ void NetplaySession::cbFreeBuffer(void* buffer) {
 }
 
 bool NetplaySession::cbAdvanceFrame(int) {
+    // The frame was run before: the watchers update their memory but report nothing again.
+    NetplaySession* n = getInstance();
+    bool outer = !n->resimulating_.exchange(true);
     Emulator::getInstance()->advanceFrame();
+    if (outer) n->resimulating_.store(false);
     return true;
 }
 
@@ -493,9 +546,14 @@ bool NetplaySession::cbOnEvent(RBNEventRecord* e) {
 void NetplaySession::releaseStatePool() {
     for (StateSlot& slot : pool_) {
         std::free(slot.buffer);
-        slot.buffer = nullptr;
-        slot.inUse = false;
+        slot = StateSlot();
     }
+}
+
+size_t NetplaySession::statePoolBytes() const {
+    size_t n = 0;
+    for (const StateSlot& slot : pool_) n += slot.capacity;
+    return n;
 }
 
 int NetplaySession::statePoolInUse() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -77,8 +78,12 @@ public:
     // Frees the pool's buffers (none may be in use).
     void releaseStatePool();
     int statePoolInUse() const;
+    size_t statePoolBytes() const;
+    // True while the rollback layer re-runs a frame that already ran (its events were reported).
+    bool isResimulating() const { return resimulating_.load(); }
 
 private:
+    friend struct NetplaySessionTestAccess;
     NetplaySession() = default;
     void sendMessage(const int32_t* fields, int count);
     void closeSessionLocked();
@@ -100,6 +105,7 @@ private:
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> lagReported_{false};
     std::atomic<bool> hasSession_{false};
+    std::atomic<bool> resimulating_{false};
     std::atomic<int> stage_{-1};
     std::atomic<int> character1_{-1};
     std::atomic<int> character2_{-1};
@@ -110,6 +116,9 @@ private:
 
     struct StateSlot {
         unsigned char* buffer = nullptr;
+        size_t capacity = 0;
+        int streamLength = 0;  // the board's stream, then its rollback record, then the runner's
+        int recordLength = 0;
         bool inUse = false;
     };
     StateSlot pool_[kStatePoolSize];

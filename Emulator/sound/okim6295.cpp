@@ -28,13 +28,18 @@ struct AdpcmStep {
 AdpcmStep g_adpcm[49 * 16];
 bool g_diff_built = false;
 
-// One chip per process: its resampler and decode scratch live here.
+// One chip per process: its resampler, decode scratch and output queue live here. They are the
+// output side only: what the voices decode never depends on them.
 SpeexResamplerState* g_resampler = nullptr;
 std::vector<int16_t> g_scratch;
-// Chip-rate samples decoded but not yet taken by the resampler; they lead the next pass so the
-// stream stays continuous across frames.
-uint32_t g_carry = 0;
-
+// Resampled samples not yet handed out. The resampler's output trails its input by up to one
+// chip-rate sample's worth of output samples (about 6 at 7,575 Hz, 8 at 6,060 Hz); the queue
+// starts with kLead silent samples so that it never runs short, and what a call does not take
+// waits for the next one.
+constexpr int kLead = 16;
+constexpr int kQueueSize = kChunk + 256;
+int16_t g_queue[kQueueSize];
+int g_queued = 0;
 void build_diff_table() {
     for (int s = 0; s < 49; s++) {
         int v = (int)std::floor(16.0 * std::pow(1.1, s));
@@ -54,19 +59,29 @@ void build_diff_table() {
 
 uint32_t chip_rate(const _okim6295_state* chip) { return chip->clock / (chip->pin7 ? 132u : 165u); }
 
+// Empties the resampler's history and the queue: the output then stands where a freshly built
+// resampler stands.
+void restart_output() {
+    if (g_resampler) speex_resampler_reset_mem(g_resampler);
+    std::memset(g_queue, 0, sizeof(int16_t) * kLead);
+    g_queued = kLead;
+}
+
 void rebuild_resampler(_okim6295_state* chip) {
     if (g_resampler) {
         speex_resampler_destroy(g_resampler);
         g_resampler = nullptr;
     }
     uint32_t rate = chip_rate(chip);
-    g_carry = 0;
+    chip->resample_phase = 0;
     // Sized for the faster divider, as a loaded state may switch pin 7 without a rebuild.
     size_t most = (size_t)((uint64_t)(chip->clock / 132u) * kChunk / kOutputRate) + 2;
     g_scratch.assign(2 * most + 16, 0);
-    if (rate == 0) return;
-    int err = 0;
-    g_resampler = speex_resampler_init(1, rate, kOutputRate, 2, &err);
+    if (rate != 0) {
+        int err = 0;
+        g_resampler = speex_resampler_init(1, rate, kOutputRate, 2, &err);
+    }
+    restart_output();
 }
 
 uint8_t rom_byte(const _okim6295_state* chip, uint32_t address) {
@@ -186,26 +201,83 @@ uint8_t okim6295_read_status(_okim6295_state* chip, int /*port*/) {
     return s;
 }
 
+namespace {
+
+// Advances the output by count samples (at most kChunk): the voices decode the chip-rate
+// samples that fall within them (none when silent is set) and the resampler's output joins the
+// queue. The number decoded follows from the phase alone: floor((phase + rate x count) / 44100).
+void produce(_okim6295_state* chip, uint32_t rate, int count, bool silent) {
+    const uint64_t total = (uint64_t)chip->resample_phase % kOutputRate + (uint64_t)rate * (uint32_t)count;
+    uint32_t n = (uint32_t)(total / kOutputRate);
+    chip->resample_phase = (uint16_t)(total % kOutputRate);
+    if (n > g_scratch.size()) n = (uint32_t)g_scratch.size();  // never with a consistent clock
+    int16_t* scratch = g_scratch.data();
+    std::memset(scratch, 0, sizeof(int16_t) * n);
+    if (!silent) decode(chip, scratch, n);
+    spx_uint32_t in_len = n;
+    spx_uint32_t out_len = (spx_uint32_t)(kQueueSize - g_queued);
+    speex_resampler_process_interleaved_int(g_resampler, scratch, &in_len, g_queue + g_queued, &out_len);
+    g_queued += (int)out_len;
+}
+
+// Hands out up to count queued samples; what is missing stays as the caller's zeros.
+void take(int16_t* out, int count) {
+    const int k = count < g_queued ? count : g_queued;
+    std::memcpy(out, g_queue, sizeof(int16_t) * (size_t)k);
+    g_queued -= k;
+    if (g_queued) std::memmove(g_queue, g_queue + k, sizeof(int16_t) * (size_t)g_queued);
+}
+
+uint32_t gcd(uint32_t a, uint32_t b) {
+    while (b) {
+        uint32_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// Puts the output side where an uninterrupted run at the chip's phase would have it: the
+// resampler's position within its rate cycle and the queue's length follow from the number of
+// samples rendered since the build modulo the cycle, and the phase tells that number. The
+// history is silence: the samples before the phase are not in the chip's state.
+void align_output(_okim6295_state* chip) {
+    restart_output();
+    const uint32_t rate = chip_rate(chip);
+    if (!g_resampler || rate == 0) return;
+    const uint32_t g = gcd(rate, kOutputRate);
+    const uint32_t cycle = kOutputRate / g;  // output samples per whole rate cycle
+    // A phase the chip cannot reach (a damaged stream) is taken down to one it can.
+    const uint16_t phase = (uint16_t)(chip->resample_phase % kOutputRate / g * g);
+    chip->resample_phase = phase;
+    // Long cycles (clocks the boards do not use) would cost too much to replay here.
+    if (cycle > 4 * kChunk) return;
+    uint32_t rendered = 0;
+    while ((uint64_t)rendered * rate % kOutputRate != phase) rendered++;
+    // One whole cycle first, so the resampler is past its start.
+    rendered += cycle;
+    chip->resample_phase = 0;
+    int16_t discard[kChunk];
+    while (rendered > 0) {
+        const int chunk = rendered < (uint32_t)kChunk ? (int)rendered : kChunk;
+        produce(chip, rate, chunk, true);
+        take(discard, chunk);
+        rendered -= (uint32_t)chunk;
+    }
+    chip->resample_phase = phase;
+}
+
+}  // namespace
+
 void okim6295_render(_okim6295_state* chip, int16_t* buffer, int count) {
     if (count <= 0) return;
     std::memset(buffer, 0, sizeof(int16_t) * (size_t)count);
     if (!g_resampler || g_scratch.empty()) return;
     const uint32_t rate = chip_rate(chip);
-    int16_t* scratch = g_scratch.data();
     while (count > 0) {
         int chunk = count < kChunk ? count : kChunk;
-        uint32_t n = (uint32_t)((uint64_t)rate * (uint32_t)chunk / kOutputRate);
-        uint32_t m = n + 2;
-        uint32_t fresh = m > g_carry ? m - g_carry : 0;
-        if (g_carry + fresh > g_scratch.size()) fresh = 0;  // never with a consistent clock
-        std::memset(scratch + g_carry, 0, sizeof(int16_t) * fresh);
-        decode(chip, scratch + g_carry, fresh);
-        spx_uint32_t in_len = g_carry + fresh;
-        spx_uint32_t out_len = (spx_uint32_t)chunk;
-        speex_resampler_process_interleaved_int(g_resampler, scratch, &in_len, buffer, &out_len);
-        uint32_t total = g_carry + fresh;
-        g_carry = total - in_len;
-        if (g_carry) std::memmove(scratch, scratch + in_len, sizeof(int16_t) * g_carry);
+        produce(chip, rate, chunk, false);
+        take(buffer, chunk);
         buffer += chunk;
         count -= chunk;
     }
@@ -228,6 +300,8 @@ void okim6295_save_state(_okim6295_state* chip, uint8_t*& cursor) {
     }
     put<uint8_t>(cursor, chip->pin7);
     put<uint8_t>(cursor, chip->aux_flag ? 1 : 0);
+    // The two bytes that pad the stream to 100 carry the output phase.
+    put<uint16_t>(cursor, chip->resample_phase);
     cursor = start + ((cursor - start + 3) & ~3);
 }
 
@@ -254,5 +328,8 @@ void okim6295_load_state(_okim6295_state* chip, uint8_t*& cursor) {
     }
     chip->pin7 = get<uint8_t>(cursor) ? 1 : 0;
     chip->aux_flag = get<uint8_t>(cursor) ? 1 : 0;
+    chip->resample_phase = get<uint16_t>(cursor);
     cursor = start + ((cursor - start + 3) & ~3);
+    // The resampler is not rebuilt; its output is set to the loaded phase.
+    align_output(chip);
 }

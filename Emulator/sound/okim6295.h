@@ -21,6 +21,10 @@ struct _okim6295_state {
     int32_t aux_flag = 0;
     int32_t aux_value = 0;
     uint8_t pin7 = 1;
+    // Output samples rendered since the resampler was built, times the chip rate, modulo
+    // 44,100: the fraction of a chip-rate sample the output stands at. It alone decides how
+    // many samples the voices decode per call, and it travels in the stream's two spare bytes.
+    uint16_t resample_phase = 0;
     // Sample-ROM reader; a plain read without side effects (decoding may fetch a byte once for
     // both of its nibbles).
     uint8_t (*rom_read)(uint32_t address) = nullptr;

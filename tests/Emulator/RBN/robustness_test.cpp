@@ -76,6 +76,19 @@ std::vector<uint8_t> spoil(std::vector<uint8_t> m, Lcg& rng) {
     return m;
 }
 
+// A quality reply from the peer (its magic) whose pong lies far in the past: the reply time
+// is huge, and the frame advantage arithmetic must neither overflow nor go astray.
+std::vector<uint8_t> stalePong(const std::vector<uint8_t>& fromPeer, uint32_t now, Lcg& rng) {
+    static const uint32_t kAges[] = {0x7FFFFFFFu, 0x80000000u, 0x90000000u, 0xFFFFFFFFu, 0x02000000u};
+    std::vector<uint8_t> m(7, 0);
+    m[0] = fromPeer[0];
+    m[1] = fromPeer[1];
+    m[2] = UdpMsg::QualityReply;
+    uint32_t pong = now - kAges[rng.below(5)];
+    std::memcpy(&m[3], &pong, 4);
+    return m;
+}
+
 TEST(SessionRobustness, RandomTruncatedAndMaliciousDatagramsAreDropped) {
     LoopNet net;
     net.minDelay = 10;
@@ -84,6 +97,7 @@ TEST(SessionRobustness, RandomTruncatedAndMaliciousDatagramsAreDropped) {
     Machine a(net, kIdA, kIdB, 1);
     Machine b(net, kIdB, kIdA, 2);
     Lcg rng(99);
+    Lcg ages(7);
 
     int injected = 0;
     {
@@ -109,6 +123,10 @@ TEST(SessionRobustness, RandomTruncatedAndMaliciousDatagramsAreDropped) {
             }
             // Datagrams from a machine that is no peer are ignored outright.
             auto& fromB = net.lastSent[kIdB];
+            if (!fromB.empty() && pass % 7 == 0) {
+                net.inject(kIdA, kIdB, stalePong(fromB.begin()->second, net.now, ages));
+                injected++;
+            }
             net.inject(kIdA, 999, fromB.empty() ? std::vector<uint8_t>{1, 2, 3} : fromB.begin()->second);
             a.tick();
             b.tick();

@@ -12,7 +12,7 @@
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
-#include "Emulator/runtime/MainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Emulator/runtime/NetplaySession.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
 #include "tests/support/TestSupport.h"

@@ -14,4 +14,6 @@ struct EmulatorTestAccess {
         return e->callbacks_.count(frame) != 0;
     }
     static int selectedCharacter() { return Emulator::getInstance()->selectedCharacter_; }
+    // One pass of the emulation thread's loop, run on the caller's thread (no thread is running).
+    static bool step() { return Emulator::getInstance()->step(); }
 };

@@ -9,7 +9,7 @@
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
 #include "Emulator/runtime/FrameRateReport.h"
-#include "Emulator/runtime/MainThreadQueue.h"
+#include "platform/MainThreadQueue.h"
 #include "Emulator/runtime/NetplaySession.h"
 #include "tests/Emulator/runtime/EmulatorTestAccess.h"
 #include "tests/Emulator/runtime/FakeBoard.h"

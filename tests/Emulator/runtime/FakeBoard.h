@@ -88,10 +88,13 @@ public:
         return true;
     }
 
-    // The two-machine start state: mpStateBytes bytes of 0x5A.
-    void saveMPState(unsigned char** cursor) override {
+    // The two-machine start state: mpStateBytes bytes of 0x5A, refused when they would not fit.
+    bool saveMPState(unsigned char** cursor, const unsigned char* end) override {
+        mpStateBound = int(end - *cursor);
+        if (mpStateBytes > end - *cursor) return false;
         std::memset(*cursor, 0x5A, size_t(mpStateBytes));
         *cursor += mpStateBytes;
+        return true;
     }
 
     void drawOverlay() override { note("drawOverlay"); }
@@ -129,6 +132,7 @@ public:
     std::vector<unsigned char> loaded;
     int loadCalls = 0;
     int mpStateBytes = 0;
+    int mpStateBound = -1;  // the room the last saveMPState was given
     std::atomic<uint32_t> input1{0}, input2{0};
     std::atomic<int> frames{0}, renders{0}, pauseAudioCalls{0};
     std::atomic<int> concurrent{0}, maxConcurrent{0}, liveThreads{0}, maxLiveThreads{0};

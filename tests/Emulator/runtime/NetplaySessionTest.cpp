@@ -220,9 +220,18 @@ TEST_F(NetplayTest, TheStatePoolHoldsTenBuffers) {
         EXPECT_FALSE(NetplaySession::cbSaveGameState(&extra, &len, &checksum, 10));
         EXPECT_EQ(cap.take(), "ran out of savestate buffers\n");
     }
-    // A freed slot is reused with its buffer.
+    // A freed slot is reused with its buffer; the checksum follows the state.
     NetplaySession::cbFreeBuffer(bufs[4]);
+    int sameChecksum = 0, otherChecksum = 0;
+    ASSERT_TRUE(NetplaySession::cbSaveGameState(&extra, &len, &sameChecksum, 11));
+    NetplaySession::cbFreeBuffer(extra);
+    board->state = {7, 7, 8};
+    ASSERT_TRUE(NetplaySession::cbSaveGameState(&extra, &len, &otherChecksum, 11));
+    EXPECT_NE(sameChecksum, otherChecksum);
+    NetplaySession::cbFreeBuffer(extra);
+    board->state = {7, 7, 7};
     ASSERT_TRUE(NetplaySession::cbSaveGameState(&extra, &len, &checksum, 11));
+    EXPECT_EQ(checksum, sameChecksum);
     EXPECT_EQ(extra, bufs[4]);
     ASSERT_TRUE(NetplaySession::cbLoadGameState(extra, len));
     EXPECT_EQ(board->loaded, (std::vector<uint8_t>{7, 7, 7}));
@@ -256,6 +265,9 @@ TEST_F(NetplayTest, TheStartStateIsSentWhenBothCharactersAreChosenAndRefusedWhen
             n->onPeerMessage(pick, 12);
             out = cap.take();
         }
+        // The writer is given the room after the type, so an overlong state is refused before
+        // it is written.
+        EXPECT_EQ(board->mpStateBound, 4092) << c.bytes;
         if (c.sent) {
             ASSERT_EQ(transport.data.size(), 1u) << c.bytes;
             EXPECT_EQ(transport.data[0].size(), size_t(4 + c.bytes));

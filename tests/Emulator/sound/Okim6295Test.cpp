@@ -151,7 +151,7 @@ TEST(Okim6295Decode, ZeroNibblesFromAFreshVoice) {
     Chip chip;
     setHeader(1, 0x100, 0x140);
     chip.cmd({0x81, 0x10});
-    chip.render(1);
+    chip.render(6);  // one chip-rate sample's worth of output
     ASSERT_GE(chip.s.voices[0].position, 1);
     EXPECT_EQ(chip.s.voices[0].signal, -2 + 2 * chip.s.voices[0].position);
     EXPECT_EQ(chip.s.voices[0].step_index, 0);
@@ -220,8 +220,8 @@ TEST(Okim6295State, HundredByteStream) {
     uint8_t* cur = buf.data();
     okim6295_save_state(&chip.s, cur);
     EXPECT_EQ(cur - buf.data(), 100);
-    EXPECT_EQ(buf[98], 0xEE);  // alignment bytes are skipped, not written
-    EXPECT_EQ(buf[99], 0xEE);
+    // The two bytes that pad to 100 hold the output phase: 735 x 7575 mod 44100.
+    EXPECT_EQ(buf[98] | buf[99] << 8, 11025);
     EXPECT_EQ(buf[96], 1);  // pin 7
 
     _okim6295_state other;
@@ -231,12 +231,76 @@ TEST(Okim6295State, HundredByteStream) {
     EXPECT_EQ(other.pending_command, 5);
     EXPECT_EQ(other.aux_value, 77);
     EXPECT_EQ(other.aux_flag, 1);
+    EXPECT_EQ(other.resample_phase, 11025);
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(other.voices[i].playing, chip.s.voices[i].playing);
         EXPECT_EQ(other.voices[i].position, chip.s.voices[i].position);
         EXPECT_EQ(other.voices[i].signal, chip.s.voices[i].signal);
         EXPECT_EQ(other.voices[i].step_index, chip.s.voices[i].step_index);
         EXPECT_EQ(other.voices[i].volume, chip.s.voices[i].volume);
+    }
+}
+
+// A state saved while voices play, loaded into a reset chip: the voices decode exactly what the
+// uninterrupted run decodes, frame by frame (the sound CPU reads their status), and once the
+// resampler's history has passed the output is the same sample for sample.
+TEST(Okim6295State, LoadedStateResumesLikeTheUninterruptedRun) {
+    struct Case {
+        std::vector<int> before;  // output counts rendered before the save
+    } cases[] = {{{735}}, {{735, 735}}, {{735, 735, 735, 735}}, {{700, 735, 1}}, {{4099}}};
+    const int frames = 10;
+    for (const auto& c : cases) {
+        struct Frame {
+            std::vector<int16_t> out;
+            uint8_t status;
+            okim6295_voice voices[4];
+        };
+        auto run = [&](Chip& chip) {
+            std::vector<Frame> f(frames);
+            for (auto& x : f) {
+                x.out = chip.render(735);
+                x.status = okim6295_read_status(&chip.s, 0);
+                std::copy(chip.s.voices, chip.s.voices + 4, x.voices);
+            }
+            return f;
+        };
+        std::vector<uint8_t> state(100);
+        std::vector<Frame> original;
+        {
+            Chip a;
+            loadTone(8000, 1800);
+            // Sample 2: a short burst that ends within the frames compared.
+            setHeader(2, 0x400, 0x400 + 600);
+            a.cmd({0x81, 0x10, 0x82, 0x20});
+            for (int n : c.before) a.render(n);
+            ASSERT_EQ(okim6295_read_status(&a.s, 0), 0xF3);
+            uint8_t* cur = state.data();
+            okim6295_save_state(&a.s, cur);
+            original = run(a);
+        }
+        Chip b(false);
+        vytest::StdoutCapture quiet;
+        okim6295_reset(&b.s);
+        quiet.take();
+        uint8_t* cur = state.data();
+        okim6295_load_state(&b.s, cur);
+        std::vector<Frame> resumed = run(b);
+        bool stopped = false;
+        for (int f = 0; f < frames; f++) {
+            SCOPED_TRACE("frame " + std::to_string(f) + " after " + std::to_string(c.before.size()));
+            ASSERT_EQ(resumed[f].status, original[f].status);
+            stopped |= (original[f].status & 2) == 0;
+            for (int v = 0; v < 4; v++) {
+                EXPECT_EQ(resumed[f].voices[v].position, original[f].voices[v].position) << v;
+                EXPECT_EQ(resumed[f].voices[v].signal, original[f].voices[v].signal) << v;
+                EXPECT_EQ(resumed[f].voices[v].step_index, original[f].voices[v].step_index) << v;
+            }
+            // The loaded chip's resampler starts from a silent history: its first 200 or so
+            // samples (the queue's lead and the filter's span, under 5 ms) differ.
+            size_t from = f == 0 ? 256 : 0;
+            EXPECT_TRUE(std::equal(resumed[f].out.begin() + from, resumed[f].out.end(), original[f].out.begin() + from));
+        }
+        EXPECT_TRUE(stopped) << "the short sample ends within the frames compared";
     }
 }
 
@@ -250,13 +314,14 @@ TEST(Okim6295State, DamagedStreamStaysWithinTables) {
     SUCCEED();
 }
 
-// The resampler keeps the last input it filtered; a rebuild starts it from silence.
+// The resampler keeps the last input it filtered; a rebuild starts it from silence, and so does
+// a load, which puts the output at the loaded phase (the samples before it are not in the state).
 TEST(Okim6295Render, ResamplerRebuiltOnInitResetAndPin7NotOnLoad) {
     enum Action { None, Reset, Pin7, Init, Load };
     struct Case {
         Action action;
         bool silent;
-    } cases[] = {{None, false}, {Reset, true}, {Pin7, true}, {Init, true}, {Load, false}};
+    } cases[] = {{None, false}, {Reset, true}, {Pin7, true}, {Init, true}, {Load, true}};
     for (const auto& c : cases) {
         Chip chip;
         loadTone(8000, 2000);

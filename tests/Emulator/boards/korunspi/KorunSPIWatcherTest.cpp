@@ -1,10 +1,14 @@
 // Frame run, game watcher, inputs and the music-command table, with a recording runner.
 #include "KorunSPIFixture.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 #include "Emulator/runtime/AudioSystem.h"
+#include "tests/support/TestSupport.h"
 
 using namespace korunspi_test;
 
@@ -425,6 +429,34 @@ TEST_F(KorunSPIMusic, FailedTrackPassesTheCommandAndLevel4RemapsEffects) {
     EXPECT_EQ(send(b.get(), 0x76), 0x80);
     EXPECT_TRUE(audio.calls.empty());
     b->audio = nullptr;
+}
+
+// A frame that a rollback runs again sends its music command again: the track it started the
+// first time plays on (no second start), and the command goes as it went then.
+TEST_F(KorunSPIMusic, AFrameRunAgainStartsNoTrackAndSendsAsBefore) {
+    vytest::TempDir res;
+    ASSERT_EQ(::mkdir(res.file("SFX").c_str(), 0755), 0);
+    for (const char* f : {"SFX/vyfi2_08i.ogg", "SFX/vyfi2_08.ogg"}) vytest::writeFile(res.file(f), "ogg", 3);
+    const char* before = std::getenv("VY_RESOURCE_DIR");
+    const std::string kept = before ? before : "";
+    setenv("VY_RESOURCE_DIR", res.path().c_str(), 1);
+    bool (*const live)() = korunspi_host.is_resimulating;
+    RecordingAudio audio;
+    BoardPtr b = makeBoard(KORUN_GAME_VYFI2);
+    b->audio = &audio;
+    korunspi_flag.use_hd_music = 1;
+    EXPECT_EQ(send(b.get(), 8), 0);  // first run: the track starts
+    EXPECT_EQ(audio.calls.size(), 1u);
+    korunspi_flag.music_state = 0;   // the rollback restores the state before the command
+    korunspi_host.is_resimulating = [] { return true; };
+    EXPECT_EQ(send(b.get(), 8), 0);
+    EXPECT_EQ(korunspi_flag.music_state, 8u);
+    EXPECT_EQ(send(b.get(), 9), 9);  // no track of that command: the emulated music plays
+    EXPECT_EQ(audio.calls.size(), 1u) << "no track started again";
+    korunspi_host.is_resimulating = live;
+    b->audio = nullptr;
+    if (before) setenv("VY_RESOURCE_DIR", kept.c_str(), 1);
+    else unsetenv("VY_RESOURCE_DIR");
 }
 
 TEST_F(KorunSPIMusic, TrackPathsNameTheGame) {

@@ -150,28 +150,51 @@ TEST_F(StateStreamTest, LoadedStateRunsLikeTheOriginal) {
     // Graphics so that the picture depends on the memories: background pens from the tile number.
     RomSet set = testRomSet();
     for (int i = 0; i < 0x100000; i++) set.files[VYRDAN_ROM_GFX2][i] = (uint8_t)((i >> 8) & 7);
+    // An ADPCM sample 1 of 0xA00 bytes (about 40 frames) that is playing when the state is saved.
+    set.put(VYRDAN_ROM_OKI, 8, {0x00, 0x04, 0x00, 0x00, 0x0E, 0x00});
+    for (int i = 0x400; i < 0xE00; i++) set.files[VYRDAN_ROM_OKI][i] = (uint8_t)(0x17 + (i * 0x35 >> 3));
     set.write(dir.path());
     boot();
     for (int i = 0; i < 30; i++) {
         vyrdan_sub_write_word(0x03000 + 2 * i, (uint16_t)(i * 0x111));
         vyrdan_sub_write_word(0x02000 + 2 * i, (uint16_t)i);
+        if (i == 20) {
+            okim6295_write(b()->okim6295, 0, 0x81);
+            okim6295_write(b()->okim6295, 0, 0x10);
+        }
         frame();
     }
+    ASSERT_EQ(okim6295_read_status(b()->okim6295, 0), 0xF1);
     std::vector<unsigned char> state(vyrdan_state_size());
     int n = (int)state.size();
     ASSERT_TRUE(board->saveState(state.data(), &n, 1, nullptr));
-    audio.samples.clear();
-    for (int i = 0; i < 20; i++) frame(i & 4 ? 0x1 : 0);
+    // What the sound CPU would read back, frame by frame, and where the voice stands.
+    auto run = [&](std::vector<int>& positions) {
+        audio.samples.clear();
+        for (int i = 0; i < 40; i++) {
+            frame(i & 4 ? 0x1 : 0);
+            positions.push_back(b()->okim6295->voices[0].position);
+            positions.push_back(okim6295_read_status(b()->okim6295, 0));
+        }
+    };
+    std::vector<int> voice;
+    run(voice);
     std::vector<uint16_t> picture = screen;
     std::vector<short> sound = audio.samples;
     uint16_t z80Count = (uint16_t)(b()->sound_ram[0] | b()->sound_ram[1] << 8);
+    ASSERT_EQ(voice.back(), 0xF0) << "the voice ends within the frames compared";
 
     boot();
     ASSERT_TRUE(board->loadState(state.data(), n, 1, nullptr));
-    audio.samples.clear();
-    for (int i = 0; i < 20; i++) frame(i & 4 ? 0x1 : 0);
+    std::vector<int> resumedVoice;
+    run(resumedVoice);
     EXPECT_TRUE(picture == screen);
-    EXPECT_TRUE(sound == audio.samples);
+    EXPECT_EQ(resumedVoice, voice);
+    // The ADPCM resampler starts the loaded run from a silent history, and the mixer scales the
+    // whole first frame by its loudness: from the second frame on the sound is the same.
+    ASSERT_EQ(sound.size(), audio.samples.size());
+    ASSERT_GT(sound.size(), 735u);
+    EXPECT_TRUE(std::equal(sound.begin() + 735, sound.end(), audio.samples.begin() + 735));
     EXPECT_EQ(z80Count, (uint16_t)(b()->sound_ram[0] | b()->sound_ram[1] << 8));
 }
 

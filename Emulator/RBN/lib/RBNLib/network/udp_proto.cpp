@@ -1,5 +1,7 @@
 #include "Emulator/RBN/lib/RBNLib/network/udp_proto.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -491,9 +493,13 @@ void UdpProtocol::getNetworkStats(RBNNetworkStatsRecord* s) {
 void UdpProtocol::setLocalFrameNumber(int localFrame) {
     // The peer's frame now: the last one received plus the frames it ran during the
     // measured reply time.
-    int fps = _udp ? _udp->transport()->getFrameRate() : 60;
-    int remoteFrame = _last_received_input.frame + (fps * _round_trip_time / 1000);
-    _local_frame_advantage = remoteFrame - localFrame;
+    // In 64 bits: a reply to a report from long ago (or a forged one) makes the reply time
+    // huge, and the product and sums would overflow an int. The result is kept within an int.
+    int64_t fps = _udp ? _udp->transport()->getFrameRate() : 60;
+    int64_t remoteFrame = int64_t(_last_received_input.frame) + fps * int64_t(_round_trip_time) / 1000;
+    int64_t advantage = remoteFrame - int64_t(localFrame);
+    advantage = std::min<int64_t>(std::max<int64_t>(advantage, INT32_MIN), INT32_MAX);
+    _local_frame_advantage = static_cast<int>(advantage);
     _local_frame = localFrame;
 }
 
