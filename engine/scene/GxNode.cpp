@@ -9,6 +9,8 @@
 
 namespace g2d {
 
+unsigned int g_globalOrderOfArrival = 1;
+
 namespace {
 GxScriptEngineProtocol* scriptEngine()
 {
@@ -17,11 +19,35 @@ GxScriptEngineProtocol* scriptEngine()
 }  // namespace
 
 GxNode::GxNode()
-    : m_obPosition(0.0f, 0.0f),
+    : m_fRotationX(0.0f),
+      m_fRotationY(0.0f),
+      m_fScaleX(1.0f),
+      m_fScaleY(1.0f),
+      m_fVertexZ(0.0f),
+      m_obPosition(0.0f, 0.0f),
+      m_fSkewX(0.0f),
+      m_fSkewY(0.0f),
+      m_obAnchorPointInPoints(0.0f, 0.0f),
+      m_obAnchorPoint(0.0f, 0.0f),
+      m_obContentSize(0.0f, 0.0f),
+      m_sAdditionalTransform(GxAffineTransformMakeIdentity()),
+      m_sTransform(GxAffineTransformMakeIdentity()),
+      m_sInverse(GxAffineTransformMakeIdentity()),
+      m_nZOrder(0),
+      m_pChildren(nullptr),
+      m_pParent(nullptr),
       m_nTag(-1),
       m_pScheduler(nullptr),
       m_pActionManager(nullptr),
+      m_glServerState(0),
+      m_uOrderOfArrival(0),
       m_bRunning(false),
+      m_bTransformDirty(true),
+      m_bInverseDirty(true),
+      m_bAdditionalTransformDirty(false),
+      m_bVisible(true),
+      m_bIgnoreAnchorPointForPosition(false),
+      m_bReorderChildDirty(false),
       m_nScriptHandler(0),
       m_nUpdateScriptHandler(0),
       m_eScriptType(kGxScriptTypeNone)
@@ -72,9 +98,70 @@ void GxNode::update(float dt)
     }
 }
 
+void GxNode::setZOrder(int zOrder)
+{
+    setZOrderValue(zOrder);
+    if (m_pParent)
+        m_pParent->reorderChild(this, zOrder);
+}
+
+void GxNode::setZOrderValue(int zOrder)
+{
+    m_nZOrder = zOrder;
+}
+
+int GxNode::getZOrder()
+{
+    return m_nZOrder;
+}
+
+void GxNode::setVertexZ(float vertexZ)
+{
+    m_fVertexZ = vertexZ;  // read at every transform, so nothing to invalidate
+}
+
+float GxNode::getVertexZ()
+{
+    return m_fVertexZ;
+}
+
+void GxNode::setScaleX(float scaleX)
+{
+    m_fScaleX = scaleX;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+float GxNode::getScaleX()
+{
+    return m_fScaleX;
+}
+
+void GxNode::setScaleY(float scaleY)
+{
+    m_fScaleY = scaleY;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+float GxNode::getScaleY()
+{
+    return m_fScaleY;
+}
+
+void GxNode::setScale(float scale)
+{
+    m_fScaleX = m_fScaleY = scale;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+float GxNode::getScale()
+{
+    return m_fScaleX;
+}
+
 void GxNode::setPosition(const GxPoint& position)
 {
     m_obPosition = position;
+    m_bTransformDirty = m_bInverseDirty = true;
 }
 
 const GxPoint& GxNode::getPosition()
@@ -111,6 +198,153 @@ void GxNode::setPositionY(float y)
 float GxNode::getPositionY()
 {
     return m_obPosition.y;
+}
+
+void GxNode::setSkewX(float skewX)
+{
+    m_fSkewX = skewX;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+float GxNode::getSkewX()
+{
+    return m_fSkewX;
+}
+
+void GxNode::setSkewY(float skewY)
+{
+    m_fSkewY = skewY;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+float GxNode::getSkewY()
+{
+    return m_fSkewY;
+}
+
+void GxNode::setAnchorPoint(const GxPoint& point)
+{
+    if (point.equals(m_obAnchorPoint))
+        return;
+    m_obAnchorPoint = point;
+    m_obAnchorPointInPoints =
+        GxPoint(m_obContentSize.width * m_obAnchorPoint.x, m_obContentSize.height * m_obAnchorPoint.y);
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+const GxPoint& GxNode::getAnchorPoint()
+{
+    return m_obAnchorPoint;
+}
+
+const GxPoint& GxNode::getAnchorPointInPoints()
+{
+    return m_obAnchorPointInPoints;
+}
+
+void GxNode::setContentSize(const GxSize& size)
+{
+    if (size.equals(m_obContentSize))
+        return;
+    m_obContentSize = size;
+    m_obAnchorPointInPoints =
+        GxPoint(m_obContentSize.width * m_obAnchorPoint.x, m_obContentSize.height * m_obAnchorPoint.y);
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+const GxSize& GxNode::getContentSize()
+{
+    return m_obContentSize;
+}
+
+void GxNode::setVisible(bool visible)
+{
+    m_bVisible = visible;
+}
+
+bool GxNode::isVisible()
+{
+    return m_bVisible;
+}
+
+void GxNode::setRotation(float rotation)
+{
+    m_fRotationX = m_fRotationY = rotation;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+float GxNode::getRotation()
+{
+    return m_fRotationX;
+}
+
+void GxNode::setRotationX(float rotationX)
+{
+    m_fRotationX = rotationX;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+float GxNode::getRotationX()
+{
+    return m_fRotationX;
+}
+
+void GxNode::setRotationY(float rotationY)
+{
+    m_fRotationY = rotationY;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+float GxNode::getRotationY()
+{
+    return m_fRotationY;
+}
+
+void GxNode::setOrderOfArrival(unsigned int orderOfArrival)
+{
+    m_uOrderOfArrival = orderOfArrival;
+}
+
+unsigned int GxNode::getOrderOfArrival()
+{
+    return m_uOrderOfArrival;
+}
+
+void GxNode::setGLServerState(int glServerState)
+{
+    m_glServerState = glServerState;
+}
+
+int GxNode::getGLServerState()
+{
+    return m_glServerState;
+}
+
+void GxNode::setIgnoreAnchorPointForPosition(bool ignore)
+{
+    if (ignore == m_bIgnoreAnchorPointForPosition)
+        return;
+    m_bIgnoreAnchorPointForPosition = ignore;
+    m_bTransformDirty = m_bInverseDirty = true;
+}
+
+bool GxNode::isIgnoreAnchorPointForPosition()
+{
+    return m_bIgnoreAnchorPointForPosition;
+}
+
+void GxNode::setAdditionalTransform(const GxAffineTransform& additionalTransform)
+{
+    m_sAdditionalTransform = additionalTransform;
+    m_bTransformDirty = true;
+    m_bAdditionalTransformDirty = true;
+}
+
+void GxNode::reorderChild(GxNode* child, int zOrder)
+{
+    m_bReorderChildDirty = true;
+    child->setOrderOfArrival(g_globalOrderOfArrival++);
+    child->setZOrderValue(zOrder);
 }
 
 void GxNode::registerScriptHandler(int handler)
