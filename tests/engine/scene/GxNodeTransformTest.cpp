@@ -74,12 +74,20 @@ TEST_F(NodeTransformTest, PropertiesGiveTheTransformAndTheBoundingBox)
         GxPoint probe, probeInParent;  // a point of the node and where it lands
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {100, 50}, {200, 100}, false, 0, 0, 1, 1, {150, 75, 100, 50}, {0, 0}, {150, 75}},
-        {"ignore anchor", {0.5f, 0.5f}, {100, 50}, {200, 100}, true, 0, 0, 1, 1, {200, 100, 100, 50}, {0, 0}, {200, 100}},
-        {"rotated 90", {0.5f, 0.5f}, {100, 50}, {200, 100}, false, 90, 0, 1, 1, {175, 50, 50, 100}, {0, 0}, {175, 150}},
-        {"skew x 45", {0, 0}, {10, 10}, {0, 0}, false, 0, 45, 1, 1, {0, 0, 20, 10}, {0, 10}, {10, 10}},
-        {"skew around the anchor", {0.5f, 0.5f}, {10, 10}, {0, 0}, false, 0, 45, 1, 1, {-10, -5, 20, 10}, {5, 5}, {0, 0}},
-        {"scaled", {0.5f, 0.5f}, {100, 50}, {200, 100}, false, 0, 0, 2, 0.5f, {100, 87.5f, 200, 25}, {50, 25}, {200, 100}},
+        // name, anchor, size, position, ignore anchor, rotation, skew x, scale x, scale y,
+        // box, probe, probe in the parent
+        {"centred", {0.5f, 0.5f}, {100, 50}, {200, 100}, false, 0, 0, 1, 1,
+         {150, 75, 100, 50}, {0, 0}, {150, 75}},
+        {"ignore anchor", {0.5f, 0.5f}, {100, 50}, {200, 100}, true, 0, 0, 1, 1,
+         {200, 100, 100, 50}, {0, 0}, {200, 100}},
+        {"rotated 90", {0.5f, 0.5f}, {100, 50}, {200, 100}, false, 90, 0, 1, 1,
+         {175, 50, 50, 100}, {0, 0}, {175, 150}},
+        {"skew x 45", {0, 0}, {10, 10}, {0, 0}, false, 0, 45, 1, 1,
+         {0, 0, 20, 10}, {0, 10}, {10, 10}},
+        {"skew around the anchor", {0.5f, 0.5f}, {10, 10}, {0, 0}, false, 0, 45, 1, 1,
+         {-10, -5, 20, 10}, {5, 5}, {0, 0}},
+        {"scaled", {0.5f, 0.5f}, {100, 50}, {200, 100}, false, 0, 0, 2, 0.5f,
+         {100, 87.5f, 200, 25}, {50, 25}, {200, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,12 +127,20 @@ TEST_F(NodeTransformTest, TheCacheIsRebuiltOnlyAfterAChange)
         bool dirty;
     };
     const Case cases[] = {
-        {"anchor within the float epsilon of (0, 0)", [](ProbeNode* m) { m->setAnchorPoint(GxPoint(1e-7f, -1e-7f)); }, false},
+        {"anchor within the float epsilon of (0, 0)",
+         [](ProbeNode* m) { m->setAnchorPoint(GxPoint(1e-7f, -1e-7f)); }, false},
         {"the same content size", [](ProbeNode* m) { m->setContentSize(GxSize(100, 50)); }, false},
         {"ignore anchor already off", [](ProbeNode* m) { m->setIgnoreAnchorPointForPosition(false); }, false},
         {"vertex z", [](ProbeNode* m) { m->setVertexZ(3); }, false},
-        {"visible, z order, tag", [](ProbeNode* m) { m->setVisible(false); m->setZOrder(4); m->setTag(2); }, false},
-        {"anchor just beyond the epsilon", [](ProbeNode* m) { m->setAnchorPoint(GxPoint(2.5e-7f, 0)); }, true},
+        {"visible, z order, tag",
+         [](ProbeNode* m) {
+             m->setVisible(false);
+             m->setZOrder(4);
+             m->setTag(2);
+         },
+         false},
+        {"anchor just beyond the epsilon",
+         [](ProbeNode* m) { m->setAnchorPoint(GxPoint(2.5e-7f, 0)); }, true},
         {"rotation x", [](ProbeNode* m) { m->setRotationX(1); }, true},
         {"skew y", [](ProbeNode* m) { m->setSkewY(1); }, true},
         {"scale", [](ProbeNode* m) { m->setScale(1); }, true},

@@ -117,7 +117,10 @@ public:
     RecordingGrid(vytest::EventLog* log, bool active) : log_(log), active_(active) {}
     bool isActive() override { return active_; }
     void beforeDraw() override { log_->add("grid.beforeDraw"); }
-    void afterDraw(g2d::GxNode* target) override { log_->add(target == expected ? "grid.afterDraw" : "grid.?"); }
+    void afterDraw(g2d::GxNode* target) override
+    {
+        log_->add(target == expected ? "grid.afterDraw" : "grid.afterDraw of another node");
+    }
     g2d::GxNode* expected = nullptr;
 
 private:
