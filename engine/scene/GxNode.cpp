@@ -8,6 +8,7 @@
 #include "engine/base/GxScriptSupport.h"
 #include "engine/base/GxString.h"
 #include "engine/director/GxDirector.h"
+#include "engine/input/GxTouch.h"
 #include "engine/mxmath/mxmath.h"
 #include "engine/renderer/GxGLProgram.h"
 #include "engine/renderer/GxGridBase.h"
@@ -722,6 +723,16 @@ GxPoint GxNode::convertToWorldSpaceAR(const GxPoint& nodePoint)
 {
     return convertToWorldSpace(
         GxPoint(nodePoint.x + m_obAnchorPointInPoints.x, nodePoint.y + m_obAnchorPointInPoints.y));
+}
+
+GxPoint GxNode::convertTouchToNodeSpace(GxTouch* touch)
+{
+    return convertToNodeSpace(touch->getLocation());
+}
+
+GxPoint GxNode::convertTouchToNodeSpaceAR(GxTouch* touch)
+{
+    return convertToNodeSpaceAR(touch->getLocation());
 }
 
 GxRect GxNode::getBoundingBox()

@@ -23,6 +23,7 @@ class GxCamera;
 class GxGLProgram;
 class GxGridBase;
 class GxScheduler;
+class GxTouch;
 
 class GxNode : public GxObject {
 public:
@@ -208,6 +209,9 @@ public:
     // Relative to the anchor point instead of the bottom-left corner.
     GxPoint convertToNodeSpaceAR(const GxPoint& worldPoint);
     GxPoint convertToWorldSpaceAR(const GxPoint& nodePoint);
+    // The touch's location in GL coordinates, into node space.
+    GxPoint convertTouchToNodeSpace(GxTouch* touch);
+    GxPoint convertTouchToNodeSpaceAR(GxTouch* touch);
     // The content rectangle in the parent's space.
     GxRect getBoundingBox();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/GxTouch.h"
 #include "engine/mxmath/mxmath.h"
 #include "engine/scene/GxCamera.h"
 #include "tests/engine/scene/SceneTestFixture.h"
@@ -223,6 +224,24 @@ TEST_F(NodeTransformTest, WorldAndNodeSpaceRoundTrip)
         expectPoint(child->convertToNodeSpaceAR(child->convertToWorldSpaceAR(p)), p.x, p.y);
     }
     parent->removeChild(child);
+}
+
+TEST_F(NodeTransformTest, ATouchIsTakenAtItsGLLocation)
+{
+    // A window 100 points high: view y grows downwards.
+    const g2d::GxTouchLocationConverter saved = g2d::GxTouch::getLocationConverter();
+    g2d::GxTouch::setLocationConverter([](const GxPoint& p) { return GxPoint(p.x, 100 - p.y); });
+    ProbeNode* n = node("n");
+    n->setPosition(100, 50);
+    n->setScale(2);
+    n->setContentSize(GxSize(10, 10));
+    n->setAnchorPoint(GxPoint(0.5f, 0.5f));
+    g2d::GxTouch* touch = new g2d::GxTouch();
+    touch->setTouchInfo(1, 104, 46);  // GL (104, 54)
+    expectPoint(n->convertTouchToNodeSpace(touch), 7, 7);
+    expectPoint(n->convertTouchToNodeSpaceAR(touch), 2, 2);
+    touch->release();
+    g2d::GxTouch::setLocationConverter(saved);
 }
 
 TEST_F(NodeTransformTest, TheVisitWritesTheTransformAndTheCameraIntoTheModelView)
