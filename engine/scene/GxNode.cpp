@@ -463,9 +463,11 @@ void GxNode::removeAllChildrenWithCleanup(bool cleanup)
 {
     if (!m_pChildren || m_pChildren->count() == 0)
         return;
-    // The callbacks run while the array still holds every child.
+    // The callbacks run while the array still holds every child; each child is held during
+    // its own, in case they change the array.
     for (uint32_t i = 0; i < m_pChildren->count(); ++i) {
         GxNode* child = static_cast<GxNode*>(m_pChildren->objectAtIndex(i));
+        child->retain();
         if (m_bRunning) {
             child->onExitTransitionDidStart();
             child->onExit();
@@ -473,6 +475,7 @@ void GxNode::removeAllChildrenWithCleanup(bool cleanup)
         if (cleanup)
             child->cleanup();
         child->setParent(nullptr);
+        child->release();
     }
     m_pChildren->removeAllObjects();
 }
