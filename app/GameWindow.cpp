@@ -60,19 +60,20 @@ constexpr int kEscapeCode = 53;
 constexpr int kPCode = 35;
 
 // Answers the runner's events as the in-game scene does: the start runs the level; a game over
-// starts the game again (there is no game-over scene yet). Events raised on the emulation thread
-// are handed to the main thread.
+// starts the game again on a newly booted board, as the arcade start would (there is no
+// game-over scene yet). Events raised on the emulation thread are handed to the main thread.
 class ArcadeHandler : public EmulatorHandler {
 public:
+    GameWindow* window = nullptr;  // main thread only
     const char* getHandlerName() override { return "GameWindow"; }
     void emuStart() override { Emulator::RunLevel(); }
     void emuEndIntro(bool) override {}
     void emuEndHowToPlay(bool) override {}
     void emuExit() override {}
     void emuGameOver() override {
-        vy::runOnMainThread([] {
+        vy::runOnMainThread([this] {
             std::puts("game over: starting again");
-            Emulator::Reset();
+            if (window) window->restartGame();
         });
     }
     void emuPause() override { std::puts("paused: press P or Escape to go on"); }
@@ -188,8 +189,18 @@ bool GameWindow::open() {
     for (int i = 0; i < 13; ++i)
         bindings_[i] = kBindings[i].setting ? settings()->getIntegerForKey(kBindings[i].setting, kBindings[i].defaultCode)
                                             : kBindings[i].defaultCode;
+    s_handler.window = this;
     bootGame();
     return true;
+}
+
+void GameWindow::restartGame() {
+    // The old board keeps its game-over state (lives, score, the watcher's flags): the game starts
+    // again on a new board, booted as at the start, which then waits for the start like the first.
+    Emulator::Reset();
+    EmulatorBase* old = board_;
+    bootGame();
+    if (old != board_) delete old;  // Emulator::Boot has shut it down; nothing refers to it now
 }
 
 void GameWindow::bootGame() {
@@ -211,6 +222,7 @@ void GameWindow::bootGame() {
     EmulatorBase* board = game.sequelBoard ? static_cast<EmulatorBase*>(new KorunSPIEmulator)
                                            : static_cast<EmulatorBase*>(new VyrdanEmulator);
     Emulator::Boot(board, game.romSet);
+    board_ = board;
     // The volume setting as the in-game scene applies it (unset plays at the splash screen's 3).
     int v = settings()->getIntegerForKey("volume", -1);
     if (v < 1 || v > 6) v = 3;
@@ -225,7 +237,17 @@ void GameWindow::bootGame() {
     e->releaseShaders();
     e->initShaders();
 
-    // A power-of-two texture, its top-left board-sized corner replaced by each new frame.
+    // A power-of-two texture, its top-left board-sized corner replaced by each new frame. A game
+    // started again keeps it, so the last picture stays until the new board's first frame.
+    const bool keepTexture = gameTexture_ && gameTexture_->getContentSizeInPixels().width == (float)boardWidth_ &&
+                             gameTexture_->getContentSizeInPixels().height == (float)boardHeight_;
+    if (!keepTexture) createGameTexture();
+    if (!board->isReady()) std::printf("The %s ROM set could not be loaded; nothing to run\n", game.romSet);
+}
+
+void GameWindow::createGameTexture() {
+    if (gameTexture_) gameTexture_->release();
+    gameTexture_ = nullptr;
     const int tw = Emulator::nextPowerOfTwo(boardWidth_), th = Emulator::nextPowerOfTwo(boardHeight_);
     std::vector<uint16_t> zero((size_t)tw * th, 0);
     gameTexture_ = new g2d::GxTexture2D();
@@ -238,7 +260,6 @@ void GameWindow::bootGame() {
     } else {
         gameTexture_->setAliasTexParameters();
     }
-    if (!board->isReady()) std::printf("The %s ROM set could not be loaded; nothing to run\n", game.romSet);
 }
 
 void GameWindow::computeScreenRect() {
@@ -406,6 +427,7 @@ void GameWindow::close() {
     Emulator* e = Emulator::getInstance();
     e->pause();
     Emulator::RemoveHandler(&s_handler);
+    s_handler.window = nullptr;
     e->releaseShaders();
     if (gameTexture_) gameTexture_->release();
     gameTexture_ = nullptr;

@@ -11,6 +11,7 @@
 namespace g2d {
 class GxTexture2D;
 }
+class EmulatorBase;
 
 class GameWindow {
 public:
@@ -40,12 +41,16 @@ public:
     // Runs until Ctrl+Q, a closed window or the test hook's frame count; returns the exit code.
     int run();
 
+    // After a game over: boots the game chosen by "gameTag" again on a new board.
+    void restartGame();
+
     // The macOS virtual key code of an SDL key (the codes the bindings keep), or -1.
     static int macKeyCode(int sdlKey);
 
 private:
     void pushScriptedEvents(int tick);
     void bootGame();
+    void createGameTexture();
     void computeScreenRect();
     void handleKey(int sdlKey, bool pressed);
     void drawFrame();
@@ -60,6 +65,8 @@ private:
     int rectX_ = 0, rectY_ = 0, rectWidth_ = 0, rectHeight_ = 0;
     int boardWidth_ = 0, boardHeight_ = 0;
     g2d::GxTexture2D* gameTexture_ = nullptr;
+    // The board booted last; the runner shuts it down at the next boot, the window deletes it.
+    EmulatorBase* board_ = nullptr;
     // Player 1's keyboard codes, in the order the game layer matches them (see handleKey).
     int bindings_[13] = {};
     TestHooks hooks_;

@@ -5,6 +5,8 @@
 #include "app/GameWindow.h"
 
 int main() {
+    // Line by line, so that a log redirected to a file can be read while the program runs.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     GameWindow window;
     if (!window.open()) return 1;
     return window.run();

@@ -243,6 +243,8 @@ void korunspi_pointer_move(korunspi_board* b, int id, uint16_t x, uint16_t y);
 // Music.
 void korunspi_sound_fifo_write(korunspi_board* b, uint8_t value);
 std::string korunspi_music_path(const char* track, int game);
+// Every file, below the resource folder, that the alternative music of a game can ask for.
+std::vector<std::string> korunspi_music_files(int game);
 
 // State stream.
 // Length of every stream (all blocks have fixed sizes).

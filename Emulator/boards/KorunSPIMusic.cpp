@@ -85,15 +85,32 @@ const Pair kHandledPairs[] = {
     {KORUN_GAME_VYJET, 8, 7},
 };
 
+// The game's table and its length (none for another game).
+const Entry* tableOf(int game, size_t* n) {
+    *n = 0;
+    if (game == KORUN_GAME_VYFI) { *n = sizeof kVyfi / sizeof *kVyfi; return kVyfi; }
+    if (game == KORUN_GAME_VYFI2) { *n = sizeof kVyfi2 / sizeof *kVyfi2; return kVyfi2; }
+    if (game == KORUN_GAME_VYJET) { *n = sizeof kVyjet / sizeof *kVyjet; return kVyjet; }
+    return nullptr;
+}
+
 const Entry* findEntry(int game, uint8_t c) {
-    const Entry* t = nullptr;
-    size_t n = 0;
-    if (game == KORUN_GAME_VYFI) { t = kVyfi; n = sizeof kVyfi / sizeof *kVyfi; }
-    else if (game == KORUN_GAME_VYFI2) { t = kVyfi2; n = sizeof kVyfi2 / sizeof *kVyfi2; }
-    else if (game == KORUN_GAME_VYJET) { t = kVyjet; n = sizeof kVyjet / sizeof *kVyjet; }
+    size_t n;
+    const Entry* t = tableOf(game, &n);
     for (size_t i = 0; i < n; ++i)
         if (t[i].command == c) return &t[i];
     return nullptr;
+}
+
+// The track's file name below the resource folder; empty for a game without tracks.
+std::string musicFileName(const char* track, int game) {
+    const char* fmt = game == KORUN_GAME_VYFI    ? "%s/vyfi_%s.%s"
+                      : game == KORUN_GAME_VYFI2 ? "%s/vyfi2_%s.%s"
+                      : game == KORUN_GAME_VYJET ? "%s/vyjet_%s.%s"
+                                                 : nullptr;
+    char name[256] = "";
+    if (fmt) std::snprintf(name, sizeof name, fmt, "SFX", track, "ogg");
+    return name;
 }
 
 bool playEntry(korunspi_board* b, const Entry& e) {
@@ -108,16 +125,21 @@ bool playEntry(korunspi_board* b, const Entry& e) {
 }  // namespace
 
 std::string korunspi_music_path(const char* track, int game) {
-    const char* fmt = game == KORUN_GAME_VYFI    ? "%s/vyfi_%s.%s"
-                      : game == KORUN_GAME_VYFI2 ? "%s/vyfi2_%s.%s"
-                      : game == KORUN_GAME_VYJET ? "%s/vyjet_%s.%s"
-                                                 : nullptr;
-    char name[256] = "";
-    if (fmt) std::snprintf(name, sizeof name, fmt, "SFX", track, "ogg");
-    char* full = getResourceFilePath(name);
+    const std::string name = musicFileName(track, game);
+    char* full = getResourceFilePath(name.c_str());
     std::string r = full ? full : "";
     std::free(full);
     return r;
+}
+
+std::vector<std::string> korunspi_music_files(int game) {
+    std::vector<std::string> files;
+    size_t n;
+    const Entry* t = tableOf(game, &n);
+    for (size_t i = 0; i < n; ++i)
+        for (const Track& f : t[i].files)
+            if (f.name) files.push_back(musicFileName(f.name, game));
+    return files;
 }
 
 void korunspi_sound_fifo_write(korunspi_board* b, uint8_t c) {

@@ -72,7 +72,7 @@ void group_ba(i386_state* s) {
     case 7: bt_imm<BTC, W>(s, modrm); return;
     default:
         // Not an encoding of the 386: report it and raise the invalid-opcode exception.
-        std::printf(W == 16 ? "i386: group0FBA_16 /%d unknown\n" : "i386: group0FBA_32 /%d unknown\n",
+        std::printf(W == 16 ? "i386: group0FBA_16 /%d unknown" : "i386: group0FBA_32 /%d unknown",
                     (modrm >> 3) & 7);
         i386_raise_fault(s, 6);
         return;

@@ -41,7 +41,7 @@ void group_0f00(i386_state* s) {
     const int op = (modrm >> 3) & 7;
     const bool reg = modrm >= 0xC0;
     if (op >= 6) {
-        std::printf(W == 16 ? "i386: group0F00_16 /%d unimplemented\n" : "i386: group0F00_32 /%d unimplemented\n", op);
+        std::printf(W == 16 ? "i386: group0F00_16 /%d unimplemented" : "i386: group0F00_32 /%d unimplemented", op);
         raise_ud(s);
         return;
     }
@@ -108,7 +108,7 @@ void group_0f01(i386_state* s) {
     const int op = (modrm >> 3) & 7;
     const bool reg = modrm >= 0xC0;
     if (op == 5 || op == 7 || (W == 32 && op >= 4)) {
-        std::printf("i386: unimplemented opcode 0x0f 01 /%d at %08X\n", op, at);
+        std::printf("i386: unimplemented opcode 0x0f 01 /%d at %08X", op, at);
         raise_ud(s);
         return;
     }
@@ -227,7 +227,7 @@ void loadall(i386_state* s) {
 }
 
 void unimplemented(i386_state* s) {
-    std::printf("i386: Unimplemented opcode %02X at %08X\n", s->opcode, s->fetch_linear - 1);
+    std::printf("i386: Unimplemented opcode %02X at %08X", s->opcode, s->fetch_linear - 1);
     raise_ud(s);
 }
 
@@ -261,7 +261,7 @@ void mov_cr_r32(i386_state* s) {
     case 3: s->cr[3] = v; i386_charge(s, 205); return;
     case 4: s->cr[4] = v; i386_charge(s, 1); return;
     default:
-        std::printf("i386: mov_cr_r32 CR%d !\n", n);
+        std::printf("i386: mov_cr_r32 CR%d !", n);
         raise_ud(s);
         return;
     }
@@ -271,7 +271,7 @@ void mov_dr_r32(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
     int n = (modrm >> 3) & 7;
     if (n == 4 || n == 5) {
-        std::printf("i386: mov_dr_r32 DR%d !\n", n);
+        std::printf("i386: mov_dr_r32 DR%d !", n);
         raise_ud(s);
         return;
     }

@@ -135,7 +135,7 @@ void group_fe(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
     const int op = (modrm >> 3) & 7;
     if (op != 0 && op != 1 && op != 6) {
-        std::printf("i386: groupFE_8 /%d unimplemented\n", op);
+        std::printf("i386: groupFE_8 /%d unimplemented", op);
         unimplemented_form(s);
         return;
     }
@@ -168,14 +168,14 @@ __attribute__((noinline)) void group_ff_other(i386_state* s, uint8_t modrm) {
         if (W == 16) {
             i386_invalid_opcode(s);
         } else {
-            std::printf("i386: groupFF_32 /%d unimplemented at %08X\n", op, s->fetch_linear - 2);
+            std::printf("i386: groupFF_32 /%d unimplemented at %08X", op, s->fetch_linear - 2);
             unimplemented_form(s);
         }
         return;
     }
     if (reg && (op == 3 || op == 5)) {
-        if (W == 16) std::printf("i386: groupFF_16 /%d NYI\n", op);
-        else std::printf("i386: groupFF_32 /%d: NYI\n", op);
+        if (W == 16) std::printf("i386: groupFF_16 /%d NYI", op);
+        else std::printf("i386: groupFF_32 /%d: NYI", op);
         unimplemented_form(s);
         return;
     }

@@ -172,7 +172,7 @@ void AudioSystem<T>::generate(bool fill) {
     }
     if (n < 0) {
         // Cannot happen while the writer keeps one frame free; refuse the frame rather than end.
-        printf("negative number of samples\n");
+        std::fputs("negative number of samples", stdout);
         return;
     }
     if (n > sampleRate_) n = sampleRate_;  // the generation buffer holds one second

@@ -350,7 +350,7 @@ void NetplaySession::sendState() {
     unsigned char* cursor = buffer + 4;
     if (EmulatorBase* board = Emulator::getInstance()->getBoard()) board->saveMPState(&cursor);
     if (cursor < buffer || cursor > buffer + kPacketSize) {
-        std::puts("SaveMPState wrote too much data to buffer!");
+        std::fputs("SaveMPState wrote too much data to buffer!", stdout);
         return;
     }
     NetplayTransport::getInstance()->sendData(buffer, int(cursor - buffer));
@@ -407,7 +407,7 @@ bool NetplaySession::cbSaveGameState(unsigned char** buffer, int* length, int*, 
         if (!slot.buffer) slot.buffer = static_cast<unsigned char*>(std::calloc(size_t(size > 0 ? size : 1), 1));
         if (!slot.buffer || slot.inUse) continue;
         if (reinterpret_cast<uintptr_t>(slot.buffer) % 8 != 0) {
-            std::puts("misaligned savestate buffer");
+            std::fputs("misaligned savestate buffer", stdout);
             return false;
         }
         slot.inUse = true;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/GxNotificationCenter.h"
 #include "engine/director/GxDirector.h"
 #include "engine/renderer/GxGLStateCache.h"
 #include "engine/renderer/GxTexture2D.h"
@@ -32,6 +33,7 @@ GxTextureAtlas::~GxTextureAtlas() {
         glDeleteVertexArrays(1, &m_uVAOname);
     }
     if (m_pTexture) m_pTexture->release();
+    GxNotificationCenter::sharedNotificationCenter()->removeObserver(this, kGxEventComeToForeground);
 }
 
 void GxTextureAtlas::setTexture(GxTexture2D* texture) {
@@ -61,8 +63,10 @@ bool GxTextureAtlas::initWithTexture(GxTexture2D* texture, uint32_t capacity) {
         m_pTexture = nullptr;
         return false;
     }
-    // The foreground notification (which rebuilds the GL objects) is never posted on this
-    // platform, so no observer is registered for it.
+    // Coming back to the foreground rebuilds the GL objects from the quads kept here.
+    GxNotificationCenter::sharedNotificationCenter()->addObserver(
+        this, static_cast<NotificationSelector>(&GxTextureAtlas::listenBackToForeground), kGxEventComeToForeground,
+        nullptr);
     setupIndices();
     setupVBOandVAO();
     m_bDirty = true;

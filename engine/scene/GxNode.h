@@ -1,7 +1,10 @@
-// The base of everything in the scene tree. A node is the usual target of actions and timers: it
-// runs them through the director's action manager and scheduler, registering them paused while
-// it is not part of the running scene, and resumes or pauses them when it enters or leaves it.
-// Main thread only.
+// The base of everything in the scene tree: a 2-D transform relative to the parent, an ordered
+// list of children, a tag, a z order and a visibility flag. Once per frame the running scene is
+// visited: each node applies its transform to the GL model-view matrix, visits its children of
+// negative z order, draws itself, visits the rest and restores the matrix.
+// A node is also the usual target of actions and timers: it runs them through the director's
+// action manager and scheduler, registering them paused while it is not part of the running
+// scene, and resumes or pauses them when it enters or leaves it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +19,19 @@ namespace g2d {
 class GxAction;
 class GxActionManager;
 class GxArray;
+class GxCamera;
+class GxGLProgram;
+class GxGridBase;
 class GxScheduler;
+class GxTouch;
 
 class GxNode : public GxObject {
 public:
     // Takes (and retains) the director's scheduler and action manager.
     GxNode();
     // Actions and timers are not stopped here: while there are any, the manager and the
-    // scheduler hold the node, so it cannot be destroyed.
+    // scheduler hold the node, so it cannot be destroyed. The children lose their parent and
+    // are released.
     ~GxNode() override;
 
     // Null when init fails.
@@ -100,9 +108,13 @@ public:
     int getScriptHandler() const { return m_nScriptHandler; }
 
     // Entering the running scene resumes the node's timers and actions; leaving pauses them;
-    // cleanup removes them.
+    // cleanup removes them. Each walks the children present when it starts: children enter
+    // before the node runs and exit after it has paused.
     virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
     virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    // Recursive.
     virtual void cleanup();
 
     virtual void setActionManager(GxActionManager* actionManager);
@@ -136,14 +148,80 @@ public:
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
+    // Children. A child goes to the end of the array and is sorted by (z order, order of
+    // arrival) before the next visit; a child added to a running node enters at once. Nothing
+    // checks that the child is not already in a tree.
+    virtual void addChild(GxNode* child);
+    virtual void addChild(GxNode* child, int zOrder);
+    virtual void addChild(GxNode* child, int zOrder, int tag);
+    // The first child with the tag in array order, or null.
+    GxNode* getChildByTag(int tag);
     // The children in drawing order once sorted; null before the first addChild.
     virtual GxArray* getChildren() { return m_pChildren; }
+    unsigned int getChildrenCount() const;
     virtual void setParent(GxNode* parent) { m_pParent = parent; }
     virtual GxNode* getParent() { return m_pParent; }
+    // Removal: exit callbacks when this node runs, cleanup when asked, then the parent's array
+    // releases the child, which may destroy it. Unknown children and tags are ignored.
+    virtual void removeFromParent();
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(GxNode* child);
+    virtual void removeChild(GxNode* child, bool cleanup);
+    virtual void removeChildByTag(int tag);
+    virtual void removeChildByTag(int tag, bool cleanup);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
     // Gives the child a new order of arrival and z order; it is sorted before the next visit.
     virtual void reorderChild(GxNode* child, int zOrder);
+    // Stable insertion sort of the children, only when something was added or reordered.
+    virtual void sortAllChildren();
+
+    // Grid effect that captures the node's drawing while active (retained).
+    virtual GxGridBase* getGrid() { return m_pGrid; }
+    virtual void setGrid(GxGridBase* grid);
+    virtual void* getUserData() { return m_pUserData; }
+    virtual void setUserData(void* userData) { m_pUserData = userData; }
+    virtual GxObject* getUserObject() { return m_pUserObject; }
+    virtual void setUserObject(GxObject* userObject);
+    virtual GxGLProgram* getShaderProgram() { return m_pShaderProgram; }
+    virtual void setShaderProgram(GxGLProgram* shaderProgram);
+    // Created on first request; owned by the node.
+    virtual GxCamera* getCamera();
+
+    // Drawing. visit applies the transform and draws the subtree in order; draw does nothing
+    // here. transformAncestors applies the ancestors' transforms, the outermost first, for
+    // drawing a node out of its tree.
+    virtual void draw();
+    virtual void visit();
+    void transform();
+    void transformAncestors();
+    // Asks every child to update its transform; sprites refresh their quads.
+    virtual void updateTransform();
+
+    // Transforms (cached node-to-parent and its inverse; the world transform is walked up the
+    // parents on every call) and conversions between node and world space.
+    virtual GxAffineTransform nodeToParentTransform();
+    virtual GxAffineTransform parentToNodeTransform();
+    virtual GxAffineTransform nodeToWorldTransform();
+    virtual GxAffineTransform worldToNodeTransform();
+    GxPoint convertToNodeSpace(const GxPoint& worldPoint);
+    GxPoint convertToWorldSpace(const GxPoint& nodePoint);
+    // Relative to the anchor point instead of the bottom-left corner.
+    GxPoint convertToNodeSpaceAR(const GxPoint& worldPoint);
+    GxPoint convertToWorldSpaceAR(const GxPoint& nodePoint);
+    // The touch's location in GL coordinates, into node space.
+    GxPoint convertTouchToNodeSpace(GxTouch* touch);
+    GxPoint convertTouchToNodeSpaceAR(GxTouch* touch);
+    // The content rectangle in the parent's space.
+    GxRect getBoundingBox();
 
 protected:
+    // Detaches a child known to be in the array: exit callbacks when running, cleanup when
+    // asked, parent cleared, released by the array.
+    void detachChild(GxNode* child, bool doCleanup);
+    // Calls the callback on each child present when the walk starts, in array order.
+    void forEachChild(void (GxNode::*callback)());
+
     float m_fRotationX;
     float m_fRotationY;
     float m_fScaleX;
@@ -158,10 +236,15 @@ protected:
     GxAffineTransform m_sAdditionalTransform;
     GxAffineTransform m_sTransform;
     GxAffineTransform m_sInverse;
+    GxCamera* m_pCamera;  // owned
+    GxGridBase* m_pGrid;  // retained
     int m_nZOrder;
     GxArray* m_pChildren;  // retained
     GxNode* m_pParent;  // not retained
     int m_nTag;
+    void* m_pUserData;
+    GxObject* m_pUserObject;        // retained
+    GxGLProgram* m_pShaderProgram;  // retained
     GxScheduler* m_pScheduler;
     GxActionManager* m_pActionManager;
     int m_glServerState;

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/base/GxUserDefault.h"
 #include "tests/support/TestMedia.h"
@@ -68,7 +73,7 @@ struct Case {
 };
 
 // SDL key numbers for the scripted events.
-constexpr int kSdlEscape = 27, kSdlP = 112, kSdlQ = 113, kSdlLeft = 276;
+constexpr int kSdlEscape = 27, kSdlP = 112, kSdlQ = 113, kSdlLeft = 276, kSdlRightShift = 303;
 
 class AppRun {
 protected:
@@ -194,6 +199,62 @@ TEST(AppWindowErrorTest, UnknownGameTagBootsNothing) {
     EXPECT_LT(centre.r + centre.g + centre.b, 3.0);
 }
 
+TEST(AppOutputTest, ALogRedirectedToAFileIsWrittenLineByLine) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    // Nothing boots with this tag: the program prints one line, then runs its window until the
+    // scripted close five seconds later. The line must be in the file long before that.
+    g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 7);
+    g2d::GxUserDefault::sharedUserDefault()->flush();
+    TempDir dir;
+    const std::string out = dir.file("out.txt");
+    const std::string cmd = "VY_APP_EVENTS='300:quit' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' '" APP_EXECUTABLE
+                            "' > '" + out + "' 2>&1";
+    const std::string line = "No game has gameTag 7; nothing to run\n";
+    using Clock = std::chrono::steady_clock;
+    std::string text;
+    int status = -1;
+    Clock::time_point seen{}, ended{};
+    bool wasSeen = false;
+    // Parallel runs of xvfb-run -a may pick the same display number; the loser is run again.
+    for (int attempt = 0; attempt < 4; attempt++) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        wasSeen = false;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(90);
+        for (;;) {
+            if (!wasSeen) {
+                std::vector<uint8_t> bytes = readFile(out);
+                text.assign(bytes.begin(), bytes.end());
+                if (text.find(line) != std::string::npos) {
+                    wasSeen = true;
+                    seen = Clock::now();
+                }
+            }
+            if (waitpid(pid, &status, WNOHANG) == pid) break;
+            if (Clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            usleep(10000);
+        }
+        ended = Clock::now();
+        std::vector<uint8_t> bytes = readFile(out);
+        text.assign(bytes.begin(), bytes.end());
+        if (text.find("Couldn't open X11 display") == std::string::npos && text.find("xvfb-run: error") == std::string::npos)
+            break;
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    ASSERT_TRUE(wasSeen) << text;
+    // A buffered log would reach the file only as the program ends.
+    const long long leadMs = std::chrono::duration_cast<std::chrono::milliseconds>(ended - seen).count();
+    EXPECT_GT(leadMs, 2000) << "the line reached the file " << leadMs << " ms before the end\n" << text;
+}
+
 // The first game's ship: yellow pixels, and their mean column on the screenshot.
 double shipColumn(const Picture& pic, int* count) {
     static const uint8_t yellow[3] = {255, 255, 0};
@@ -243,6 +304,40 @@ TEST_F(AppKeysTest, ArrowKeyMovesPlayerOneAndPauseHoldsTheGame) {
     ASSERT_NE(goOn, std::string::npos) << output;
     EXPECT_LT(pause, goOn);
     EXPECT_NE(output.find("running emulation", goOn), std::string::npos) << output;
+}
+
+// Button B (right Shift) presses of 6 ticks each, 12 ticks apart, from a tick on.
+std::string buttonBPresses(int from, int count) {
+    std::string events;
+    for (int i = 0; i < count; i++) {
+        const int t = from + 12 * i;
+        events += (events.empty() ? "" : ",") + std::to_string(t) + ":down:" + std::to_string(kSdlRightShift) + "," +
+                  std::to_string(t + 6) + ":up:" + std::to_string(kSdlRightShift);
+    }
+    return events;
+}
+
+// Occurrences of a text in the output from a position on.
+int countFrom(const std::string& text, const std::string& what, size_t from) {
+    int n = 0;
+    for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+TEST_F(AppKeysTest, AGameOverStartsTheGameAgain) {
+    // The demo loses a life on each press of B; the fifth ends the game. After the game over the
+    // game boots again with all its lives, so five more presses end it a second time (a board
+    // that kept its old state would have no life left to lose).
+    const std::string events = buttonBPresses(20, 5) + "," + buttonBPresses(150, 5);
+    ASSERT_EQ(runApp(260, dir.file("restart.png"), events), 0) << output;
+    const size_t over = output.find("game over: starting again");
+    ASSERT_NE(over, std::string::npos) << output;
+    EXPECT_LT(output.find("GAME OVER"), over);
+    const size_t boot = output.find("Emulator::Boot vyrdan", over);
+    ASSERT_NE(boot, std::string::npos) << output;
+    EXPECT_NE(output.find("running emulation", boot), std::string::npos) << output;
+    EXPECT_GE(countFrom(output, "DEATH", boot), 4) << output;
+    EXPECT_EQ(countFrom(output, "GAME OVER", boot), 1) << output;
 }
 
 TEST_F(AppKeysTest, CtrlQAndClosingTheWindowQuit) {

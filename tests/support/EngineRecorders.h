@@ -96,6 +96,59 @@ private:
 
 using RecordingNode = Recording<g2d::GxNode>;
 
+// A recording node that also logs its drawing ("<name>.draw") and, as each call begins, its life
+// cycle ("<name>.onEnter", ".onEnterTransitionDidFinish", ".onExitTransitionDidStart", ".onExit",
+// ".cleanup") with its parent's running state as the value (1 running; 0 stopped or no parent).
+// onDraw runs after a draw is logged, so a test can read the GL matrix stack there.
+template <class Base>
+class RecordingTree : public Recording<Base> {
+public:
+    using Recording<Base>::Recording;
+
+    void draw() override
+    {
+        note(".draw");
+        if (onDraw)
+            onDraw(this);
+    }
+    void onEnter() override
+    {
+        note(".onEnter");
+        Base::onEnter();
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        note(".onEnterTransitionDidFinish");
+        Base::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override
+    {
+        note(".onExitTransitionDidStart");
+        Base::onExitTransitionDidStart();
+    }
+    void onExit() override
+    {
+        note(".onExit");
+        Base::onExit();
+    }
+    void cleanup() override
+    {
+        note(".cleanup");
+        Base::cleanup();
+    }
+
+    std::function<void(RecordingTree*)> onDraw;
+
+private:
+    void note(const char* what)
+    {
+        g2d::GxNode* parent = this->getParent();
+        this->log()->add(this->name() + what, parent && parent->isRunning() ? 1.0f : 0.0f);
+    }
+};
+
+using RecordingTreeNode = RecordingTree<g2d::GxNode>;
+
 // An interval action that logs its start ("<name>.start"), each update ("<name>.update", the
 // progress t), its stop ("<name>.stop") and its destruction ("<name>.destroyed"). onUpdate runs
 // after an update is logged, inside the action manager's step. Copies are named "<name>'".

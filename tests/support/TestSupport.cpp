@@ -16,6 +16,13 @@ std::string testDataDir() {
     return VY_TESTDATA_DIR;
 }
 
+std::string missingTestData(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return {};
+    return "independent test data missing: " + path +
+           " (put the shared testdata folder beside the checkout or set VY_TESTDATA_DIR)";
+}
+
 std::string sourceDir() { return VY_SOURCE_DIR; }
 
 bool forEachJsonLine(const std::string& gzPath, const std::function<bool(const nlohmann::json&)>& fn) {

@@ -8,10 +8,23 @@
 
 #include <nlohmann/json.hpp>
 
+// Skips the running test, with one line naming what is missing, when the independent test data
+// at the path (below testDataDir()) is not there.
+#define VY_SKIP_WITHOUT_TESTDATA(path)                                          \
+    do {                                                                        \
+        const std::string vyMissingData = ::vytest::missingTestData(path);      \
+        if (!vyMissingData.empty()) GTEST_SKIP() << vyMissingData;              \
+    } while (0)
+
 namespace vytest {
 
 // Folder of the independent CPU test data (read at run time, never copied into the repo).
 std::string testDataDir();
+
+// The line a test that needs the independent data prints when it skips because the file or
+// folder (a path below testDataDir()) is missing; empty when it is there. CI checks beforehand
+// that the data is present (.ci/run), so there these tests never skip.
+std::string missingTestData(const std::string& path);
 
 // Root of the source tree (for stand-in resources and test program sources).
 std::string sourceDir();

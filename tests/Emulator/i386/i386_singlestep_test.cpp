@@ -47,8 +47,9 @@ Skips read_skips(const std::string& path) {
 
 TEST_F(I386Core, AgreesWithRecordedCasesBelow80) {
     const std::string dir = vytest::testDataDir() + "/x86-8086";
+    VY_SKIP_WITHOUT_TESTDATA(dir);
     std::ifstream meta_in(dir + "/metadata.json");
-    if (!meta_in) GTEST_SKIP() << "no test data at " << dir;
+    ASSERT_TRUE(meta_in) << "cannot read " << dir << "/metadata.json";
     nlohmann::json meta = nlohmann::json::parse(meta_in);
     const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/i386_singlestep_skips.txt");
     ASSERT_FALSE(skips.opcodes.empty());

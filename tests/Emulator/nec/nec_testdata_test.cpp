@@ -79,6 +79,7 @@ bool differsByDesign(const std::string& op, const std::vector<uint8_t>& bytes) {
 
 TEST(NecTestData, MatchesThe8086WhereTheyAgree) {
     const std::string dir = vytest::testDataDir() + "/x86-8086";
+    VY_SKIP_WITHOUT_TESTDATA(dir);
     std::ifstream mf(dir + "/metadata.json");
     ASSERT_TRUE(mf.good()) << "missing " << dir << "/metadata.json";
     nlohmann::json meta = nlohmann::json::parse(mf)["opcodes"];

@@ -263,7 +263,11 @@ TEST_F(NetplayTest, TheStartStateIsSentWhenBothCharactersAreChosenAndRefusedWhen
             EXPECT_EQ(transport.data[0][4], 0x5A);
         } else {
             EXPECT_TRUE(transport.data.empty());
-            EXPECT_NE(out.find("SaveMPState wrote too much data to buffer!\n"), std::string::npos) << out;
+            // The message as it stands, with no line break of its own.
+            const std::string message = "SaveMPState wrote too much data to buffer!";
+            const size_t at = out.find(message);
+            ASSERT_NE(at, std::string::npos) << out;
+            EXPECT_TRUE(at + message.size() == out.size() || out[at + message.size()] != '\n') << out;
         }
     }
 }

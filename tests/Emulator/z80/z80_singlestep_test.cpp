@@ -160,6 +160,7 @@ std::string compare(const z80_state& s, const nlohmann::json& c) {
 
 TEST(Z80SingleStep, IndependentCasesMatchEveryInstructionForm) {
     const std::string data = vytest::testDataDir() + "/z80/tests-sample.jsonl.gz";
+    VY_SKIP_WITHOUT_TESTDATA(vytest::testDataDir() + "/z80");
     const SkipList skip = loadSkipList(std::string(VY_SOURCE_DIR) + "/tests/Emulator/z80/singlestep_skip.txt");
 
     static z80_state s;

@@ -44,9 +44,10 @@ TEST_F(DirectorTest, TheSharedDirectorCreatesItsServicesInOrder)
     EXPECT_EQ(g2d::GxDirectorTestAccess::scenesStack(d)->count(), 0u);
     EXPECT_EQ(d->getScheduler()->getObjectId(), before + 3);
     EXPECT_EQ(d->getActionManager()->getObjectId(), before + 4);
+    // The touch dispatcher's init makes its three handler arrays, each key dispatcher its array.
     EXPECT_EQ(d->getTouchDispatcher()->getObjectId(), before + 5);
-    EXPECT_EQ(d->getKeypadDispatcher()->getObjectId(), before + 6);
-    EXPECT_EQ(d->getKeyboardDispatcher()->getObjectId(), before + 7);
+    EXPECT_EQ(d->getKeypadDispatcher()->getObjectId(), before + 9);
+    EXPECT_EQ(d->getKeyboardDispatcher()->getObjectId(), before + 11);
     EXPECT_NE(d->getAccelerometer(), nullptr);
     // The scheduler holds the action manager for its per-frame update.
     EXPECT_EQ(d->getActionManager()->retainCount(), 2u);

@@ -1,12 +1,6 @@
 // What actions and timers use of the node: running state, and the scheduler and action-manager
 // operations it forwards with itself as target.
-#include <gtest/gtest.h>
-
-#include "engine/actions/GxActionManager.h"
-#include "engine/base/GxPoolManager.h"
-#include "engine/director/GxDirector.h"
-#include "engine/scene/GxScheduler.h"
-#include "tests/support/EngineRecorders.h"
+#include "tests/engine/scene/SceneTestFixture.h"
 
 namespace {
 
@@ -14,36 +8,7 @@ using vytest::RecordingAction;
 using vytest::RecordingNode;
 using Texts = std::vector<std::string>;
 
-// Nodes built on a fresh scheduler and action manager of the shared director.
-class NodeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        g2d::GxDirector* director = g2d::GxDirector::sharedDirector();
-        sched = new g2d::GxScheduler();
-        director->setScheduler(sched);
-        sched->release();
-        mgr = new g2d::GxActionManager();
-        director->setActionManager(mgr);
-        mgr->release();
-        sched->scheduleUpdateForTarget(mgr, g2d::kGxPrioritySystem, false);
-    }
-    void TearDown() override
-    {
-        sched->unscheduleAll();
-        mgr->removeAllActions();
-        g2d::GxPoolManager::sharedPoolManager()->pop();
-    }
-    void frame(float dt)
-    {
-        ++log.frame;
-        sched->update(dt);
-    }
-
-    vytest::EventLog log;
-    g2d::GxScheduler* sched = nullptr;
-    g2d::GxActionManager* mgr = nullptr;
-};
+class NodeTest : public scenetest::SceneTest {};
 
 TEST_F(NodeTest, TakesTheDirectorsServices)
 {

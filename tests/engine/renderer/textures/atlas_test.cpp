@@ -1,8 +1,11 @@
 // The texture atlas: index tables, quad insertion, update, removal and resizing, the lazy upload
-// of the vertex buffer (once per change), and drawing a run of quads from the right offset.
+// of the vertex buffer (once per change), drawing a run of quads from the right offset, and the
+// rebuild when the application comes back to the foreground.
 #include <cstring>
 #include <vector>
 
+#include "engine/base/GxArray.h"
+#include "engine/base/GxNotificationCenter.h"
 #include "engine/renderer/GxGLProgram.h"
 #include "engine/renderer/GxTexture2D.h"
 #include "engine/renderer/GxTextureAtlas.h"
@@ -174,6 +177,51 @@ TEST_F(AtlasTest, DrawsTheRequestedRunOfQuads) {
     atlas->release();
     EXPECT_EQ(texture->retainCount(), 1u);
     texture->release();
+}
+
+TEST_F(AtlasTest, ComingToTheForegroundRebuildsTheBuffersAndUploadsAgain) {
+    g2d::GxNotificationCenter* center = g2d::GxNotificationCenter::sharedNotificationCenter();
+    const uint32_t observers = center->getObservers()->count();
+    GxTextureAtlas* atlas = new GxTextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(nullptr, 4));
+    EXPECT_EQ(center->getObservers()->count(), observers + 1);
+    for (uint32_t i = 0; i < 3; ++i) {
+        _gxTexturedQuad q = tag(static_cast<float>(i + 1));
+        atlas->updateQuad(&q, i);
+    }
+    atlas->drawQuads();
+    ASSERT_FALSE(atlas->isDirty());
+    const GLuint oldVertexBuffer = atlas->getVertexBuffer();
+
+    center->postNotification(g2d::kGxEventComeToForeground);
+    EXPECT_TRUE(atlas->isDirty());
+    EXPECT_NE(atlas->getVertexBuffer(), oldVertexBuffer) << "new GL objects";
+    // The new buffers are filled from what the atlas keeps: every slot of the capacity and the
+    // index table.
+    std::vector<_gxTexturedQuad> gpu = bufferQuads(atlas);
+    ASSERT_EQ(gpu.size(), 4u);
+    EXPECT_EQ((std::vector<float>{tagOf(gpu[0]), tagOf(gpu[1]), tagOf(gpu[2]), tagOf(gpu[3])}),
+              (std::vector<float>{1, 2, 3, 0}));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, atlas->getIndexBuffer());
+    std::vector<uint16_t> indices(24);
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, 48, indices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    EXPECT_EQ(indices, std::vector<uint16_t>(atlas->getIndices(), atlas->getIndices() + 24));
+    // The next draw uploads again, into the new buffer.
+    _gxTexturedQuad marker = tag(99);
+    glBindBuffer(GL_ARRAY_BUFFER, atlas->getVertexBuffer());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof marker, &marker);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    atlas->drawQuads();
+    EXPECT_FALSE(atlas->isDirty());
+    EXPECT_EQ(tagOf(bufferQuads(atlas)[0]), 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // A destroyed atlas no longer observes: posting again reaches nothing.
+    atlas->release();
+    EXPECT_EQ(center->getObservers()->count(), observers);
+    center->postNotification(g2d::kGxEventComeToForeground);
+    drainPool();
 }
 
 }  // namespace
