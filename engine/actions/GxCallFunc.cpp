@@ -79,8 +79,10 @@ void GxCallFunc::update(float t)
 
 void GxCallFunc::execute()
 {
-    if (m_pCallFunc && m_pSelectorTarget)
-        (m_pSelectorTarget->*m_pCallFunc)();
+    if (m_pCallFunc && m_pSelectorTarget) {
+        GxObject* object = m_pSelectorTarget;
+        (object->*m_pCallFunc)();
+    }
     if (m_nScriptHandler) {
         if (GxScriptEngineProtocol* engine = GxScriptEngineManager::sharedManager()->getScriptEngine())
             engine->runCallFunc(this, nullptr);

@@ -50,8 +50,11 @@ GxObject* GxCallFuncN::copyWithZone(GxZone* zone)
 
 void GxCallFuncN::execute()
 {
-    if (m_pCallFunc && m_pSelectorTarget)
-        (m_pSelectorTarget->*callFuncSelectorCast<CallFuncNSelector>(m_pCallFunc))(m_pTarget);
+    if (m_pCallFunc && m_pSelectorTarget) {
+        const CallFuncNSelector selector = callFuncSelectorCast<CallFuncNSelector>(m_pCallFunc);
+        GxObject* object = m_pSelectorTarget;
+        (object->*selector)(m_pTarget);
+    }
     if (m_nScriptHandler) {
         if (GxScriptEngineProtocol* engine = GxScriptEngineManager::sharedManager()->getScriptEngine())
             engine->runCallFunc(this, m_pTarget);

@@ -40,8 +40,11 @@ GxObject* GxCallFuncND::copyWithZone(GxZone* zone)
 
 void GxCallFuncND::execute()
 {
-    if (m_pCallFunc && m_pSelectorTarget)
-        (m_pSelectorTarget->*callFuncSelectorCast<CallFuncNDSelector>(m_pCallFunc))(m_pTarget, m_pData);
+    if (m_pCallFunc && m_pSelectorTarget) {
+        const CallFuncNDSelector selector = callFuncSelectorCast<CallFuncNDSelector>(m_pCallFunc);
+        GxObject* object = m_pSelectorTarget;
+        (object->*selector)(m_pTarget, m_pData);
+    }
 }
 
 uint32_t GxCallFuncND::getClassTypeInfo()

@@ -51,8 +51,11 @@ GxObject* GxCallFuncO::copyWithZone(GxZone* zone)
 
 void GxCallFuncO::execute()
 {
-    if (m_pCallFunc && m_pSelectorTarget)
-        (m_pSelectorTarget->*callFuncSelectorCast<CallFuncOSelector>(m_pCallFunc))(m_pObject);
+    if (m_pCallFunc && m_pSelectorTarget) {
+        const CallFuncOSelector selector = callFuncSelectorCast<CallFuncOSelector>(m_pCallFunc);
+        GxObject* object = m_pSelectorTarget;
+        (object->*selector)(m_pObject);
+    }
 }
 
 uint32_t GxCallFuncO::getClassTypeInfo()
