@@ -21,6 +21,7 @@
 #include "engine/actions/GxToggleVisibility.h"
 #include "engine/base/GxScriptSupport.h"
 #include "engine/base/TypeInfo.h"
+#include "engine/scene/GxScheduler.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ TEST_F(InstantActionTest, RemoveSelfDetachesAndCleansUpOnlyWhenAsked)
         parent->addChild(child);
         EXPECT_TRUE(child->isRunning());
         child->runAction(action("long", 10.0f));
+        child->scheduleUpdate();
+        g2d::GxScheduler* scheduler = child->getScheduler();
         g2d::GxRemoveSelf* remove = g2d::GxRemoveSelf::create(cleanup);
         g2d::GxRemoveSelf* copy = static_cast<g2d::GxRemoveSelf*>(remove->copy());
         g2d::GxRemoveSelf* reversed = static_cast<g2d::GxRemoveSelf*>(remove->reverse());
@@ -165,7 +168,9 @@ TEST_F(InstantActionTest, RemoveSelfDetachesAndCleansUpOnlyWhenAsked)
         EXPECT_FALSE(child->isRunning());
         // With cleanup its other actions are gone; without, they are kept (paused).
         EXPECT_EQ(child->numberOfRunningActions(), cleanup ? 0u : 1u);
-        child->stopAllActions();
+        // Its per-frame update is unscheduled, or kept paused.
+        EXPECT_EQ(scheduler->isTargetPaused(child), !cleanup);
+        child->cleanup();
     }
 }
 
