@@ -19,4 +19,10 @@ void engineLog(const char* format, ...) {
 
 void engineLogText(const char* text) { std::puts(text ? text : ""); }
 
+void engineMessageBox(const char* message, const char* detail) {
+    if (message) std::printf("%s\n", message);
+    if (detail) std::printf("%s\n", detail);
+    std::fflush(stdout);
+}
+
 }  // namespace g2d

@@ -7,5 +7,8 @@ namespace g2d {
 void engineLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the text and a newline, like the platform's put-line call.
 void engineLogText(const char* text);
+// The engine's alert: on this platform its message and its detail, each on a line of its own on
+// standard output; an absent text is left out. Returns at once.
+void engineMessageBox(const char* message, const char* detail);
 
 }  // namespace g2d

@@ -40,6 +40,8 @@ private:
     bool m_bSupportsShareableVAO;
     int m_nMaxTextureUnits;
     const char* m_pGlExtensions;
+
+    friend struct GxConfigurationTestAccess;
 };
 
 }  // namespace g2d

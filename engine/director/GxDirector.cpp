@@ -9,6 +9,8 @@
 #include "engine/director/GxDispatchers.h"
 #include "engine/director/GxDisplayLinkDirector.h"
 #include "engine/mxmath/mxmath.h"
+#include "engine/platform/linux/GxEGLView.h"
+#include "engine/renderer/GxGL.h"
 #include "engine/renderer/GxGLStateCache.h"
 #include "engine/scene/GxNode.h"
 #include "engine/scene/GxScheduler.h"
@@ -183,7 +185,45 @@ GxSize GxDirector::getWinSizeInPixels() const {
 }
 
 void GxDirector::setViewport() {
-    // The GL view arrives with the platform layer; without one there is nothing to set.
+    if (m_pobOpenGLView)
+        m_pobOpenGLView->setViewPortInPoints(0, 0, m_obWinSizeInPoints.width, m_obWinSizeInPoints.height);
+}
+
+GxSize GxDirector::getVisibleSize() const {
+    return m_pobOpenGLView ? m_pobOpenGLView->getVisibleSize() : GxSize(0.0f, 0.0f);
+}
+
+GxPoint GxDirector::getVisibleOrigin() const {
+    return m_pobOpenGLView ? m_pobOpenGLView->getVisibleOrigin() : GxPoint(0.0f, 0.0f);
+}
+
+void GxDirector::setGLDefaultValues() {
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(m_eProjection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void GxDirector::setAlphaBlending(bool on) {
+    if (on)
+        glStateBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glStateBlendFunc(GL_ONE, GL_ZERO);
+}
+
+void GxDirector::setDepthTest(bool on) {
+    if (on) {
+        glClearDepth(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void GxDirector::createStatsLabel() {
+    // The statistics labels are made with the frame statistics of the main loop; until then there
+    // is nothing to remake.
 }
 
 float GxDirector::getZEye() const { return m_obWinSizeInPoints.height / 1.1566f; }

@@ -97,6 +97,16 @@ public:
     // The whole window; nothing without a GL view.
     void setViewport();
     float getZEye() const;
+    // Blending on, depth test off, the stored projection again, clear colour opaque black.
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    // (Re)makes the statistics labels for the window size.
+    void createStatsLabel();
+
+    // The view adapter's visible part of the design space; zero without a GL view.
+    GxSize getVisibleSize() const;
+    GxPoint getVisibleOrigin() const;
 
 protected:
     GxScheduler* m_pScheduler;
