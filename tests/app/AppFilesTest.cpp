@@ -14,6 +14,7 @@
 
 #include "Emulator/boards/KorunSPIBoard.h"
 #include "engine/base/GxUserDefault.h"
+#include "tests/app/XvfbRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace vytest {
@@ -48,18 +49,16 @@ TEST_P(AppFilesTest, EveryResourceADefaultRunAsksForExists) {
     g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", GetParam());
     g2d::GxUserDefault::sharedUserDefault()->flush();
     TempDir dir;
-    const std::string cmd = "cd '" + dir.path() + "' && VY_APP_EXIT_AFTER_FRAMES=60 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                            "strace -f -qq -e trace=%file -o '" + dir.file("trace.txt") + "' '" APP_EXECUTABLE "' > '" +
-                            dir.file("out.txt") + "' 2>&1";
     std::string output;
     int status = 0;
-    // Parallel runs of xvfb-run -a may pick the same display number; the loser is run again.
     for (int attempt = 0; attempt < 4; attempt++) {
+        const std::string cmd = "cd '" + dir.path() + "' && VY_APP_EXIT_AFTER_FRAMES=60 SDL_AUDIODRIVER=dummy " +
+                                xvfbRun(attempt) + "strace -f -qq -e trace=%file -o '" + dir.file("trace.txt") +
+                                "' '" APP_EXECUTABLE "' > '" + dir.file("out.txt") + "' 2>&1";
         status = std::system(cmd.c_str());
         std::vector<uint8_t> text = readFile(dir.file("out.txt"));
         output.assign(text.begin(), text.end());
-        if (output.find("Couldn't open X11 display") == std::string::npos && output.find("xvfb-run: error") == std::string::npos)
-            break;
+        if (!xServerFailed(output)) break;
     }
     ASSERT_EQ(status, 0) << output;
     ASSERT_NE(output.find("Emulator::Boot"), std::string::npos) << output;

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "engine/base/GxUserDefault.h"
+#include "platform/UserDefaults.h"
+#include "tests/app/XvfbRun.h"
 #include "tests/support/TestMedia.h"
 #include "tests/support/TestSupport.h"
 
@@ -77,23 +79,26 @@ constexpr int kSdlEscape = 27, kSdlP = 112, kSdlQ = 113, kSdlLeft = 276, kSdlRig
 
 class AppRun {
 protected:
+    // Every run starts from the settings a fresh install has, whatever an earlier test of this
+    // process set ("gameTag" unset boots the first sequel).
+    AppRun() {
+        vy::UserDefaults& settings = vy::UserDefaults::standard();
+        for (const char* key : {"gameTag", "enableFiltering"}) settings.remove(key);
+        settings.flush();
+    }
+
     // Runs the program for a number of frame ticks with scripted window events; returns its exit
     // status.
     int runApp(int frames, const std::string& screenshot, const std::string& events = "") {
-        std::string cmd = "VY_APP_EXIT_AFTER_FRAMES=" + std::to_string(frames) + " VY_APP_SCREENSHOT='" + screenshot +
-                          "' VY_APP_EVENTS='" + events +
-                          "' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' '" APP_EXECUTABLE "' > '" +
-                          dir.file("out.txt") + "' 2>&1";
         int status = 0;
-        // Parallel runs of xvfb-run -a may pick the same display number; the loser cannot open
-        // it and is run again.
         for (int attempt = 0; attempt < 4; attempt++) {
+            const std::string cmd = "VY_APP_EXIT_AFTER_FRAMES=" + std::to_string(frames) + " VY_APP_SCREENSHOT='" +
+                                    screenshot + "' VY_APP_EVENTS='" + events + "' SDL_AUDIODRIVER=dummy " +
+                                    xvfbRun(attempt) + "'" APP_EXECUTABLE "' > '" + dir.file("out.txt") + "' 2>&1";
             status = std::system(cmd.c_str());
             std::vector<uint8_t> text = readFile(dir.file("out.txt"));
             output.assign(text.begin(), text.end());
-            if (output.find("Couldn't open X11 display") == std::string::npos &&
-                output.find("xvfb-run: error") == std::string::npos)
-                break;
+            if (!xServerFailed(output)) break;
         }
         return status;
     }
@@ -182,13 +187,13 @@ INSTANTIATE_TEST_SUITE_P(Games, AppWindowTest,
 
 TEST(AppWindowErrorTest, UnknownGameTagBootsNothing) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 7);
-    g2d::GxUserDefault::sharedUserDefault()->flush();
     struct Run : AppRun {
         using AppRun::dir;
         using AppRun::output;
         using AppRun::runApp;
     } run;
+    g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 7);
+    g2d::GxUserDefault::sharedUserDefault()->flush();
     const std::string shot = run.dir.file("shot.png");
     ASSERT_EQ(run.runApp(30, shot), 0) << run.output;
     EXPECT_NE(run.output.find("No game has gameTag 7; nothing to run"), std::string::npos) << run.output;
@@ -207,16 +212,15 @@ TEST(AppOutputTest, ALogRedirectedToAFileIsWrittenLineByLine) {
     g2d::GxUserDefault::sharedUserDefault()->flush();
     TempDir dir;
     const std::string out = dir.file("out.txt");
-    const std::string cmd = "VY_APP_EVENTS='300:quit' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' '" APP_EXECUTABLE
-                            "' > '" + out + "' 2>&1";
     const std::string line = "No game has gameTag 7; nothing to run\n";
     using Clock = std::chrono::steady_clock;
     std::string text;
     int status = -1;
     Clock::time_point seen{}, ended{};
     bool wasSeen = false;
-    // Parallel runs of xvfb-run -a may pick the same display number; the loser is run again.
     for (int attempt = 0; attempt < 4; attempt++) {
+        const std::string cmd = "VY_APP_EVENTS='300:quit' SDL_AUDIODRIVER=dummy " + xvfbRun(attempt) +
+                                "'" APP_EXECUTABLE "' > '" + out + "' 2>&1";
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -245,8 +249,7 @@ TEST(AppOutputTest, ALogRedirectedToAFileIsWrittenLineByLine) {
         ended = Clock::now();
         std::vector<uint8_t> bytes = readFile(out);
         text.assign(bytes.begin(), bytes.end());
-        if (text.find("Couldn't open X11 display") == std::string::npos && text.find("xvfb-run: error") == std::string::npos)
-            break;
+        if (!xServerFailed(text)) break;
     }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     ASSERT_TRUE(wasSeen) << text;
