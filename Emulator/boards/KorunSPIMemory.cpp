@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystem.h"
@@ -56,7 +57,7 @@ inline void mergeReg(uint32_t& reg, uint32_t off, uint32_t v, int width) {
 
 uint32_t fifoOutPop(korunspi_board* b) {
     if (b->fifo_out_read == b->fifo_out_write)
-        std::printf("Sound FIFOOUT underflow at %08X\n", i386_get_pc(&b->i386));
+        guest_log("Sound FIFOOUT underflow at %08X\n", i386_get_pc(&b->i386));
     uint8_t v = b->fifo_out[b->fifo_out_read];
     b->fifo_out_read = (b->fifo_out_read + 1) % KORUN_FIFO_SIZE;
     if (b->fifo_out_read == b->fifo_out_write) b->fifo_out_ready = 0;
@@ -107,7 +108,7 @@ void z80Control(korunspi_board* b, uint32_t off, uint8_t v) {
     if (off == 0) {
         if (v & 1) {
             b->z80_upload = 0;
-            std::printf("I386 >> Z80 RESET");
+            guest_log("I386 >> Z80 RESET");
             z80_reset(&b->z80);
             korunspi_flag.z80_running = 1;
         } else {
@@ -201,7 +202,7 @@ __attribute__((always_inline)) inline void i386Write(uint32_t a, uint32_t v, int
     if (!b) return;
     if (a - KORUN_RAM_BASE < 0x40000 - KORUN_RAM_BASE) {
         storeLE(b->main_ram + (a - KORUN_RAM_BASE), v, width);
-        if (a == 0x1223) std::printf("%s: %u, 0x1223 @ PC=0x%X\n", name, v, i386_get_pc(&b->i386));
+        if (a == 0x1223) guest_log("%s: %u, 0x1223 @ PC=0x%X\n", name, v, i386_get_pc(&b->i386));
     } else if (a < KORUN_IO_SIZE) {
         storeLE(b->io_page + a, v, width);
     } else if (a < KORUN_RAM_BASE) {
@@ -268,7 +269,7 @@ void korunspi_fifo_in_push(korunspi_board* b, uint8_t value) {
     b->fifo_in[b->fifo_in_write] = value;
     b->fifo_in_write = (b->fifo_in_write + 1) % KORUN_FIFO_SIZE;
     if (b->fifo_in_write == b->fifo_in_read)
-        std::printf("Sound FIFOIN overflow at %08X\n", i386_get_pc(&b->i386));
+        guest_log("Sound FIFOIN overflow at %08X\n", i386_get_pc(&b->i386));
     b->fifo_in_ready = 1;
 }
 
@@ -282,7 +283,7 @@ uint8_t korunspi_z80_read(uint32_t a) {
     switch (a) {
         case 0x4008: {
             if (b->fifo_in_read == b->fifo_in_write) {
-                std::printf("Sound FIFOIN underflow at %08X\n", i386_get_pc(&b->i386));
+                guest_log("Sound FIFOIN underflow at %08X\n", i386_get_pc(&b->i386));
                 return 0;
             }
             uint8_t v = b->fifo_in[b->fifo_in_read];
@@ -311,7 +312,7 @@ void korunspi_z80_write(uint32_t a, uint8_t v) {
         b->fifo_out[b->fifo_out_write] = v;
         b->fifo_out_write = (b->fifo_out_write + 1) % KORUN_FIFO_SIZE;
         if (b->fifo_out_write == b->fifo_out_read)
-            std::printf("Sound FIFOOUT overflow at %08X\n", i386_get_pc(&b->i386));
+            guest_log("Sound FIFOOUT overflow at %08X\n", i386_get_pc(&b->i386));
         else
             b->fifo_out_ready = 1;
     } else if (a == 0x401B) {
@@ -355,7 +356,7 @@ const uint8_t* korunspi_get_fetch_base(uint32_t address) { return korunspi_fetch
 // ---- YMF271 external memory ------------------------------------------------------------------
 
 uint8_t korunspi_flash_read(uint32_t address) {
-    std::printf("Flash Read: %08X\n", address);
+    guest_log("Flash Read: %08X\n", address);
     korunspi_board* b = korunspi_current;
     if (!b) return 0;
     if (address < 0x100000) return uint8_t(flash_read(b->flash0, address));
@@ -364,7 +365,7 @@ uint8_t korunspi_flash_read(uint32_t address) {
 }
 
 void korunspi_flash_write(uint32_t address, uint8_t value) {
-    std::printf("Flash Write: %08X, %02X\n", address, value);
+    guest_log("Flash Write: %08X, %02X\n", address, value);
     korunspi_board* b = korunspi_current;
     if (!b) return;
     if (address < 0x100000) flash_write(b->flash0, address, value);

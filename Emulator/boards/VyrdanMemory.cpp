@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/common/GuestLog.h"
 
 vyrdan_board* vyrdan_current = nullptr;
 vyrdan_latch_state vyrdan_latch = {{0, 0}, {0, 0}, 0, 0, 0xFF, 0xFF, false};
@@ -144,7 +145,7 @@ uint8_t vyrdan_sub_read(uint32_t a) {
     if (a < 0x4000) return word_byte(b->palette_ram, a, 0x7FF);
     if (a < 0x5000) return b->shared_ram[a & 0xFFF];
     if (a >= 0xC0000) return vyrdan_rom[VYRDAN_ROM_SUB][a - 0xC0000];
-    std::printf("\nUnmapped read subcpu at offset 0x%08x", a);
+    guest_log("\nUnmapped read subcpu at offset 0x%08x", a);
     return 0;
 }
 
@@ -165,7 +166,7 @@ void vyrdan_sub_write(uint32_t a, uint8_t v) {
     } else if ((a >= 0x7FFE && a <= 0xAFFF) || a >= 0xC0000) {
         // ROM and the range the game's program writes without effect: silently ignored.
     } else {
-        std::printf("\nUnmapped write subcpu at offset 0x%08x", a);
+        guest_log("\nUnmapped write subcpu at offset 0x%08x", a);
     }
 }
 
@@ -259,7 +260,7 @@ uint8_t vyrdan_z80_read(uint32_t a) {
     default:
         break;
     }
-    std::printf("\naudiocpu unmapped read at 0x%04x", a);
+    guest_log("\naudiocpu unmapped read at 0x%04x", a);
     return 0;
 }
 
@@ -301,7 +302,7 @@ void vyrdan_z80_write(uint32_t a, uint8_t v) {
     default:
         break;
     }
-    std::printf("\naudiocpu unmapped write at 0x%04x", a);
+    guest_log("\naudiocpu unmapped write at 0x%04x", a);
 }
 
 uint8_t vyrdan_okim6295_rom_read(uint32_t a) { return vyrdan_rom[VYRDAN_ROM_OKI][a & 0xFFFF]; }

@@ -497,5 +497,6 @@ void i386_instruction_too_long(i386_state* s);
 
 // The architecture's instruction-length limit, which bounds a run of prefixes.
 enum { I386_MAX_INSN_LENGTH = 15 };
-// Consecutive run-loop passes allowed to charge nothing before each further one costs a cycle.
-enum { I386_FREE_PASS_LIMIT = 1 << 16 };
+// Run-loop passes of one slice allowed to charge nothing before each further one costs
+// I386_FREE_PASS_COST cycles (the cost of taking an interrupt).
+enum { I386_FREE_PASS_LIMIT = 256, I386_FREE_PASS_COST = 2 };

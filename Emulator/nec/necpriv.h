@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Emulator/nec/nec.h"
+#include "Emulator/common/GuestLog.h"
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the NEC core addresses byte registers as halves of the word registers (little-endian host)"
@@ -226,7 +227,7 @@ inline void refresh(nec_state* s, uint32_t old_linear) {
 }
 
 // Messages of undefined and unimplemented instructions.
-#define NEC_MSG(s, fmt, ...) std::printf("%06x: " fmt, (unsigned)pc_linear(s), ##__VA_ARGS__)
+#define NEC_MSG(s, fmt, ...) guest_log("%06x: " fmt, (unsigned)pc_linear(s), ##__VA_ARGS__)
 
 // Members of groups implemented in other files.
 void mul_div8(nec_state* s, int op, uint8_t m);
