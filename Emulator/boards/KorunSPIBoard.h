@@ -202,6 +202,8 @@ void korunspi_i386_write_dword(uint32_t a, uint32_t v);
 int korunspi_i386_irq_ack(int line);
 uint8_t korunspi_z80_read(uint32_t a);
 void korunspi_z80_write(uint32_t a, uint8_t v);
+// The first byte of the code region that holds `address` (null when none); the bounds come with
+// korunspi_fetch_region.
 const uint8_t* korunspi_get_fetch_base(uint32_t address);
 i386_fetch_region korunspi_fetch_region(uint32_t address);
 uint8_t korunspi_flash_read(uint32_t address);

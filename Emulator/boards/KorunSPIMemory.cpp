@@ -336,15 +336,16 @@ i386_fetch_region korunspi_fetch_region(uint32_t address) {
     i386_fetch_region r{nullptr, 0, 0};
     if (!b) return r;
     // Each region is bounded by its own buffer, so a base obtained for the io page never serves
-    // main RAM (or the reverse).
+    // main RAM (or the reverse). The base is the buffer itself: the core indexes it by the offset
+    // from the region's first address.
     if (address >= 0xFFE00000u) {
         if (korunspi_rom.program.size() < KORUN_PROGRAM_SIZE) return r;
-        r = {korunspi_rom.program.data() - 0xFFE00000u, 0xFFE00000u, 0xFFFFFFFFu};
+        r = {korunspi_rom.program.data(), 0xFFE00000u, 0xFFFFFFFFu};
     } else if (address >= 0x200000 && address < 0x400000) {
         if (korunspi_rom.program.size() < KORUN_PROGRAM_SIZE) return r;
-        r = {korunspi_rom.program.data() - 0x200000, 0x200000, 0x3FFFFF};
+        r = {korunspi_rom.program.data(), 0x200000, 0x3FFFFF};
     } else if (address >= KORUN_RAM_BASE && address < 0x40000) {
-        r = {b->main_ram - KORUN_RAM_BASE, KORUN_RAM_BASE, 0x3FFFF};
+        r = {b->main_ram, KORUN_RAM_BASE, 0x3FFFF};
     } else if (address < KORUN_IO_SIZE) {
         r = {b->io_page, 0, KORUN_IO_SIZE - 1};
     }

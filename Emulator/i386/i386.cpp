@@ -63,7 +63,7 @@ void i386_refresh_fetch(i386_state* s) {
 uint8_t i386_fetch_slow(i386_state* s) {
     uint32_t a = s->fetch_linear;
     i386_lookup_fetch_region(s, a);
-    if (uint64_t(a - s->fetch_first) < s->fetch_count) return s->fetch_base[a];
+    if (uint64_t(a - s->fetch_first) < s->fetch_count) return s->fetch_base[a - s->fetch_first];
     return i386_read8(s, a);
 }
 

@@ -63,18 +63,20 @@ inline uint8_t fetch8(nec_state* s) {
     uint32_t a = pc_linear(s);
     s->ip = (uint16_t)(s->ip + 1);
     s->prefetch_count--;
-    if (a - s->fetch_first <= s->fetch_span) return s->fetch_base[a];
+    const uint32_t o = a - s->fetch_first;
+    if (o <= s->fetch_span) return s->fetch_base[o];
     return fetch_slow(s, a);
 }
 // Both bytes in one step when they lie in the trusted range and IP does not wrap between them.
 inline uint16_t fetch16(nec_state* s) {
     const uint32_t ip = s->ip;
     const uint32_t a = ((uint32_t)s->sregs[SEG_CS] << 4) + ip;
-    if (ip != 0xFFFF && a - s->fetch_first < s->fetch_span) {
+    const uint32_t o = a - s->fetch_first;
+    if (ip != 0xFFFF && o < s->fetch_span) {
         s->ip = (uint16_t)(ip + 2);
         s->prefetch_count -= 2;
         uint16_t v;
-        std::memcpy(&v, s->fetch_base + a, 2);
+        std::memcpy(&v, s->fetch_base + o, 2);
         return v;
     }
     uint16_t lo = fetch8(s);

@@ -248,7 +248,7 @@ TEST_F(KorunSPIMemory, FetchRegionsAreBoundedByTheirBuffers) {
         ASSERT_NE(r.base, nullptr);
         EXPECT_EQ(r.first, c.first);
         EXPECT_EQ(r.last, c.last);
-        EXPECT_EQ(r.base[c.address], c.expected);
+        EXPECT_EQ(r.base[c.address - r.first], c.expected);
         EXPECT_EQ(korunspi_get_fetch_base(c.address), r.base);
     }
     for (uint32_t hole : {0x418u, 0x7FFu, 0x40000u, 0x1FFFFFu, 0x400000u, 0xA00000u, 0xFFDFFFFFu}) {
