@@ -215,6 +215,8 @@ void korunspi_fifo_in_push(korunspi_board* b, uint8_t value);
 uint8_t korunspi_ram8(const korunspi_board* b, uint32_t a);
 uint16_t korunspi_ram16(const korunspi_board* b, uint32_t a);
 uint32_t korunspi_ram32(const korunspi_board* b, uint32_t a);
+// n bytes of guest memory from a into out as korunspi_ram8 reads them (0 outside main RAM).
+void korunspi_ram_copy(const korunspi_board* b, uint8_t* out, uint32_t a, uint32_t n);
 void korunspi_set_ram8(korunspi_board* b, uint32_t a, uint8_t v);
 void korunspi_set_ram16(korunspi_board* b, uint32_t a, uint16_t v);
 void korunspi_set_ram32(korunspi_board* b, uint32_t a, uint32_t v);

@@ -1,5 +1,6 @@
 // Sequel board: i386 and Z80 address maps, the sound FIFOs, the code-fetch regions, and boot,
 // reset and shutdown.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -109,7 +110,7 @@ void z80Control(korunspi_board* b, uint32_t off, uint8_t v) {
         if (v & 1) {
             b->z80_upload = 0;
             guest_log("I386 >> Z80 RESET");
-            z80_reset(&b->z80);
+            z80_guest_reset(&b->z80);
             korunspi_flag.z80_running = 1;
         } else {
             korunspi_flag.z80_running = 0;
@@ -245,11 +246,34 @@ int korunspi_i386_irq_ack(int) { return 0x20; }
 uint8_t korunspi_ram8(const korunspi_board* b, uint32_t a) {
     return (a >= KORUN_RAM_BASE && a < 0x40000) ? b->main_ram[a - KORUN_RAM_BASE] : 0;
 }
+// Wider reads wholly inside or wholly outside RAM take one bounds test (the DMA copies read
+// through these, and guest code can start a DMA with every instruction); across an edge, byte by
+// byte.
 uint16_t korunspi_ram16(const korunspi_board* b, uint32_t a) {
+    if (a - KORUN_RAM_BASE <= 0x40000 - KORUN_RAM_BASE - 2) return uint16_t(loadLE(b->main_ram + (a - KORUN_RAM_BASE), 2));
+    if (a - 0x40000 <= 0xFFFFFFFFu - 0x40000 - 1 || a <= KORUN_RAM_BASE - 2) return 0;
     return uint16_t(korunspi_ram8(b, a) | korunspi_ram8(b, a + 1) << 8);
 }
 uint32_t korunspi_ram32(const korunspi_board* b, uint32_t a) {
+    if (a - KORUN_RAM_BASE <= 0x40000 - KORUN_RAM_BASE - 4) return loadLE(b->main_ram + (a - KORUN_RAM_BASE), 4);
+    if (a - 0x40000 <= 0xFFFFFFFFu - 0x40000 - 3 || a <= KORUN_RAM_BASE - 4) return 0;
     return uint32_t(korunspi_ram16(b, a)) | uint32_t(korunspi_ram16(b, a + 2)) << 16;
+}
+void korunspi_ram_copy(const korunspi_board* b, uint8_t* out, uint32_t a, uint32_t n) {
+    // Runs inside RAM are copied, runs outside read 0; addresses wrap at 2^32 as the bytes' do.
+    while (n) {
+        uint32_t run;
+        if (a - KORUN_RAM_BASE < 0x40000 - KORUN_RAM_BASE) {
+            run = std::min<uint32_t>(n, 0x40000 - a);
+            std::memcpy(out, b->main_ram + (a - KORUN_RAM_BASE), run);
+        } else {
+            run = std::min<uint64_t>(n, a < KORUN_RAM_BASE ? KORUN_RAM_BASE - a : (uint64_t(1) << 32) - a);
+            std::memset(out, 0, run);
+        }
+        out += run;
+        a += run;
+        n -= run;
+    }
 }
 void korunspi_set_ram8(korunspi_board* b, uint32_t a, uint8_t v) {
     if (a >= KORUN_RAM_BASE && a < 0x40000) b->main_ram[a - KORUN_RAM_BASE] = v;

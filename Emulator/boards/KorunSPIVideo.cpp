@@ -1,6 +1,7 @@
 // Sequel board video: three 16x16 tile layers and an 8x8 text layer kept as decoded pixel
 // caches, 512 sprites in four priority lists, a 6,144-colour palette with translucent entries,
 // and the three DMA transfers that fill the video memory from main RAM.
+#include <algorithm>
 #include <cstring>
 
 #include <immintrin.h>
@@ -43,11 +44,9 @@ void copyLayer(korunspi_board* b, uint32_t src, uint32_t dst, uint32_t n, KorunT
 }
 
 void copyPlain(korunspi_board* b, uint32_t src, uint32_t dstWord, uint32_t bytes) {
-    for (uint32_t i = 0; i < bytes; ++i) {
-        uint32_t d = 4 * dstWord + i;
-        if (d >= KORUN_TILE_RAM_SIZE) break;
-        b->tile_ram[d] = korunspi_ram8(b, src + i);
-    }
+    const uint32_t d = 4 * dstWord;
+    if (d >= KORUN_TILE_RAM_SIZE) return;
+    korunspi_ram_copy(b, b->tile_ram + d, src, std::min<uint32_t>(bytes, KORUN_TILE_RAM_SIZE - d));
 }
 
 void markAll(KorunTilemap& t) {
@@ -400,7 +399,7 @@ void korunspi_palette_dma(korunspi_board* b) {
 void korunspi_sprite_dma(korunspi_board* b) {
     uint32_t s = b->dma_source & ~3u;
     if (!b->dma_source) return;
-    for (uint32_t i = 0; i < KORUN_SPRITE_RAM_SIZE; ++i) b->sprite_ram[i] = korunspi_ram8(b, s + i);
+    korunspi_ram_copy(b, b->sprite_ram, s, KORUN_SPRITE_RAM_SIZE);
 }
 
 void korunspi_set_layer_enable(korunspi_board* b, uint32_t value) {
