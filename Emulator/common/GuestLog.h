@@ -6,8 +6,7 @@
 // logarithm of the number of events.
 //
 // Header-only so that the CPU cores, the sound CPU and the boards (separate libraries) share one
-// table without a library of their own. Only the logging path pays: one hash probe and an atomic
-// increment.
+// table without a library of their own. Only the logging path pays: one hash probe and a count.
 #pragma once
 
 #include <atomic>
