@@ -208,6 +208,8 @@ void korunspi_i386_write_dword(uint32_t a, uint32_t v);
 int korunspi_i386_irq_ack(int line);
 uint8_t korunspi_z80_read(uint32_t a);
 void korunspi_z80_write(uint32_t a, uint8_t v);
+// The first byte of the code region that holds `address` (null when none); the bounds come with
+// korunspi_fetch_region.
 const uint8_t* korunspi_get_fetch_base(uint32_t address);
 i386_fetch_region korunspi_fetch_region(uint32_t address);
 uint8_t korunspi_flash_read(uint32_t address);
@@ -219,6 +221,8 @@ void korunspi_fifo_in_push(korunspi_board* b, uint8_t value);
 uint8_t korunspi_ram8(const korunspi_board* b, uint32_t a);
 uint16_t korunspi_ram16(const korunspi_board* b, uint32_t a);
 uint32_t korunspi_ram32(const korunspi_board* b, uint32_t a);
+// n bytes of guest memory from a into out as korunspi_ram8 reads them (0 outside main RAM).
+void korunspi_ram_copy(const korunspi_board* b, uint8_t* out, uint32_t a, uint32_t n);
 void korunspi_set_ram8(korunspi_board* b, uint32_t a, uint8_t v);
 void korunspi_set_ram16(korunspi_board* b, uint32_t a, uint16_t v);
 void korunspi_set_ram32(korunspi_board* b, uint32_t a, uint32_t v);

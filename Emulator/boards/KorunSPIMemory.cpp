@@ -1,9 +1,11 @@
 // Sequel board: i386 and Z80 address maps, the sound FIFOs, the code-fetch regions, and boot,
 // reset and shutdown.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystem.h"
@@ -56,7 +58,7 @@ inline void mergeReg(uint32_t& reg, uint32_t off, uint32_t v, int width) {
 
 uint32_t fifoOutPop(korunspi_board* b) {
     if (b->fifo_out_read == b->fifo_out_write)
-        std::printf("Sound FIFOOUT underflow at %08X\n", i386_get_pc(&b->i386));
+        guest_log("Sound FIFOOUT underflow at %08X\n", i386_get_pc(&b->i386));
     uint8_t v = b->fifo_out[b->fifo_out_read];
     b->fifo_out_read = (b->fifo_out_read + 1) % KORUN_FIFO_SIZE;
     if (b->fifo_out_read == b->fifo_out_write) b->fifo_out_ready = 0;
@@ -107,8 +109,8 @@ void z80Control(korunspi_board* b, uint32_t off, uint8_t v) {
     if (off == 0) {
         if (v & 1) {
             b->z80_upload = 0;
-            std::printf("I386 >> Z80 RESET");
-            z80_reset(&b->z80);
+            guest_log("I386 >> Z80 RESET");
+            z80_guest_reset(&b->z80);
             korunspi_flag.z80_running = 1;
         } else {
             korunspi_flag.z80_running = 0;
@@ -201,7 +203,7 @@ __attribute__((always_inline)) inline void i386Write(uint32_t a, uint32_t v, int
     if (!b) return;
     if (a - KORUN_RAM_BASE < 0x40000 - KORUN_RAM_BASE) {
         storeLE(b->main_ram + (a - KORUN_RAM_BASE), v, width);
-        if (a == 0x1223) std::printf("%s: %u, 0x1223 @ PC=0x%X\n", name, v, i386_get_pc(&b->i386));
+        if (a == 0x1223) guest_log("%s: %u, 0x1223 @ PC=0x%X\n", name, v, i386_get_pc(&b->i386));
     } else if (a < KORUN_IO_SIZE) {
         storeLE(b->io_page + a, v, width);
     } else if (a < KORUN_RAM_BASE) {
@@ -244,11 +246,34 @@ int korunspi_i386_irq_ack(int) { return 0x20; }
 uint8_t korunspi_ram8(const korunspi_board* b, uint32_t a) {
     return (a >= KORUN_RAM_BASE && a < 0x40000) ? b->main_ram[a - KORUN_RAM_BASE] : 0;
 }
+// Wider reads wholly inside or wholly outside RAM take one bounds test (the DMA copies read
+// through these, and guest code can start a DMA with every instruction); across an edge, byte by
+// byte.
 uint16_t korunspi_ram16(const korunspi_board* b, uint32_t a) {
+    if (a - KORUN_RAM_BASE <= 0x40000 - KORUN_RAM_BASE - 2) return uint16_t(loadLE(b->main_ram + (a - KORUN_RAM_BASE), 2));
+    if (a - 0x40000 <= 0xFFFFFFFFu - 0x40000 - 1 || a <= KORUN_RAM_BASE - 2) return 0;
     return uint16_t(korunspi_ram8(b, a) | korunspi_ram8(b, a + 1) << 8);
 }
 uint32_t korunspi_ram32(const korunspi_board* b, uint32_t a) {
+    if (a - KORUN_RAM_BASE <= 0x40000 - KORUN_RAM_BASE - 4) return loadLE(b->main_ram + (a - KORUN_RAM_BASE), 4);
+    if (a - 0x40000 <= 0xFFFFFFFFu - 0x40000 - 3 || a <= KORUN_RAM_BASE - 4) return 0;
     return uint32_t(korunspi_ram16(b, a)) | uint32_t(korunspi_ram16(b, a + 2)) << 16;
+}
+void korunspi_ram_copy(const korunspi_board* b, uint8_t* out, uint32_t a, uint32_t n) {
+    // Runs inside RAM are copied, runs outside read 0; addresses wrap at 2^32 as the bytes' do.
+    while (n) {
+        uint32_t run;
+        if (a - KORUN_RAM_BASE < 0x40000 - KORUN_RAM_BASE) {
+            run = std::min<uint32_t>(n, 0x40000 - a);
+            std::memcpy(out, b->main_ram + (a - KORUN_RAM_BASE), run);
+        } else {
+            run = std::min<uint64_t>(n, a < KORUN_RAM_BASE ? KORUN_RAM_BASE - a : (uint64_t(1) << 32) - a);
+            std::memset(out, 0, run);
+        }
+        out += run;
+        a += run;
+        n -= run;
+    }
 }
 void korunspi_set_ram8(korunspi_board* b, uint32_t a, uint8_t v) {
     if (a >= KORUN_RAM_BASE && a < 0x40000) b->main_ram[a - KORUN_RAM_BASE] = v;
@@ -268,7 +293,7 @@ void korunspi_fifo_in_push(korunspi_board* b, uint8_t value) {
     b->fifo_in[b->fifo_in_write] = value;
     b->fifo_in_write = (b->fifo_in_write + 1) % KORUN_FIFO_SIZE;
     if (b->fifo_in_write == b->fifo_in_read)
-        std::printf("Sound FIFOIN overflow at %08X\n", i386_get_pc(&b->i386));
+        guest_log("Sound FIFOIN overflow at %08X\n", i386_get_pc(&b->i386));
     b->fifo_in_ready = 1;
 }
 
@@ -282,7 +307,7 @@ uint8_t korunspi_z80_read(uint32_t a) {
     switch (a) {
         case 0x4008: {
             if (b->fifo_in_read == b->fifo_in_write) {
-                std::printf("Sound FIFOIN underflow at %08X\n", i386_get_pc(&b->i386));
+                guest_log("Sound FIFOIN underflow at %08X\n", i386_get_pc(&b->i386));
                 return 0;
             }
             uint8_t v = b->fifo_in[b->fifo_in_read];
@@ -311,7 +336,7 @@ void korunspi_z80_write(uint32_t a, uint8_t v) {
         b->fifo_out[b->fifo_out_write] = v;
         b->fifo_out_write = (b->fifo_out_write + 1) % KORUN_FIFO_SIZE;
         if (b->fifo_out_write == b->fifo_out_read)
-            std::printf("Sound FIFOOUT overflow at %08X\n", i386_get_pc(&b->i386));
+            guest_log("Sound FIFOOUT overflow at %08X\n", i386_get_pc(&b->i386));
         else
             b->fifo_out_ready = 1;
     } else if (a == 0x401B) {
@@ -335,15 +360,16 @@ i386_fetch_region korunspi_fetch_region(uint32_t address) {
     i386_fetch_region r{nullptr, 0, 0};
     if (!b) return r;
     // Each region is bounded by its own buffer, so a base obtained for the io page never serves
-    // main RAM (or the reverse).
+    // main RAM (or the reverse). The base is the buffer itself: the core indexes it by the offset
+    // from the region's first address.
     if (address >= 0xFFE00000u) {
         if (korunspi_rom.program.size() < KORUN_PROGRAM_SIZE) return r;
-        r = {korunspi_rom.program.data() - 0xFFE00000u, 0xFFE00000u, 0xFFFFFFFFu};
+        r = {korunspi_rom.program.data(), 0xFFE00000u, 0xFFFFFFFFu};
     } else if (address >= 0x200000 && address < 0x400000) {
         if (korunspi_rom.program.size() < KORUN_PROGRAM_SIZE) return r;
-        r = {korunspi_rom.program.data() - 0x200000, 0x200000, 0x3FFFFF};
+        r = {korunspi_rom.program.data(), 0x200000, 0x3FFFFF};
     } else if (address >= KORUN_RAM_BASE && address < 0x40000) {
-        r = {b->main_ram - KORUN_RAM_BASE, KORUN_RAM_BASE, 0x3FFFF};
+        r = {b->main_ram, KORUN_RAM_BASE, 0x3FFFF};
     } else if (address < KORUN_IO_SIZE) {
         r = {b->io_page, 0, KORUN_IO_SIZE - 1};
     }
@@ -355,7 +381,7 @@ const uint8_t* korunspi_get_fetch_base(uint32_t address) { return korunspi_fetch
 // ---- YMF271 external memory ------------------------------------------------------------------
 
 uint8_t korunspi_flash_read(uint32_t address) {
-    std::printf("Flash Read: %08X\n", address);
+    guest_log("Flash Read: %08X\n", address);
     korunspi_board* b = korunspi_current;
     if (!b) return 0;
     if (address < 0x100000) return uint8_t(flash_read(b->flash0, address));
@@ -364,7 +390,7 @@ uint8_t korunspi_flash_read(uint32_t address) {
 }
 
 void korunspi_flash_write(uint32_t address, uint8_t value) {
-    std::printf("Flash Write: %08X, %02X\n", address, value);
+    guest_log("Flash Write: %08X, %02X\n", address, value);
     korunspi_board* b = korunspi_current;
     if (!b) return;
     if (address < 0x100000) flash_write(b->flash0, address, value);

@@ -1,6 +1,7 @@
 // Sequel board video: three 16x16 tile layers and an 8x8 text layer kept as decoded pixel
 // caches, 512 sprites in four priority lists, a 6,144-colour palette with translucent entries,
 // and the three DMA transfers that fill the video memory from main RAM.
+#include <algorithm>
 #include <cstring>
 
 #include <immintrin.h>
@@ -43,11 +44,9 @@ void copyLayer(korunspi_board* b, uint32_t src, uint32_t dst, uint32_t n, KorunT
 }
 
 void copyPlain(korunspi_board* b, uint32_t src, uint32_t dstWord, uint32_t bytes) {
-    for (uint32_t i = 0; i < bytes; ++i) {
-        uint32_t d = 4 * dstWord + i;
-        if (d >= KORUN_TILE_RAM_SIZE) break;
-        b->tile_ram[d] = korunspi_ram8(b, src + i);
-    }
+    const uint32_t d = 4 * dstWord;
+    if (d >= KORUN_TILE_RAM_SIZE) return;
+    korunspi_ram_copy(b, b->tile_ram + d, src, std::min<uint32_t>(bytes, KORUN_TILE_RAM_SIZE - d));
 }
 
 void markAll(KorunTilemap& t) {
@@ -161,16 +160,18 @@ __attribute__((target("avx2"))) inline void layerRun16(const uint32_t* pal, cons
     _mm256_storeu_si256(out, _mm256_blendv_epi8(under, v, valid));
 }
 
+// n pixels of a layer line: src[x] to d[-x] (the frame runs right to left).
 template <bool Back>
-__attribute__((target("avx2"))) void layerLineAvx2(const uint32_t* pal, const uint16_t* src, int n, uint16_t*& d) {
+__attribute__((target("avx2"))) void layerLineAvx2(const uint32_t* pal, const uint16_t* src, int n, uint16_t* d) {
     int x = 0;
-    for (; x + 16 <= n; x += 16, d -= 16) layerRun16<Back>(pal, src + x, d);
-    for (; x < n; ++x, --d) {
+    for (; x + 16 <= n; x += 16) layerRun16<Back>(pal, src + x, d - x);
+    for (; x < n; ++x) {
         const uint16_t pen = src[x];
+        uint16_t* p = d - x;
         if (Back)
-            *d = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
+            *p = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
         else if (pen < KORUN_PALETTE_ENTRIES)
-            *d = blend(pal[pen], *d);
+            *p = blend(pal[pen], *p);
     }
 }
 
@@ -209,11 +210,12 @@ __attribute__((target("avx2"))) inline void spriteRowAvx2(const uint32_t* pal, c
     _mm256_storeu_si256(dst, _mm256_blendv_epi8(colour, under, keep));
 }
 
-// Rows r0..r1-1 of an unclipped-width tile; out is the frame word of row 0, column 0.
+// Rows r0..r1-1 of an unclipped-width tile; out is the frame word of row r0, column 0 (a tile
+// partly above the top edge has no row 0 in the frame, so nothing points there).
 __attribute__((target("avx2"))) void tileRowsAvx2(const uint32_t* pal, const uint8_t* src, bool fx, bool fy,
                                                  bool translucent, uint16_t* out, int row, int r0, int r1) {
     for (int r = r0; r < r1; ++r)
-        spriteRowAvx2(pal, src + 16 * (fy ? 15 - r : r), fx, translucent, out + size_t(r) * row);
+        spriteRowAvx2(pal, src + 16 * (fy ? 15 - r : r), fx, translucent, out + size_t(r - r0) * row);
 }
 
 const bool kHaveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
@@ -235,10 +237,13 @@ void drawLayer(korunspi_board* b, const KorunTilemap& t, uint16_t* frame, int ro
     const int first = int(wmask + 1 - start) < 320 ? int(wmask + 1 - start) : 320;
     for (int y = 0; y < 240; ++y) {
         const uint16_t* line = &t.pixels[size_t((sy + uint32_t(y)) & hmask) * (wmask + 1)];
-        uint16_t* d = frame + size_t(y) * row + 319;
         for (int part = 0; part < 2; ++part) {
             const uint16_t* src = part == 0 ? line + start : line;
             const int n = part == 0 ? first : 320 - first;
+            if (n == 0) continue;
+            // The frame word of the run's first pixel; the run goes leftwards from it and never
+            // past the row's start (pointers stay inside the frame).
+            uint16_t* d = frame + size_t(y) * row + size_t(319 - (part == 0 ? 0 : first));
             if (g_useAvx2 && kHaveAvx2) {
                 if (back)
                     layerLineAvx2<true>(pal, src, n, d);
@@ -252,24 +257,24 @@ void drawLayer(korunspi_board* b, const KorunTilemap& t, uint16_t* frame, int ro
                 auto put = [pal](uint16_t pen, uint16_t* p) {
                     *p = pen < KORUN_PALETTE_ENTRIES ? uint16_t(pal[pen]) : 0;
                 };
-                for (; x + 4 <= n; x += 4, d -= 4) {
-                    put(src[x], d);
-                    put(src[x + 1], d - 1);
-                    put(src[x + 2], d - 2);
-                    put(src[x + 3], d - 3);
+                for (; x + 4 <= n; x += 4) {
+                    put(src[x], d - x);
+                    put(src[x + 1], d - x - 1);
+                    put(src[x + 2], d - x - 2);
+                    put(src[x + 3], d - x - 3);
                 }
-                for (; x < n; ++x, --d) put(src[x], d);
+                for (; x < n; ++x) put(src[x], d - x);
             } else {
                 auto put = [pal](uint16_t pen, uint16_t* p) {
                     if (pen < KORUN_PALETTE_ENTRIES) *p = blend(pal[pen], *p);  // 0xFFFF: transparent
                 };
-                for (; x + 4 <= n; x += 4, d -= 4) {
-                    put(src[x], d);
-                    put(src[x + 1], d - 1);
-                    put(src[x + 2], d - 2);
-                    put(src[x + 3], d - 3);
+                for (; x + 4 <= n; x += 4) {
+                    put(src[x], d - x);
+                    put(src[x + 1], d - x - 1);
+                    put(src[x + 2], d - x - 2);
+                    put(src[x + 3], d - x - 3);
                 }
-                for (; x < n; ++x, --d) put(src[x], d);
+                for (; x < n; ++x) put(src[x], d - x);
             }
         }
     }
@@ -286,16 +291,16 @@ void drawTile(korunspi_board* b, uint16_t* frame, int row, uint32_t tile, int co
     const int r0 = y0 < 0 ? -y0 : 0, r1 = y0 + 16 > 240 ? 240 - y0 : 16;
     const int c0 = x0 < 0 ? -x0 : 0, c1 = x0 + 16 > 320 ? 320 - x0 : 16;
     if (c0 == 0 && c1 == 16 && g_useAvx2 && kHaveAvx2) {
-        tileRowsAvx2(pal, src, fx, fy, translucent, frame + size_t(y0) * row + (319 - x0), row, r0, r1);
+        tileRowsAvx2(pal, src, fx, fy, translucent, frame + size_t(y0 + r0) * row + (319 - x0), row, r0, r1);
         return;
     }
     for (int r = r0; r < r1; ++r) {
         const uint8_t* line = src + 16 * (fy ? 15 - r : r);
-        uint16_t* out = frame + size_t(y0 + r) * row + (319 - x0);
+        uint16_t* out = frame + size_t(y0 + r) * row;
         for (int c = c0; c < c1; ++c) {
             uint8_t pen = line[fx ? 15 - c : c];
             if (pen == 63) continue;
-            uint16_t* d = out - c;
+            uint16_t* d = out + (319 - x0 - c);  // a visible column: inside the row
             *d = translucent ? blend(pal[pen], *d) : uint16_t(pal[pen]);
         }
     }
@@ -394,7 +399,7 @@ void korunspi_palette_dma(korunspi_board* b) {
 void korunspi_sprite_dma(korunspi_board* b) {
     uint32_t s = b->dma_source & ~3u;
     if (!b->dma_source) return;
-    for (uint32_t i = 0; i < KORUN_SPRITE_RAM_SIZE; ++i) b->sprite_ram[i] = korunspi_ram8(b, s + i);
+    korunspi_ram_copy(b, b->sprite_ram, s, KORUN_SPRITE_RAM_SIZE);
 }
 
 void korunspi_set_layer_enable(korunspi_board* b, uint32_t value) {

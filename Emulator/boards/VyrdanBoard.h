@@ -110,14 +110,15 @@ uint8_t vyrdan_main_read_byte(uint32_t address);
 void vyrdan_main_write_byte(uint32_t address, uint8_t value);
 uint16_t vyrdan_main_read_word(uint32_t address);
 void vyrdan_main_write_word(uint32_t address, uint16_t value);
-const uint8_t* vyrdan_main_fetch_base(uint32_t address);
+// Code regions for the V30s' fetch (nec_fetch_region_fn): the region's first byte and its bounds.
+const uint8_t* vyrdan_main_fetch_base(uint32_t address, uint32_t* first, uint32_t* last);
 uint8_t vyrdan_sub_read(uint32_t address);
 void vyrdan_sub_write(uint32_t address, uint8_t value);
 uint8_t vyrdan_sub_read_byte(uint32_t address);
 void vyrdan_sub_write_byte(uint32_t address, uint8_t value);
 uint16_t vyrdan_sub_read_word(uint32_t address);
 void vyrdan_sub_write_word(uint32_t address, uint16_t value);
-const uint8_t* vyrdan_sub_fetch_base(uint32_t address);
+const uint8_t* vyrdan_sub_fetch_base(uint32_t address, uint32_t* first, uint32_t* last);
 uint8_t vyrdan_z80_read(uint32_t address);
 // Points the Z80's direct code fetches at the sound ROM, RAM and current bank (after a bank switch too).
 void vyrdan_map_z80_fetch(vyrdan_board* board);

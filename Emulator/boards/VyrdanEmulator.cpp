@@ -77,7 +77,7 @@ void setup_nec(nec_state*& cpu, bool main) {
     cpu->write_byte = main ? vyrdan_main_write_byte : vyrdan_sub_write_byte;
     cpu->read_word = main ? vyrdan_main_read_word : vyrdan_sub_read_word;
     cpu->write_word = main ? vyrdan_main_write_word : vyrdan_sub_write_word;
-    cpu->get_fetch_base = main ? vyrdan_main_fetch_base : vyrdan_sub_fetch_base;
+    cpu->get_fetch_region = main ? vyrdan_main_fetch_base : vyrdan_sub_fetch_base;
     // The board's own plain RAM (no access side effects) is read and written by the core itself;
     // it lives in the record that owns the CPUs, so the pointers stay valid as long as they do.
     vyrdan_board* b = vyrdan_current;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/common/GuestLog.h"
 
 vyrdan_board* vyrdan_current = nullptr;
 vyrdan_latch_state vyrdan_latch = {{0, 0}, {0, 0}, 0, 0, 0xFF, 0xFF, false};
@@ -103,12 +104,23 @@ void vyrdan_main_write_word(uint32_t a, uint16_t v) {
     vyrdan_main_write((a + 1) & 0xFFFFF, (uint8_t)(v >> 8));
 }
 
-const uint8_t* vyrdan_main_fetch_base(uint32_t a) {
+namespace {
+
+// A code region: its bounds and its first byte (never a pointer biased by its address).
+inline const uint8_t* region(const uint8_t* base, uint32_t first, uint32_t last, uint32_t* f, uint32_t* l) {
+    *f = first;
+    *l = last;
+    return base;
+}
+
+}  // namespace
+
+const uint8_t* vyrdan_main_fetch_base(uint32_t a, uint32_t* first, uint32_t* last) {
     a &= 0xFFFFF;
     vyrdan_board* b = vyrdan_current;
-    if (a >= 0xA0000) return vyrdan_rom[VYRDAN_ROM_MAIN] - 0xA0000;
-    if (a <= 0x6FFF) return b->work_ram;
-    if (a >= 0xA000 && a <= 0xAFFF) return b->shared_ram - 0xA000;
+    if (a >= 0xA0000) return region(vyrdan_rom[VYRDAN_ROM_MAIN], 0xA0000, 0xFFFFF, first, last);
+    if (a <= 0x6FFF) return region(b->work_ram, 0, 0x6FFF, first, last);
+    if (a >= 0xA000 && a <= 0xAFFF) return region(b->shared_ram, 0xA000, 0xAFFF, first, last);
     return nullptr;
 }
 
@@ -144,7 +156,7 @@ uint8_t vyrdan_sub_read(uint32_t a) {
     if (a < 0x4000) return word_byte(b->palette_ram, a, 0x7FF);
     if (a < 0x5000) return b->shared_ram[a & 0xFFF];
     if (a >= 0xC0000) return vyrdan_rom[VYRDAN_ROM_SUB][a - 0xC0000];
-    std::printf("\nUnmapped read subcpu at offset 0x%08x", a);
+    guest_log("\nUnmapped read subcpu at offset 0x%08x", a);
     return 0;
 }
 
@@ -165,7 +177,7 @@ void vyrdan_sub_write(uint32_t a, uint8_t v) {
     } else if ((a >= 0x7FFE && a <= 0xAFFF) || a >= 0xC0000) {
         // ROM and the range the game's program writes without effect: silently ignored.
     } else {
-        std::printf("\nUnmapped write subcpu at offset 0x%08x", a);
+        guest_log("\nUnmapped write subcpu at offset 0x%08x", a);
     }
 }
 
@@ -212,12 +224,12 @@ void vyrdan_sub_write_word(uint32_t a, uint16_t v) {
     vyrdan_sub_write((a + 1) & 0xFFFFF, (uint8_t)(v >> 8));
 }
 
-const uint8_t* vyrdan_sub_fetch_base(uint32_t a) {
+const uint8_t* vyrdan_sub_fetch_base(uint32_t a, uint32_t* first, uint32_t* last) {
     a &= 0xFFFFF;
     vyrdan_board* b = vyrdan_current;
-    if (a >= 0xC0000) return vyrdan_rom[VYRDAN_ROM_SUB] - 0xC0000;
-    if (a <= 0x1FFF) return b->sub_ram;
-    if (a >= 0x4000 && a <= 0x4FFF) return b->shared_ram - 0x4000;
+    if (a >= 0xC0000) return region(vyrdan_rom[VYRDAN_ROM_SUB], 0xC0000, 0xFFFFF, first, last);
+    if (a <= 0x1FFF) return region(b->sub_ram, 0, 0x1FFF, first, last);
+    if (a >= 0x4000 && a <= 0x4FFF) return region(b->shared_ram, 0x4000, 0x4FFF, first, last);
     return nullptr;
 }
 
@@ -259,7 +271,7 @@ uint8_t vyrdan_z80_read(uint32_t a) {
     default:
         break;
     }
-    std::printf("\naudiocpu unmapped read at 0x%04x", a);
+    guest_log("\naudiocpu unmapped read at 0x%04x", a);
     return 0;
 }
 
@@ -301,7 +313,7 @@ void vyrdan_z80_write(uint32_t a, uint8_t v) {
     default:
         break;
     }
-    std::printf("\naudiocpu unmapped write at 0x%04x", a);
+    guest_log("\naudiocpu unmapped write at 0x%04x", a);
 }
 
 uint8_t vyrdan_okim6295_rom_read(uint32_t a) { return vyrdan_rom[VYRDAN_ROM_OKI][a & 0xFFFF]; }

@@ -40,8 +40,9 @@ void decode_tiles_plain(const uint16_t* words, uint8_t* dirty, uint16_t* bitmap,
         const uint16_t w = words[t];
         const uint8_t* tile = gfx + (size_t)(w & 0xFFF) * 256;  // at most 4095 x 256 + 255 < 1 MB
         const uint16_t colour = (uint16_t)(base + ((w >> 12) << 4));
-        uint16_t* dst = bitmap + (t / 32) * 16 * 512 + (t % 32) * 16;
-        for (int k = 0; k < 16; k++, dst += 512) {
+        uint16_t* tile_dst = bitmap + (t / 32) * 16 * 512 + (t % 32) * 16;
+        for (int k = 0; k < 16; k++) {
+            uint16_t* dst = tile_dst + k * 512;  // never a pointer past the bitmap's last row
             for (int l = 0; l < 16; l++) {
                 const uint8_t pen = tile[k + 16 * l];
                 dst[l] = (Transparent && pen == 15) ? kTransparent : (uint16_t)(colour + pen);
@@ -383,22 +384,24 @@ __attribute__((target("ssse3"))) inline __m128i window_control(int shift, bool f
     return _mm_or_si128(column, outside);  // bit 7 set: the shuffle gives 0
 }
 
-// Where a sprite's lines go: line l of the graphic (before the line flip) is stored at
-// first + l x step when l0 <= l < l1 after the flip.
+// Where a sprite's lines go: line l of the graphic (before the line flip) is stored at offset
+// first + l x step of the frame when l0 <= l < l1 after the flip. Offsets, not pointers: the lines
+// of a sprite partly off the screen lie outside the frame, and only shown lines become pointers.
 struct SpriteLines {
-    uint16_t* first;
+    uint16_t* out;
+    ptrdiff_t first;
     ptrdiff_t step;
     int j0;
     unsigned count;
-    SpriteLines(uint16_t* out, int row, int y, int wx, int l0, int l1, bool flip_lines) {
-        uint16_t* line0 = out + (ptrdiff_t)(255 - y) * row + wx;  // line l at line0 - l x row
+    SpriteLines(uint16_t* frame, int row, int y, int wx, int l0, int l1, bool flip_lines) : out(frame) {
+        const ptrdiff_t line0 = (ptrdiff_t)(255 - y) * row + wx;  // line l at line0 - l x row
         first = flip_lines ? line0 - 15 * (ptrdiff_t)row : line0;
         step = flip_lines ? row : -(ptrdiff_t)row;
         j0 = flip_lines ? 16 - l1 : l0;
         count = (unsigned)(l1 - l0);
     }
     bool shown(int j) const { return (unsigned)(j - j0) < count; }
-    uint16_t* at(int j) const { return first + j * step; }
+    uint16_t* at(int j) const { return out + (first + j * step); }
 };
 
 // One sprite's visible lines l0..l1-1 by byte shuffles: the graphic transposed so that each

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/common/StateStream.h"
 
 // The current step; a step index past the list (only a foreign state can hold one) is no step.
@@ -39,7 +40,7 @@ void ds2404_write(ds2404_device& d, uint8_t value) {
             d.state[0] = DS2404_MEMCMD;
             d.state_ptr = 0;
         } else {
-            std::printf("DS2404: Unknown ROM command %02X", value);
+            guest_log("DS2404: Unknown ROM command %02X", value);
         }
         break;
     case DS2404_MEMCMD:
@@ -55,7 +56,7 @@ void ds2404_write(ds2404_device& d, uint8_t value) {
             set_steps(d, {DS2404_ADDRESS1, DS2404_ADDRESS2, DS2404_INIT_COMMAND, DS2404_WRITE_SCRATCHPAD});
             break;
         default:
-            std::printf("DS2404: Unknown command %02X", value);
+            guest_log("DS2404: Unknown command %02X", value);
             break;
         }
         break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/common/StateStream.h"
 
 void flash_create(flash_device& f) {
@@ -117,7 +118,7 @@ static bool is_unlock2(uint32_t pos) {
     return a16 == 0x2AA || a16 == 0x2AAA || a12 == 0x555;
 }
 
-static void timer_adjust(int msec) { std::printf("\nflash_timer_adjust: %d msec", msec); }
+static void timer_adjust(int msec) { guest_log("\nflash_timer_adjust: %d msec", msec); }
 
 void flash_write(flash_device& f, uint32_t address, uint8_t value) {
     uint32_t pos = address + f.bank * 0x10000;
@@ -141,14 +142,14 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
             break;
         case 0xF0:
         case 0xFF: f.mode = FM_NORMAL; break;
-        default: std::printf("Unknown flash mode byte %x\n", d); break;
+        default: guest_log("Unknown flash mode byte %x\n", d); break;
         }
         break;
     case FM_WRITEPART1:
         if (f.m_bits == 8 || f.m_bits == 16)
             write_cell(f, pos, d);
         else
-            std::printf("FM_WRITEPART1 not supported when m_bits == %d\n", f.m_bits);
+            guest_log("FM_WRITEPART1 not supported when m_bits == %d\n", f.m_bits);
         f.status = 0x80;
         f.mode = FM_READSTATUS;
         break;
@@ -159,7 +160,7 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
             f.mode = FM_READSTATUS;
             timer_adjust(1000);
         } else {
-            std::printf("unexpected %02x in FM_CLEARPART1\n", d);
+            guest_log("unexpected %02x in FM_CLEARPART1\n", d);
         }
         break;
     case FM_SETMASTER:
@@ -168,14 +169,14 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
         else if (d == 0xF1)
             f.master = 1;
         else
-            std::printf("unexpected %08x=%02x in FM_SETMASTER:\n", pos, d);
+            guest_log("unexpected %08x=%02x in FM_SETMASTER:\n", pos, d);
         f.mode = FM_NORMAL;
         break;
     case FM_READAMDID1:
         if (d == 0x55 && is_unlock2(pos)) {
             f.mode = FM_READAMDID2;
         } else {
-            std::printf("unexpected %08x=%02x in FM_READAMDID1\n", pos, d);
+            guest_log("unexpected %08x=%02x in FM_READAMDID1\n", pos, d);
             f.mode = FM_NORMAL;
         }
         break;
@@ -191,7 +192,7 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
         } else if (d == 0xB0 && (pos & 0xFFFF) == 0x5555 && f.maker_id == 0x62 && f.device_id == 0x13) {
             f.mode = FM_BANKSELECT;
         } else {
-            std::printf("unexpected %08x=%02x in FM_READAMDID2\n", pos, d);
+            guest_log("unexpected %08x=%02x in FM_READAMDID2\n", pos, d);
             f.mode = FM_NORMAL;
         }
         break;
@@ -199,13 +200,13 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
         if (d == 0xAA && (a12 == 0x555 || a12 == 0xAAA))
             f.mode = FM_ERASEAMD2;
         else
-            std::printf("unexpected %08x=%02x in FM_ERASEAMD1\n", pos, d);
+            guest_log("unexpected %08x=%02x in FM_ERASEAMD1\n", pos, d);
         break;
     case FM_ERASEAMD2:
         if (d == 0x55 && is_unlock2(pos))
             f.mode = FM_ERASEAMD3;
         else
-            std::printf("unexpected %08x=%02x in FM_ERASEAMD2\n", pos, d);
+            guest_log("unexpected %08x=%02x in FM_ERASEAMD2\n", pos, d);
         break;
     case FM_ERASEAMD3:
         if (d == 0x10 && (a12 == 0xAAA || a12 == 0x555)) {
@@ -226,7 +227,7 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
             f.status = 0x08;
             f.mode = FM_ERASING;
         } else {
-            std::printf("unexpected %08x=%02x in FM_ERASEAMD3\n", pos, d);
+            guest_log("unexpected %08x=%02x in FM_ERASEAMD3\n", pos, d);
         }
         break;
     case FM_ERASING:
@@ -235,7 +236,7 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
         if (f.m_bits == 8)
             write_cell(f, pos, d);
         else
-            std::printf("FM_BYTEPROGRAM not supported when m_bits == %d\n", f.m_bits);
+            guest_log("FM_BYTEPROGRAM not supported when m_bits == %d\n", f.m_bits);
         f.mode = FM_NORMAL;
         break;
     case FM_BANKSELECT:

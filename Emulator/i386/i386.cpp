@@ -1,6 +1,8 @@
 // i386 core: life cycle, run loop, fetch region and EFLAGS.
 #include "Emulator/i386/i386.h"
 
+#include "Emulator/common/GuestLog.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -61,7 +63,7 @@ void i386_refresh_fetch(i386_state* s) {
 uint8_t i386_fetch_slow(i386_state* s) {
     uint32_t a = s->fetch_linear;
     i386_lookup_fetch_region(s, a);
-    if (uint64_t(a - s->fetch_first) < s->fetch_count) return s->fetch_base[a];
+    if (uint64_t(a - s->fetch_first) < s->fetch_count) return s->fetch_base[a - s->fetch_first];
     return i386_read8(s, a);
 }
 
@@ -157,8 +159,7 @@ static void i386_build_tables(i386_state* s) {
     }
 }
 
-void i386_reset(i386_state* s) {
-    std::printf("i386_reset\n");
+static void i386_reset_record(i386_state* s) {
     int (*ack)(int) = s->irq_ack;
     std::memset(static_cast<void*>(s), 0, sizeof(*s));
     s->irq_ack = ack;
@@ -185,10 +186,17 @@ void i386_reset(i386_state* s) {
     i386_refresh_fetch(s);
 }
 
+void i386_reset(i386_state* s) {
+    std::printf("i386_reset\n");
+    i386_reset_record(s);
+}
+
+// The triple-fault reset: guest code can repeat it at will, so its message is a guest line.
 void i386_reset_keep_callbacks(i386_state* s) {
     i386_state saved;
     std::memcpy(static_cast<void*>(&saved), s, sizeof(saved));
-    i386_reset(s);
+    guest_log("i386_reset\n");
+    i386_reset_record(s);
     s->read_byte = saved.read_byte;
     s->read_word = saved.read_word;
     s->read_dword = saved.read_dword;
@@ -241,9 +249,12 @@ void i386_run(i386_state* s, int32_t budget) {
         s->cycles_left = 0;
         return;
     }
-    // Passes that charge nothing (an exception vector pointing at an undefined opcode, long runs
-    // of free instructions) would never end the slice; past a bound far beyond any real program,
-    // each further free pass costs one cycle so the slice always ends.
+    // Passes that charge nothing (a fault, whose delivery is free, or one of the few instructions
+    // that cost nothing) would let guest code spin without end, or fault again and again between
+    // two charged instructions, at any host cost. They are counted over the whole slice: past a
+    // bound far beyond any real program, each further free pass costs what taking an interrupt
+    // costs, so a slice runs at most that bound plus half its budget of free passes whatever the
+    // guest does.
     uint32_t free_passes = 0;
     i386_select_cost(s);
     while (s->cycles_left > 0) {
@@ -259,11 +270,7 @@ void i386_run(i386_state* s, int32_t budget) {
         s->insn_eip = s->eip;
         s->opcode = i386_fetch_byte(s);
         s->cur_table[s->opcode](s);
-        if (s->cycles_left != before) {
-            free_passes = 0;
-        } else if (++free_passes > I386_FREE_PASS_LIMIT) {
-            s->cycles_left -= 1;
-        }
+        if (s->cycles_left == before && ++free_passes > I386_FREE_PASS_LIMIT) s->cycles_left -= I386_FREE_PASS_COST;
     }
     s->in_run = 0;
     // An NMI raised by the slice's last instruction is taken before the slice ends, so nothing
@@ -291,7 +298,7 @@ void i386_set_irq_line(i386_state* s, int line, int value) {
 uint32_t i386_get_pc(i386_state* s) { return s->fetch_linear; }
 
 void i386_invalid_opcode(i386_state* s) {
-    std::printf("i386: Invalid opcode %02X at %08X\n", s->opcode, s->fetch_linear - 1);
+    guest_log("i386: Invalid opcode %02X at %08X\n", s->opcode, s->fetch_linear - 1);
     i386_enter_interrupt(s, 6, 0, 0);
 }
 

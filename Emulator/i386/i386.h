@@ -139,8 +139,9 @@ struct i386_state {
     // and whenever CR0 is written, so charging needs no mode test.
     const uint8_t* cost;
     // The current fetch region (see i386_fetch_region), a cache of the board's answer: a byte at
-    // linear a is in it when a - fetch_first < fetch_count; fetch_count is 0 when there is none,
-    // so the test needs no separate check of the base (a 4-GiB region counts 2^32).
+    // linear a is in it when a - fetch_first < fetch_count, and is then fetch_base[a - fetch_first];
+    // fetch_count is 0 when there is none, so the test needs no separate check of the base (a
+    // 4-GiB region counts 2^32).
     const uint8_t* fetch_base;
     uint32_t fetch_first;
     uint64_t fetch_count;
@@ -168,9 +169,11 @@ extern const size_t i386_opcode_family_count;
 
 // ---- Board interface -----------------------------------------------------------------------
 
-// The code-fetch seam. The board answers a linear address with a pointer p such that p[a] is the
-// code byte at linear address a for first <= a <= last (the whole board region that holds the
-// address), or p = null when no code lies there. The core never reads p outside [first, last].
+// The code-fetch seam. The board answers a linear address with the bounds first..last of the
+// whole board region that holds it and a pointer p to the region's first byte (p[a - first] is the
+// code byte at linear address a), or p = null when no code lies there. Offsets, not a pointer
+// biased by the region's address, so nothing points outside a host buffer. The core never reads
+// p outside the region.
 struct i386_fetch_region {
     const uint8_t* base;
     uint32_t first;
@@ -219,7 +222,8 @@ uint32_t i386_fetch_dword_slow(i386_state* s);
 
 inline uint8_t i386_fetch_byte(i386_state* s) {
     uint32_t a = s->fetch_linear;
-    uint8_t v = uint64_t(a - s->fetch_first) < s->fetch_count ? s->fetch_base[a] : i386_fetch_slow(s);
+    const uint32_t o = a - s->fetch_first;
+    uint8_t v = uint64_t(o) < s->fetch_count ? s->fetch_base[o] : i386_fetch_slow(s);
     s->eip++;
     s->fetch_linear++;
     return v;
@@ -227,33 +231,35 @@ inline uint8_t i386_fetch_byte(i386_state* s) {
 // Wider fetches take all their bytes at once when the whole operand lies inside the region.
 inline uint16_t i386_fetch_word(i386_state* s) {
     uint32_t a = s->fetch_linear;
-    if (uint64_t(a - s->fetch_first) + 1 < s->fetch_count) {
-        const uint8_t* base = s->fetch_base;
+    const uint32_t o = a - s->fetch_first;
+    if (uint64_t(o) + 1 < s->fetch_count) {
+        const uint8_t* base = s->fetch_base + o;
         s->eip += 2;
         s->fetch_linear = a + 2;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         uint16_t v;
-        __builtin_memcpy(&v, base + a, 2);
+        __builtin_memcpy(&v, base, 2);
         return v;
 #else
-        return uint16_t(base[a] | base[a + 1] << 8);
+        return uint16_t(base[0] | base[1] << 8);
 #endif
     }
     return i386_fetch_word_slow(s);
 }
 inline uint32_t i386_fetch_dword(i386_state* s) {
     uint32_t a = s->fetch_linear;
-    if (uint64_t(a - s->fetch_first) + 3 < s->fetch_count) {
-        const uint8_t* base = s->fetch_base;
+    const uint32_t o = a - s->fetch_first;
+    if (uint64_t(o) + 3 < s->fetch_count) {
+        const uint8_t* base = s->fetch_base + o;
         s->eip += 4;
         s->fetch_linear = a + 4;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         uint32_t v;
-        __builtin_memcpy(&v, base + a, 4);
+        __builtin_memcpy(&v, base, 4);
         return v;
 #else
-        return uint32_t(base[a]) | uint32_t(base[a + 1]) << 8 | uint32_t(base[a + 2]) << 16 |
-               uint32_t(base[a + 3]) << 24;
+        return uint32_t(base[0]) | uint32_t(base[1]) << 8 | uint32_t(base[2]) << 16 |
+               uint32_t(base[3]) << 24;
 #endif
     }
     return i386_fetch_dword_slow(s);
@@ -497,5 +503,6 @@ void i386_instruction_too_long(i386_state* s);
 
 // The architecture's instruction-length limit, which bounds a run of prefixes.
 enum { I386_MAX_INSN_LENGTH = 15 };
-// Consecutive run-loop passes allowed to charge nothing before each further one costs a cycle.
-enum { I386_FREE_PASS_LIMIT = 1 << 16 };
+// Run-loop passes of one slice allowed to charge nothing before each further one costs
+// I386_FREE_PASS_COST cycles (the cost of taking an interrupt).
+enum { I386_FREE_PASS_LIMIT = 256, I386_FREE_PASS_COST = 2 };

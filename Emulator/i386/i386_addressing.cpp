@@ -1,4 +1,5 @@
 // i386 operand addressing, far-pointer loads, REP prefixes, string I/O and decimal adjust.
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/i386/i386.h"
 
 #include <cstdio>
@@ -9,7 +10,7 @@ bool modrm_to_EA(i386_state* s, uint8_t modrm, uint32_t* offset, int* segment) {
     if (modrm >= 0xC0) {
         // A handler asked for a memory operand of a register form: not a guest condition the
         // host may die of. Report it and treat the encoding as invalid.
-        std::printf("\ni386: Called modrm_to_EA with modrm value %02X !", modrm);
+        guest_log("\ni386: Called modrm_to_EA with modrm value %02X !", modrm);
         i386_invalid_opcode(s);
         return false;
     }
@@ -49,7 +50,7 @@ static void load_far_pointer(i386_state* s, int segment, bool wide) {
     uint8_t modrm = i386_fetch_byte(s);
     if (modrm >= 0xC0) {
         // The register form has no far pointer to load: the encoding is invalid.
-        std::printf(wide ? "i386: load_far_pointer32 NYI" : "i386: load_far_pointer16 NYI");
+        guest_log(wide ? "i386: load_far_pointer32 NYI" : "i386: load_far_pointer16 NYI");
         i386_invalid_opcode(s);
         return;
     }
@@ -119,7 +120,7 @@ void i386_rep_prefix(i386_state* s, int repne) {
         case 0xAC: case 0xAD: setup = 5; adjust = 1; break;
         default:
             // No string instruction follows: the combination is an invalid encoding.
-            std::printf("i386: Invalid REP/opcode %02X combination", b);
+            guest_log("i386: Invalid REP/opcode %02X combination", b);
             s->opcode = b;
             undo();
             i386_invalid_opcode(s);

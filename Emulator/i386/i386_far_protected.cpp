@@ -1,5 +1,6 @@
 // i386 far CALL, JMP, RET and IRET in protected mode: code segments, call gates, task gates and
 // TSS descriptors, with the privilege and stack changes they make.
+#include "Emulator/common/GuestLog.h"
 #include <cstdio>
 #include <initializer_list>
 
@@ -60,7 +61,7 @@ void call_gate(i386_state* s, uint16_t sel) {
     i386_gate g{};
     g.selector = sel;
     i386_fetch_gate(s, &g);
-    std::printf("CALL: Call gate at %08x (%i parameters)\n", s->fetch_linear, int(g.param_count));
+    guest_log("CALL: Call gate at %08x (%i parameters)\n", s->fetch_linear, int(g.param_count));
     const int cpl = s->cpl;
     const uint32_t scode = sel & 0xFFF8u;
     const bool gate32 = (g.access & 0x0F) == 12;
@@ -182,7 +183,7 @@ void i386_far_call_protected(i386_state* s, uint16_t sel, uint32_t offset, int o
     switch (type) {
     case 1:
     case 9:
-        std::printf("CALL: Available TSS at %08x\n", s->fetch_linear);
+        guest_log("CALL: Available TSS at %08x\n", s->fetch_linear);
         if (dpl < cpl) FAIL(10, scode, "CALL: TSS: DPL is less than CPL.");
         if (dpl < i386_rpl(sel)) FAIL(10, scode, "CALL: TSS: DPL is less than RPL.");
         if (d.attributes & 2) FAIL(10, scode, "CALL: TSS: TSS is busy.");
@@ -190,7 +191,7 @@ void i386_far_call_protected(i386_state* s, uint16_t sel, uint32_t offset, int o
         switch_task(s, d, sel, 1);
         return;
     case 5: {
-        std::printf("CALL: Task gate at %08x\n", s->fetch_linear);
+        guest_log("CALL: Task gate at %08x\n", s->fetch_linear);
         i386_gate g{};
         g.selector = sel;
         i386_fetch_gate(s, &g);
@@ -246,7 +247,7 @@ void i386_far_jump_protected(i386_state* s, uint16_t sel, uint32_t offset, int o
     switch (type) {
     case 1:
     case 9:
-        std::printf("JMP: Available 386 TSS at %08x\n", s->fetch_linear);
+        guest_log("JMP: Available 386 TSS at %08x\n", s->fetch_linear);
         d = descriptor(s, sel);
         dpl = i386_dpl(d.attributes);
         if (dpl < cpl) FAIL(13, scode, "JMP: TSS: DPL %i is less than CPL %i\n", dpl, cpl);
@@ -257,7 +258,7 @@ void i386_far_jump_protected(i386_state* s, uint16_t sel, uint32_t offset, int o
         return;
     case 4:
     case 12: {
-        std::printf("JMP: Call gate at %08x\n", s->fetch_linear);
+        guest_log("JMP: Call gate at %08x\n", s->fetch_linear);
         i386_gate g{};
         g.selector = sel;
         i386_fetch_gate(s, &g);
@@ -286,7 +287,7 @@ void i386_far_jump_protected(i386_state* s, uint16_t sel, uint32_t offset, int o
         return;
     }
     case 5: {
-        std::printf("JMP: Task gate at %08x\n", s->fetch_linear);
+        guest_log("JMP: Task gate at %08x\n", s->fetch_linear);
         i386_gate g{};
         g.selector = sel;
         i386_fetch_gate(s, &g);
@@ -327,7 +328,7 @@ void i386_iret_protected(i386_state* s, int operand32) {
     if (s->eflags_keep & 0x00020000u) FAIL(13, 0, "IRET: Is in Virtual 8086 mode.");
 
     if (s->nt) {
-        std::printf("IRET: Nested task return.");
+        guest_log("IRET: Nested task return.");
         const uint32_t b = i386_read32(s, s->task_seg.base);
         const uint32_t bcode = b & 0xFFFFFFF8u;
         if ((b & 4) || bcode > s->gdt_limit)
@@ -342,7 +343,7 @@ void i386_iret_protected(i386_state* s, int operand32) {
     if (flags & 0x00020000u) {
         // Returning to virtual-8086 mode is not supported: rather than report a return that did
         // not happen, leave the frame on the stack and fault on the IRET.
-        std::printf("IRET: Unimplemented return to Virtual 8086 mode.");
+        guest_log("IRET: Unimplemented return to Virtual 8086 mode.");
         s->gpr[I386_ESP] = esp_before;
         i386_enter_interrupt(s, 13, 0, 0);
         if (!s->fault_reset) i386_push32(s, 0);

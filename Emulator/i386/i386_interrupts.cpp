@@ -4,16 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/i386/i386_protected.h"
 
 void i386_protected_fault(i386_state* s, int vector, uint32_t error_code, int depth,
                           const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    size_t n = std::strlen(format);
-    if (n == 0 || format[n - 1] != '\n') std::putchar('\n');
+    if (uint64_t count = guest_log_count(format)) {
+        va_list args;
+        va_start(args, format);
+        std::vprintf(format, args);
+        va_end(args);
+        size_t n = std::strlen(format);
+        if (n == 0 || format[n - 1] != '\n') std::putchar('\n');
+        guest_log_note(count);
+    }
     i386_enter_interrupt(s, vector, 0, depth);
     if (!s->fault_reset) i386_push32(s, error_code);
 }
@@ -73,13 +77,13 @@ void i386_enter_interrupt_protected(i386_state* s, int vector, int return_to_nex
     const uint32_t hi = i386_read32(s, entry + 4);
 
     if (depth == 2) {
-        std::printf("\nIRQ: Double fault.\n");
+        guest_log("\nIRQ: Double fault.\n");
         i386_enter_interrupt(s, 8, 0, 3);
         if (!s->fault_reset) i386_push32(s, 0);
         return;
     }
     if (depth >= 4) {
-        std::printf("\nIRQ: Triple fault. CPU reset.\n");
+        guest_log("\nIRQ: Triple fault. CPU reset.\n");
         // The board's memory and port callbacks stay: the core goes on running from the reset
         // vector on the same board.
         i386_reset_keep_callbacks(s);

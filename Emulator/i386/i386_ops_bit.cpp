@@ -1,6 +1,7 @@
 // i386 bit tests (BT/BTS/BTR/BTC by register and by immediate), double shifts (SHLD/SHRD) and bit
 // scans (BSF/BSR). A bit test never reaches past the addressed operand: the index is taken modulo
 // 32 and names bits of that operand only.
+#include "Emulator/common/GuestLog.h"
 #include <cstdio>
 
 #include "Emulator/i386/i386_ops.h"
@@ -72,7 +73,7 @@ void group_ba(i386_state* s) {
     case 7: bt_imm<BTC, W>(s, modrm); return;
     default:
         // Not an encoding of the 386: report it and raise the invalid-opcode exception.
-        std::printf(W == 16 ? "i386: group0FBA_16 /%d unknown" : "i386: group0FBA_32 /%d unknown",
+        guest_log(W == 16 ? "i386: group0FBA_16 /%d unknown" : "i386: group0FBA_32 /%d unknown",
                     (modrm >> 3) & 7);
         i386_raise_fault(s, 6);
         return;

@@ -3,6 +3,7 @@
 //
 // Encodings this core leaves out print their message and raise the invalid-opcode exception:
 // guest code must never be able to end the process.
+#include "Emulator/common/GuestLog.h"
 #include <cstdio>
 
 #include "Emulator/i386/i386_ops.h"
@@ -41,14 +42,14 @@ void group_0f00(i386_state* s) {
     const int op = (modrm >> 3) & 7;
     const bool reg = modrm >= 0xC0;
     if (op >= 6) {
-        std::printf(W == 16 ? "i386: group0F00_16 /%d unimplemented" : "i386: group0F00_32 /%d unimplemented", op);
+        guest_log(W == 16 ? "i386: group0F00_16 /%d unimplemented" : "i386: group0F00_32 /%d unimplemented", op);
         raise_ud(s);
         return;
     }
     if (real_or_v86(s)) {
         raise_ud(s);
-        if (op == 4) std::printf("i386: VERR: Exception - Running in real mode or virtual 8086 mode.\n");
-        if (op == 5) std::printf("i386: VERW: Exception - Running in real mode or virtual 8086 mode.\n");
+        if (op == 4) guest_log("i386: VERR: Exception - Running in real mode or virtual 8086 mode.\n");
+        if (op == 5) guest_log("i386: VERW: Exception - Running in real mode or virtual 8086 mode.\n");
         return;
     }
     switch (op) {
@@ -108,7 +109,7 @@ void group_0f01(i386_state* s) {
     const int op = (modrm >> 3) & 7;
     const bool reg = modrm >= 0xC0;
     if (op == 5 || op == 7 || (W == 32 && op >= 4)) {
-        std::printf("i386: unimplemented opcode 0x0f 01 /%d at %08X", op, at);
+        guest_log("i386: unimplemented opcode 0x0f 01 /%d at %08X", op, at);
         raise_ud(s);
         return;
     }
@@ -176,7 +177,7 @@ void lar(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
     if (real_or_v86(s)) {
         raise_ud(s);
-        std::printf("i386: LAR: Exception - running in real mode or virtual 8086 mode.\n");
+        guest_log("i386: LAR: Exception - running in real mode or virtual 8086 mode.\n");
         return;
     }
     uint16_t sel;
@@ -184,7 +185,7 @@ void lar(i386_state* s) {
     i386_charge(s, modrm >= 0xC0 ? 217 : 218);
     if (sel == 0) {
         s->zf = 0;
-        if (W == 16) std::printf("i386: LAR: Selector %04x is invalid type.\n", sel);
+        if (W == 16) guest_log("i386: LAR: Selector %04x is invalid type.\n", sel);
         return;
     }
     i386_segment rec = probe(s, sel);
@@ -222,12 +223,12 @@ void clts(i386_state* s) {
 }
 
 void loadall(i386_state* s) {
-    std::printf("LOADALL instruction hit!");
+    guest_log("LOADALL instruction hit!");
     i386_charge(s, 1);
 }
 
 void unimplemented(i386_state* s) {
-    std::printf("i386: Unimplemented opcode %02X at %08X", s->opcode, s->fetch_linear - 1);
+    guest_log("i386: Unimplemented opcode %02X at %08X", s->opcode, s->fetch_linear - 1);
     raise_ud(s);
 }
 
@@ -261,7 +262,7 @@ void mov_cr_r32(i386_state* s) {
     case 3: s->cr[3] = v; i386_charge(s, 205); return;
     case 4: s->cr[4] = v; i386_charge(s, 1); return;
     default:
-        std::printf("i386: mov_cr_r32 CR%d !", n);
+        guest_log("i386: mov_cr_r32 CR%d !", n);
         raise_ud(s);
         return;
     }
@@ -271,7 +272,7 @@ void mov_dr_r32(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
     int n = (modrm >> 3) & 7;
     if (n == 4 || n == 5) {
-        std::printf("i386: mov_dr_r32 DR%d !", n);
+        guest_log("i386: mov_dr_r32 DR%d !", n);
         raise_ud(s);
         return;
     }

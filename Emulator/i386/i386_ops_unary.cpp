@@ -1,6 +1,7 @@
 // i386 unary groups: TEST/NOT/NEG/MUL/IMUL/DIV/IDIV (F6, F7), INC/DEC/PUSH r/m8 (FE) and
 // INC/DEC/CALL/JMP/PUSH r/m (FF). Division raises no exception here: a zero divisor or a
 // quotient that does not fit leaves every register and flag as it was.
+#include "Emulator/common/GuestLog.h"
 #include <cstdio>
 
 #include "Emulator/i386/i386_ops.h"
@@ -135,7 +136,7 @@ void group_fe(i386_state* s) {
     uint8_t modrm = i386_fetch_byte(s);
     const int op = (modrm >> 3) & 7;
     if (op != 0 && op != 1 && op != 6) {
-        std::printf("i386: groupFE_8 /%d unimplemented", op);
+        guest_log("i386: groupFE_8 /%d unimplemented", op);
         unimplemented_form(s);
         return;
     }
@@ -168,14 +169,14 @@ __attribute__((noinline)) void group_ff_other(i386_state* s, uint8_t modrm) {
         if (W == 16) {
             i386_invalid_opcode(s);
         } else {
-            std::printf("i386: groupFF_32 /%d unimplemented at %08X", op, s->fetch_linear - 2);
+            guest_log("i386: groupFF_32 /%d unimplemented at %08X", op, s->fetch_linear - 2);
             unimplemented_form(s);
         }
         return;
     }
     if (reg && (op == 3 || op == 5)) {
-        if (W == 16) std::printf("i386: groupFF_16 /%d NYI", op);
-        else std::printf("i386: groupFF_32 /%d: NYI", op);
+        if (W == 16) guest_log("i386: groupFF_16 /%d NYI", op);
+        else guest_log("i386: groupFF_32 /%d: NYI", op);
         unimplemented_form(s);
         return;
     }

@@ -1,6 +1,7 @@
 // i386 task switches through 386 and 286 task-state segments. The callers have checked the TSS
 // descriptor; every access goes through the board's memory callbacks, so a TSS that its limit
 // does not cover reads whatever the board answers there.
+#include "Emulator/common/GuestLog.h"
 #include <cstdio>
 
 #include "Emulator/i386/i386_protected.h"
@@ -67,7 +68,7 @@ void i386_switch_task_32(i386_state* s, uint16_t selector, int nested) {
     }
     i386_refresh_fetch(s);
     s->cpl = uint8_t(s->seg[I386_CS].selector & 3);
-    std::printf("386 Task Switch from selector %04x to %04x\n", unsigned(old), unsigned(selector));
+    guest_log("386 Task Switch from selector %04x to %04x\n", unsigned(old), unsigned(selector));
 }
 
 void i386_switch_task_16(i386_state* s, uint16_t selector, int nested) {
@@ -98,5 +99,5 @@ void i386_switch_task_16(i386_state* s, uint16_t selector, int nested) {
     }
     i386_refresh_fetch(s);
     s->cpl = uint8_t(s->seg[I386_CS].selector & 3);
-    std::printf("286 Task Switch from selector %04x to %04x\n", unsigned(old), unsigned(selector));
+    guest_log("286 Task Switch from selector %04x to %04x\n", unsigned(old), unsigned(selector));
 }

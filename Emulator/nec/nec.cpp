@@ -34,6 +34,8 @@ void set_fetch_base(nec_state* s, uint32_t linear) {
         // The boards' regions lie below 1 MB; above it the board answered for the reduced address.
         if (linear > 0xFFFFF) p = nullptr;
     }
+    // The pointer kept is the region's first byte: code bytes are taken by their offset from it.
+    if (p && !s->get_fetch_region) p += first;
     s->fetch_base = p;
     if (p) {
         s->fetch_first = first;
@@ -48,7 +50,7 @@ uint8_t fetch_slow(nec_state* s, uint32_t linear) {
     // Sequential execution left the trusted range: look the region up again (the bytes are the
     // same through either path); without a region the byte comes through the read callback.
     set_fetch_base(s, linear);
-    if (linear - s->fetch_first <= s->fetch_span) return s->fetch_base[linear];
+    if (linear - s->fetch_first <= s->fetch_span) return s->fetch_base[linear - s->fetch_first];
     return s->read_byte(linear);
 }
 
@@ -272,8 +274,9 @@ void run_steps(nec_state* s, const int pcyc, const int32_t size) {
         // all lie in the trusted range and IP does not wrap among them; else through the record.
         const uint32_t ip = s->ip;
         const uint32_t a = ((uint32_t)s->sregs[SEG_CS] << 4) + ip;
-        if (__builtin_expect((uint64_t)(a - s->fetch_first) + 5 <= s->fetch_span && ip <= 0xFFF9, 1)) {
-            pointer_fetch f{s, s->fetch_base + a, ip, 1};
+        const uint32_t o = a - s->fetch_first;
+        if (__builtin_expect((uint64_t)o + 5 <= s->fetch_span && ip <= 0xFFF9, 1)) {
+            pointer_fetch f{s, s->fetch_base + o, ip, 1};
             execute(s, f.p[0], f);
         } else {
             step_through_record(s);

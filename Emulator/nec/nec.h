@@ -90,12 +90,15 @@ struct nec_state {
     nec_fetch_base_fn get_fetch_base;
     const uint8_t* fetch_base;
 
-    // Optional: when set it is asked instead of get_fetch_base and also tells the region's bounds.
-    // With get_fetch_base alone the core trusts the pointer only within the 4 KB page it was asked
-    // for (the boards' code regions are whole pages). Code bytes outside the trusted range are read
-    // through read_byte, so the core never reads past a host buffer.
+    // Optional: when set it is asked instead of get_fetch_base and also tells the region's bounds;
+    // it returns a pointer to the region's first byte (the byte at linear *first), so no pointer
+    // is ever biased outside a host buffer. With get_fetch_base alone (p[a] is the byte at a) the
+    // core trusts the pointer only within the 4 KB page it was asked for. Code bytes outside the
+    // trusted range are read through read_byte, so the core never reads past a host buffer.
     nec_fetch_region_fn get_fetch_region;
-    uint32_t fetch_first;  // trusted linear range of fetch_base: fetch_first .. fetch_first + fetch_span
+    // Trusted linear range fetch_first .. fetch_first + fetch_span; the byte at linear a in it is
+    // fetch_base[a - fetch_first].
+    uint32_t fetch_first;
     uint32_t fetch_span;
 
     // Transient within one run-loop step (always 0 between steps): single-step request of POPF/IRET.

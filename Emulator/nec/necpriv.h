@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Emulator/nec/nec.h"
+#include "Emulator/common/GuestLog.h"
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the NEC core addresses byte registers as halves of the word registers (little-endian host)"
@@ -62,18 +63,20 @@ inline uint8_t fetch8(nec_state* s) {
     uint32_t a = pc_linear(s);
     s->ip = (uint16_t)(s->ip + 1);
     s->prefetch_count--;
-    if (a - s->fetch_first <= s->fetch_span) return s->fetch_base[a];
+    const uint32_t o = a - s->fetch_first;
+    if (o <= s->fetch_span) return s->fetch_base[o];
     return fetch_slow(s, a);
 }
 // Both bytes in one step when they lie in the trusted range and IP does not wrap between them.
 inline uint16_t fetch16(nec_state* s) {
     const uint32_t ip = s->ip;
     const uint32_t a = ((uint32_t)s->sregs[SEG_CS] << 4) + ip;
-    if (ip != 0xFFFF && a - s->fetch_first < s->fetch_span) {
+    const uint32_t o = a - s->fetch_first;
+    if (ip != 0xFFFF && o < s->fetch_span) {
         s->ip = (uint16_t)(ip + 2);
         s->prefetch_count -= 2;
         uint16_t v;
-        std::memcpy(&v, s->fetch_base + a, 2);
+        std::memcpy(&v, s->fetch_base + o, 2);
         return v;
     }
     uint16_t lo = fetch8(s);
@@ -226,7 +229,7 @@ inline void refresh(nec_state* s, uint32_t old_linear) {
 }
 
 // Messages of undefined and unimplemented instructions.
-#define NEC_MSG(s, fmt, ...) std::printf("%06x: " fmt, (unsigned)pc_linear(s), ##__VA_ARGS__)
+#define NEC_MSG(s, fmt, ...) guest_log("%06x: " fmt, (unsigned)pc_linear(s), ##__VA_ARGS__)
 
 // Members of groups implemented in other files.
 void mul_div8(nec_state* s, int op, uint8_t m);

@@ -1,5 +1,6 @@
 #include "Emulator/sound/ym3812.h"
 
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/common/StateStream.h"
 
 #include <cmath>
@@ -290,7 +291,7 @@ void write_register(ym3812_chip* c, int r, int v) {
             c->mode = (uint8_t)v;
             break;
         default:
-            printf("YM3812: write to unknown register: %02x\n", r);
+            guest_log("YM3812: write to unknown register: %02x\n", r);
             break;
         }
         return;

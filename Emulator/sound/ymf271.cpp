@@ -1,5 +1,6 @@
 #include "Emulator/sound/ymf271.h"
 
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/common/StateStream.h"
 
 #include <algorithm>
@@ -922,8 +923,8 @@ void ymf271_update(ymf271_state* chip, int count, int16_t* output) {
         ymf271_slot* s = chip->slots;
         const ymf271_group& grp = chip->groups[g];
         if (grp.pfm && grp.sync != 3) {
-            std::printf("Group %d: PFM, Sync = %d, Waveform Slot1 = %d, Slot2 = %d, Slot3 = %d, Slot4 = %d\n", g,
-                        grp.sync, s[g].waveform, s[g + 12].waveform, s[g + 24].waveform, s[g + 36].waveform);
+            guest_log("Group %d: PFM, Sync = %d, Waveform Slot1 = %d, Slot2 = %d, Slot3 = %d, Slot4 = %d\n", g,
+                      grp.sync, s[g].waveform, s[g + 12].waveform, s[g + 24].waveform, s[g + 36].waveform);
         }
         int p = NONE;
         switch (grp.sync & 3) {

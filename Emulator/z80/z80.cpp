@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "Emulator/common/StateStream.h"
+#include "Emulator/common/GuestLog.h"
 
 uint8_t z80_flags_sz[256];
 uint8_t z80_flags_bit[256];
@@ -98,8 +99,7 @@ void z80_init(z80_state* s) {
     s->fetch_pages_mapped = 0;
 }
 
-void z80_reset(z80_state* s) {
-    std::printf("z80_reset\n");
+static void z80_reset_registers(z80_state* s) {
     s->pc.d = 0;
     s->r = s->r_bit7 = 0;
     s->iff1 = s->iff2 = 0;
@@ -112,6 +112,16 @@ void z80_reset(z80_state* s) {
     // would make the first accepted interrupt step pc past the instruction at 0.
     s->halted = 0;
     s->interrupt_mode = 0;
+}
+
+void z80_reset(z80_state* s) {
+    std::printf("z80_reset\n");
+    z80_reset_registers(s);
+}
+
+void z80_guest_reset(z80_state* s) {
+    guest_log("z80_reset\n");
+    z80_reset_registers(s);
 }
 
 void z80_end() {

@@ -105,6 +105,9 @@ extern uint8_t* z80_flags_sub;
 
 void z80_init(z80_state* state);
 void z80_reset(z80_state* state);
+// The same reset ordered by guest code (the sequel board's i386 resets the Z80 at will): its
+// line is a guest-triggered log line, limited as those are.
+void z80_guest_reset(z80_state* state);
 void z80_end();
 void z80_run(z80_state* state, int32_t cycles);
 void z80_set_line(z80_state* state, int line, uint32_t value);

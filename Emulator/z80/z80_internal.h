@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Emulator/z80/z80.h"
+#include "Emulator/common/GuestLog.h"
 
 #define Z80_INLINE inline __attribute__((always_inline))
 

@@ -40,7 +40,7 @@ void ed_op(z80_state* s) {
     constexpr bool rep = (op & 0x10) != 0;  // block: repeating forms
 
     if constexpr (!is_defined(op)) {
-        std::printf("Z80 ill. opcode $ed $%02x\n", s->fetch_opcode((s->pc.d - 1) & 0xFFFF));
+        guest_log("Z80 ill. opcode $ed $%02x\n", s->fetch_opcode((s->pc.d - 1) & 0xFFFF));
     } else if constexpr (is_block(op) && z == 0) {  // LDI LDD LDIR LDDR
         uint8_t v = rd(s, s->hl.d);
         wr(s, s->de.d, v);
@@ -134,7 +134,7 @@ void ed_op(z80_state* s) {
         F(s) = z80_flags_sub[a];
         A(s) = a;
     } else if constexpr (z == 5) {  // RETN / RETI: both copy IFF2 into IFF1
-        if constexpr (q == 0) std::printf("Z80 RETN z80->iff1:%d z80->iff2:%d\n", s->iff1, s->iff2);
+        if constexpr (q == 0) guest_log("Z80 RETN z80->iff1:%d z80->iff2:%d\n", s->iff1, s->iff2);
         s->pc.d = pop_word(s);
         s->memptr.d = s->pc.d;
         s->iff1 = s->iff2;

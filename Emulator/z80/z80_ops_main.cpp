@@ -342,7 +342,7 @@ Z80_INLINE bool loop_op(z80_state* s, Regs& g) {
 }
 
 void take_nmi(z80_state* s) {
-    std::printf("Z80 take NMI\n");
+    guest_log("Z80 take NMI\n");
     s->prev_pc = 0xFFFFFFFFu;
     if (s->halted) {
         s->halted = 0;
@@ -365,7 +365,7 @@ void take_irq(z80_state* s) {
     s->iff1 = s->iff2 = 0;
     uint8_t vector = s->irq_vector_callback ? s->irq_vector_callback(s) : s->irq_vector;
     if (s->interrupt_mode == 1) {
-        std::printf("Z80 IM1 $0038\n");
+        guest_log("Z80 IM1 $0038\n");
         push_word(s, s->pc.w.l);
         s->pc.d = 0x0038;
         s->cycles_left -= s->cycles_main[0xFF] + 2;
@@ -373,7 +373,7 @@ void take_irq(z80_state* s) {
         uint32_t address = uint32_t((s->i << 8) | vector);
         push_word(s, s->pc.w.l);
         s->pc.d = read_memory_word(s, address);
-        std::printf("Z80 IM2 [$%04x] = $%04x\n", address, s->pc.d);
+        guest_log("Z80 IM2 [$%04x] = $%04x\n", address, s->pc.d);
         s->cycles_left -= s->cycles_main[0xCD] + s->cycles_extra[0xFF];
     } else {
         if (vector != 0) {

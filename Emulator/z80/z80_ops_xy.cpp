@@ -45,7 +45,7 @@ void z80_index_opcode(z80_state* s, bool iy, uint8_t op) {
             (iy ? z80_page_fd : z80_page_dd)[op](s);
             return;
         }
-        std::printf("Z80 ill. opcode $%02x $%02x\n", s->fetch_opcode((s->pc.d - 1) & 0xFFFF),
+        guest_log("Z80 ill. opcode $%02x $%02x\n", s->fetch_opcode((s->pc.d - 1) & 0xFFFF),
                     s->fetch_opcode(s->pc.d));
         iy = op == 0xFD;
         if (chain + 1 >= kMaxChain) {

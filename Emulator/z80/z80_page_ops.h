@@ -105,7 +105,7 @@ Z80_INLINE void xy_op(z80_state* s) {
     z80_word& XY = xy<IY>(s);
 
     if constexpr (!has_indexed_form(op)) {
-        std::printf("Z80 ill. opcode $%02x $%02x\n", s->fetch_opcode((s->pc.d - 1) & 0xFFFF),
+        guest_log("Z80 ill. opcode $%02x $%02x\n", s->fetch_opcode((s->pc.d - 1) & 0xFFFF),
                     s->fetch_opcode(s->pc.d));
         z80_exec_unprefixed(s, uint8_t(op));
     } else if constexpr (op == 0xCB) {

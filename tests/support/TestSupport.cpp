@@ -9,6 +9,8 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "Emulator/common/GuestLog.h"
+
 namespace vytest {
 
 std::string testDataDir() {
@@ -72,7 +74,10 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+// A capture sees the guest-triggered lines of a fresh run: earlier tests of the same process do
+// not use up the lines that print in full.
 StdoutCapture::StdoutCapture() {
+    guest_log_reset();
     std::fflush(stdout);
     char tmpl[] = "/tmp/vycapture.XXXXXX";
     int fd = mkstemp(tmpl);

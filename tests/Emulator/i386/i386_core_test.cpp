@@ -371,6 +371,39 @@ TEST_F(I386Core, FreeInstructionLoopsStillEndTheSlice) {
     EXPECT_EQ(s.cycles_left, 0);
 }
 
+// The host work of a slice is bounded by its budget whatever the guest does: a storm of faults
+// (free deliveries) costs a cycle per pass once a small per-slice allowance is used up, and a
+// charged instruction between faults does not renew the allowance. Each delivery writes three
+// words, so the writes count the passes. The storm's log lines are limited too.
+TEST_F(I386Core, FaultStormsRunABoundedNumberOfPassesPerSlice) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> handler;
+    } cases[] = {
+        {"every pass faults", {0xF1}},
+        {"a charged NOP between faults", {0x90, 0xF1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vector(6, 0, 0x1000);
+        code(0x1000, c.handler);
+        s.seg[I386_SS].base = 0x80000;  // the endless frames stay away from code and vectors
+        s.cycles_left = 0;
+        bus.log.clear();
+        std::string printed;
+        {
+            vytest::StdoutCapture cap;
+            for (int slice = 0; slice < 4; ++slice) i386_run(&s, 1808);
+            printed = cap.take();
+        }
+        size_t writes = 0;
+        for (const Access& a : bus.log) writes += a.kind == 'W';
+        const size_t passes = writes / 3;
+        EXPECT_LE(passes, size_t(4 * 2 * 1808)) << passes;  // at most twice the budget a slice
+        EXPECT_LE(printed.size(), size_t(4096)) << printed.substr(0, 200);
+    }
+}
+
 TEST_F(I386Core, TripleFaultResetKeepsBoardCallbacks) {
     install_ports(s);
     s.gpr[I386_EAX] = 5;

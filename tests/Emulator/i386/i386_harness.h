@@ -95,7 +95,7 @@ inline int ack(int) { return ack_vector; }
 
 inline i386_fetch_region fetch_seam(uint32_t a) {
     g_bus->fetch_requests.push_back(a);
-    if (a >= 0xFFFF0000u) return {g_bus->top.data() - 0xFFFF0000u, 0xFFFF0000u, 0xFFFFFFFFu};
+    if (a >= 0xFFFF0000u) return {g_bus->top.data(), 0xFFFF0000u, 0xFFFFFFFFu};
     if (a <= g_bus->low_region_last) return {g_bus->low.data(), 0, g_bus->low_region_last};
     return {nullptr, 0, 0};
 }

@@ -443,7 +443,7 @@ TEST(NecCore, CodeOutsideTheRegionComesThroughTheReadCallback) {
             if (a < 0x10000 || a > 0x10FFF) return nullptr;
             *first = 0x10000;
             *last = 0x10FFF;
-            return rom.data() - 0x10000;
+            return rom.data();  // the byte at *first
         };
         nec_reset(&m.cpu);
         rom[0xFFF] = 0xB0;  // MOV AL,imm8 whose immediate lies past the region

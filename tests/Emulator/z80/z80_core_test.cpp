@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Emulator/common/GuestLog.h"
 #include "Emulator/z80/z80.h"
 #include "tests/support/TestSupport.h"
 
@@ -988,19 +989,27 @@ TEST_F(Z80Core, HostSafety) {
     load(300, {0xDD, 0x21, 0x34, 0x12});
     std::string lines;
     int cost = 0;
-    for (int k = 0; k < 10 && s.pc.d != 304; ++k) {
-        std::string out;
-        cost += step(&out);
-        lines += out;
+    {
+        vytest::StdoutCapture cap;
+        for (int k = 0; k < 10 && s.pc.d != 304; ++k) {
+            s.cycles_left = 0;
+            z80_run(&s, 0);
+            cost -= s.cycles_left;
+        }
+        lines = cap.take();
     }
     EXPECT_EQ(s.pc.d, 304u);
     EXPECT_EQ(cost, 300 * 4 + 14);
     EXPECT_EQ(s.ix.d, 0x1234u);
     EXPECT_EQ(s.iy.d, 0xFFFFu);
     EXPECT_EQ(s.r, uint8_t(302));
+    // 300 lines logged, printed as the guest log limits them: the first 8, then the 16th, 32nd,
+    // 64th, 128th and 256th, each followed by its count.
     size_t count = 0;
     for (size_t at = 0; (at = lines.find("Z80 ill. opcode", at)) != std::string::npos; ++at) ++count;
-    EXPECT_EQ(count, 300u);
+    EXPECT_EQ(count, size_t(GUEST_LOG_FIRST + 5));
+    EXPECT_NE(lines.find("(the line above occurred 256 times so far)"), std::string::npos);
+    EXPECT_EQ(lines.find("512 times"), std::string::npos);
 
     // A corrupt stream: bits above the 16-bit registers are dropped, a huge budget is bounded.
     SetUp();

@@ -248,12 +248,32 @@ TEST_F(KorunSPIMemory, FetchRegionsAreBoundedByTheirBuffers) {
         ASSERT_NE(r.base, nullptr);
         EXPECT_EQ(r.first, c.first);
         EXPECT_EQ(r.last, c.last);
-        EXPECT_EQ(r.base[c.address], c.expected);
+        EXPECT_EQ(r.base[c.address - r.first], c.expected);
         EXPECT_EQ(korunspi_get_fetch_base(c.address), r.base);
     }
     for (uint32_t hole : {0x418u, 0x7FFu, 0x40000u, 0x1FFFFFu, 0x400000u, 0xA00000u, 0xFFDFFFFFu}) {
         SCOPED_TRACE(hole);
         EXPECT_EQ(korunspi_get_fetch_base(hole), nullptr);
+    }
+}
+
+// The DMA copies' readers (one test for a whole access, a copy for a run) read what byte reads
+// read, inside RAM, outside it, across its edges and across the wrap of the address space.
+TEST_F(KorunSPIMemory, WideAndBulkRamReadsMatchByteReadsAtEveryEdge) {
+    BoardPtr b = makeBoard(KORUN_GAME_VYFI);
+    for (size_t i = 0; i < sizeof b->main_ram; ++i) b->main_ram[i] = uint8_t(i * 7 + 3);
+    for (uint32_t a : {0u, 0x7FCu, 0x7FDu, 0x7FEu, 0x7FFu, 0x800u, 0x1235u, 0x3FFFCu, 0x3FFFDu, 0x3FFFFu, 0x40000u,
+                       0xFFFFFFFDu, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(a);
+        auto byte = [&](uint32_t k) { return uint32_t(korunspi_ram8(b.get(), a + k)); };
+        EXPECT_EQ(korunspi_ram16(b.get(), a), byte(0) | byte(1) << 8);
+        EXPECT_EQ(korunspi_ram32(b.get(), a), byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
+        for (uint32_t n : {1u, 5u, 0x1000u}) {
+            std::vector<uint8_t> got(n, 0xAA);
+            korunspi_ram_copy(b.get(), got.data(), a - n / 2, n);
+            for (uint32_t k = 0; k < n; ++k)
+                ASSERT_EQ(got[k], korunspi_ram8(b.get(), a - n / 2 + k)) << n << " " << k;
+        }
     }
 }
 

@@ -111,6 +111,28 @@ TEST_F(KorunSPIVideo, SpriteWrapsFromTheRightEdgeAndFlipsItsPixels) {
     EXPECT_EQ(at(315, 0), 0);
 }
 
+// A sprite partly above the top edge (and one partly below the bottom), on the gather path and on
+// the plain loops: only its visible rows are drawn, and no pointer is formed for the rows that lie
+// outside the frame (the sanitizer run checks the latter).
+TEST_F(KorunSPIVideo, SpritesPartlyAboveOrBelowTheScreenDrawTheirVisibleRows) {
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) korunspi_rom.spr_gfx[3 * 256 + r * 16 + c] = uint8_t(1 + r);
+    for (int p = 1; p <= 16; ++p) b->palette[5 * 64 + p] = uint32_t(0x100 + p);
+    b->layer_enable = 1;
+    for (bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "gather path" : "plain loops");
+        korunspi_video_set_avx2(avx2);
+        setSprite(0, spriteW0(3, 5), spriteW1(100, -5));   // rows 5-15 on lines 0-10
+        setSprite(1, spriteW0(3, 5), spriteW1(200, 230));  // rows 0-9 on lines 230-239
+        frame.assign(320 * 240, 0x1234);
+        render();
+        for (int line = 0; line < 11; ++line) EXPECT_EQ(at(319 - 100, line), 0x100 + 6 + line) << line;
+        EXPECT_EQ(at(319 - 100, 11), 0);
+        for (int line = 230; line < 240; ++line) EXPECT_EQ(at(319 - 215, line), 0x100 + 1 + line - 230) << line;
+    }
+    korunspi_video_set_avx2(true);
+}
+
 TEST_F(KorunSPIVideo, MultiTileSpriteNumbersTilesColumnByColumn) {
     fillSpriteTile(10, 1);
     fillSpriteTile(11, 2);

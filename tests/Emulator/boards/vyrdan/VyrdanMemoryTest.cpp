@@ -104,16 +104,37 @@ TEST_F(MemoryMapTest, FetchBasesPointAtTheRegionBytes) {
     ram()[0x6FFF] = 0x42;
     b()->shared_ram[0x20] = 0x43;
     b()->sub_ram[0x1FFF] = 0x44;
-    EXPECT_EQ(vyrdan_main_fetch_base(0xFFFF0)[0xFFFF0], 0xEA);
-    EXPECT_EQ(vyrdan_main_fetch_base(0x06FFF)[0x6FFF], 0x42);
-    EXPECT_EQ(vyrdan_main_fetch_base(0x0A020)[0xA020], 0x43);
-    EXPECT_EQ(vyrdan_main_fetch_base(0x07000), nullptr);
-    EXPECT_EQ(vyrdan_main_fetch_base(0x9FFFF), nullptr);
-    EXPECT_EQ(vyrdan_sub_fetch_base(0xFFFF0)[0xFFFF0], 0xEA);
-    EXPECT_EQ(vyrdan_sub_fetch_base(0x01FFF)[0x1FFF], 0x44);
-    EXPECT_EQ(vyrdan_sub_fetch_base(0x04020)[0x4020], 0x43);
-    EXPECT_EQ(vyrdan_sub_fetch_base(0x02000), nullptr);
-    EXPECT_EQ(vyrdan_sub_fetch_base(0xBFFFF), nullptr);
+    // Each region comes as its bounds and its first byte: the byte at x is base[x - first].
+    typedef const uint8_t* (*Lookup)(uint32_t, uint32_t*, uint32_t*);
+    struct Case {
+        Lookup lookup;
+        uint32_t address, first, last;
+        int expected;  // -1: no region
+    } cases[] = {
+        {vyrdan_main_fetch_base, 0xFFFF0, 0xA0000, 0xFFFFF, 0xEA},
+        {vyrdan_main_fetch_base, 0x06FFF, 0x00000, 0x06FFF, 0x42},
+        {vyrdan_main_fetch_base, 0x0A020, 0x0A000, 0x0AFFF, 0x43},
+        {vyrdan_main_fetch_base, 0x07000, 0, 0, -1},
+        {vyrdan_main_fetch_base, 0x9FFFF, 0, 0, -1},
+        {vyrdan_sub_fetch_base, 0xFFFF0, 0xC0000, 0xFFFFF, 0xEA},
+        {vyrdan_sub_fetch_base, 0x01FFF, 0x00000, 0x01FFF, 0x44},
+        {vyrdan_sub_fetch_base, 0x04020, 0x04000, 0x04FFF, 0x43},
+        {vyrdan_sub_fetch_base, 0x02000, 0, 0, -1},
+        {vyrdan_sub_fetch_base, 0xBFFFF, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        uint32_t first = 1, last = 0;
+        const uint8_t* base = c.lookup(c.address, &first, &last);
+        if (c.expected < 0) {
+            EXPECT_EQ(base, nullptr);
+            continue;
+        }
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+        EXPECT_EQ(base[c.address - first], c.expected);
+    }
 }
 
 TEST_F(MemoryMapTest, SoundLatchBetweenMainCpuAndZ80) {
