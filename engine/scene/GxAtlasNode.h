@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/renderer/GxGL.h"
-#include "engine/renderer/GxTextureProtocol.h"
+#include "engine/sprite_nodes/GxTextureProtocol.h"
 #include "engine/scene/GxNodeRGBA.h"
 
 namespace g2d {

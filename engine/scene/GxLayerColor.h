@@ -2,7 +2,7 @@
 // triangle strip with a colour per corner (the gradient layer colours the corners apart).
 #pragma once
 
-#include "engine/renderer/GxTextureProtocol.h"
+#include "engine/scene/GxBlendProtocol.h"
 #include "engine/scene/GxLayerRGBA.h"
 
 namespace g2d {

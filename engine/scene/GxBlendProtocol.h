@@ -1,11 +1,9 @@
-// The interfaces of nodes that draw with a blend function, and of those that also draw one texture.
+// The interface of objects drawn with a blend function.
 #pragma once
 
 #include "engine/renderer/GxTypes.h"
 
 namespace g2d {
-
-class GxTexture2D;
 
 class GxBlendProtocol {
 public:
@@ -15,15 +13,6 @@ public:
 protected:
     // Objects are never destroyed through this interface.
     ~GxBlendProtocol() = default;
-};
-
-class GxTextureProtocol : public GxBlendProtocol {
-public:
-    virtual GxTexture2D* getTexture() = 0;
-    virtual void setTexture(GxTexture2D* texture) = 0;
-
-protected:
-    ~GxTextureProtocol() = default;
 };
 
 }  // namespace g2d
