@@ -6,13 +6,48 @@ namespace g2d {
 
 namespace {
 const gxColor3B kWhite = {255, 255, 255};
+}  // namespace
 
-// Integer part of value × parent ÷ 255, in double precision.
-uint8_t modulate(uint8_t value, uint8_t parent)
+uint8_t gxModulateComponent(uint8_t value, uint8_t parent)
 {
     return static_cast<uint8_t>(double(value) * double(parent) / 255.0);
 }
-}  // namespace
+
+uint8_t gxCascadedParentOpacity(GxNode* parent)
+{
+    GxRGBAProtocol* rgba = dynamic_cast<GxRGBAProtocol*>(parent);
+    if (rgba && rgba->isCascadeOpacityEnabled())
+        return rgba->getDisplayedOpacity();
+    return 255;
+}
+
+gxColor3B gxCascadedParentColor(GxNode* parent)
+{
+    GxRGBAProtocol* rgba = dynamic_cast<GxRGBAProtocol*>(parent);
+    if (rgba && rgba->isCascadeColorEnabled())
+        return rgba->getDisplayedColor();
+    return kWhite;
+}
+
+void gxPassOpacityToChildren(GxArray* children, uint8_t displayedOpacity)
+{
+    if (!children)
+        return;
+    for (uint32_t i = 0; i < children->count(); ++i) {
+        if (GxRGBAProtocol* item = dynamic_cast<GxRGBAProtocol*>(children->objectAtIndex(i)))
+            item->updateDisplayedOpacity(displayedOpacity);
+    }
+}
+
+void gxPassColorToChildren(GxArray* children, const gxColor3B& displayedColor)
+{
+    if (!children)
+        return;
+    for (uint32_t i = 0; i < children->count(); ++i) {
+        if (GxRGBAProtocol* item = dynamic_cast<GxRGBAProtocol*>(children->objectAtIndex(i)))
+            item->updateDisplayedColor(displayedColor);
+    }
+}
 
 GxNodeRGBA::GxNodeRGBA()
     : m_displayedOpacity(255),
@@ -60,24 +95,15 @@ uint8_t GxNodeRGBA::getDisplayedOpacity()
 void GxNodeRGBA::setOpacity(uint8_t opacity)
 {
     m_displayedOpacity = m_realOpacity = opacity;
-    if (m_cascadeOpacityEnabled) {
-        uint8_t parentOpacity = 255;
-        GxRGBAProtocol* parent = dynamic_cast<GxRGBAProtocol*>(m_pParent);
-        if (parent && parent->isCascadeOpacityEnabled())
-            parentOpacity = parent->getDisplayedOpacity();
-        updateDisplayedOpacity(parentOpacity);
-    }
+    if (m_cascadeOpacityEnabled)
+        updateDisplayedOpacity(gxCascadedParentOpacity(m_pParent));
 }
 
 void GxNodeRGBA::updateDisplayedOpacity(uint8_t parentOpacity)
 {
-    m_displayedOpacity = modulate(m_realOpacity, parentOpacity);
-    if (m_cascadeOpacityEnabled && m_pChildren) {
-        for (uint32_t i = 0; i < m_pChildren->count(); ++i) {
-            if (GxRGBAProtocol* item = dynamic_cast<GxRGBAProtocol*>(m_pChildren->objectAtIndex(i)))
-                item->updateDisplayedOpacity(m_displayedOpacity);
-        }
-    }
+    m_displayedOpacity = gxModulateComponent(m_realOpacity, parentOpacity);
+    if (m_cascadeOpacityEnabled)
+        gxPassOpacityToChildren(m_pChildren, m_displayedOpacity);
 }
 
 bool GxNodeRGBA::isCascadeOpacityEnabled()
@@ -103,26 +129,17 @@ const gxColor3B& GxNodeRGBA::getDisplayedColor()
 void GxNodeRGBA::setColor(const gxColor3B& color)
 {
     m_displayedColor = m_realColor = color;
-    if (m_cascadeColorEnabled) {
-        gxColor3B parentColor = kWhite;
-        GxRGBAProtocol* parent = dynamic_cast<GxRGBAProtocol*>(m_pParent);
-        if (parent && parent->isCascadeColorEnabled())
-            parentColor = parent->getDisplayedColor();
-        updateDisplayedColor(parentColor);
-    }
+    if (m_cascadeColorEnabled)
+        updateDisplayedColor(gxCascadedParentColor(m_pParent));
 }
 
 void GxNodeRGBA::updateDisplayedColor(const gxColor3B& parentColor)
 {
-    m_displayedColor.r = modulate(m_realColor.r, parentColor.r);
-    m_displayedColor.g = modulate(m_realColor.g, parentColor.g);
-    m_displayedColor.b = modulate(m_realColor.b, parentColor.b);
-    if (m_cascadeColorEnabled && m_pChildren) {
-        for (uint32_t i = 0; i < m_pChildren->count(); ++i) {
-            if (GxRGBAProtocol* item = dynamic_cast<GxRGBAProtocol*>(m_pChildren->objectAtIndex(i)))
-                item->updateDisplayedColor(m_displayedColor);
-        }
-    }
+    m_displayedColor.r = gxModulateComponent(m_realColor.r, parentColor.r);
+    m_displayedColor.g = gxModulateComponent(m_realColor.g, parentColor.g);
+    m_displayedColor.b = gxModulateComponent(m_realColor.b, parentColor.b);
+    if (m_cascadeColorEnabled)
+        gxPassColorToChildren(m_pChildren, m_displayedColor);
 }
 
 bool GxNodeRGBA::isCascadeColorEnabled()

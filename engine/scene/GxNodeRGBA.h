@@ -6,6 +6,18 @@
 
 namespace g2d {
 
+class GxArray;
+
+// The cascade rules, shared by the node and the layer that implement the colour model.
+// Integer part of value x parent / 255.
+uint8_t gxModulateComponent(uint8_t value, uint8_t parent);
+// What a parent passes down: its displayed value when it takes part and cascades, else 255 / white.
+uint8_t gxCascadedParentOpacity(GxNode* parent);
+gxColor3B gxCascadedParentColor(GxNode* parent);
+// Hands the displayed value to every child that takes part.
+void gxPassOpacityToChildren(GxArray* children, uint8_t displayedOpacity);
+void gxPassColorToChildren(GxArray* children, const gxColor3B& displayedColor);
+
 class GxNodeRGBA : public GxNode, public GxRGBAProtocol {
 public:
     GxNodeRGBA();

@@ -11,6 +11,14 @@
 namespace g2d {
 
 using gxColor3B = _gxColor3B;
+using gxColor4B = _gxColor4B;
+using gxColor4F = GxColor4F;
+using gxVertex2F = _gxVertex2F;
+
+inline gxColor4B gxc4(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    return gxColor4B{r, g, b, a};
+}
 
 class GxRGBAProtocol {
 public:
