@@ -2,13 +2,10 @@
 // with itself and hands it a reshaped progress. This base passes the progress through unchanged.
 #pragma once
 
+#include "engine/actions/GxActionConstants.h"
 #include "engine/actions/GxActionInterval.h"
 
 namespace g2d {
-
-// Single-precision pi and pi/2, as the curves use them.
-constexpr float kGxPi = 3.1415927f;
-constexpr float kGxHalfPi = 1.5707964f;
 
 class GxActionEase : public GxActionInterval {
 public:
