@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/renderer/GxTexture2D.h"
+#include "engine/sprite_nodes/GxAnimationCache.h"
 #include "engine/sprite_nodes/GxSpriteFrameCache.h"
 #include "tests/engine/renderer/images/ImageFixtures.h"
 #include "tests/engine/renderer/textures/GLFixture.h"
@@ -30,6 +31,7 @@ protected:
     void TearDown() override
     {
         drainPool();
+        g2d::GxAnimationCache::purgeSharedAnimationCache();
         g2d::GxSpriteFrameCache::purgeSharedSpriteFrameCache();
         for (g2d::GxTexture2D* t : textures)
             t->release();
