@@ -293,7 +293,7 @@ TEST_F(EaseTest, RunsItsInnerActionThroughTheManager)
     drain();
 }
 
-TEST_F(EaseTest, StopOrderSeenFromTheInnerAction)
+TEST_F(EaseTest, StopStopsTheInnerActionFirst)
 {
     g2d::GxNode* n = node("n");
     g2d::GxNode* easeTargetAtInnerStop = nullptr;
