@@ -1,5 +1,7 @@
 #include "engine/actions/GxFlipX.h"
 
+#include "engine/sprite_nodes/GxSprite.h"
+
 namespace g2d {
 
 GxFlipX* GxFlipX::create(bool flip)
@@ -37,7 +39,9 @@ GxObject* GxFlipX::copyWithZone(GxZone* zone)
 
 void GxFlipX::update(float t)
 {
-    // Only sprites can flip, and the engine has no sprite class yet: nothing to change.
+    // Only sprites can flip; any other target is left as it is.
+    if (GxSprite* sprite = dynamic_cast<GxSprite*>(m_pTarget))
+        sprite->setFlipX(m_bFlipX);
 }
 
 GxFiniteTimeAction* GxFlipX::reverse()

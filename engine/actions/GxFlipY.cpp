@@ -1,5 +1,7 @@
 #include "engine/actions/GxFlipY.h"
 
+#include "engine/sprite_nodes/GxSprite.h"
+
 namespace g2d {
 
 GxFlipY* GxFlipY::create(bool flip)
@@ -37,7 +39,9 @@ GxObject* GxFlipY::copyWithZone(GxZone* zone)
 
 void GxFlipY::update(float t)
 {
-    // Only sprites can flip, and the engine has no sprite class yet: nothing to change.
+    // Only sprites can flip; any other target is left as it is.
+    if (GxSprite* sprite = dynamic_cast<GxSprite*>(m_pTarget))
+        sprite->setFlipY(m_bFlipY);
 }
 
 GxFiniteTimeAction* GxFlipY::reverse()

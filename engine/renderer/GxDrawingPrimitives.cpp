@@ -1,6 +1,8 @@
 #include "engine/renderer/GxDrawingPrimitives.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -153,6 +155,35 @@ void drawPrimitiveCubicBezier(const GxPoint& origin, const GxPoint& control1, co
     }
     vertices[segments] = destination;
     drawVertices(GL_LINE_STRIP, vertices.data(), segments + 1, s_color, false);
+}
+
+void drawPrimitiveCardinalSpline(GxPointArray* config, float tension, unsigned int segments) {
+    if (!config || segments == 0) return;
+    const uint32_t n = config->count();
+    if (n == 0) return;
+    std::vector<GxPoint> vertices(static_cast<size_t>(segments) + 1);
+    // Indices are unsigned and clamped to the last point: for p = 0 the point before the first
+    // wraps to the largest index and so is the last control point.
+    auto at = [config, n](uint32_t index) { return config->getControlPointAtIndex(static_cast<int>(std::min(index, n - 1))); };
+    const float deltaT = 1.0f / static_cast<float>(n);
+    for (unsigned int i = 0; i <= segments; ++i) {
+        const float dt = static_cast<float>(i) / static_cast<float>(segments);
+        uint32_t p;
+        float lt;
+        if (dt == 1.0f) {
+            p = n - 1;
+            lt = 1.0f;
+        } else {
+            p = static_cast<uint32_t>(dt / deltaT);
+            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
+        }
+        vertices[i] = gxCardinalSplineAt(at(p - 1), at(p), at(p + 1), at(p + 2), tension, lt);
+    }
+    drawVertices(GL_LINE_STRIP, vertices.data(), segments + 1, s_color, false);
+}
+
+void drawPrimitiveCatmullRom(GxPointArray* points, unsigned int segments) {
+    drawPrimitiveCardinalSpline(points, 0.5f, segments);
 }
 
 }  // namespace g2d

@@ -3,6 +3,7 @@
 // outline). Main thread only, with the GL context current.
 #pragma once
 
+#include "engine/actions/GxPointArray.h"
 #include "engine/base/GxGeometry.h"
 #include "engine/renderer/GxTypes.h"
 
@@ -33,6 +34,11 @@ void drawPrimitiveQuadBezier(const GxPoint& origin, const GxPoint& control, cons
                              unsigned int segments);
 void drawPrimitiveCubicBezier(const GxPoint& origin, const GxPoint& control1, const GxPoint& control2,
                               const GxPoint& destination, unsigned int segments);
+// Segments + 1 vertices along the spline through the array's points, 1 / count of the curve per
+// point. Nothing is drawn for an empty array or no segments.
+void drawPrimitiveCardinalSpline(GxPointArray* config, float tension, unsigned int segments);
+// The cardinal spline with tension 0.5.
+void drawPrimitiveCatmullRom(GxPointArray* points, unsigned int segments);
 
 // The state the draws use, for inspection.
 GxColor4F drawPrimitiveCurrentColor();

@@ -1,0 +1,17 @@
+// A spring that overshoots and settles at the end; exact at 0 and 1.
+#pragma once
+
+#include "engine/actions/GxEaseElastic.h"
+
+namespace g2d {
+
+class GxEaseElasticOut : public GxEaseElastic {
+public:
+    static GxEaseElasticOut* create(GxActionInterval* action, float period = 0.3f);
+
+    GxObject* copyWithZone(GxZone* zone) override;
+    void update(float t) override;
+    GxFiniteTimeAction* reverse() override;
+};
+
+}  // namespace g2d
