@@ -303,7 +303,8 @@ void GxSprite::setDisplayFrameWithAnimationName(const char* animationName, int f
     GxArray* frames = animation->getFrames();
     if (!frames || static_cast<uint32_t>(frameIndex) >= frames->count())
         return;
-    GxAnimationFrame* frame = static_cast<GxAnimationFrame*>(frames->objectAtIndex(static_cast<uint32_t>(frameIndex)));
+    GxAnimationFrame* frame =
+        static_cast<GxAnimationFrame*>(frames->objectAtIndex(static_cast<uint32_t>(frameIndex)));
     if (GxSpriteFrame* spriteFrame = frame->getSpriteFrame())
         setDisplayFrame(spriteFrame);
 }
@@ -527,11 +528,13 @@ void GxSprite::updateTransform()
             m_bShouldBeHidden = true;
         } else {
             m_bShouldBeHidden = false;
-            if (!m_pParent || m_pParent == static_cast<GxNode*>(m_pobBatchNode))
+            if (!m_pParent || m_pParent == static_cast<GxNode*>(m_pobBatchNode)) {
                 m_transformToBatch = nodeToParentTransform();
-            else
-                m_transformToBatch =
-                    GxAffineTransformConcat(nodeToParentTransform(), static_cast<GxSprite*>(m_pParent)->m_transformToBatch);
+            } else {
+                // The parent is a sprite of the same batch, updated just before its children.
+                const GxAffineTransform& parentToBatch = static_cast<GxSprite*>(m_pParent)->m_transformToBatch;
+                m_transformToBatch = GxAffineTransformConcat(nodeToParentTransform(), parentToBatch);
+            }
 
             const GxAffineTransform& t = m_transformToBatch;
             const float x1 = m_obOffsetPosition.x;

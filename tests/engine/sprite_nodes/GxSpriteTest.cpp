@@ -73,6 +73,12 @@ TEST_F(SpriteTest, TextureCoordinatesFollowFlipsAndRotation)
         expectNear(uvOf(s->getQuad()), c.rotated ? cases[4].uv : cases[0].uv);
         s->release();
     }
+    // Rectangles are in points: at content scale 2 the same texels take half the numbers.
+    g2d::GxDirector::sharedDirector()->setContentScaleFactor(2.0f);
+    GxSprite* hd = new GxSprite();
+    ASSERT_TRUE(hd->initWithTextureRect(tex, GxRect(4, 2, 8, 4)));
+    expectNear(uvOf(hd->getQuad()), cases[0].uv);
+    hd->release();
 }
 
 TEST_F(SpriteTest, TrimOffsetPlacesTheQuadAndFlipXNegatesIt)
