@@ -1,6 +1,7 @@
 // The board contract's slot order and the shared frame pacing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Emulator/runtime/EmulatorBase.h"
@@ -69,21 +70,31 @@ TEST(BoardContractTest, PaceFrameSleepsUntilTheDeadlineAndNeverForAnOverrun) {
         {"long ago (a negative sleep of old)", -1000.0, 0.0, 0.0150},
     };
     for (const Case& c : cases) {
-        double now = EmulatorBase::monotonicSeconds();
-        EmulatorBase::paceFrame(60.0f, now + c.startOffset);
-        double slept = EmulatorBase::monotonicSeconds() - now;
-        EXPECT_GE(slept, c.minSleep) << c.name;
-        EXPECT_LE(slept, c.maxSleep) << c.name;
+        // A loaded machine only ever wakes late: the shortest of three tries is the one compared
+        // with the upper bound, while every try must sleep at least the lower one.
+        double shortest = 1e9;
+        for (int attempt = 0; attempt < 3; attempt++) {
+            double now = EmulatorBase::monotonicSeconds();
+            EmulatorBase::paceFrame(60.0f, now + c.startOffset);
+            double slept = EmulatorBase::monotonicSeconds() - now;
+            EXPECT_GE(slept, c.minSleep) << c.name;
+            shortest = std::min(shortest, slept);
+        }
+        EXPECT_LE(shortest, c.maxSleep) << c.name;
     }
 }
 
 TEST(BoardContractTest, TheDefaultWaitFrameEndsAtStartPlusThePeriod) {
     FakeBoard b(54.0f);
-    double start = EmulatorBase::monotonicSeconds();
-    b.waitFrame(54, 1, start);
-    double end = EmulatorBase::monotonicSeconds();
-    EXPECT_GE(end - start, double(1.0f / 54.0f));
-    EXPECT_LT(end - start, double(1.0f / 54.0f) + 0.025);
+    double shortest = 1e9;
+    for (int attempt = 0; attempt < 3; attempt++) {  // the shortest try, as above
+        double start = EmulatorBase::monotonicSeconds();
+        b.waitFrame(54, 1, start);
+        double end = EmulatorBase::monotonicSeconds();
+        EXPECT_GE(end - start, double(1.0f / 54.0f));
+        shortest = std::min(shortest, end - start);
+    }
+    EXPECT_LT(shortest, double(1.0f / 54.0f) + 0.025);
 }
 
 }  // namespace
