@@ -1,6 +1,8 @@
 #include "engine/director/GxDirector.h"
 
+#include <cmath>
 #include <cstdio>
+#include <utility>
 #include <typeinfo>
 
 #include "engine/actions/GxActionManager.h"
@@ -540,36 +542,82 @@ void GxDirector::setOpenGLView(GxEGLView* view) {
 }
 
 namespace {
+// The conversions work in double: the perspective projection's depth terms (near 0.1, far twice
+// the eye distance) leave float a tenth of a point off after a round trip.
+struct Mat4d {
+    double m[16];  // column-major, as mxMat4
+};
+
 // projection x model-view, the tops of the two stacks.
-mxMat4 currentTransform() {
-    mxMat4 projection, modelView, m;
+Mat4d currentTransform() {
+    mxMat4 projection, modelView;
     mxGLGetMatrix(MX_GL_PROJECTION, &projection);
     mxGLGetMatrix(MX_GL_MODELVIEW, &modelView);
-    mxMat4Multiply(&m, &projection, &modelView);
-    return m;
+    Mat4d out;
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += double(projection.mat[k * 4 + row]) * double(modelView.mat[col * 4 + k]);
+            out.m[col * 4 + row] = sum;
+        }
+    return out;
+}
+
+// Gauss-Jordan with partial pivoting; false for a singular matrix.
+bool invert(const Mat4d& in, Mat4d* out) {
+    double a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = in.m[c * 4 + r];
+            a[r][c + 4] = r == c ? 1.0 : 0.0;
+        }
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+        if (a[pivot][c] == 0.0) return false;
+        if (pivot != c)
+            for (int k = 0; k < 8; ++k) std::swap(a[c][k], a[pivot][k]);
+        const double scale = 1.0 / a[c][c];
+        for (int k = 0; k < 8; ++k) a[c][k] *= scale;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c || a[r][c] == 0.0) continue;
+            const double f = a[r][c];
+            for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out->m[c * 4 + r] = a[r][c + 4];
+    return true;
+}
+
+// M applied to (x, y, z, 1), divided by w.
+void transformCoord(const Mat4d& m, double x, double y, double z, double* ox, double* oy) {
+    const double w = m.m[3] * x + m.m[7] * y + m.m[11] * z + m.m[15];
+    *ox = (m.m[0] * x + m.m[4] * y + m.m[8] * z + m.m[12]) / w;
+    *oy = (m.m[1] * x + m.m[5] * y + m.m[9] * z + m.m[13]) / w;
 }
 }  // namespace
 
 GxPoint GxDirector::convertToGL(const GxPoint& uiPoint) {
-    const mxMat4 m = currentTransform();
-    mxMat4 inverse;
-    mxMat4Identity(&inverse);
-    mxMat4Inverse(&inverse, &m);
+    const Mat4d m = currentTransform();
+    Mat4d inverse;
+    if (!invert(m, &inverse)) return uiPoint;
     const GxSize s = m_pobOpenGLView ? m_pobOpenGLView->getDesignResolutionSize() : m_obWinSizeInPoints;
-    const float zClip = m.mat[14] / m.mat[15];
-    const mxVec3 clip = {2.0f * uiPoint.x / s.width - 1.0f, 1.0f - 2.0f * uiPoint.y / s.height, zClip};
-    mxVec3 glPoint;
-    mxVec3TransformCoord(&glPoint, &clip, &inverse);
-    return GxPoint(glPoint.x, glPoint.y);
+    // The depth at which the GL origin lands.
+    const double zClip = m.m[14] / m.m[15];
+    double x, y;
+    transformCoord(inverse, 2.0 * uiPoint.x / s.width - 1.0, 1.0 - 2.0 * uiPoint.y / s.height, zClip, &x, &y);
+    return GxPoint(static_cast<float>(x), static_cast<float>(y));
 }
 
 GxPoint GxDirector::convertToUI(const GxPoint& glPoint) {
-    const mxMat4 m = currentTransform();
+    const Mat4d m = currentTransform();
     const GxSize s = m_pobOpenGLView ? m_pobOpenGLView->getDesignResolutionSize() : m_obWinSizeInPoints;
-    const mxVec3 v = {glPoint.x, glPoint.y, 0.0f};
-    mxVec3 clip;
-    mxVec3TransformCoord(&clip, &v, &m);
-    return GxPoint(s.width * (clip.x * 0.5f + 0.5f), s.height * (-clip.y * 0.5f + 0.5f));
+    double x, y;
+    transformCoord(m, glPoint.x, glPoint.y, 0.0, &x, &y);
+    return GxPoint(static_cast<float>(s.width * (x * 0.5 + 0.5)), static_cast<float>(s.height * (-y * 0.5 + 0.5)));
 }
 
 // --- Teardown -------------------------------------------------------------------------------

@@ -24,7 +24,8 @@ class GxScene;
 class GxScheduler;
 class GxTouchDispatcher;
 
-enum GxDirectorProjection {
+// A 32-bit kind: other values are stored as given.
+enum GxDirectorProjection : int32_t {
     kGxDirectorProjection2D = 0,
     kGxDirectorProjection3D = 1,
     kGxDirectorProjectionCustom = 2,
