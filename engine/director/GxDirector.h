@@ -150,8 +150,10 @@ public:
     bool isDisplayStats() const { return m_bDisplayStats; }
     void setDisplayStats(bool displayStats) { m_bDisplayStats = displayStats; }
 
+    // Process-wide, kept across directors; null restores GxTime::getTimeOfDay.
     static void setClock(GxDirectorClock clock);
     static GxDirectorClock getClock();
+    // Process-wide; a maker with no create function makes no labels.
     static void setStatsLabelMaker(const GxStatsLabelMaker& maker);
 
     float getContentScaleFactor() const { return m_fContentScaleFactor; }
@@ -183,7 +185,8 @@ public:
     void setGLDefaultValues();
     void setAlphaBlending(bool on);
     void setDepthTest(bool on);
-    // (Re)makes the statistics labels for the window size.
+    // (Re)makes the statistics labels for the window size: font size from the shorter side, a
+    // column at the bottom left of the visible part.
     void createStatsLabel();
 
     // The view adapter's visible part of the design space; zero without a GL view.
