@@ -312,7 +312,8 @@ void GxDirector::createStatsLabel() {
         if (!row.label) continue;
         row.label->retain();
         const GxSize size = row.label->getContentSize();
-        row.label->setPosition(GxPoint(size.width / 2 + origin.x, size.height * row.halfHeights / 2 + origin.y));
+        row.label->setPosition(
+            GxPoint(size.width / 2 + origin.x, size.height * row.halfHeights / 2 + origin.y));
     }
 }
 

@@ -37,7 +37,8 @@ struct FakeClock {
     // Whole microseconds, so that deltas such as 0.125 s are exact.
     static void advance(double seconds)
     {
-        int64_t us = now.tv_sec * 1000000 + now.tv_usec + static_cast<int64_t>(seconds * 1e6 + (seconds < 0 ? -0.5 : 0.5));
+        const int64_t step = static_cast<int64_t>(seconds * 1e6 + (seconds < 0 ? -0.5 : 0.5));
+        const int64_t us = now.tv_sec * 1000000 + now.tv_usec + step;
         now.tv_sec = us / 1000000;
         now.tv_usec = us % 1000000;
     }
