@@ -20,10 +20,12 @@ class GxEGLViewProtocol;
 class GxKeyboardDispatcher;
 class GxKeypadDispatcher;
 class GxNode;
+class GxScene;
 class GxScheduler;
 class GxTouchDispatcher;
 
-enum GxDirectorProjection {
+// A 32-bit kind: other values are stored as given.
+enum GxDirectorProjection : int32_t {
     kGxDirectorProjection2D = 0,
     kGxDirectorProjection3D = 1,
     kGxDirectorProjectionCustom = 2,
@@ -36,8 +38,48 @@ public:
     virtual void applyProjection() = 0;
 };
 
+// The wall clock the director measures frames with: GxTime::getTimeOfDay unless a test or the
+// front-end test harness installs its own, to drive frames with chosen deltas.
+typedef int (*GxDirectorClock)(GxTimeValue* tp, void* tzp);
+
+// Makes and updates the statistics labels (text labels in the font named, at the size given).
+// The engine's text label is reached through this maker; until one is installed no statistics
+// labels exist and the statistics are skipped.
+struct GxStatsLabelMaker {
+    GxNode* (*create)(const char* text, const char* fontName, float fontSize);  // autoreleased or null
+    void (*setString)(GxNode* label, const char* text);
+};
+
+// One step of the purge of the engine's shared state (see purgeDirector).
+struct GxPurgeStep {
+    const char* name;
+    void (*purge)();  // null: nothing to purge
+};
+
+// The purge steps, in the order they run; the GL state cache comes last. The rendering caches the
+// engine has not got yet (bitmap-font configurations, animations, sprite frames) fill their step
+// when they arrive.
+enum GxPurgeStepIndex {
+    kGxPurgeLabelBMFont = 0,
+    kGxPurgeDrawPrimitives,
+    kGxPurgeAnimationCache,
+    kGxPurgeSpriteFrameCache,
+    kGxPurgeTextureCache,
+    kGxPurgeShaderCache,
+    kGxPurgeFileUtils,
+    kGxPurgeConfiguration,
+    kGxPurgeUserDefault,
+    kGxPurgeNotificationCenter,
+    kGxPurgeGLState,
+    kGxPurgeStepCount,
+};
+extern GxPurgeStep g_directorPurgeSteps[kGxPurgeStepCount];
+
 class GxDirector : public GxObject, public TypeInfo {
 public:
+    // The statistics text buffer, terminator included.
+    static const int kStatsTextSize = 10;
+
     // Creates the director (a GxDisplayLinkDirector) on first use; never null.
     static GxDirector* sharedDirector();
 
@@ -72,6 +114,48 @@ public:
     virtual void setAccelerometer(GxAccelerometer* accelerometer);
     virtual float getDeltaTime() { return m_fDeltaTime; }
 
+    // Sets purge requested: the next main loop tears the engine down instead of drawing.
+    void end();
+    // Called by the main loop only: exits the running scene, empties the stack, purges the shared
+    // engine state, ends the view adapter and releases the director, which destroys it.
+    void purgeDirector();
+    // Low memory: bitmap-font configurations, unused textures (with a view), file path cache.
+    void purgeCachedData();
+
+    // One frame: delta time, scheduler update unless paused, clear, the pending scene switch,
+    // visit, statistics, present.
+    void drawScene();
+    // Frames go on at 0.25 s without scheduler updates; resume restores the interval saved here.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_bPaused; }
+
+    // Scene switches take effect at the next drawn frame (before the visit when asked during the
+    // scheduler update).
+    void runWithScene(GxScene* scene);
+    void pushScene(GxScene* scene);
+    // On an empty stack the scene is pushed, as runWithScene does.
+    void replaceScene(GxScene* scene);
+    // Popping the last scene ends the director.
+    void popScene();
+    void popToRootScene();
+
+    // Owns the view adapter: a different one deletes the previous. Takes the window size from its
+    // design resolution and makes the touch dispatcher its touch delegate.
+    void setOpenGLView(GxEGLView* view);
+    // View point (y down, design points) to GL point and back, through the current matrices.
+    GxPoint convertToGL(const GxPoint& uiPoint);
+    GxPoint convertToUI(const GxPoint& glPoint);
+
+    bool isDisplayStats() const { return m_bDisplayStats; }
+    void setDisplayStats(bool displayStats) { m_bDisplayStats = displayStats; }
+
+    // Process-wide, kept across directors; null restores GxTime::getTimeOfDay.
+    static void setClock(GxDirectorClock clock);
+    static GxDirectorClock getClock();
+    // Process-wide; a maker with no create function makes no labels.
+    static void setStatsLabelMaker(const GxStatsLabelMaker& maker);
+
     float getContentScaleFactor() const { return m_fContentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
 
@@ -83,7 +167,7 @@ public:
     double getAnimationInterval() const { return m_dAnimationInterval; }
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { m_bNextDeltaTimeZero = nextDeltaTimeZero; }
     bool isSendCleanupToScene() const { return m_bSendCleanupToScene; }
-    GxNode* getRunningScene() const { return m_pRunningScene; }
+    GxScene* getRunningScene() const { return m_pRunningScene; }
     GxEGLView* getOpenGLView() const { return m_pobOpenGLView; }
 
     GxNode* getNotificationNode() const { return m_pNotificationNode; }
@@ -101,7 +185,8 @@ public:
     void setGLDefaultValues();
     void setAlphaBlending(bool on);
     void setDepthTest(bool on);
-    // (Re)makes the statistics labels for the window size.
+    // (Re)makes the statistics labels for the window size: font size from the shorter side, a
+    // column at the bottom left of the visible part.
     void createStatsLabel();
 
     // The view adapter's visible part of the design space; zero without a GL view.
@@ -109,6 +194,14 @@ public:
     GxPoint getVisibleOrigin() const;
 
 protected:
+    void calculateDeltaTime();
+    void setNextScene();
+    void showStats();
+    void calculateSecondsPerFrame();
+    // now - last update in float seconds.
+    float secondsSinceLastUpdate(const GxTimeValue& now) const;
+    static void readClock(GxTimeValue* now);
+
     GxScheduler* m_pScheduler;
     GxActionManager* m_pActionManager;
     GxTouchDispatcher* m_pTouchDispatcher;
@@ -130,8 +223,8 @@ protected:
     uint32_t m_uTotalFrames;
     uint32_t m_uFrames;
     float m_fSecondsPerFrame;
-    GxNode* m_pRunningScene;
-    GxNode* m_pNextScene;  // held by the scene stack
+    GxScene* m_pRunningScene;
+    GxScene* m_pNextScene;  // held by the scene stack
     bool m_bSendCleanupToScene;
     GxArray* m_pobScenesStack;
     GxTimeValue* m_pLastUpdate;
@@ -139,7 +232,7 @@ protected:
     GxDirectorProjection m_eProjection;
     GxSize m_obWinSizeInPoints;
     float m_fContentScaleFactor;
-    char* m_pszFPS;
+    char* m_pszFPS;  // kStatsTextSize characters
     GxNode* m_pNotificationNode;
     GxProjectionDelegate* m_pProjectionDelegate;
 

@@ -9,6 +9,7 @@
 #include "engine/base/GxSet.h"
 #include "engine/director/GxDirector.h"
 #include "engine/input/EGLTouchDelegate.h"
+#include "engine/input/GxTouch.h"
 #include "engine/renderer/GxGL.h"
 
 namespace g2d {
@@ -20,7 +21,12 @@ namespace {
 const int kMaxTouches = 5;
 GxObject* s_pTouches[kMaxTouches] = {};
 uint32_t s_indexBitsUsed = 0;
-GxEGLTouchMaker s_touchMaker = {nullptr, nullptr};
+GxObject* createTouch() { return new GxTouch(); }
+
+void setTouchInfo(GxObject* touch, int id, float x, float y) { static_cast<GxTouch*>(touch)->setTouchInfo(id, x, y); }
+
+// The engine's touch unless a test installs its own.
+GxEGLTouchMaker s_touchMaker = {&createTouch, &setTouchInfo};
 
 // Platform touch id -> GxInteger holding the slot index.
 GxDictionary& touchIdMap() {

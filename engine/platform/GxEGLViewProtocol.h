@@ -21,8 +21,8 @@ enum ResolutionPolicy {
     kResolutionUnset = 5,              // before the first design resolution
 };
 
-// Makes and updates the touch objects of new contacts (the input layer's touch class). Until one
-// is installed a begin has no touch to make and reports nothing.
+// Makes and updates the touch objects of new contacts: the input layer's GxTouch unless another
+// maker is installed. A maker with no create function makes no touches, so a begin reports nothing.
 struct GxEGLTouchMaker {
     GxObject* (*create)();  // a new touch holding one reference
     void (*setTouchInfo)(GxObject* touch, int id, float x, float y);

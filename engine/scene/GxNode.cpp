@@ -728,6 +728,11 @@ GxPoint GxNode::convertToWorldSpaceAR(const GxPoint& nodePoint)
         GxPoint(nodePoint.x + m_obAnchorPointInPoints.x, nodePoint.y + m_obAnchorPointInPoints.y));
 }
 
+GxPoint GxNode::convertToWindowSpace(const GxPoint& nodePoint)
+{
+    return GxDirector::sharedDirector()->convertToUI(convertToWorldSpace(nodePoint));
+}
+
 GxPoint GxNode::convertTouchToNodeSpace(GxTouch* touch)
 {
     return convertToNodeSpace(touch->getLocation());

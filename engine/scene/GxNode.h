@@ -209,6 +209,8 @@ public:
     // Relative to the anchor point instead of the bottom-left corner.
     GxPoint convertToNodeSpaceAR(const GxPoint& worldPoint);
     GxPoint convertToWorldSpaceAR(const GxPoint& nodePoint);
+    // A node point in window coordinates (y down), through the director's current projection.
+    GxPoint convertToWindowSpace(const GxPoint& nodePoint);
     // The touch's location in GL coordinates, into node space.
     GxPoint convertTouchToNodeSpace(GxTouch* touch);
     GxPoint convertTouchToNodeSpaceAR(GxTouch* touch);
