@@ -27,6 +27,8 @@
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
 #include "engine/scene/GxTransitionScene.h"
+#include "engine/sprite_nodes/GxAnimationCache.h"
+#include "engine/sprite_nodes/GxSpriteFrameCache.h"
 
 namespace g2d {
 
@@ -35,8 +37,8 @@ uint32_t g_drawCallCount = 0;
 GxPurgeStep g_directorPurgeSteps[kGxPurgeStepCount] = {
     {"GxLabelBMFont::purgeCachedData", nullptr},
     {"drawPrimitivesFree", &drawPrimitivesFree},
-    {"GxAnimationCache::purgeSharedAnimationCache", nullptr},
-    {"GxSpriteFrameCache::purgeSharedSpriteFrameCache", nullptr},
+    {"GxAnimationCache::purgeSharedAnimationCache", &GxAnimationCache::purgeSharedAnimationCache},
+    {"GxSpriteFrameCache::purgeSharedSpriteFrameCache", &GxSpriteFrameCache::purgeSharedSpriteFrameCache},
     {"GxTextureCache::purgeSharedTextureCache", &GxTextureCache::purgeSharedTextureCache},
     {"GxShaderCache::purgeSharedShaderCache", &GxShaderCache::purgeSharedShaderCache},
     {"GxFileUtils::purgeFileUtils", &GxFileUtils::purgeFileUtils},
