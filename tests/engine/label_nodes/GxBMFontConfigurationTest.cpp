@@ -212,7 +212,7 @@ TEST_F(BMFontConfigurationTest, TruncatedAndRandomDescriptionsNeverFault)
             else
                 text += pieces[rng() % (sizeof(pieces) / sizeof(pieces[0]))];
             if (rng() % 3 == 0)
-                text += std::to_string(static_cast<int>(rng()) - static_cast<int>(rng()));
+                text += std::to_string(static_cast<long long>(rng()) - static_cast<long long>(rng()));
         }
         GxBMFontConfiguration* c = parse(text);
         ASSERT_NE(c, nullptr);
