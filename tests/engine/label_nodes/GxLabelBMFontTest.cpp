@@ -120,6 +120,8 @@ TEST_F(LabelBMFontTest, WidthWrapsWholeWordsAndAlignmentShiftsLines)
         {"XX YY", -1, 0, {{0, 5, 10}, {1, 15, 10}, {2, 20, 20}, {3, 30, 10}, {4, 40, 10}}},
         // The second word passes 25 points: it moves whole; the space is dropped.
         {"XX YY", 25, 0, {{0, 5, 30}, {1, 15, 30}, {3, 5, 10}, {4, 15, 10}}},
+        // A line feed ends the line it is in; the next line starts with Z.
+        {"XY\nZ", 100, 0, {{0, 5, 30}, {1, 15, 30}, {3, 3, 10}}},
         // A word longer than the width stays on its first line.
         {"XXXXX", 25, 0, {{0, 5, 10}, {1, 15, 10}, {2, 25, 10}, {3, 35, 10}, {4, 45, 10}}},
         // Right and centre: the short second line moves by 10 and 5.
