@@ -1,4 +1,5 @@
-// Text drawn into bitmaps on Linux: fontconfig finds the family, FreeType measures and rasterises.
+// Text drawn into bitmaps on Linux: fontconfig finds the family (or the search paths a ".ttf"
+// font file), FreeType measures and rasterises.
 // A line is as high as the font's line spacing; text is laid out in lines broken at "\n", "\r"
 // and "\r\n", each line aligned inside the width of the widest one. Main thread only (the font
 // cache is not locked); no GL context is needed.
@@ -10,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/base/GxFileUtils.h"
 #include "engine/renderer/GxImage.h"
 
 namespace g2d {
@@ -105,10 +109,31 @@ FT_Face matchFace(const char* family) {
     return face;
 }
 
-// The family by name; a family that does not exist falls back to "Arial" (fontconfig's match).
+// A font file named by the text (".ttf"), found through the file search paths, loaded once.
+FT_Face fileFace(const char* name) {
+    FontCache& cache = fontCache();
+    const std::string path = GxFileUtils::sharedFileUtils()->fullPathForFilename(name);
+    const std::string key = path + "#0";
+    auto it = cache.faces.find(key);
+    if (it != cache.faces.end()) return it->second;
+    FT_Face face = nullptr;
+    if (FT_New_Face(cache.library, path.c_str(), 0, &face) != 0) return nullptr;
+    cache.faces[key] = face;
+    return face;
+}
+
+bool isFontFileName(const char* name) {
+    const size_t n = name ? std::strlen(name) : 0;
+    return n > 4 && strcasecmp(name + n - 4, ".ttf") == 0;
+}
+
+// The family by name, or the font file a name ending in ".ttf" names; a family that does not
+// exist, or a file that cannot be loaded, falls back to "Arial" (fontconfig's match).
 FT_Face findFont(const char* family) {
     if (!fontCache().library || !FcInit()) return nullptr;
-    if (familyExists(family)) {
+    if (isFontFileName(family)) {
+        if (FT_Face face = fileFace(family)) return face;
+    } else if (familyExists(family)) {
         if (FT_Face face = matchFace(family)) return face;
     }
     return matchFace("Arial");
