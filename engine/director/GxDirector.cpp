@@ -26,6 +26,8 @@
 #include "engine/scene/GxNode.h"
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
+#include "engine/label_nodes/GxLabelBMFont.h"
+#include "engine/label_nodes/GxLabelTTF.h"
 #include "engine/scene/GxTransitionScene.h"
 #include "engine/sprite_nodes/GxAnimationCache.h"
 #include "engine/sprite_nodes/GxSpriteFrameCache.h"
@@ -35,7 +37,7 @@ namespace g2d {
 uint32_t g_drawCallCount = 0;
 
 GxPurgeStep g_directorPurgeSteps[kGxPurgeStepCount] = {
-    {"GxLabelBMFont::purgeCachedData", nullptr},
+    {"GxLabelBMFont::purgeCachedData", &GxLabelBMFont::purgeCachedData},
     {"drawPrimitivesFree", &drawPrimitivesFree},
     {"GxAnimationCache::purgeSharedAnimationCache", &GxAnimationCache::purgeSharedAnimationCache},
     {"GxSpriteFrameCache::purgeSharedSpriteFrameCache", &GxSpriteFrameCache::purgeSharedSpriteFrameCache},
@@ -51,7 +53,11 @@ GxPurgeStep g_directorPurgeSteps[kGxPurgeStepCount] = {
 namespace {
 GxDirector* s_sharedDirector = nullptr;
 GxDirectorClock s_clock = &GxTime::getTimeOfDay;
-GxStatsLabelMaker s_statsLabelMaker = {nullptr, nullptr};
+GxNode* createTextLabel(const char* text, const char* fontName, float fontSize) {
+    return GxLabelTTF::create(text, fontName, fontSize);
+}
+void setTextLabelString(GxNode* label, const char* text) { static_cast<GxLabelTTF*>(label)->setString(text); }
+GxStatsLabelMaker s_statsLabelMaker = {&createTextLabel, &setTextLabelString};
 
 // Touches ask for their GL location through the director's current matrices.
 GxPoint touchLocationToGL(const GxPoint& viewPoint) {

@@ -42,8 +42,8 @@ public:
 // front-end test harness installs its own, to drive frames with chosen deltas.
 typedef int (*GxDirectorClock)(GxTimeValue* tp, void* tzp);
 
-// Makes and updates the statistics labels (text labels in the font named, at the size given).
-// The engine's text label is reached through this maker; until one is installed no statistics
+// Makes and updates the statistics labels (text labels in the font named, at the size given):
+// the engine's text label unless a test installs its own maker; with a null maker no statistics
 // labels exist and the statistics are skipped.
 struct GxStatsLabelMaker {
     GxNode* (*create)(const char* text, const char* fontName, float fontSize);  // autoreleased or null
@@ -56,9 +56,8 @@ struct GxPurgeStep {
     void (*purge)();  // null: nothing to purge
 };
 
-// The purge steps, in the order they run; the GL state cache comes last. The rendering caches the
-// engine has not got yet (bitmap-font configurations, animations, sprite frames) fill their step
-// when they arrive.
+// The purge steps, in the order they run; the GL state cache comes last. A table rather than calls
+// so that a test can record the order.
 enum GxPurgeStepIndex {
     kGxPurgeLabelBMFont = 0,
     kGxPurgeDrawPrimitives,
