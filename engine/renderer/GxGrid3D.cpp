@@ -94,7 +94,8 @@ void GxGrid3D::calculateVertexPoints()
             const size_t d = size_t(x) * (H + 1) + (y + 1);
 
             // 16-bit indices, as GL reads them.
-            const uint16_t tri[6] = {uint16_t(a), uint16_t(b), uint16_t(d), uint16_t(b), uint16_t(c), uint16_t(d)};
+            const uint16_t tri[6] = {uint16_t(a), uint16_t(b), uint16_t(d),
+                                     uint16_t(b), uint16_t(c), uint16_t(d)};
             for (int i = 0; i < 6; ++i)
                 m_indices[cell * 6 + i] = tri[i];
 

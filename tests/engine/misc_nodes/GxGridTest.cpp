@@ -35,7 +35,8 @@ TEST_F(GridTest, VertexGridLatticeAndIndices)
     const std::vector<uint16_t> cell0(grid->getIndices().begin(), grid->getIndices().begin() + 6);
     EXPECT_EQ(cell0, (std::vector<uint16_t>{0, 9, 1, 9, 10, 1}));
     // Cell (3, 2) is stored at 2 * 10 + 3, its lattice points numbered down the columns.
-    const std::vector<uint16_t> cell23(grid->getIndices().begin() + 23 * 6, grid->getIndices().begin() + 24 * 6);
+    const std::vector<uint16_t> cell23(grid->getIndices().begin() + 23 * 6,
+                                       grid->getIndices().begin() + 24 * 6);
     EXPECT_EQ(cell23, (std::vector<uint16_t>{29, 38, 30, 38, 39, 30}));
     // Point (3, 2) at (3 step x, 2 step y).
     const GxPoint step = grid->getStep();
@@ -230,7 +231,8 @@ protected:
     }
     // Every pixel of got equals want's pixel dx to the left and dy below, where it exists; in the
     // uncovered strip got holds nothing.
-    static void expectShifted(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int dx, int dy)
+    static void expectShifted(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int dx,
+                              int dy)
     {
         int bad = 0;
         for (int y = 0; y < kWindow; ++y)
@@ -239,7 +241,8 @@ protected:
                 const Rgba expected =
                     sx >= 0 && sy >= 0 && sx < kWindow && sy < kWindow ? at(want, sx, sy) : Rgba{0, 0, 0, 0};
                 if (!near(at(got, x, y), expected) && bad++ < 5)
-                    ADD_FAILURE() << "at (" << x << ", " << y << "): " << str(at(got, x, y)) << " instead of " << str(expected);
+                    ADD_FAILURE() << "at (" << x << ", " << y << "): " << str(at(got, x, y)) << " instead of "
+                                  << str(expected);
             }
         EXPECT_EQ(bad, 0);
     }

@@ -134,7 +134,8 @@ TEST_F(ProgressTimerTest, TurnedSpriteRectangleSwapsTextureCoordinates)
         EXPECT_NEAR(v[i].texCoords.u, q.bl.texCoords.u * (1 - a) + q.tr.texCoords.u * a, 1e-6f) << i;
         EXPECT_NEAR(v[i].texCoords.v, q.bl.texCoords.v * (1 - b) + q.tr.texCoords.v * b, 1e-6f) << i;
         // Positions are not swapped.
-        EXPECT_NEAR(v[i].vertices.x, q.bl.vertices.x * (1 - unit[i].x) + q.tr.vertices.x * unit[i].x, 1e-5f) << i;
+        EXPECT_NEAR(v[i].vertices.x, q.bl.vertices.x * (1 - unit[i].x) + q.tr.vertices.x * unit[i].x, 1e-5f)
+            << i;
     }
     // (1, 0) and (0, 1) differ, so a missing swap shows.
     EXPECT_NE(v[3].texCoords.u, q.bl.texCoords.u * 0 + q.tr.texCoords.u * 1);

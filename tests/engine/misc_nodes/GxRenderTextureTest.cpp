@@ -108,7 +108,9 @@ TEST_F(RenderTextureTest, PassesAccumulateAndTheSpriteShowsThePictureUpright)
 
     // A red top half over a blue bottom half on the left, then a green square on the right in a
     // second pass; points map onto the texture's pixels one to one.
-    GxSprite* left = sprite(texture(16, 32, [](int, int y) { return y < 16 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; }), 8, 16);
+    g2d::GxTexture2D* redOverBlue =
+        texture(16, 32, [](int, int y) { return y < 16 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+    GxSprite* left = sprite(redOverBlue, 8, 16);
     rt->begin();
     left->visit();
     rt->end();
@@ -156,7 +158,8 @@ TEST_F(RenderTextureTest, VisitDrawsOnlyTheSprite)
 
 TEST_F(RenderTextureTest, ClearOnlyReachesTheCopyWithTheQcomExtension)
 {
-    g2d::GxConfigurationTestAccess::setExtensions(g2d::GxConfiguration::sharedConfiguration(), "GL_QCOM_tiled_rendering");
+    g2d::GxConfigurationTestAccess::setExtensions(g2d::GxConfiguration::sharedConfiguration(),
+                                                  "GL_QCOM_tiled_rendering");
     GxRenderTexture* rt = GxRenderTexture::create(16, 16);
     ASSERT_NE(rt, nullptr);
     glClearColor(1, 1, 1, 1);
