@@ -1,0 +1,47 @@
+// The vertex grid: a lattice of (W + 1) x (H + 1) points shared by neighbouring cells, so the
+// captured picture bends without tearing when the grid actions move points. Point (x, y) is
+// number x * (H + 1) + y; cell (x, y) is two triangles, stored at cell number y * W + x.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/renderer/GxGridBase.h"
+#include "engine/renderer/GxTypes.h"
+
+namespace g2d {
+
+class GxGrid3D : public GxGridBase {
+public:
+    GxGrid3D();
+    ~GxGrid3D() override;
+
+    // Null when the capture texture cannot be made or drawn into.
+    static GxGrid3D* create(const GxSize& gridSize);
+
+    // Positions are lattice points with whole-number coordinates.
+    _gxVertex3F vertex(const GxPoint& position);
+    _gxVertex3F originalVertex(const GxPoint& position);
+    void setVertex(const GxPoint& position, const _gxVertex3F& vertex);
+
+    void blit() override;
+    void reuse() override;
+    void calculateVertexPoints() override;
+
+    // The arrays as built: (u, v) and (x, y, z) per point, six indices per cell.
+    const std::vector<float>& getTexCoordinates() const { return m_texCoordinates; }
+    const std::vector<float>& getVertices() const { return m_vertices; }
+    const std::vector<float>& getOriginalVertices() const { return m_originalVertices; }
+    const std::vector<uint16_t>& getIndices() const { return m_indices; }
+
+protected:
+    // Index of the point's x in the vertex array.
+    size_t pointOffset(const GxPoint& position) const;
+
+    std::vector<float> m_texCoordinates;
+    std::vector<float> m_vertices;
+    std::vector<float> m_originalVertices;
+    std::vector<uint16_t> m_indices;
+};
+
+}  // namespace g2d
