@@ -20,11 +20,16 @@ namespace {
 int s_shown = 0;
 std::string s_lastMessage;
 size_t s_answersTaken = 0;
+std::string s_answerList;
 
-// The next scripted answer, or 0 when the list has none left.
+// The next scripted answer, or 0 when the list has none left. A new list starts from its first.
 int scriptedAnswer() {
     const char* list = std::getenv("VY_DIALOG_ANSWERS");
     if (!list) return 0;
+    if (s_answerList != list) {
+        s_answerList = list;
+        s_answersTaken = 0;
+    }
     size_t index = 0;
     for (const char* at = list; *at;) {
         const char* end = std::strchr(at, ',');
@@ -100,6 +105,10 @@ ModalDialog::ModalDialog(std::string message, std::string informative, std::vect
 }
 
 int ModalDialog::shownCount() { return s_shown; }
+void ModalDialog::restartScriptedAnswers() {
+    s_answerList.clear();
+    s_answersTaken = 0;
+}
 const std::string& ModalDialog::lastMessage() { return s_lastMessage; }
 
 void ModalDialog::layout(int width, int height) {

@@ -2,7 +2,8 @@
 // our own window, with a message and one to three buttons, run in its own loop during which no
 // frame of the director is drawn. The first button answers 1000, the next 1001 and 1002. A test
 // answers without a click through VY_DIALOG_ANSWERS, a comma-separated list of return codes taken
-// one per dialog. Main thread only.
+// one per dialog
+// (setting a new list starts again from its first). Main thread only.
 #pragma once
 
 #include <string>
@@ -21,6 +22,8 @@ public:
     // Dialogs shown so far in this process, and the message of the last one.
     static int shownCount();
     static const std::string& lastMessage();
+    // The next dialog takes the first entry of the list again.
+    static void restartScriptedAnswers();
 
 private:
     // One step of the modal loop; false once answered.
