@@ -17,6 +17,7 @@
 #include "app/ZelmekWindowController.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/platform/linux/GxApplication.h"
+#include "engine/platform/linux/GxDirectorCaller.h"
 #include "engine/platform/linux/GxWindow.h"
 
 const char* AppController::kLockFileName = "vyrdan-annals.lock";
@@ -90,6 +91,8 @@ void AppController::applicationDidFinishLaunching() {
     AppConfig::getInstance()->setLandscapeLayout(0);
     AppConfig::getInstance()->setLandscapeScreen(1);
 
+    // Without a display there is no window to open (the reason is printed).
+    if (!g2d::GxWindow::initVideo()) ZelmekApp::terminate(1);
     PlatformDisplayManager* display = PlatformDisplayManager::getInstance();
     const g2d::GxSize desktop = display->getDesktopSize();
     const int dw = int(desktop.width), dh = int(desktop.height);
@@ -120,6 +123,9 @@ void AppController::applicationDidFinishLaunching() {
     window_->makeKeyAndOrderFront();
     windowController_ = new ZelmekWindowController();
 
+    // The engine reaches the frame timer through its seam: the timer is there before the launch
+    // hook first sets the animation interval.
+    g2d::GxDirectorCaller::sharedDirectorCaller();
     if (g2d::GxApplication* app = g2d::GxApplication::sharedApplication()) app->run();
 }
 

@@ -29,6 +29,15 @@ bool GxWindow::initVideo() {
     s_videoStarted = true;
     // Read before a mode is set: afterwards SDL reports the window's size.
     if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) s_desktop = GxSize(float(info->current_w), float(info->current_h));
+    if (s_desktop.width <= 0 || s_desktop.height <= 0) {
+        // Some servers report no current mode: the largest full-screen mode, else a usual size.
+        SDL_Rect** modes = SDL_ListModes(nullptr, SDL_OPENGL | SDL_FULLSCREEN);
+        if (modes && modes != (SDL_Rect**)-1 && modes[0])
+            s_desktop = GxSize(float(modes[0]->w), float(modes[0]->h));
+        else
+            s_desktop = GxSize(1024, 768);
+        std::printf("The desktop size is unknown: taking %dx%d\n", int(s_desktop.width), int(s_desktop.height));
+    }
     SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     return true;
 }
