@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ModalDialog.h"
 #include "app/ZM_EAGLView.h"
 #include "app/ZelmekApp.h"
 #include "engine/base/GxObject.h"
@@ -266,6 +267,17 @@ TEST_F(ShellInputTest, FocusLostWhileHeldCancelsAndFreesTheSlot) {
     // The release after focus came back belongs to no touch.
     send(button(false, SDL_BUTTON_LEFT, 10, 10));
     EXPECT_EQ(touches.deliveries.size(), 14u);
+}
+
+TEST_F(ShellInputTest, AModalDialogCancelsAHeldPress) {
+    send(button(true, SDL_BUTTON_LEFT, 10, 10));
+    setenv("VY_DIALOG_ANSWERS", "1000", 1);
+    ModalDialog::restartScriptedAnswers();
+    EXPECT_EQ(ModalDialog("Question", "", {"OK"}).runModal(), 1000);
+    unsetenv("VY_DIALOG_ANSWERS");
+    // The release went to the dialog.
+    send(button(false, SDL_BUTTON_LEFT, 10, 10));
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"began", "cancelled"}));
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ void GxDirectorCaller::timerFired() {
     if (ended_) delete this;
 }
 
-void GxDirectorCaller::doCaller() { GxShellDirector::mainLoop(); }
+void GxDirectorCaller::doCaller() {
+    inTick_ = true;
+    GxShellDirector::mainLoop();
+    inTick_ = false;
+    if (ended_) delete this;  // the pass purged the director, which ended this caller
+}
 
 }  // namespace g2d
