@@ -16,11 +16,21 @@
 #include "app/ZelmekApp.h"
 #include "app/ZelmekWindowController.h"
 #include "engine/base/GxUserDefault.h"
+#include "engine/input/GxTouch.h"
+#include "engine/platform/GxEGLViewProtocol.h"
 #include "engine/platform/linux/GxApplication.h"
 #include "engine/platform/linux/GxDirectorCaller.h"
 #include "engine/platform/linux/GxWindow.h"
 
 const char* AppController::kLockFileName = "vyrdan-annals.lock";
+
+namespace {
+// The engine's touch objects, made by the view adapter for each new contact.
+g2d::GxObject* createTouch() { return new g2d::GxTouch(); }
+void setTouchInfo(g2d::GxObject* touch, int id, float x, float y) {
+    static_cast<g2d::GxTouch*>(touch)->setTouchInfo(id, x, y);
+}
+}  // namespace
 
 AppController* AppController::sharedController() {
     static AppController* controller = new AppController();
@@ -114,6 +124,7 @@ void AppController::applicationDidFinishLaunching() {
         std::printf("Cannot open the game window\n");
         ZelmekApp::terminate(1);
     }
+    g2d::GxEGLViewProtocol::setTouchMaker({&createTouch, &setTouchInfo});
     viewController_ = RootViewController::sharedInstance();
     window_->setTitle("Vyrdan Annals");
     // The views are built now, after the screen record is filled, with the window's size.

@@ -4,7 +4,8 @@
 //   VY_SHELL_EVENTS   comma-separated "<tick>:<what>[:<arg>]", pushed into the real SDL queue at
 //                     that tick: down:<SDL key>, up:<SDL key>, ctrl-down:<SDL key> (with KMOD_LCTRL),
 //                     shift-ctrl-down:<SDL key>, caps-ctrl-down:<SDL key>, super-down:<SDL key>
-//                     (Super pressed first), quit, click:<y>; and, done in the tick itself:
+//                     (Super pressed first), quit, click:<y> (left press at x 50, drag
+//                     and release 10 right and 5 down), right-click:<y> (and a wheel notch); and, done in the tick itself:
 //                     setting (writes "writtenBeforeQuit" = 42 without flushing), fullscreen:<0|1>,
 //                     resize:<width>, state, joystick, glcheck, pixel, rate;
 //   VY_SHELL_TICKS    ends the run with status 3 after that many ticks.
@@ -21,7 +22,10 @@
 #include "engine/base/GxObject.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
+#include "engine/base/GxSet.h"
+#include "engine/input/EGLTouchDelegate.h"
 #include "engine/input/GxKeyboardDelegate.h"
+#include "engine/input/GxTouch.h"
 #include "engine/input/GxKeyboardDispatcher.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxApplication.h"
@@ -48,6 +52,35 @@ public:
     void keyDown(int32_t code) override { std::printf("keyDown %d\n", code); }
     void keyUp(int32_t code) override { std::printf("keyUp %d\n", code); }
 };
+
+class PrintingTouches : public g2d::EGLTouchDelegate {
+public:
+    void touchesBegan(g2d::GxSet* t, g2d::GxEvent*) override { print("began", t); }
+    void touchesMoved(g2d::GxSet* t, g2d::GxEvent*) override { print("moved", t); }
+    void touchesEnded(g2d::GxSet* t, g2d::GxEvent*) override { print("ended", t); }
+    void touchesCancelled(g2d::GxSet* t, g2d::GxEvent*) override { print("cancelled", t); }
+
+private:
+    static void print(const char* what, g2d::GxSet* touches) {
+        for (g2d::GxObject* o : *touches) {
+            g2d::GxTouch* touch = static_cast<g2d::GxTouch*>(o);
+            std::printf("touch %s %d %g %g\n", what, touch->getID(), touch->getLocationInView().x,
+                        touch->getLocationInView().y);
+        }
+    }
+};
+PrintingTouches g_touches;
+
+void pushButton(bool down, int which, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.type = e.type;
+    e.button.button = Uint8(which);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = Uint16(x);
+    e.button.y = Uint16(y);
+    SDL_PushEvent(&e);
+}
 
 void pushKey(bool down, int sym, int mod) {
     SDL_Event e{};
@@ -88,14 +121,18 @@ void runStep(const Step& s) {
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
     } else if (s.what == "click") {
+        pushButton(true, SDL_BUTTON_LEFT, 50, s.arg);
         SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = 50;
-        e.button.y = Uint16(s.arg);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = 60;
+        e.motion.y = Uint16(s.arg + 5);
         SDL_PushEvent(&e);
-        e.type = SDL_MOUSEBUTTONUP;
-        SDL_PushEvent(&e);
+        pushButton(false, SDL_BUTTON_LEFT, 60, s.arg + 5);
+    } else if (s.what == "right-click") {
+        pushButton(true, SDL_BUTTON_RIGHT, 50, s.arg);
+        pushButton(false, SDL_BUTTON_RIGHT, 50, s.arg);
+        pushButton(true, SDL_BUTTON_WHEELDOWN, 50, s.arg);
     } else if (s.what == "setting") {
         g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("writtenBeforeQuit", 42);
     } else if (s.what == "fullscreen") {
@@ -147,6 +184,7 @@ public:
         calls.end = [] { std::printf("director end\n"); };
         calls.openGLView = []() -> g2d::GxEGLViewProtocol* { return g2d::GxEGLView::sharedOpenGLView(); };
         g2d::GxShellDirector::setCalls(calls);
+        g2d::GxEGLView::sharedOpenGLView()->setTouchDelegate(&g_touches);
         PrintingKeys* keys = new PrintingKeys();
         g2d::GxDirector::sharedDirector()->getKeyboardDispatcher()->addDelegate(keys);
         keys->release();

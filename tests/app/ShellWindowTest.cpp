@@ -37,7 +37,7 @@ int countOf(const std::string& text, const std::string& what) {
 // A display number of our own: parallel xvfb-run -a may pick the same one.
 int nextServer() {
     static int k = 0;
-    return 100 + int(getpid() % 5000) * 8 + (k++ % 8);
+    return 1000 + int(getpid() % 5000) * 8 + (k++ % 8);
 }
 
 bool displayFailed(const std::string& out) {
@@ -66,24 +66,30 @@ protected:
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // Starts the stand-in in its own process group.
-    pid_t start(const std::string& events, int ticks, const std::string& out, const std::string& env = "") {
-        const std::string cmd = command(events, ticks, env, out);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setpgid(0, 0);
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
-            _exit(127);
+    // Starts the stand-in in its own process group and waits until it runs; -1 when it never did.
+    pid_t startRunning(const std::string& events, int ticks, const std::string& out) {
+        for (int attempt = 0; attempt < 4; attempt++) {
+            std::remove(out.c_str());
+            const std::string cmd = command(events, ticks, "", out);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                setpgid(0, 0);
+                execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+                _exit(127);
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (readText(out).find("running") != std::string::npos) return pid;
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            // Another server had the display number: again with the next.
+            if (!displayFailed(readText(out))) break;
         }
-        return pid;
-    }
-    bool waitForText(const std::string& path, const std::string& what, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (readText(path).find(what) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return -1;
     }
     static int waitExit(pid_t pid) {
         int status = 0;
@@ -139,8 +145,8 @@ TEST_F(ShellWindowTest, CtrlFReachesTheDelegatesOnceDownOnceUp) {
 
 TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
     const std::string firstOut = dir.file("first.txt");
-    const pid_t first = start("", 300, firstOut);
-    ASSERT_TRUE(waitForText(firstOut, "running", 60)) << readText(firstOut);
+    const pid_t first = startRunning("", 300, firstOut);
+    ASSERT_GT(first, 0) << readText(firstOut);
     EXPECT_EQ(run("", 30, "VY_DIALOG_ANSWERS=1000"), 255) << output;
     EXPECT_NE(output.find("Error: You are not allowed to run multiple instances of this application."),
               std::string::npos)
@@ -153,8 +159,8 @@ TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
 
 TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
     const std::string firstOut = dir.file("first.txt");
-    const pid_t first = start("", 3000, firstOut);
-    ASSERT_TRUE(waitForText(firstOut, "running", 60)) << readText(firstOut);
+    const pid_t first = startRunning("", 3000, firstOut);
+    ASSERT_GT(first, 0) << readText(firstOut);
     kill(-first, SIGKILL);
     waitExit(first);
     EXPECT_EQ(run("", 20, "VY_DIALOG_ANSWERS=1000"), 3) << output;
@@ -181,6 +187,17 @@ TEST_F(ShellWindowTest, EscapeLeavesTheViewsFullScreenAndStillReachesTheGame) {
     EXPECT_NE(output.find("fullscreen 0\n"), std::string::npos) << output;
     EXPECT_EQ(countOf(output, "keyDown 53\n"), 1) << output;
     EXPECT_EQ(countOf(output, "keyUp 53\n"), 1) << output;
+}
+
+TEST_F(ShellWindowTest, TheLeftButtonMakesTouchesMeasuredFromTheTop) {
+    ASSERT_EQ(run("5:click:10,7:right-click:20,9:click:30", 12), 3) << output;
+    // One contact per press: began, moved and ended share its slot; other buttons make none.
+    const std::string want = "touch began 0 50 10\ntouch moved 0 60 15\ntouch ended 0 60 15\n"
+                             "touch began 0 50 30\ntouch moved 0 60 35\ntouch ended 0 60 35\n";
+    std::string touches;
+    for (size_t at = output.find("touch "); at != std::string::npos; at = output.find("touch ", at + 1))
+        touches += output.substr(at, output.find('\n', at) + 1 - at);
+    EXPECT_EQ(touches, want) << output;
 }
 
 TEST_F(ShellWindowTest, TheRatingPromptIsAnsweredInTheWindow) {
