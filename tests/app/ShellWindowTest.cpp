@@ -37,7 +37,7 @@ int countOf(const std::string& text, const std::string& what) {
 // A display number of our own: parallel xvfb-run -a may pick the same one.
 int nextServer() {
     static int k = 0;
-    return 1000 + int(getpid() % 5000) * 8 + (k++ % 8);
+    return 1000 + int(getpid() % 2000) * 20 + (k++ % 20);
 }
 
 bool displayFailed(const std::string& out) {
@@ -47,28 +47,41 @@ bool displayFailed(const std::string& out) {
 
 class ShellWindowTest : public ::testing::Test {
 protected:
+    // A busy machine sometimes refuses a new X server's first clients for a moment.
+    static const int kAttempts = 6;
+    static void backOff(int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(250 * attempt)); }
+
     void SetUp() override {
         if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     }
+    // The stand-in's own exit status goes to <out>.status: xvfb-run answers with its own code
+    // when it cannot clean up after itself. Each run has its own X authority file (by default
+    // parallel runs would share one in the working folder).
     std::string command(const std::string& events, int ticks, const std::string& env, const std::string& out) {
+        const std::string inner = "'" SHELL_STANDIN "' > '" + out + "' 2>&1; echo \\$? > '" + out + ".status'";
         return env + " VY_SHELL_TICKS=" + std::to_string(ticks) + " VY_SHELL_EVENTS='" + events +
-               "' SDL_AUDIODRIVER=dummy xvfb-run -n " + std::to_string(nextServer()) +
-               " -s '-screen 0 1440x900x24' '" SHELL_STANDIN "' > '" + out + "' 2>&1";
+               "' SDL_AUDIODRIVER=dummy xvfb-run -n " + std::to_string(nextServer()) + " -f '" + out +
+               ".auth' -e '" + out + ".server' -s '-screen 0 1440x900x24' sh -c \"" + inner + "\" > '" + out + ".xvfb' 2>&1";
     }
-    // Runs the stand-in to its end; its exit status.
+    // Runs the stand-in to its end; its exit status (-1 when it never ran).
     int run(const std::string& events, int ticks, const std::string& env = "") {
         const std::string out = dir.file("out.txt");
         int status = -1;
-        for (int attempt = 0; attempt < 4; attempt++) {
-            status = std::system(command(events, ticks, env, out).c_str());
+        for (int attempt = 0; attempt < kAttempts; attempt++) {
+            if (attempt) backOff(attempt);
+            std::remove((out + ".status").c_str());
+            std::system(command(events, ticks, env, out).c_str());
             output = readText(out);
-            if (!displayFailed(output)) break;
+            const std::string code = readText(out + ".status");
+            status = code.empty() ? -1 : std::atoi(code.c_str());
+            if (!code.empty() && !displayFailed(output)) break;
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     // Starts the stand-in in its own process group and waits until it runs; -1 when it never did.
     pid_t startRunning(const std::string& events, int ticks, const std::string& out) {
-        for (int attempt = 0; attempt < 4; attempt++) {
+        for (int attempt = 0; attempt < kAttempts; attempt++) {
+            if (attempt) backOff(attempt);
             std::remove(out.c_str());
             const std::string cmd = command(events, ticks, "", out);
             const pid_t pid = fork();
@@ -91,10 +104,11 @@ protected:
         }
         return -1;
     }
-    static int waitExit(pid_t pid) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Waits for a copy started by startRunning; its own exit status.
+    static int waitExit(pid_t pid, const std::string& out) {
+        waitpid(pid, nullptr, 0);
+        const std::string code = readText(out + ".status");
+        return code.empty() ? -1 : std::atoi(code.c_str());
     }
     static std::string settingsPath() { return vy::joinPath(vy::configFolder(), "settings.xml"); }
 
@@ -154,7 +168,7 @@ TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
     EXPECT_EQ(output.find("running"), std::string::npos) << output;
     int status = 0;
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy ended";
-    EXPECT_EQ(waitExit(first), 3) << readText(firstOut);
+    EXPECT_EQ(waitExit(first, firstOut), 3) << readText(firstOut);
 }
 
 TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
@@ -162,7 +176,7 @@ TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
     const pid_t first = startRunning("", 3000, firstOut);
     ASSERT_GT(first, 0) << readText(firstOut);
     kill(-first, SIGKILL);
-    waitExit(first);
+    waitpid(first, nullptr, 0);
     EXPECT_EQ(run("", 20, "VY_DIALOG_ANSWERS=1000"), 3) << output;
 }
 
