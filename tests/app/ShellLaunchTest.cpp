@@ -76,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(RatingPromptTest, EachAnswerAsSpecified) {
+TEST_F(RatingPromptTest, EachAnswerAndWhatItStores) {
     const struct {
         const char* name;
         int edition;
