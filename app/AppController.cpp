@@ -1,0 +1,149 @@
+#include "app/AppController.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Emulator/config/AppConfig.h"
+#include "Emulator/config/ScreenInfo.h"
+#include "app/ModalDialog.h"
+#include "app/PlatformServices.h"
+#include "app/RootViewController.h"
+#include "app/ZM_EAGLView.h"
+#include "app/ZelmekApp.h"
+#include "app/ZelmekWindowController.h"
+#include "engine/base/GxUserDefault.h"
+#include "engine/input/GxTouch.h"
+#include "engine/platform/GxEGLViewProtocol.h"
+#include "engine/platform/linux/GxApplication.h"
+#include "engine/platform/linux/GxDirectorCaller.h"
+#include "engine/platform/linux/GxWindow.h"
+
+const char* AppController::kLockFileName = "vyrdan-annals.lock";
+
+namespace {
+// The engine's touch objects, made by the view adapter for each new contact.
+g2d::GxObject* createTouch() { return new g2d::GxTouch(); }
+void setTouchInfo(g2d::GxObject* touch, int id, float x, float y) {
+    static_cast<g2d::GxTouch*>(touch)->setTouchInfo(id, x, y);
+}
+}  // namespace
+
+AppController* AppController::sharedController() {
+    static AppController* controller = new AppController();
+    return controller;
+}
+
+AppController::LaunchLayout AppController::launchLayout(int dw, int dh, int storedW, int storedH) {
+    LaunchLayout l{};
+    l.storeDesktopSize = storedW == -1 || storedH == -1;
+    l.width = l.storeDesktopSize ? dw : storedW;
+    l.height = l.storeDesktopSize ? dh : storedH;
+    l.landscapeScreen = !(l.height > l.width);
+    const int longSide = l.landscapeScreen ? l.width : l.height;
+    const int shortSide = l.landscapeScreen ? l.height : l.width;
+    l.landscapeWidth = longSide;
+    l.landscapeHeight = shortSide;
+    l.portraitWidth = shortSide;
+    l.portraitHeight = longSide;
+    // Integer halves, truncated toward zero.
+    l.originX = (dw - l.width) / 2;
+    l.originY = (dh - l.height) / 2;
+    return l;
+}
+
+bool AppController::lockPath(char* out, unsigned size) {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || !dir[0]) return false;
+    return std::snprintf(out, size, "%s/%s", dir, kLockFileName) < int(size);
+}
+
+void AppController::SingleInstanceLimit() {
+    char path[4096];
+    // Without a runtime folder there is nothing to share a lock in: the rule does not apply.
+    if (!lockPath(path, sizeof path)) return;
+    // A lock, not a count of running copies: the kernel lets go of it when its holder dies, and
+    // of two copies started together exactly one gets it.
+    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::printf("Cannot open the instance lock %s; running anyway\n", path);
+        return;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lockFd_ = fd;  // held for the life of the process
+        return;
+    }
+    close(fd);
+    // The game window does not exist yet: the alert gets a small window of its own.
+    const g2d::GxSize desktop = g2d::GxWindow::desktopSize();
+    const int w = 480, h = 200;
+    window_ = g2d::GxWindow::initWithFrame(
+        g2d::GxRect(float((int(desktop.width) - w) / 2), float((int(desktop.height) - h) / 2), float(w), float(h)), false);
+    if (window_) window_->setTitle("Vyrdan Annals");
+    ModalDialog alert("Single instance only", "You are not allowed to run multiple instances of this application.",
+                      {"OK"});
+    SingleInstanceLimitEnd(alert.runModal());
+}
+
+void AppController::SingleInstanceLimitEnd(int returnCode) {
+    if (returnCode != ModalDialog::kFirstButton) return;
+    std::printf("Error: You are not allowed to run multiple instances of this application.\n");
+    ZelmekApp::terminate(255);
+}
+
+void AppController::applicationDidFinishLaunching() {
+    AppConfig::getInstance();
+    SingleInstanceLimit();
+    AppConfig::getInstance()->setEdition(7);
+    AppConfig::getInstance()->setLandscapeLayout(0);
+    AppConfig::getInstance()->setLandscapeScreen(1);
+
+    // Without a display there is no window to open (the reason is printed).
+    if (!g2d::GxWindow::initVideo()) ZelmekApp::terminate(1);
+    PlatformDisplayManager* display = PlatformDisplayManager::getInstance();
+    const g2d::GxSize desktop = display->getDesktopSize();
+    const int dw = int(desktop.width), dh = int(desktop.height);
+    g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
+    const LaunchLayout layout = launchLayout(dw, dh, settings->getIntegerForKey("resolutionWidth", -1),
+                                             settings->getIntegerForKey("resolutionHeight", -1));
+    if (layout.storeDesktopSize) {
+        settings->setIntegerForKey("resolutionWidth", dw);
+        settings->setIntegerForKey("resolutionHeight", dh);
+    }
+    if (!layout.landscapeScreen) AppConfig::getInstance()->setLandscapeScreen(0);
+    ScreenInfo::getInstance()->init(layout.landscapeWidth, layout.landscapeHeight, layout.portraitWidth,
+                                    layout.portraitHeight);
+
+    window_ = g2d::GxWindow::initWithFrame(g2d::GxRect(float(layout.originX), float(topOfWindow(layout, dh)),
+                                                       float(layout.width), float(layout.height)),
+                                           false);
+    if (!window_) {
+        std::printf("Cannot open the game window\n");
+        ZelmekApp::terminate(1);
+    }
+    g2d::GxEGLViewProtocol::setTouchMaker({&createTouch, &setTouchInfo});
+    viewController_ = RootViewController::sharedInstance();
+    window_->setTitle("Vyrdan Annals");
+    // The views are built now, after the screen record is filled, with the window's size.
+    viewController_->awakeFromNib();
+    glView_ = viewController_->glView();
+    window_->setContentView(glView_);
+    window_->makeKeyAndOrderFront();
+    windowController_ = new ZelmekWindowController();
+
+    // The engine reaches the frame timer through its seam: the timer is there before the launch
+    // hook first sets the animation interval.
+    g2d::GxDirectorCaller::sharedDirectorCaller();
+    if (g2d::GxApplication* app = g2d::GxApplication::sharedApplication()) app->run();
+}
+
+void AppController::toggleFullScreen() {
+    if (glView_) glView_->setFullScreen(!glView_->isFullScreen());
+}
+
+void AppController::exitFullScreen() {
+    if (glView_) glView_->setFullScreen(false);
+}

@@ -1,0 +1,57 @@
+// The application delegate: refuses to run beside a second copy, configures the application,
+// opens the game window at the stored resolution, installs the root view controller's GL view and
+// runs the engine application. Main thread only.
+#pragma once
+
+class RootViewController;
+class ZelmekWindowController;
+namespace g2d {
+class EAGLView;
+class GxWindow;
+}  // namespace g2d
+
+class AppController {
+public:
+    // The window and screen record a launch computes from the desktop and the stored resolution
+    // (-1 = unset). Origin in the original platform's screen coordinates (bottom-left).
+    struct LaunchLayout {
+        bool storeDesktopSize;  // "resolutionWidth" and "resolutionHeight" take the desktop size
+        int width, height;
+        int originX, originY;
+        bool landscapeScreen;
+        int landscapeWidth, landscapeHeight, portraitWidth, portraitHeight;
+    };
+    static LaunchLayout launchLayout(int desktopWidth, int desktopHeight, int storedWidth, int storedHeight);
+    // The origin SDL takes: the top-left corner, from the top of the screen.
+    static int topOfWindow(const LaunchLayout& layout, int desktopHeight) {
+        return desktopHeight - (layout.originY + layout.height);
+    }
+
+    static AppController* sharedController();
+
+    // The launch sequence; a second copy ends in it (status 255).
+    void applicationDidFinishLaunching();
+    // Takes the single-instance lock; a second copy shows the alert and exits.
+    void SingleInstanceLimit();
+    // The alert's answer: 1000 ("OK") ends the process with status 255.
+    void SingleInstanceLimitEnd(int returnCode);
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    void toggleFullScreen();
+    void exitFullScreen();
+
+    g2d::GxWindow* window() const { return window_; }
+    RootViewController* viewController() const { return viewController_; }
+    g2d::EAGLView* glView() const { return glView_; }
+    ZelmekWindowController* windowController() const { return windowController_; }
+
+    // The lock file of the single-instance rule, or empty without $XDG_RUNTIME_DIR.
+    static const char* kLockFileName;
+    static bool lockPath(char* out, unsigned size);
+
+private:
+    g2d::GxWindow* window_ = nullptr;
+    RootViewController* viewController_ = nullptr;
+    g2d::EAGLView* glView_ = nullptr;
+    ZelmekWindowController* windowController_ = nullptr;
+    int lockFd_ = -1;
+};

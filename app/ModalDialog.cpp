@@ -1,0 +1,257 @@
+#include "app/ModalDialog.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/ZelmekApp.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/GxRunLoop.h"
+#include "engine/platform/linux/GxWindow.h"
+#include "engine/renderer/GxGL.h"
+#include "engine/renderer/GxGLStateCache.h"
+#include "engine/renderer/GxImage.h"
+
+namespace {
+
+int s_shown = 0;
+std::string s_lastMessage;
+size_t s_answersTaken = 0;
+std::string s_answerList;
+
+// The next scripted answer, or 0 when the list has none left. A new list starts from its first.
+int scriptedAnswer() {
+    const char* list = std::getenv("VY_DIALOG_ANSWERS");
+    if (!list) return 0;
+    if (s_answerList != list) {
+        s_answerList = list;
+        s_answersTaken = 0;
+    }
+    size_t index = 0;
+    for (const char* at = list; *at;) {
+        const char* end = std::strchr(at, ',');
+        const size_t length = end ? size_t(end - at) : std::strlen(at);
+        if (index++ == s_answersTaken) {
+            ++s_answersTaken;
+            return std::atoi(std::string(at, length).c_str());
+        }
+        if (!end) break;
+        at = end + 1;
+    }
+    return 0;
+}
+
+// A text drawn into a texture once per dialog.
+struct TextTexture {
+    GLuint name = 0;
+    int w = 0, h = 0;
+    void make(const std::string& text, int size) {
+        g2d::GxImage* image = new g2d::GxImage();
+        if (!text.empty() && image->initWithString(text.c_str(), 0, 0, g2d::kGxAlignCenter, nullptr, size)) {
+            w = image->getWidth();
+            h = image->getHeight();
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->getData());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        }
+        image->release();
+    }
+    void draw(int cx, int cy) const {
+        if (!name) return;
+        const int x = cx - w / 2, y = cy - h / 2;
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glColor4f(1, 1, 1, 1);
+        glBegin(GL_TRIANGLE_STRIP);
+        glTexCoord2f(0, 0); glVertex2i(x, y);
+        glTexCoord2f(1, 0); glVertex2i(x + w, y);
+        glTexCoord2f(0, 1); glVertex2i(x, y + h);
+        glTexCoord2f(1, 1); glVertex2i(x + w, y + h);
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+    }
+    ~TextTexture() {
+        if (name) glDeleteTextures(1, &name);
+    }
+};
+
+void fillBox(int x, int y, int w, int h, float r, float g, float b) {
+    glColor4f(r, g, b, 1);
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex2i(x, y);
+    glVertex2i(x + w, y);
+    glVertex2i(x, y + h);
+    glVertex2i(x + w, y + h);
+    glEnd();
+}
+
+bool canDraw() {
+    g2d::GxWindow* window = g2d::GxWindow::sharedWindow();
+    return window && window->hasGLContext();
+}
+
+}  // namespace
+
+ModalDialog::ModalDialog(std::string message, std::string informative, std::vector<std::string> buttons)
+    : message_(std::move(message)), informative_(std::move(informative)), buttons_(std::move(buttons)) {
+    if (buttons_.empty()) buttons_.push_back("OK");
+}
+
+int ModalDialog::shownCount() { return s_shown; }
+void ModalDialog::restartScriptedAnswers() {
+    s_answerList.clear();
+    s_answersTaken = 0;
+}
+const std::string& ModalDialog::lastMessage() { return s_lastMessage; }
+
+void ModalDialog::layout(int width, int height) {
+    panel_.w = std::min(width - 20, 560);
+    panel_.h = std::min(height - 20, 190);
+    panel_.x = (width - panel_.w) / 2;
+    panel_.y = (height - panel_.h) / 2;
+    const int n = int(buttons_.size()), gap = 12, bh = 40;
+    const int bw = (panel_.w - gap * (n + 1)) / n;
+    buttonBoxes_.assign(n, Box());
+    for (int i = 0; i < n; ++i) {
+        buttonBoxes_[i].x = panel_.x + gap + i * (bw + gap);
+        buttonBoxes_[i].y = panel_.y + panel_.h - gap - bh;
+        buttonBoxes_[i].w = bw;
+        buttonBoxes_[i].h = bh;
+    }
+}
+
+int ModalDialog::buttonAt(int x, int y) const {
+    for (size_t i = 0; i < buttonBoxes_.size(); ++i) {
+        const Box& b = buttonBoxes_[i];
+        if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return int(i);
+    }
+    return -1;
+}
+
+int ModalDialog::runModal() {
+    ++s_shown;
+    s_lastMessage = message_;
+    if (g2d::EAGLView* view = g2d::EAGLView::sharedEGLView()) view->cancelTouches();
+    answer_ = 0;
+    g2d::GxRunLoop::mainRunLoop()->runModalSession([this] { return step(); });
+    // A close request made while the dialog was up is handled by the main loop afterwards.
+    if (quitRequested_) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return answer_;
+}
+
+void ModalDialog::handleEvents() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_PumpEvents();
+    SDL_Event e;
+    // Joystick events stay queued for the gamepad layer.
+    while (answer_ == 0 && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quitRequested_ = true;
+                // The window goes: the answer that changes nothing.
+                answer_ = kFirstButton + (buttons_.size() > 1 ? 1 : 0);
+                break;
+            case SDL_KEYDOWN: {
+                const SDLKey sym = e.key.keysym.sym;
+                const int n = int(buttons_.size());
+                if (ZelmekApp::isQuitKey(e.key.keysym)) ZelmekApp::StopApplication();
+                if (sym == SDLK_LEFT) selected_ = (selected_ + n - 1) % n;
+                if (sym == SDLK_RIGHT || sym == SDLK_TAB) selected_ = (selected_ + 1) % n;
+                if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE) answer_ = kFirstButton + selected_;
+                break;
+            }
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    const int hit = buttonAt(e.button.x, e.button.y);
+                    if (hit >= 0) answer_ = kFirstButton + hit;
+                }
+                break;
+            case SDL_MOUSEMOTION: {
+                const int hit = buttonAt(e.motion.x, e.motion.y);
+                if (hit >= 0) selected_ = hit;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void ModalDialog::draw() {
+    g2d::GxWindow* window = g2d::GxWindow::sharedWindow();
+    const int w = window->width(), h = window->height();
+    layout(w, h);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);  // top-left origin
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.08f, 0.08f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    fillBox(panel_.x, panel_.y, panel_.w, panel_.h, 0.85f, 0.85f, 0.88f);
+    fillBox(panel_.x + 2, panel_.y + 2, panel_.w - 4, panel_.h - 4, 0.2f, 0.2f, 0.24f);
+    {
+        TextTexture title, detail;
+        title.make(message_, 20);
+        detail.make(informative_, 14);
+        title.draw(panel_.x + panel_.w / 2, panel_.y + 30);
+        detail.draw(panel_.x + panel_.w / 2, panel_.y + 70);
+        for (size_t i = 0; i < buttons_.size(); ++i) {
+            const Box& b = buttonBoxes_[i];
+            const bool on = int(i) == selected_;
+            fillBox(b.x, b.y, b.w, b.h, on ? 0.3f : 0.45f, on ? 0.45f : 0.45f, on ? 0.85f : 0.5f);
+            TextTexture label;
+            label.make(buttons_[i], 15);
+            label.draw(b.x + b.w / 2, b.y + b.h / 2);
+        }
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    // The engine's cached GL state no longer matches.
+    g2d::glStateInvalidate();
+    window->present();
+}
+
+bool ModalDialog::step() {
+    if (canDraw()) {
+        handleEvents();
+        if (answer_ == 0) draw();
+    }
+    if (answer_ == 0) {
+        if (const int scripted = scriptedAnswer()) answer_ = scripted;
+    }
+    if (answer_ == 0) {
+        if (!canDraw() && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+            // Nowhere to show it and nobody to answer: the answer that changes nothing.
+            std::printf("%s (no window to ask in)\n", message_.c_str());
+            answer_ = kFirstButton + (buttons_.size() > 1 ? 1 : 0);
+        } else {
+            SDL_Delay(16);
+        }
+    }
+    return answer_ == 0;
+}

@@ -1,0 +1,47 @@
+// The shell's alerts (the single-instance alert, the rating prompt): a small modal dialog drawn in
+// our own window, with a message and one to three buttons, run in its own loop during which no
+// frame of the director is drawn. The first button answers 1000, the next 1001 and 1002. A test
+// answers without a click through VY_DIALOG_ANSWERS, a comma-separated list of return codes taken
+// one per dialog
+// (setting a new list starts again from its first). Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ModalDialog {
+public:
+    static const int kFirstButton = 1000;
+
+    ModalDialog(std::string message, std::string informative, std::vector<std::string> buttons);
+
+    // Shows the dialog until a button is chosen and answers its return code. A press held on
+    // the GL view is cancelled first: its release goes to the dialog.
+    int runModal();
+
+    // Dialogs shown so far in this process, and the message of the last one.
+    static int shownCount();
+    static const std::string& lastMessage();
+    // The next dialog takes the first entry of the list again.
+    static void restartScriptedAnswers();
+
+private:
+    // One step of the modal loop; false once answered.
+    bool step();
+    void handleEvents();
+    void draw();
+    int buttonAt(int x, int y) const;
+    void layout(int width, int height);
+
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;  // top-left origin, pixels
+    };
+    std::string message_;
+    std::string informative_;
+    std::vector<std::string> buttons_;
+    std::vector<Box> buttonBoxes_;
+    Box panel_;
+    int selected_ = 0;
+    int answer_ = 0;
+    bool quitRequested_ = false;
+};

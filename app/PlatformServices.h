@@ -1,0 +1,48 @@
+// What the shell asks of the game services that are not built yet: the display manager (desktop
+// size, window size for the display's orientation), the localisation table (the rating prompt's
+// texts) and the Game Center bridge (the menu controller it presents through). Each has a plain
+// stand-in with the services' documented behaviour; the real services and tests install their own.
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/base/GxGeometry.h"
+
+class RootViewController;
+
+class PlatformDisplayManager {
+public:
+    virtual ~PlatformDisplayManager() {}
+    // Created on first use: the stand-in below.
+    static PlatformDisplayManager* getInstance();
+    static void setInstance(PlatformDisplayManager* manager);  // not owned; null: the stand-in
+
+    // The main display's size, read when the manager is made.
+    virtual g2d::GxSize getDesktopSize();
+    virtual int getMainDisplay() { return 0; }
+    // The screen record's portrait size when the display is taller than wide, else its
+    // landscape size.
+    virtual g2d::GxSize getWindowSize(int display);
+};
+
+class PlatformStrings {
+public:
+    virtual ~PlatformStrings() {}
+    static PlatformStrings* getInstance();
+    static void setInstance(PlatformStrings* strings);
+    // An empty table: every key is missing ("Key not in map.", then "Error loading ").
+    virtual std::string getText(const char* key);
+};
+
+class PlatformGameCenter {
+public:
+    virtual ~PlatformGameCenter() {}
+    static PlatformGameCenter* sharedInstance();
+    static void setInstance(PlatformGameCenter* gameCenter);
+    virtual void SetMenuController(RootViewController* controller) { controller_ = controller; }
+    RootViewController* menuController() const { return controller_; }
+
+private:
+    RootViewController* controller_ = nullptr;
+};

@@ -1,0 +1,208 @@
+#include "app/ZelmekApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/AppController.h"
+#include "app/ZelmekWindowController.h"
+#include "engine/base/GxUserDefault.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/GxDirectorCaller.h"
+#include "engine/platform/linux/GxEventDispatcher.h"
+#include "engine/platform/linux/GxRunLoop.h"
+#include "engine/platform/linux/GxShellDirector.h"
+#include "engine/platform/linux/GxWindow.h"
+#include "platform/MainThreadQueue.h"
+#include "platform/UserDefaults.h"
+
+using g2d::GxKeyEvent;
+
+namespace {
+
+std::function<void()> s_stop;
+
+g2d::EAGLView* view() { return g2d::EAGLView::sharedEGLView(); }
+
+void queue(const SDL_Event& e, g2d::GxEventSelector selector) {
+    if (g2d::EAGLView* v = view()) v->queuePointerEvent(e, selector);
+}
+
+void sendKey(const SDL_Event& e) {
+    const GxKeyEvent key = ZelmekApp::keyTranslator().translate(e.key);
+    g2d::EAGLView* v = view();
+    switch (key.kind) {
+        case GxKeyEvent::kFlagsChanged:
+            if (v) v->flagsChanged(uint16_t(key.keyCode), key.flags);
+            return;
+        case GxKeyEvent::kKeyDown:
+            if ((key.flags & 0xFFFF0000u) == g2d::kGxFlagCommand) {
+                if (ZelmekApp::isQuitKey(key)) ZelmekApp::StopApplication();
+                // Forwarded to the GL view as the original platform does; the normal dispatch
+                // then stays out, so the delegates see one key-down (and later one key-up).
+                if (v) v->keyDown(uint16_t(key.keyCode));
+                return;
+            }
+            // Escape in the view's own full screen also leaves it; the key is not held back.
+            if (g2d::GxWindow* w = g2d::GxWindow::sharedWindow()) w->keyDown(key.keyCode);
+            if (v) v->keyDown(uint16_t(key.keyCode));
+            return;
+        case GxKeyEvent::kKeyUp:
+            if (v) v->keyUp(uint16_t(key.keyCode));
+            return;
+        default:
+            return;
+    }
+}
+
+void sendButton(const SDL_Event& e, bool down) {
+    g2d::EAGLView* v = view();
+    switch (e.button.button) {
+        case SDL_BUTTON_LEFT:
+            if (!v) return;
+            if (down)
+                v->mouseDown(e);
+            else
+                v->mouseUp(e);
+            return;
+        case SDL_BUTTON_RIGHT:
+            queue(e, down ? g2d::kGxRightMouseDown : g2d::kGxRightMouseUp);
+            return;
+        case SDL_BUTTON_MIDDLE:
+            queue(e, down ? g2d::kGxOtherMouseDown : g2d::kGxOtherMouseUp);
+            return;
+        case SDL_BUTTON_WHEELUP:
+        case SDL_BUTTON_WHEELDOWN:
+            if (down) queue(e, g2d::kGxScrollWheel);  // one scroll per notch
+            return;
+        default:
+            queue(e, down ? g2d::kGxOtherMouseDown : g2d::kGxOtherMouseUp);
+            return;
+    }
+}
+
+void sendMotion(const SDL_Event& e) {
+    g2d::EAGLView* v = view();
+    if (e.motion.state & SDL_BUTTON_LMASK) {
+        // A press that did not reach the engine (clicks gated off) moves nothing either.
+        if (v && v->hasActiveTouch()) v->mouseDragged(e);
+    } else if (e.motion.state & SDL_BUTTON_RMASK) {
+        queue(e, g2d::kGxRightMouseDragged);
+    } else if (e.motion.state & SDL_BUTTON_MMASK) {
+        queue(e, g2d::kGxOtherMouseDragged);
+    } else {
+        queue(e, g2d::kGxMouseMoved);
+    }
+}
+
+void sendActive(const SDL_Event& e) {
+    if (e.active.state & SDL_APPMOUSEFOCUS) queue(e, e.active.gain ? g2d::kGxMouseEntered : g2d::kGxMouseExited);
+    if (!(e.active.state & SDL_APPINPUTFOCUS)) return;
+    ZelmekWindowController* controller = AppController::sharedController()->windowController();
+    if (e.active.gain) {
+        if (controller) controller->windowDidBecomeKey();
+        return;
+    }
+    // Releases made elsewhere never arrive: the held press and modifiers are let go.
+    if (g2d::EAGLView* v = view()) {
+        v->cancelTouches();
+        v->resetModifierFlags();
+    }
+    ZelmekApp::keyTranslator().reset();
+    if (controller) controller->windowDidResignKey();
+}
+
+}  // namespace
+
+g2d::GxKeyTranslator& ZelmekApp::keyTranslator() {
+    static g2d::GxKeyTranslator translator;
+    return translator;
+}
+
+bool ZelmekApp::isQuitKey(const GxKeyEvent& key) {
+    return key.kind == GxKeyEvent::kKeyDown && (key.flags & 0xFFFF0000u) == g2d::kGxFlagCommand && key.sym == SDLK_q;
+}
+
+bool ZelmekApp::isQuitKey(const SDL_keysym& keysym) {
+    SDL_KeyboardEvent e{};
+    e.type = SDL_KEYDOWN;
+    e.state = SDL_PRESSED;
+    e.keysym = keysym;
+    const GxKeyEvent key = keyTranslator().translate(e);
+    return isQuitKey(key);
+}
+
+void ZelmekApp::sendEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            sendKey(e);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            sendButton(e, true);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            sendButton(e, false);
+            break;
+        case SDL_MOUSEMOTION:
+            sendMotion(e);
+            break;
+        case SDL_ACTIVEEVENT:
+            sendActive(e);
+            break;
+        case SDL_QUIT:
+            if (ZelmekWindowController* controller = AppController::sharedController()->windowController())
+                controller->windowWillClose();
+            // The last window is closed: the application ends.
+            if (AppController::sharedController()->applicationShouldTerminateAfterLastWindowClosed()) {
+                // The director's end is carried out (its purge runs) before the process goes.
+                if (g2d::GxDirectorCaller* caller = g2d::GxDirectorCaller::existingDirectorCaller()) {
+                    g2d::EAGLView* v = view();
+                    if (v && v->window() && v->window()->hasGLContext()) {
+                        v->lockOpenGLContext();
+                        caller->doCaller();
+                        v->unlockOpenGLContext();
+                    }
+                }
+                terminate(0);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ZelmekApp::pumpEvents() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) sendEvent(e);
+}
+
+void ZelmekApp::setStopApplication(std::function<void()> stop) { s_stop = std::move(stop); }
+
+void ZelmekApp::StopApplication() {
+    if (s_stop) s_stop();
+    g2d::GxShellDirector::end();
+    terminate(0);
+}
+
+void ZelmekApp::terminate(int status) {
+    // Ours is not written behind the program's back: every exit writes the settings through.
+    g2d::GxUserDefault::sharedUserDefault()->flush();
+    vy::UserDefaults::standard().flush();
+    std::fflush(stdout);
+    g2d::GxWindow::quitVideo();
+    std::exit(status);
+}
+
+int ZelmekApp::applicationMain(int, char**) {
+    // Line by line, so that a log redirected to a file can be read while the program runs.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    vy::setMainThread();
+    g2d::GxRunLoop* loop = g2d::GxRunLoop::mainRunLoop();
+    loop->setEventPump(&ZelmekApp::pumpEvents);
+    loop->setIdleWork([] { vy::drainMainThreadQueue(); });
+    AppController::sharedController()->applicationDidFinishLaunching();
+    loop->run();
+    terminate(0);
+}

@@ -1,0 +1,38 @@
+// The application: our own main loop on the main thread (run loop passes that pump SDL events and
+// fire the frame timer), the one SDL event pump that routes every window event, the quit key
+// (Ctrl, playing Command, as the only modifier, with Q) and the orderly exit. Main thread only.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <functional>
+
+#include "engine/platform/linux/GxKeyCodes.h"
+
+class ZelmekApp {
+public:
+    // The platform's application main: launches (AppController), then runs the loop until the
+    // program ends. Returns the exit status.
+    static int applicationMain(int argc, char** argv);
+
+    // Every window event passes here: the quit rule, then the normal dispatch to the window
+    // delegate, the GL view or the event queue.
+    static void sendEvent(const SDL_Event& event);
+    // Reads and sends every pending event; joystick events stay queued for the gamepad layer.
+    static void pumpEvents();
+
+    // Ctrl (Command) as the only modifier flag, with the Q key.
+    static bool isQuitKey(const SDL_keysym& keysym);
+    static bool isQuitKey(const g2d::GxKeyEvent& key);
+
+    // The shared application's stop operation: by default the director ends, the settings are
+    // written and the process exits with 0. Does not return.
+    [[noreturn]] static void StopApplication();
+    // The game's stop operation, when it brings its own (it must end the process).
+    static void setStopApplication(std::function<void()> stop);
+
+    // The last step of every exit path: settings written through, SDL quit, process ended.
+    [[noreturn]] static void terminate(int status);
+
+    static g2d::GxKeyTranslator& keyTranslator();
+};
