@@ -13,6 +13,7 @@
 
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneDetector.h"
 
 using namespace korunspi_test;
 
@@ -33,20 +34,7 @@ bool writeOgg(const std::string& path, double seconds, double freq) {
     return true;
 }
 
-double dominant(const std::vector<short>& w) {
-    double best = 0, bestF = 0;
-    for (double f = 100; f <= 2000; f += 5) {
-        double c = 2 * std::cos(2 * M_PI * f / 44100), s1 = 0, s2 = 0;
-        for (short v : w) {
-            double s0 = v + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double p = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (p > best) best = p, bestF = f;
-    }
-    return bestF;
-}
+double dominant(const std::vector<short>& w) { return vytest::strongestFrequency(w, 44100, 100, 2000, 5); }
 
 class KorunSPIMusicTracks : public KorunSPITest {};
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneDetector.h"
 
 namespace {
 
@@ -321,19 +322,8 @@ TEST_F(AudioSDLMixerTest, EndToEndThroughTheDiskDriver) {
         if (run > longest) longest = run, where = i;
     }
     EXPECT_LT(longest, 3) << "a dropout inside the sound, ending at " << where << " of " << s.size();
-    double best = 0, bestF = 0;
     std::vector<short> w(s.begin(), s.begin() + 44100);
-    for (double f = 100; f <= 5000; f += 5) {
-        double c = 2 * std::cos(2 * M_PI * f / 44100), s1 = 0, s2 = 0;
-        for (short v : w) {
-            double s0 = v + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double p = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (p > best) best = p, bestF = f;
-    }
-    EXPECT_NEAR(bestF, 1000, 5);
+    EXPECT_NEAR(vytest::strongestFrequency(w, 44100, 100, 5000, 5), 1000, 5);
 }
 
 // Fed at the board's rate for 10 s, the ring never runs dry after the first frames.
