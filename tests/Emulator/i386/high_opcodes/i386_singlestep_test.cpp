@@ -1,6 +1,6 @@
 // The one-byte opcodes from 80 up against per-instruction cases recorded on a real 8086, where
 // the two processors agree. What differs on purpose is listed, with the reason, in
-// i386_part2_singlestep_skips.txt: "XX" or "XX.r" (opcode, ModR/M reg) skips the opcode; with a
+// i386_high_opcodes_singlestep_skips.txt: "XX" or "XX.r" (opcode, ModR/M reg) skips the opcode; with a
 // condition, "XX cl>31" skips only the cases whose CL is above 31 and "XX reg>3" those whose
 // ModR/M reg field (the byte after the opcode) is above 3.
 #include <fstream>
@@ -10,7 +10,7 @@
 
 #include "tests/Emulator/i386/i386_singlestep.h"
 
-#include "tests/Emulator/i386/part2/i386_part2_util.h"
+#include "tests/Emulator/i386/high_opcodes/i386_high_opcodes_fixture.h"
 
 using namespace i386test;
 
@@ -49,13 +49,13 @@ Skips read_skips(const std::string& path) {
     return skips;
 }
 
-TEST_F(Part2, AgreesWithRecordedCasesFrom80Up) {
+TEST_F(HighOpcodes, AgreesWithRecordedCasesFrom80Up) {
     const std::string dir = vytest::testDataDir() + "/x86-8086";
     VY_SKIP_WITHOUT_TESTDATA(dir);
     std::ifstream meta_in(dir + "/metadata.json");
     ASSERT_TRUE(meta_in) << "cannot read " << dir << "/metadata.json";
     nlohmann::json meta = nlohmann::json::parse(meta_in);
-    const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/part2/i386_part2_singlestep_skips.txt");
+    const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/high_opcodes/i386_high_opcodes_singlestep_skips.txt");
     ASSERT_FALSE(skips.opcodes.empty());
     s.port_in_byte = nullptr;  // ports are compared through the recorded data only
     s.port_out_byte = nullptr;
