@@ -294,7 +294,8 @@ TEST(Okim6295State, LoadedStateResumesLikeTheUninterruptedRun) {
     }
 }
 
-TEST(Okim6295State, DamagedStreamStaysWithinTables) {
+// Fails only under ASan, which sees a table read out of bounds.
+TEST(Okim6295State, DamagedStreamStaysWithinTablesUnderASan) {
     Chip chip;
     std::vector<uint8_t> buf(100);
     for (size_t i = 0; i < buf.size(); i++) buf[i] = uint8_t(i * 97 + 13);

@@ -504,7 +504,8 @@ TEST(Ym3812State, RoundTripAndDerivedFields) {
     EXPECT_EQ(std::memcmp(buf.data(), buf2.data(), len), 0);
 }
 
-TEST(Ym3812State, DamagedStreamStaysWithinTables) {
+// Fails only under ASan, which sees a table read out of bounds.
+TEST(Ym3812State, DamagedStreamStaysWithinTablesUnderASan) {
     Chip a;
     std::vector<uint8_t> buf(8192);
     for (size_t i = 0; i < buf.size(); i++) buf[i] = uint8_t(i * 131 + 7);
