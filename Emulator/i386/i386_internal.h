@@ -4,9 +4,9 @@
 //
 // Handlers: `void h(i386_state*)`, called after the run loop (or a prefix) has fetched the opcode
 // byte into `opcode`. A handler fetches its ModR/M byte, SIB, displacement and immediates with
-// i386_fetch_*, forms memory operands with modrm_to_EA (or i386_modrm_address),
-// accesses memory through i386_read*/i386_write* (which split unaligned accesses as the bus does)
-// and charges its cost by index with i386_charge, as its last step. After raising an exception
+// i386_fetch_*, forms memory operands with modrm_to_EA (or i386_modrm_address), accesses memory
+// through i386_read*/i386_write* (which split unaligned accesses as the bus does) and charges its
+// cost by index with i386_charge, as its last step. After raising an exception
 // (i386_raise_fault, i386_raise_fault_code, i386_enter_interrupt) it returns at once.
 //
 // Registration: each i386_ops_*.cpp exports one i386_opcode_family (an array of
