@@ -1,7 +1,6 @@
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/ToneDetector.h"
+#include "tests/support/ToneFile.h"
 
 namespace {
 
@@ -35,20 +35,7 @@ void writeWav(const std::string& path, double seconds, double freq) {
     ASSERT_TRUE(vytest::writeFile(path, f.data(), f.size()));
 }
 
-bool writeOgg(const std::string& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    if (!sf_format_check(&info)) return false;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) return false;
-    std::vector<short> x(int(seconds * 44100));
-    for (size_t i = 0; i < x.size(); i++) x[i] = short(8000 * std::sin(2 * M_PI * 330 * i / 44100.0));
-    sf_write_short(f, x.data(), sf_count_t(x.size()));
-    sf_close(f);
-    return true;
-}
+bool writeOgg(const std::string& path, double seconds) { return vytest::writeToneOgg(path, seconds, 330, 8000); }
 
 bool waitFor(const std::function<bool()>& pred, double seconds) {
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
