@@ -1,5 +1,5 @@
 // i386 core: life cycle, run loop, fetch region and EFLAGS.
-#include "Emulator/i386/i386.h"
+#include "Emulator/i386/i386_internal.h"
 
 #include "Emulator/common/GuestLog.h"
 

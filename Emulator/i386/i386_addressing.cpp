@@ -1,6 +1,6 @@
 // i386 operand addressing, far-pointer loads, REP prefixes, string I/O and decimal adjust.
 #include "Emulator/common/GuestLog.h"
-#include "Emulator/i386/i386.h"
+#include "Emulator/i386/i386_internal.h"
 
 #include <cstdio>
 

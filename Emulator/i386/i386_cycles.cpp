@@ -1,7 +1,7 @@
 // Cycle costs of the i386 core, one byte per cost index, real-mode and protected-mode columns.
 // Handlers charge by index through i386_charge, from the column CR0.PE selected (see i386_select_cost).
 // Indices 242-317 exist in the arrays but are never charged.
-#include "Emulator/i386/i386.h"
+#include "Emulator/i386/i386_internal.h"
 
 const uint8_t i386_cost_real_table[I386_COST_ARRAY] = {
       2,   2,   4,   2,   2,   2,   4,   2,   5,   2,  // 0-9

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "Emulator/i386/i386_protected.h"
+#include "Emulator/i386/i386_internal.h"
 
 #define FAIL(vector, code, ...)                                       \
     do {                                                              \

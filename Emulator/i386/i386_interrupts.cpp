@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Emulator/common/GuestLog.h"
-#include "Emulator/i386/i386_protected.h"
+#include "Emulator/i386/i386_internal.h"
 
 void i386_protected_fault(i386_state* s, int vector, uint32_t error_code, int depth,
                           const char* format, ...) {

@@ -1,6 +1,6 @@
 // i386 two-byte general instructions: Jcc rel16/rel32, SETcc, PUSH/POP FS and GS, IMUL r, r/m,
 // LSS/LFS/LGS and MOVZX/MOVSX.
-#include "Emulator/i386/i386_ops.h"
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

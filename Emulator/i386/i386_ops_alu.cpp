@@ -1,5 +1,5 @@
 // i386 two-operand arithmetic and logic (00-3D), INC/DEC register (40-4F), DAA, DAS, AAA, AAS.
-#include "Emulator/i386/i386_ops.h"
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // i386 control transfers of the one-byte map: near and far returns, ENTER/LEAVE, INT3/INT/INTO,
 // IRET, LOOP/JCXZ, relative CALL/JMP, direct far CALL/JMP and HLT. The handlers take the real
 // (and virtual-8086) paths of the far transfers themselves; protected mode goes to the checked
-// routines of i386_protected.h.
-#include "Emulator/i386/i386_ops.h"
-#include "Emulator/i386/i386_protected.h"
+// protected-mode routines (i386_internal.h).
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // i386 AAM/AAD/SALC/XLAT (D4-D7), coprocessor escapes without a coprocessor (D8-DF), port I/O
 // (E4-E7, EC-EF) and the flag instructions (F5, F8-FD).
-#include "Emulator/i386/i386_ops.h"
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // i386 immediate group, TEST, XCHG, MOV, segment moves, LEA and POP r/m (80-8F); NOP/XCHG with
 // the accumulator, sign extensions, flag transfers (90-9F but 9A); MOV with a memory offset and
 // TEST with an immediate (A0-A3, A8, A9); immediate moves and LES/LDS (B0-BF, C4-C7).
-#include "Emulator/i386/i386_ops.h"
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

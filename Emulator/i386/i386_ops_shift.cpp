@@ -1,7 +1,6 @@
 // i386 shift and rotate group (C0, C1, D0-D3). Flags the architecture leaves undefined keep their
 // value: OF is written for a count of 1 only, AF never.
-#include "Emulator/i386/i386_ops.h"
-#include "Emulator/i386/i386_shift.h"
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

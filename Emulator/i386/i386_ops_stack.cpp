@@ -1,6 +1,6 @@
 // i386 prefixes, segment and register push/pop, PUSHA/POPA, BOUND, ARPL, push immediate,
 // IMUL with immediate, INS/OUTS and the short conditional jumps (one-byte opcodes below 80).
-#include "Emulator/i386/i386_ops.h"
+#include "Emulator/i386/i386_internal.h"
 
 void i386_instruction_too_long(i386_state* s) {
     // Real mode has no error codes; protected mode pushes 0.

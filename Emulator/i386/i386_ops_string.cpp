@@ -1,6 +1,6 @@
 // i386 string instructions MOVS, CMPS, STOS, LODS, SCAS (A4-A7, AA-AF): one element per call.
 // The REP machinery calls them once per element and keeps the count, so they hold no state.
-#include "Emulator/i386/i386_ops.h"
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

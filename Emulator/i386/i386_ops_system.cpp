@@ -6,7 +6,7 @@
 #include "Emulator/common/GuestLog.h"
 #include <cstdio>
 
-#include "Emulator/i386/i386_ops.h"
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The opcode families that i386_reset loads into the handler tables, in order (a later family
 // overrides an earlier one for the same slot). Each i386_ops_*.cpp exports one family; add it
 // here to register its handlers.
-#include "Emulator/i386/i386.h"
+#include "Emulator/i386/i386_internal.h"
 
 extern const i386_opcode_family i386_ops_alu_family;
 extern const i386_opcode_family i386_ops_stack_family;

@@ -1,5 +1,5 @@
 // i386 descriptors, segment reloads and interrupt entry.
-#include "Emulator/i386/i386.h"
+#include "Emulator/i386/i386_internal.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // The i386 block of the board's state stream: 700 bytes, little-endian.
-#include "Emulator/i386/i386.h"
+#include "Emulator/i386/i386_internal.h"
 
 #include <cmath>
 #include <cstdio>

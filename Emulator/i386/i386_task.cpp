@@ -4,7 +4,7 @@
 #include "Emulator/common/GuestLog.h"
 #include <cstdio>
 
-#include "Emulator/i386/i386_protected.h"
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

@@ -353,6 +353,7 @@ uint32_t nec_get_pc(const nec_state* s) { return pc_linear(s); }
 
 int nec_default_irq_ack(nec_state* s, int) { return (int)s->irq_vector; }
 
+void nec_set_flags(nec_state* s, uint16_t f) { decompose_flags(s, f); }
 uint16_t nec_get_flags(const nec_state* s) { return compose_flags(s); }
 
 namespace {

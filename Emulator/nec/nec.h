@@ -138,3 +138,5 @@ bool nec_map_direct(nec_state* state, uint32_t first, uint32_t size, const uint8
 
 // Flags word as PUSHF pushes it.
 uint16_t nec_get_flags(const nec_state* state);
+// Sets every flag from a flags word as POPF takes it (the mode flag from bit 15).
+void nec_set_flags(nec_state* state, uint16_t flags);

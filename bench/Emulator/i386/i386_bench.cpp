@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Emulator/i386/i386.h"
+// Primes the record for a bare run loop as a state load does.
+#include "Emulator/i386/i386_internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // i386 flag primitives and the one-byte opcodes below 80: results, flags and costs.
 #include <array>
 
-#include "Emulator/i386/i386_alu.h"
+#include "Emulator/i386/i386_internal.h"
 #include "tests/Emulator/i386/i386_harness.h"
 
 using namespace i386test;

@@ -1,5 +1,6 @@
 // Test bench for the i386 core: flat memory with an access log, a port log, a fetch seam over
-// the same memory, and helpers to place code and run single instructions.
+// the same memory, and helpers to place code and run single instructions. It steps handlers one
+// at a time and primes the record as a state load does, so it works with the core's internals.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Emulator/i386/i386.h"
+#include "Emulator/i386/i386_internal.h"
 #include "tests/support/TestSupport.h"
 
 namespace i386test {

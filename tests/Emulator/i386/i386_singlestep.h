@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,8 +15,17 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/Emulator/i386/i386_harness.h"
+#include "tests/support/TestSupport.h"
 
 namespace i386test {
+
+// The metadata of the recorded data in dir (opcode status and flag masks); a fatal failure when it
+// cannot be read.
+inline void read_8086_metadata(const std::string& dir, nlohmann::json* meta) {
+    std::ifstream meta_in(dir + "/metadata.json");
+    ASSERT_TRUE(meta_in) << "cannot read " << dir << "/metadata.json";
+    *meta = nlohmann::json::parse(meta_in);
+}
 
 inline const char* const kCaseRegs[8] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
 inline const char* const kCaseSegs[4] = {"es", "cs", "ss", "ds"};
@@ -98,6 +109,17 @@ struct CaseTally {
     void finish() const {
         EXPECT_GT(checked, 1000);  // the data was read, not silently skipped
         for (auto& f : failures) ADD_FAILURE() << f.first << ": " << f.second << " cases differ";
+    }
+
+    // Hands every case of the data's sample file in dir to fn, which passes it over or loads it,
+    // steps it and calls compare; then reports the tally.
+    void run(const std::string& dir, const std::function<void(const nlohmann::json&)>& fn) {
+        bool ok = vytest::forEachJsonLine(dir + "/tests-sample.jsonl.gz", [&](const nlohmann::json& t) {
+            fn(t);
+            return true;
+        });
+        ASSERT_TRUE(ok);
+        finish();
     }
 };
 

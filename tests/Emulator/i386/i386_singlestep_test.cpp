@@ -48,22 +48,21 @@ Skips read_skips(const std::string& path) {
 TEST_F(I386Core, AgreesWithRecordedCasesBelow80) {
     const std::string dir = vytest::testDataDir() + "/x86-8086";
     VY_SKIP_WITHOUT_TESTDATA(dir);
-    std::ifstream meta_in(dir + "/metadata.json");
-    ASSERT_TRUE(meta_in) << "cannot read " << dir << "/metadata.json";
-    nlohmann::json meta = nlohmann::json::parse(meta_in);
+    nlohmann::json meta;
+    ASSERT_NO_FATAL_FAILURE(read_8086_metadata(dir, &meta));
     const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/i386_singlestep_skips.txt");
     ASSERT_FALSE(skips.opcodes.empty());
 
     CaseTally tally;
-    bool ok = vytest::forEachJsonLine(dir + "/tests-sample.jsonl.gz", [&](const nlohmann::json& t) {
+    tally.run(dir, [&](const nlohmann::json& t) {
         const std::string opname = t["opcode"];
         int op = std::stoi(opname.substr(0, 2), nullptr, 16);
-        if (op >= 0x80 || skips.covers(op, uint32_t(t["initial"]["regs"]["ax"]))) return true;
+        if (op >= 0x80 || skips.covers(op, uint32_t(t["initial"]["regs"]["ax"]))) return;
         const nlohmann::json& info = meta["opcodes"][opname];
         const std::string status = info.value("status", "");
-        if (status != "normal") return true;
+        if (status != "normal") return;
         const std::vector<int> bytes = t["bytes"];
-        if (bytes[0] == 0xF2 || bytes[0] == 0xF3) return true;  // REP before a non-string opcode
+        if (bytes[0] == 0xF2 || bytes[0] == 0xF3) return;  // REP before a non-string opcode
         uint32_t fmask = info.contains("flags-mask") ? uint32_t(info["flags-mask"]) : 0xFFFFu;
         fmask &= 0x0FD5;  // CF PF AF ZF SF TF IF DF OF: bits 1 and 12-15 are the 8086's own
 
@@ -71,13 +70,8 @@ TEST_F(I386Core, AgreesWithRecordedCasesBelow80) {
         load_8086_case(s, bus, t["initial"], touched);
         s.cycles_left = 1000;
         step();
-        // Cases where the 386 forms linear addresses past 1 MiB or does not wrap IP at 64 KiB are
-        // outside what the two processors share and are not compared.
         tally.compare(s, bus, t, fmask, 0xFFFFFFFFu, touched);
-        return true;
     });
-    ASSERT_TRUE(ok);
-    tally.finish();
 }
 
 }  // namespace

@@ -161,17 +161,7 @@ const Field kFields[] = {
 void setFlag(nec_state& s, int bit, bool on) {
     uint16_t f = nec_get_flags(&s);
     f = on ? (f | (1u << bit)) : (f & ~(1u << bit));
-    // Same decomposition as POPF.
-    s.carry_val = f & 1;
-    s.parity_val = (f & 4) ? 0 : 1;
-    s.aux_val = f & 0x10;
-    s.zero_val = (f & 0x40) ? 0 : 1;
-    s.sign_val = (f & 0x80) ? -1 : 0;
-    s.trap_flag = (f >> 8) & 1;
-    s.int_flag = (f >> 9) & 1;
-    s.dir_flag = (f >> 10) & 1;
-    s.over_val = f & 0x800;
-    s.mode_flag = (f >> 15) & 1;
+    nec_set_flags(&s, f);
 }
 
 // Calls fn(name, index-or-address, value, isMemoryWord, isMemoryByte) per token.

@@ -160,17 +160,8 @@ TEST(NecTestData, MatchesThe8086WhereTheyAgree) {
         for (int i = 0; i < 4; i++) c.sregs[i] = (uint16_t)r[snames[i]].get<int>();
         c.ip = (uint16_t)r["ip"].get<int>();
         uint16_t f0 = (uint16_t)r["flags"].get<int>();
-        // Same decomposition as POPF.
-        c.carry_val = f0 & 1;
-        c.parity_val = (f0 & 4) ? 0 : 1;
-        c.aux_val = f0 & 0x10;
-        c.zero_val = (f0 & 0x40) ? 0 : 1;
-        c.sign_val = (f0 & 0x80) ? -1 : 0;
-        c.trap_flag = (f0 >> 8) & 1;
-        c.int_flag = (f0 >> 9) & 1;
-        c.dir_flag = (f0 >> 10) & 1;
-        c.over_val = f0 & 0x800;
-        c.mode_flag = 1;
+        // Native mode whatever bit 15 of the data says, as the core runs after reset.
+        nec_set_flags(&c, uint16_t(f0 | 0x8000));
         c.pending_irq = 0;
         c.halted = 0;
         c.no_interrupt = 0;

@@ -14,35 +14,13 @@
 #include "Emulator/runtime/NetplaySession.h"
 #include "tests/Emulator/runtime/EmulatorTestAccess.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
+#include "tests/support/EmulatorRecorders.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-struct RecordingHandler : EmulatorHandler {
-    std::vector<std::string> events;
-    std::mutex m;
-    const char* getHandlerName() override { return "TestScene"; }
-    void add(const std::string& s) {
-        std::lock_guard<std::mutex> l(m);
-        events.push_back(s);
-    }
-    void emuStart() override { add("start"); }
-    void emuEndIntro(bool c) override { add(c ? "endIntro cancelled" : "endIntro"); }
-    void emuEndHowToPlay(bool c) override { add(c ? "endHowToPlay cancelled" : "endHowToPlay"); }
-    void emuExit() override { add("exit"); }
-    void emuGameOver() override { add("gameOver"); }
-    void emuHighScore(int s, int p) override { add("highScore " + std::to_string(s) + " " + std::to_string(p)); }
-    void emuPause() override { add("pause"); }
-    void emuConnect(const char* n, int p) override { add(std::string("connect ") + n + " " + std::to_string(p)); }
-    void emuOnMP() override { add("onMP"); }
-    void emuMPSetupFailed() override { add("mpSetupFailed"); }
-    void emuAchievement(int c) override { add("achievement " + std::to_string(c)); }
-    std::vector<std::string> take() {
-        std::lock_guard<std::mutex> l(m);
-        auto out = events;
-        events.clear();
-        return out;
-    }
+struct RecordingHandler : vytest::EmulatorEventRecorder {
+    RecordingHandler() : EmulatorEventRecorder("TestScene") {}
 };
 
 // Only the name: every event falls to the defaults.

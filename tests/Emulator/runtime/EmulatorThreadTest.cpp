@@ -13,28 +13,13 @@
 #include "Emulator/runtime/NetplaySession.h"
 #include "tests/Emulator/runtime/EmulatorTestAccess.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
+#include "tests/support/EmulatorRecorders.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-struct Recorder : EmulatorHandler {
-    std::mutex m;
-    std::vector<std::string> events;
-    const char* getHandlerName() override { return "Recorder"; }
-    void add(const std::string& s) {
-        std::lock_guard<std::mutex> l(m);
-        events.push_back(s);
-    }
-    void emuStart() override { add("start"); }
-    void emuEndIntro(bool c) override { add(c ? "endIntro cancelled" : "endIntro"); }
-    void emuEndHowToPlay(bool c) override { add(c ? "endHowToPlay cancelled" : "endHowToPlay"); }
-    void emuExit() override { add("exit"); }
-    void emuGameOver() override { add("gameOver"); }
-    void emuPause() override { add("pause"); }
-    std::vector<std::string> get() {
-        std::lock_guard<std::mutex> l(m);
-        return events;
-    }
+struct Recorder : vytest::EmulatorEventRecorder {
+    Recorder() : EmulatorEventRecorder("Recorder") {}
 };
 
 class ThreadTest : public ::testing::Test {
@@ -207,14 +192,14 @@ TEST_F(ThreadTest, IntroEndRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        handler.events.clear();
+        handler.take();
         FakeBoard* b = boot();
         Emulator* e = Emulator::getInstance();
         // The game layer prepares every start: frame count 0, no callbacks left from before.
         AppConfig::getInstance()->setGameId(8);
         ASSERT_TRUE(e->prepareStart());
         AppConfig::getInstance()->setGameId(7);
-        handler.events.clear();
+        handler.take();
         EmulatorTestAccess::setEdition(c.edition);
         Emulator::SetIntroMode(true);
         std::atomic<int> firstHeld{0};
@@ -245,7 +230,7 @@ TEST_F(ThreadTest, HowToPlayEndsByCallbackOrTouch) {
     AppConfig::getInstance()->setGameId(8);
     ASSERT_TRUE(e->prepareStart());
     AppConfig::getInstance()->setGameId(7);
-    handler.events.clear();
+    handler.take();
     b->onFrame = [&](int n) {
         if (n == 2) e->scheduleEndHowToPlay(3);
     };
@@ -254,7 +239,7 @@ TEST_F(ThreadTest, HowToPlayEndsByCallbackOrTouch) {
     EXPECT_EQ(handler.get()[0], "endHowToPlay");
     EXPECT_EQ(b->frames.load(), 4);  // frame count 1 + 3
 
-    handler.events.clear();
+    handler.take();
     b->onFrame = nullptr;
     int touch = 0;
     Emulator::RunHowToPlay();
@@ -270,7 +255,7 @@ TEST_F(ThreadTest, GameOverOutsideEditionSevenWaitsForItsFrame) {
     AppConfig::getInstance()->setGameId(8);
     ASSERT_TRUE(e->prepareStart());
     AppConfig::getInstance()->setGameId(7);
-    handler.events.clear();
+    handler.take();
     EmulatorTestAccess::setEdition(8);
     b->onFrame = [&](int n) {
         if (n == 2) e->scheduleGameOver(5);

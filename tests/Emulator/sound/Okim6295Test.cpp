@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneDetector.h"
 
 namespace {
 
@@ -179,18 +180,7 @@ TEST(Okim6295Render, SteadyToneHasNoFrameSeams) {
     ASSERT_GT(interior, 200);
     EXPECT_LE(seam, interior) << "a jump at a frame boundary";
     // The tone comes out at the chip's own rate: 7575 / 16 Hz.
-    double best = 0, bestF = 0;
-    for (double f = 400; f < 550; f += 0.5) {
-        double w = 2 * M_PI * f / 44100, c = 2 * std::cos(w), s1 = 0, s2 = 0;
-        for (int16_t v : y) {
-            double s0 = v + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double p = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (p > best) best = p, bestF = f;
-    }
-    EXPECT_NEAR(bestF, 7575.0 / 16, 3);
+    EXPECT_NEAR(vytest::strongestFrequency(y, 44100, 400, 549.5, 0.5), 7575.0 / 16, 3);
     // And the voice advances at that rate, not faster.
     EXPECT_NEAR(chip.s.voices[0].position, 7575.0 * 735 * (frames + 1) / 44100, 4);
 }
@@ -304,7 +294,8 @@ TEST(Okim6295State, LoadedStateResumesLikeTheUninterruptedRun) {
     }
 }
 
-TEST(Okim6295State, DamagedStreamStaysWithinTables) {
+// Fails only under ASan, which sees a table read out of bounds.
+TEST(Okim6295State, DamagedStreamStaysWithinTablesUnderASan) {
     Chip chip;
     std::vector<uint8_t> buf(100);
     for (size_t i = 0; i < buf.size(); i++) buf[i] = uint8_t(i * 97 + 13);

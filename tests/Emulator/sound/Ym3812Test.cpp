@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneDetector.h"
 
 namespace {
 
@@ -56,16 +57,6 @@ struct Chip {
         reg(0xB0, 0x20 | (block << 2) | ((fnum >> 8) & 3));
     }
 };
-
-double goertzel(const std::vector<int16_t>& x, double freq, double rate) {
-    double w = 2 * M_PI * freq / rate, c = 2 * std::cos(w), s1 = 0, s2 = 0;
-    for (int16_t v : x) {
-        double s0 = v + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - c * s1 * s2;
-}
 
 // Register programs whose samples and final state were recorded from the chip model; any change
 // to rendering (a speed-up in particular) must leave them bit for bit the same.
@@ -422,12 +413,12 @@ TEST(Ym3812Sound, ToneOf440HzPeaksAt440) {
     auto x = chip.render(kRate);  // one second: 1 Hz bins
     double best = 0, bestF = 0;
     for (double f = 100; f < 2000; f += 2) {
-        double p = goertzel(x, f, kRate);
+        double p = vytest::tonePower(x, f, kRate);
         if (p > best) best = p, bestF = f;
     }
     EXPECT_NEAR(bestF, 440, 2);
     for (double f = bestF - 1; f <= bestF + 1; f += 0.1) {
-        double p = goertzel(x, f, kRate);
+        double p = vytest::tonePower(x, f, kRate);
         if (p > best) best = p, bestF = f;
     }
     EXPECT_NEAR(bestF, 440, 2);
@@ -513,7 +504,8 @@ TEST(Ym3812State, RoundTripAndDerivedFields) {
     EXPECT_EQ(std::memcmp(buf.data(), buf2.data(), len), 0);
 }
 
-TEST(Ym3812State, DamagedStreamStaysWithinTables) {
+// Fails only under ASan, which sees a table read out of bounds.
+TEST(Ym3812State, DamagedStreamStaysWithinTablesUnderASan) {
     Chip a;
     std::vector<uint8_t> buf(8192);
     for (size_t i = 0; i < buf.size(); i++) buf[i] = uint8_t(i * 131 + 7);

@@ -40,24 +40,11 @@
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
+#include "tests/support/SilentAudio.h"
 
 namespace {
 
-class CaptureAudio : public AudioSystem<short> {
-public:
-    std::vector<short> samples;
-    int channels() const { return channels_; }
-
-protected:
-    bool openOutput() override { return true; }
-    void closeOutput() override {}
-    void frameHook() override {
-        samples.insert(samples.end(), generationBuffer_, generationBuffer_ + (size_t)samplesPerFrame_ * channels_);
-    }
-    void resumeOutput() override {}
-    void pauseOutput() override {}
-    void freeChunks() override {}
-};
+using vytest::CaptureAudio;
 
 class PrintEvents : public EmulatorHandler {
 public:

@@ -2,7 +2,6 @@
 // driver) in place of the emulated music; a track that cannot start lets the command through.
 #include "KorunSPIFixture.h"
 
-#include <sndfile.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -13,40 +12,18 @@
 
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneDetector.h"
+#include "tests/support/ToneFile.h"
 
 using namespace korunspi_test;
 
 namespace {
 
 bool writeOgg(const std::string& path, double seconds, double freq) {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    if (!sf_format_check(&info)) return false;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) return false;
-    std::vector<short> x(size_t(seconds * 44100));
-    for (size_t i = 0; i < x.size(); i++) x[i] = short(12000 * std::sin(2 * M_PI * freq * double(i) / 44100.0));
-    sf_write_short(f, x.data(), sf_count_t(x.size()));
-    sf_close(f);
-    return true;
+    return vytest::writeToneOgg(path, seconds, freq, 12000);
 }
 
-double dominant(const std::vector<short>& w) {
-    double best = 0, bestF = 0;
-    for (double f = 100; f <= 2000; f += 5) {
-        double c = 2 * std::cos(2 * M_PI * f / 44100), s1 = 0, s2 = 0;
-        for (short v : w) {
-            double s0 = v + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double p = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (p > best) best = p, bestF = f;
-    }
-    return bestF;
-}
+double dominant(const std::vector<short>& w) { return vytest::strongestFrequency(w, 44100, 100, 2000, 5); }
 
 class KorunSPIMusicTracks : public KorunSPITest {};
 

@@ -14,6 +14,7 @@
 
 #include "tests/support/TestMedia.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneDetector.h"
 
 namespace {
 
@@ -26,22 +27,11 @@ const uint32_t kDark = rgb565(0, 0, 12), kLight = rgb565(0, 16, 20), kWhite = rg
 
 // Magnitude of one frequency in one channel of interleaved stereo, over frames [first, first + count).
 double magnitude(const std::vector<short>& s, int channel, size_t first, size_t count, double hz) {
-    double c = 2 * std::cos(2 * M_PI * hz / 44100.0), s1 = 0, s2 = 0;
-    for (size_t i = first; i < first + count && 2 * i + 1 < s.size(); i++) {
-        double s0 = s[2 * i + channel] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / (double)count;
+    return vytest::toneMagnitude(s, hz, 44100.0, first, count, 2, channel);
 }
 
 double strongest(const std::vector<short>& s, int channel, size_t first, size_t count) {
-    double best = 0, bestHz = 0;
-    for (double hz = 100; hz <= 3000; hz += 4) {
-        double m = magnitude(s, channel, first, count, hz);
-        if (m > best) best = m, bestHz = hz;
-    }
-    return bestHz;
+    return vytest::strongestFrequency(100, 3000, 4, [&](double hz) { return magnitude(s, channel, first, count, hz); });
 }
 
 constexpr size_t kFrame = 816;  // stereo sample frames per video frame

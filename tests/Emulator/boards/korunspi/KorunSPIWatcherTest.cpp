@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Emulator/runtime/AudioSystem.h"
+#include "tests/support/SilentAudio.h"
 #include "tests/support/TestSupport.h"
 
 using namespace korunspi_test;
@@ -326,7 +327,7 @@ TEST_F(KorunSPIWatcher, IdleLoopReadSkipsTheRestOfTheFrame) {
 
 // ---- Music commands -----------------------------------------------------------------------
 
-class RecordingAudio : public AudioSystem<short> {
+class RecordingAudio : public vytest::SilentAudio {
 public:
     std::vector<std::string> calls;
     bool result = true;
@@ -345,14 +346,6 @@ public:
         calls.push_back(call);
         return result;
     }
-
-protected:
-    bool openOutput() override { return true; }
-    void closeOutput() override {}
-    void frameHook() override {}
-    void resumeOutput() override {}
-    void pauseOutput() override {}
-    void freeChunks() override {}
 };
 
 class KorunSPIMusic : public KorunSPITest {

@@ -11,6 +11,7 @@
 
 #include "tests/support/TestMedia.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneDetector.h"
 
 namespace vytest {
 namespace {
@@ -24,13 +25,7 @@ uint32_t colour(uint16_t word) {
 
 // Magnitude of one frequency over samples [from, from + count) (Goertzel).
 double magnitude(const std::vector<short>& s, size_t from, size_t count, double hz) {
-    double w = 2 * M_PI * hz / 44100.0, c = 2 * std::cos(w), s1 = 0, s2 = 0;
-    for (size_t i = from; i < from + count && i < s.size(); i++) {
-        double s0 = s[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2) / (double)count;
+    return vytest::toneMagnitude(s, hz, 44100.0, from, count);
 }
 
 constexpr size_t kFrame = 735;
@@ -133,14 +128,8 @@ TEST_F(RomSetTest, ToneAndSampleInTheSound) {
     std::vector<short> wav = readWav(dir.file("s.wav"));
     ASSERT_EQ(wav.size(), 100 * kFrame);
     // The steady tone: the strongest frequency between 100 Hz and 3 kHz is 440 Hz.
-    double best = 0, bestHz = 0;
-    for (double hz = 100; hz <= 3000; hz += 5) {
-        double m = magnitude(wav, 10 * kFrame, 40 * kFrame, hz);
-        if (m > best) {
-            best = m;
-            bestHz = hz;
-        }
-    }
+    double bestHz =
+        vytest::strongestFrequency(100, 3000, 5, [&](double hz) { return magnitude(wav, 10 * kFrame, 40 * kFrame, hz); });
     EXPECT_NEAR(bestHz, 440, 5);
     // The 1 kHz sample sounds after the press on frame 60 (a quarter second), not before.
     double before = magnitude(wav, 45 * kFrame, 14 * kFrame, 1000);

@@ -1,5 +1,5 @@
-// Helpers for the first board's tests: a ROM set written into a temporary resource folder, a
-// sound output that keeps every frame's samples instead of playing them, and an event recorder.
+// Helpers for the first board's tests: a ROM set written into a temporary resource folder and an
+// event recorder; the sound output that keeps every frame's samples is in SilentAudio.h.
 #pragma once
 
 #include <cstdlib>
@@ -13,24 +13,10 @@
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
+#include "tests/support/SilentAudio.h"
 #include "tests/support/TestSupport.h"
 
 namespace vytest {
-
-// Keeps the samples of every generated frame (runFrame with fillAudio 0 generates exactly one
-// frame, 735 samples, which this output collects while playing).
-class CaptureAudio : public AudioSystem<short> {
-public:
-    std::vector<short> samples;
-
-protected:
-    bool openOutput() override { return true; }
-    void closeOutput() override {}
-    void frameHook() override { samples.insert(samples.end(), generationBuffer_, generationBuffer_ + samplesPerFrame_); }
-    void resumeOutput() override {}
-    void pauseOutput() override {}
-    void freeChunks() override {}
-};
 
 struct RecordedEvents : public EmulatorHandler {
     std::mutex m;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "Emulator/i386/i386_protected.h"
+#include "Emulator/i386/i386_internal.h"
 #include "tests/Emulator/i386/i386_harness.h"
 
 namespace i386pm {

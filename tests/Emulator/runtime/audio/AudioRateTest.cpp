@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
+#include "tests/support/SilentAudio.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class NoDevice : public AudioSystem<short> {
-protected:
-    bool openOutput() override { return true; }
-    void closeOutput() override {}
-    void frameHook() override {}
-    void resumeOutput() override {}
-    void pauseOutput() override {}
-    void freeChunks() override {}
-};
+using NoDevice = vytest::SilentAudio;
 
 // A continuous tone on each channel (441 and 882 Hz: whole periods of 100 and 50 samples), as a
 // chip would render it frame after frame.

@@ -1,7 +1,6 @@
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneDetector.h"
+#include "tests/support/ToneFile.h"
 
 namespace {
 
@@ -34,20 +35,7 @@ void writeWav(const std::string& path, double seconds, double freq) {
     ASSERT_TRUE(vytest::writeFile(path, f.data(), f.size()));
 }
 
-bool writeOgg(const std::string& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    if (!sf_format_check(&info)) return false;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) return false;
-    std::vector<short> x(int(seconds * 44100));
-    for (size_t i = 0; i < x.size(); i++) x[i] = short(8000 * std::sin(2 * M_PI * 330 * i / 44100.0));
-    sf_write_short(f, x.data(), sf_count_t(x.size()));
-    sf_close(f);
-    return true;
-}
+bool writeOgg(const std::string& path, double seconds) { return vytest::writeToneOgg(path, seconds, 330, 8000); }
 
 bool waitFor(const std::function<bool()>& pred, double seconds) {
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -321,19 +309,8 @@ TEST_F(AudioSDLMixerTest, EndToEndThroughTheDiskDriver) {
         if (run > longest) longest = run, where = i;
     }
     EXPECT_LT(longest, 3) << "a dropout inside the sound, ending at " << where << " of " << s.size();
-    double best = 0, bestF = 0;
     std::vector<short> w(s.begin(), s.begin() + 44100);
-    for (double f = 100; f <= 5000; f += 5) {
-        double c = 2 * std::cos(2 * M_PI * f / 44100), s1 = 0, s2 = 0;
-        for (short v : w) {
-            double s0 = v + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double p = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (p > best) best = p, bestF = f;
-    }
-    EXPECT_NEAR(bestF, 1000, 5);
+    EXPECT_NEAR(vytest::strongestFrequency(w, 44100, 100, 5000, 5), 1000, 5);
 }
 
 // Fed at the board's rate for 10 s, the ring never runs dry after the first frames.

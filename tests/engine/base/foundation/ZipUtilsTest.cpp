@@ -243,7 +243,8 @@ TEST_F(ZipArchive, EntriesWhoseDeclaredSizeLiesAreRefused) {
     EXPECT_EQ(take(exact, long(size)), text);
 }
 
-TEST_F(ZipArchive, TruncatedAndMutatedArchivesNeverFault) {
+// Fails only under ASan (or on a crash): the damaged archives are read and nothing is compared.
+TEST_F(ZipArchive, TruncatedAndMutatedArchivesNeverFaultUnderASan) {
     std::string original(reinterpret_cast<const char*>(vytest::readFile(path).data()), vytest::readFile(path).size());
     std::mt19937 rng(99);
     std::string fuzzPath = dir.file("fuzz.zip");

@@ -1,6 +1,6 @@
 // Shift, rotate and double-shift instructions against a bit-by-bit model of the documented
 // behaviour: every operation, width and count 0-31 (and counts above 31, which are masked).
-#include "tests/Emulator/i386/part2/i386_part2_util.h"
+#include "tests/Emulator/i386/high_opcodes/i386_high_opcodes_fixture.h"
 
 using namespace i386test;
 
@@ -48,7 +48,7 @@ uint32_t model(int op, int w, uint32_t v, int count, Flags& f) {
     return v;
 }
 
-class Shifts : public Part2 {
+class Shifts : public HighOpcodes {
 protected:
     void load_flags(const Flags& f) {
         s.cf = f.cf; s.of = f.of; s.sf = f.sf; s.zf = f.zf; s.pf = f.pf; s.af = f.af;

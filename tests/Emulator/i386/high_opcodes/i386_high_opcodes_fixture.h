@@ -25,7 +25,7 @@ struct HandlerCase {
 
 // Code at 0x1000 in a real-mode segment at 0; data segments at 0; stack at 0x8000; the invalid-
 // opcode vector points at a HLT at 0x6000.
-class Part2 : public I386Core {
+class HighOpcodes : public I386Core {
 protected:
     static constexpr uint32_t kCode = 0x1000;
 

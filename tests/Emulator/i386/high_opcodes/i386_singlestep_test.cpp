@@ -1,6 +1,6 @@
 // The one-byte opcodes from 80 up against per-instruction cases recorded on a real 8086, where
 // the two processors agree. What differs on purpose is listed, with the reason, in
-// i386_part2_singlestep_skips.txt: "XX" or "XX.r" (opcode, ModR/M reg) skips the opcode; with a
+// i386_high_opcodes_singlestep_skips.txt: "XX" or "XX.r" (opcode, ModR/M reg) skips the opcode; with a
 // condition, "XX cl>31" skips only the cases whose CL is above 31 and "XX reg>3" those whose
 // ModR/M reg field (the byte after the opcode) is above 3.
 #include <fstream>
@@ -10,7 +10,7 @@
 
 #include "tests/Emulator/i386/i386_singlestep.h"
 
-#include "tests/Emulator/i386/part2/i386_part2_util.h"
+#include "tests/Emulator/i386/high_opcodes/i386_high_opcodes_fixture.h"
 
 using namespace i386test;
 
@@ -49,26 +49,25 @@ Skips read_skips(const std::string& path) {
     return skips;
 }
 
-TEST_F(Part2, AgreesWithRecordedCasesFrom80Up) {
+TEST_F(HighOpcodes, AgreesWithRecordedCasesFrom80Up) {
     const std::string dir = vytest::testDataDir() + "/x86-8086";
     VY_SKIP_WITHOUT_TESTDATA(dir);
-    std::ifstream meta_in(dir + "/metadata.json");
-    ASSERT_TRUE(meta_in) << "cannot read " << dir << "/metadata.json";
-    nlohmann::json meta = nlohmann::json::parse(meta_in);
-    const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/part2/i386_part2_singlestep_skips.txt");
+    nlohmann::json meta;
+    ASSERT_NO_FATAL_FAILURE(read_8086_metadata(dir, &meta));
+    const Skips skips = read_skips(VY_SOURCE_DIR "/tests/Emulator/i386/high_opcodes/i386_high_opcodes_singlestep_skips.txt");
     ASSERT_FALSE(skips.opcodes.empty());
     s.port_in_byte = nullptr;  // ports are compared through the recorded data only
     s.port_out_byte = nullptr;
 
     CaseTally tally;
-    bool ok = vytest::forEachJsonLine(dir + "/tests-sample.jsonl.gz", [&](const nlohmann::json& t) {
+    tally.run(dir, [&](const nlohmann::json& t) {
         const std::string opname = t["opcode"];
         const int op = std::stoi(opname.substr(0, 2), nullptr, 16);
         const std::vector<int> bytes = t["bytes"];
-        if (op < 0x80 || skips.covers(opname, uint32_t(t["initial"]["regs"]["cx"]), bytes)) return true;
+        if (op < 0x80 || skips.covers(opname, uint32_t(t["initial"]["regs"]["cx"]), bytes)) return;
         const nlohmann::json* info = &meta["opcodes"][opname.substr(0, 2)];
         if (opname.size() > 2) info = &(*info)["reg"][opname.substr(3)];
-        if (info->value("status", "") != "normal") return true;
+        if (info->value("status", "") != "normal") return;
         uint32_t fmask = info->contains("flags-mask") ? uint32_t((*info)["flags-mask"]) : 0xFFFFu;
         fmask &= 0x0FD5;  // bits 1 and 12-15 are the 8086's own
 
@@ -77,7 +76,7 @@ TEST_F(Part2, AgreesWithRecordedCasesFrom80Up) {
         // A divide error pushes a frame on the 8086; this core raises no divide exception.
         if ((op == 0xF6 || op == 0xF7) && (opname == "F6.6" || opname == "F6.7" || opname == "F7.6" || opname == "F7.7") &&
             fin["regs"].contains("cs"))
-            return true;
+            return;
         std::vector<uint32_t> touched;
         load_8086_case(s, bus, ini, touched);
         s.halted = 0;
@@ -86,13 +85,8 @@ TEST_F(Part2, AgreesWithRecordedCasesFrom80Up) {
             vytest::StdoutCapture quiet;
             step();
         }
-        // Cases where the 386 forms linear addresses past 1 MiB or does not wrap IP at 64 KiB are
-        // outside what the two processors share and are not compared.
         tally.compare(s, bus, t, fmask, 0xFFFFu, touched);
-        return true;
     });
-    ASSERT_TRUE(ok);
-    tally.finish();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Handler tables for the 0F page: near Jcc, SETcc, FS/GS push and pop, IMUL, far-pointer loads,
 // MOVZX/MOVSX, bit tests and scans, and the system instructions in real and protected mode; and
 // the encodings the core leaves out, which raise the invalid-opcode exception after their message.
-#include "tests/Emulator/i386/part2/i386_part2_util.h"
+#include "tests/Emulator/i386/high_opcodes/i386_high_opcodes_fixture.h"
 
 using namespace i386test;
 
@@ -9,22 +9,22 @@ namespace {
 
 using A = Access;
 
-TEST_F(Part2, NearJumpsSetccAndSegmentPushes) {
+TEST_F(HighOpcodes, NearJumpsSetccAndSegmentPushes) {
     run_table({
         {"0F 84 JZ rel16 wraps in 16-bit code", {0x0F, 0x84, 0x20, 0x00},
          [](i386_state& s, Bus&) { s.zf = 1; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, (Part2::kCode + 4 + 0x20) & 0xFFFFu); }, 183},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, (HighOpcodes::kCode + 4 + 0x20) & 0xFFFFu); }, 183},
         {"0F 85 JNZ not taken still consumes the displacement", {0x0F, 0x85, 0x20, 0x00},
          [](i386_state& s, Bus&) { s.zf = 1; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 4); }, 185},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 4); }, 185},
         {"66 0F 8C JL rel32 not taken with SF = OF = 1", {0x66, 0x0F, 0x8C, 0, 0, 0, 1},
          [](i386_state& s, Bus&) { s.sf = 1; s.of = 1; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 7); }, 185},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 7); }, 185},
         {"0F 8F JG not taken with ZF 0, SF 0, OF 1", {0x0F, 0x8F, 0x10, 0x00},
          [](i386_state& s, Bus&) { s.of = 1; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 4); }, 185},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 4); }, 185},
         {"66 0F 8D JGE rel32 backwards", {0x66, 0x0F, 0x8D, 0xF0, 0xFF, 0xFF, 0xFF}, nullptr,
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 7 - 16); EXPECT_EQ(s.fetch_linear, s.eip); }, 183},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 7 - 16); EXPECT_EQ(s.fetch_linear, s.eip); }, 183},
         {"0F 92 SETB AH", {0x0F, 0x92, 0xC4}, [](i386_state& s, Bus&) { s.cf = 1; s.gpr[I386_EAX] = 0xFFFF00FFu; },
          [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_EAX], 0xFFFF01FFu); }, 191},
         {"0F 92 SETB [2000] writes one byte", {0x0F, 0x92, 0x06, 0x00, 0x20}, nullptr,
@@ -48,7 +48,7 @@ TEST_F(Part2, NearJumpsSetccAndSegmentPushes) {
     });
 }
 
-TEST_F(Part2, MultiplyExtendAndFarPointerLoads) {
+TEST_F(HighOpcodes, MultiplyExtendAndFarPointerLoads) {
     run_table({
         {"0F AF IMUL AX,BX overflows", {0x0F, 0xAF, 0xC3},
          [](i386_state& s, Bus&) { s.gpr[I386_EAX] = 0x55550100; s.gpr[I386_EBX] = 0x0100; s.zf = 1; },
@@ -83,7 +83,7 @@ TEST_F(Part2, MultiplyExtendAndFarPointerLoads) {
     });
 }
 
-TEST_F(Part2, BitTestsAndScans) {
+TEST_F(HighOpcodes, BitTestsAndScans) {
     run_table({
         {"66 0F A3 BT EAX,ECX with ECX 35 tests bit 3", {0x66, 0x0F, 0xA3, 0xC8},
          [](i386_state& s, Bus&) { s.gpr[I386_EAX] = 8; s.gpr[I386_ECX] = 35; },
@@ -104,7 +104,7 @@ TEST_F(Part2, BitTestsAndScans) {
          [](const i386_state& s, Bus& b) { EXPECT_EQ(b.peek(0x2000, 16), 2u); EXPECT_EQ(s.cf, 0); }, 156},
         {"66 0F BA /7 BTC dword [2000],33 toggles bit 1", {0x66, 0x0F, 0xBA, 0x3E, 0x00, 0x20, 33},
          [](i386_state&, Bus& b) { b.poke(0x2000, 0xF0, 32); },
-         [](const i386_state& s, Bus& b) { EXPECT_EQ(b.peek(0x2000, 32), 0xF2u); EXPECT_EQ(s.eip, Part2::kCode + 7); }, 154},
+         [](const i386_state& s, Bus& b) { EXPECT_EQ(b.peek(0x2000, 32), 0xF2u); EXPECT_EQ(s.eip, HighOpcodes::kCode + 7); }, 154},
         {"0F BA /4 BT AX,3", {0x0F, 0xBA, 0xE0, 3}, [](i386_state& s, Bus&) { s.gpr[I386_EAX] = 8; },
          [](const i386_state& s, Bus&) { EXPECT_EQ(s.cf, 1); }, 149},
         {"0F BA /5 BTS word [2000],17 writes back unchanged", {0x0F, 0xBA, 0x2E, 0x00, 0x20, 17},
@@ -145,7 +145,7 @@ TEST_F(Part2, BitTestsAndScans) {
     }
 }
 
-TEST_F(Part2, SystemInstructionsInRealMode) {
+TEST_F(HighOpcodes, SystemInstructionsInRealMode) {
     run_table({
         {"0F 01 /0 SGDT 16-bit clears the top byte of the base", {0x0F, 0x01, 0x06, 0x00, 0x20},
          [](i386_state& s, Bus&) { s.gdt_limit = 0x1234; s.gdt_base = 0xAB123456u; },
@@ -191,13 +191,13 @@ TEST_F(Part2, SystemInstructionsInRealMode) {
         {"0F 21 MOV EAX,DR4 charges nothing", {0x0F, 0x21, 0xE0}, [](i386_state& s, Bus&) { s.dr[4] = 4; },
          [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_EAX], 4u); }, -1},
         {"0F 24 MOV EAX,TR6 consumes the ModR/M byte", {0x0F, 0x24, 0xF0}, [](i386_state& s, Bus&) { s.gpr[I386_EAX] = 3; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_EAX], 3u); EXPECT_EQ(s.eip, Part2::kCode + 3); }, 1},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_EAX], 3u); EXPECT_EQ(s.eip, HighOpcodes::kCode + 3); }, 1},
         {"0F 26 MOV TR7,EAX", {0x0F, 0x26, 0xF8}, nullptr,
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 3); }, 1},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 3); }, 1},
         {"0F 06 CLTS", {0x0F, 0x06}, [](i386_state& s, Bus&) { s.cr[0] = 0x0F; },
          [](const i386_state& s, Bus&) { EXPECT_EQ(s.cr[0], 0x07u); }, 39},
         {"0F 07 LOADALL", {0x0F, 0x07}, nullptr,
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 2); }, 1},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 2); }, 1},
     });
     // Real-mode exceptions of the protected-mode-only instructions.
     for (std::vector<uint8_t> b : {std::vector<uint8_t>{0x0F, 0x00, 0xC0}, {0x0F, 0x00, 0x18}, {0x0F, 0x02, 0xC3}, {0x0F, 0x03, 0xC3}}) {
@@ -210,10 +210,10 @@ TEST_F(Part2, SystemInstructionsInRealMode) {
 }
 
 // A small GDT at 0x9000 for the protected-mode probes.
-class Protected : public Part2 {
+class Protected : public HighOpcodes {
 protected:
     void SetUp() override {
-        Part2::SetUp();
+        HighOpcodes::SetUp();
         s.cr[0] = 1;
         s.gdt_base = 0x9000;
         s.gdt_limit = 0x3F;
@@ -295,7 +295,7 @@ TEST_F(Protected, DescriptorProbesAndTableLoads) {
 
 // Encodings the core leaves out: the message once, then the invalid-opcode exception with the
 // return address at the instruction's first byte; nothing charged, nothing else changed.
-TEST_F(Part2, LeftOutEncodingsRaiseInvalidOpcode) {
+TEST_F(HighOpcodes, LeftOutEncodingsRaiseInvalidOpcode) {
     struct Case {
         std::vector<uint8_t> bytes;
         uint32_t cr0;

@@ -1,6 +1,6 @@
 // Handler tables for the control transfers of the one-byte map and the unary groups F6, F7, FE
 // and FF: stack order, wrap rules, costs, multiply and divide results and flags.
-#include "tests/Emulator/i386/part2/i386_part2_util.h"
+#include "tests/Emulator/i386/high_opcodes/i386_high_opcodes_fixture.h"
 
 using namespace i386test;
 
@@ -8,7 +8,7 @@ namespace {
 
 using A = Access;
 
-TEST_F(Part2, ReturnsEnterLeaveAndInterrupts) {
+TEST_F(HighOpcodes, ReturnsEnterLeaveAndInterrupts) {
     run_table({
         {"C3 RET", {0xC3}, [](i386_state&, Bus& b) { b.poke(0x8000, 0x1234, 16); },
          [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, 0x1234u); EXPECT_EQ(s.fetch_linear, 0x1234u); EXPECT_EQ(s.gpr[I386_ESP], 0x8002u); }, 178},
@@ -44,12 +44,12 @@ TEST_F(Part2, ReturnsEnterLeaveAndInterrupts) {
         {"66 CA RETF 8", {0x66, 0xCA, 0x08, 0x00}, [](i386_state&, Bus& b) { b.poke(0x8000, 0x0010, 32); b.poke(0x8004, 0xFFFF0200u, 32); },
          [](const i386_state& s, Bus&) { EXPECT_EQ(s.seg[I386_CS].base, 0x2000u); EXPECT_EQ(s.gpr[I386_ESP], 0x8010u); }, 181},
         {"CC INT3", {0xCC}, [](i386_state&, Bus& b) { b.poke(12, 0x5000, 16); },
-         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x5000u); EXPECT_EQ(b.peek(0x7FFA, 16), Part2::kCode + 1); }, 196},
+         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x5000u); EXPECT_EQ(b.peek(0x7FFA, 16), HighOpcodes::kCode + 1); }, 196},
         {"CD 21 INT", {0xCD, 0x21}, [](i386_state& s, Bus& b) { b.poke(0x84, 0x5100, 16); s.iflag = 1; },
-         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x5100u); EXPECT_EQ(s.iflag, 0); EXPECT_EQ(b.peek(0x7FFA, 16), Part2::kCode + 2); }, 195},
-        {"CE INTO without OF", {0xCE}, nullptr, [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 1); }, 198},
+         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x5100u); EXPECT_EQ(s.iflag, 0); EXPECT_EQ(b.peek(0x7FFA, 16), HighOpcodes::kCode + 2); }, 195},
+        {"CE INTO without OF", {0xCE}, nullptr, [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 1); }, 198},
         {"CE INTO with OF", {0xCE}, [](i386_state& s, Bus& b) { s.of = 1; b.poke(16, 0x5200, 16); },
-         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x5200u); EXPECT_EQ(b.peek(0x7FFA, 16), Part2::kCode + 1); }, 197},
+         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x5200u); EXPECT_EQ(b.peek(0x7FFA, 16), HighOpcodes::kCode + 1); }, 197},
         {"CF IRET", {0xCF},
          [](i386_state&, Bus& b) { b.poke(0x8000, 0x0020, 16); b.poke(0x8002, 0x0100, 16); b.poke(0x8004, 0x0203, 16); },
          [](const i386_state& s, Bus&) {
@@ -61,37 +61,37 @@ TEST_F(Part2, ReturnsEnterLeaveAndInterrupts) {
     });
 }
 
-TEST_F(Part2, LoopsAndNearAndFarJumps) {
+TEST_F(HighOpcodes, LoopsAndNearAndFarJumps) {
     run_table({
         {"67 E2 LOOP (16-bit handler) counts CX only", {0x67, 0xE2, 0xFD},
          [](i386_state& s, Bus&) { s.gpr[I386_ECX] = 0x00010001; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_ECX], 0x00010000u); EXPECT_EQ(s.eip, Part2::kCode + 3); }, 188},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_ECX], 0x00010000u); EXPECT_EQ(s.eip, HighOpcodes::kCode + 3); }, 188},
         {"66 67 E2 LOOP counts ECX", {0x66, 0x67, 0xE2, 0xFC},
          [](i386_state& s, Bus&) { s.gpr[I386_ECX] = 0x00010001; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_ECX], 0x00010000u); EXPECT_EQ(s.eip, Part2::kCode); }, 188},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_ECX], 0x00010000u); EXPECT_EQ(s.eip, HighOpcodes::kCode); }, 188},
         {"66 E2 LOOP with 16-bit addressing counts CX", {0x66, 0xE2, 0xFD},
          [](i386_state& s, Bus&) { s.gpr[I386_ECX] = 0x00010001; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_ECX], 0x00010000u); EXPECT_EQ(s.eip, Part2::kCode + 3); }, 188},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_ECX], 0x00010000u); EXPECT_EQ(s.eip, HighOpcodes::kCode + 3); }, 188},
         {"E1 LOOPE taken", {0xE1, 0x10}, [](i386_state& s, Bus&) { s.gpr[I386_ECX] = 2; s.zf = 1; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 0x12); }, 189},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 0x12); }, 189},
         {"E0 LOOPNE not taken with ZF", {0xE0, 0x10}, [](i386_state& s, Bus&) { s.gpr[I386_ECX] = 2; s.zf = 1; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 2); EXPECT_EQ(s.gpr[I386_ECX], 1u); }, 190},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 2); EXPECT_EQ(s.gpr[I386_ECX], 1u); }, 190},
         {"E3 JCXZ taken", {0xE3, 0x10}, [](i386_state& s, Bus&) { s.gpr[I386_ECX] = 0xFFFF0000u; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 0x12); }, 186},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 0x12); }, 186},
         {"66 E3 JECXZ tests all of ECX", {0x66, 0xE3, 0x10}, [](i386_state& s, Bus&) { s.gpr[I386_ECX] = 0x10000; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 3); }, 187},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 3); }, 187},
         {"E8 CALL rel16", {0xE8, 0x00, 0x01}, nullptr,
          [](const i386_state& s, Bus& b) {
-             EXPECT_EQ(s.eip, Part2::kCode + 0x103); EXPECT_EQ(b.log, (std::vector<A>{{'W', 16, 0x7FFE, Part2::kCode + 3}}));
+             EXPECT_EQ(s.eip, HighOpcodes::kCode + 0x103); EXPECT_EQ(b.log, (std::vector<A>{{'W', 16, 0x7FFE, HighOpcodes::kCode + 3}}));
          }, 165},
         {"66 E8 CALL rel32", {0x66, 0xE8, 0x00, 0x00, 0x01, 0x00}, nullptr,
          [](const i386_state& s, Bus& b) {
-             EXPECT_EQ(s.eip, Part2::kCode + 6 + 0x10000); EXPECT_EQ(b.log, (std::vector<A>{{'W', 32, 0x7FFC, Part2::kCode + 6}}));
+             EXPECT_EQ(s.eip, HighOpcodes::kCode + 6 + 0x10000); EXPECT_EQ(b.log, (std::vector<A>{{'W', 32, 0x7FFC, HighOpcodes::kCode + 6}}));
          }, 165},
         {"E9 JMP rel16 wraps in 16-bit code", {0xE9, 0x00, 0xF0}, nullptr,
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, (Part2::kCode + 3 + 0xF000) & 0xFFFFu); }, 172},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, (HighOpcodes::kCode + 3 + 0xF000) & 0xFFFFu); }, 172},
         {"EB JMP rel8 below offset 0 does not wrap", {0xEB, 0x80}, [](i386_state& s, Bus&) { s.eip = 0; },
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 2 - 0x80); EXPECT_EQ(s.fetch_linear, s.eip); }, 171},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 2 - 0x80); EXPECT_EQ(s.fetch_linear, s.eip); }, 171},
         {"EA JMP far", {0xEA, 0x34, 0x12, 0x00, 0x20}, [](i386_state& s, Bus&) { s.cs_far_loaded = 0; },
          [](const i386_state& s, Bus& b) {
              EXPECT_EQ(s.eip, 0x1234u); EXPECT_EQ(s.seg[I386_CS].base, 0x20000u); EXPECT_EQ(s.cs_far_loaded, 1);
@@ -99,12 +99,12 @@ TEST_F(Part2, LoopsAndNearAndFarJumps) {
          }, 175},
         {"9A CALL far", {0x9A, 0x34, 0x12, 0x00, 0x20}, [](i386_state& s, Bus&) { s.seg[I386_CS].selector = 0; },
          [](const i386_state& s, Bus& b) {
-             EXPECT_EQ(b.log, (std::vector<A>{{'W', 16, 0x7FFE, 0}, {'W', 16, 0x7FFC, Part2::kCode + 5}}));
+             EXPECT_EQ(b.log, (std::vector<A>{{'W', 16, 0x7FFE, 0}, {'W', 16, 0x7FFC, HighOpcodes::kCode + 5}}));
              EXPECT_EQ(s.fetch_linear, 0x21234u); EXPECT_EQ(s.cs_far_loaded, 1);
          }, 168},
         {"66 9A CALL far 32-bit pushes CS zero-extended", {0x66, 0x9A, 0x34, 0x12, 0, 0, 0x00, 0x20}, nullptr,
          [](const i386_state&, Bus& b) {
-             EXPECT_EQ(b.log, (std::vector<A>{{'W', 32, 0x7FFC, 0}, {'W', 32, 0x7FF8, Part2::kCode + 8}}));
+             EXPECT_EQ(b.log, (std::vector<A>{{'W', 32, 0x7FFC, 0}, {'W', 32, 0x7FF8, HighOpcodes::kCode + 8}}));
          }, 168},
     });
     // 16-bit LOOP below offset 0 wraps within the segment; the 32-bit handler does not.
@@ -119,7 +119,7 @@ TEST_F(Part2, LoopsAndNearAndFarJumps) {
     EXPECT_EQ(s.eip, 0x13u - 0x72u);
 }
 
-TEST_F(Part2, HaltEndsTheSliceAndAnyLineResumes) {
+TEST_F(HighOpcodes, HaltEndsTheSliceAndAnyLineResumes) {
     code(kCode, {0xF4, 0x40});
     s.iflag = 0;
     i386_run(&s, 500);
@@ -134,7 +134,7 @@ TEST_F(Part2, HaltEndsTheSliceAndAnyLineResumes) {
     EXPECT_EQ(s.eip, kCode + 2);  // INC AX ran; IF 0 kept the interrupt out
 }
 
-TEST_F(Part2, MovSsHoldsTheInterruptForOneInstruction) {
+TEST_F(HighOpcodes, MovSsHoldsTheInterruptForOneInstruction) {
     vector(0x20, 0x0000, 0x5000);
     bus.poke(0x5000, 0xF4, 8);
     code(kCode, {0x8E, 0xD0, 0x40, 0x40});
@@ -150,15 +150,15 @@ TEST_F(Part2, MovSsHoldsTheInterruptForOneInstruction) {
     EXPECT_EQ(s.seg[I386_CS].base + s.eip, 0x5001u);
 }
 
-TEST_F(Part2, UnaryGroupsF6F7) {
+TEST_F(HighOpcodes, UnaryGroupsF6F7) {
     run_table({
         {"F6 /0 TEST BL,0F clears AF", {0xF6, 0xC3, 0x0F}, [](i386_state& s, Bus&) { s.gpr[I386_EBX] = 0xF0; s.af = 1; },
          [](const i386_state& s, Bus&) { EXPECT_EQ(s.zf, 1); EXPECT_EQ(s.af, 0); }, 66},
         {"F7 /0 TEST word [2000],000F: immediate after the operand read", {0xF7, 0x06, 0x00, 0x20, 0x0F, 0x00},
          [](i386_state&, Bus& b) { b.poke(0x2000, 0x0103, 16); },
-         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.pf, 1); EXPECT_EQ(b.log.size(), 1u); EXPECT_EQ(s.eip, Part2::kCode + 6); }, 67},
+         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.pf, 1); EXPECT_EQ(b.log.size(), 1u); EXPECT_EQ(s.eip, HighOpcodes::kCode + 6); }, 67},
         {"F6 /1 consumes only the ModR/M byte", {0xF6, 0x0E, 0x00, 0x20}, nullptr,
-         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, Part2::kCode + 2); EXPECT_TRUE(b.log.empty()); }, -1},
+         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 2); EXPECT_TRUE(b.log.empty()); }, -1},
         {"F6 /2 NOT byte [2000]", {0xF6, 0x16, 0x00, 0x20}, [](i386_state&, Bus& b) { b.poke(0x2000, 0x0F, 8); },
          [](const i386_state&, Bus& b) { EXPECT_EQ(b.log, (std::vector<A>{{'R', 8, 0x2000, 0x0F}, {'W', 8, 0x2000, 0xF0}})); }, 122},
         {"66 F7 /2 NOT EBX", {0x66, 0xF7, 0xD3}, [](i386_state& s, Bus&) { s.gpr[I386_EBX] = 0x0F0F0F0F; },
@@ -196,7 +196,7 @@ TEST_F(Part2, UnaryGroupsF6F7) {
 // Divisions: no exception in this core; a zero divisor or a quotient that does not fit leaves
 // every register and flag alone, but the cost is charged. 8- and 16-bit divisions set CF unless
 // the identification word reads "Cyri".
-TEST_F(Part2, DivideTable) {
+TEST_F(HighOpcodes, DivideTable) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -254,7 +254,7 @@ TEST_F(Part2, DivideTable) {
     EXPECT_EQ(run({0xF7, 0x3E, 0x00, 0x20}), cost(106));
 }
 
-TEST_F(Part2, GroupsFEAndFF) {
+TEST_F(HighOpcodes, GroupsFEAndFF) {
     run_table({
         {"FE /0 INC byte [2000] keeps CF", {0xFE, 0x06, 0x00, 0x20}, [](i386_state& s, Bus& b) { s.cf = 1; b.poke(0x2000, 0x7F, 8); },
          [](const i386_state& s, Bus& b) {
@@ -274,10 +274,10 @@ TEST_F(Part2, GroupsFEAndFF) {
         {"66 FF /1 DEC EBX", {0x66, 0xFF, 0xCB}, nullptr, [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_EBX], 0xFFFFFFFFu); }, 56},
         {"FF /2 CALL BX", {0xFF, 0xD3}, [](i386_state& s, Bus&) { s.gpr[I386_EBX] = 0x12345678; },
          [](const i386_state& s, Bus& b) {
-             EXPECT_EQ(s.eip, 0x5678u); EXPECT_EQ(s.fetch_linear, 0x5678u); EXPECT_EQ(b.log, (std::vector<A>{{'W', 16, 0x7FFE, Part2::kCode + 2}}));
+             EXPECT_EQ(s.eip, 0x5678u); EXPECT_EQ(s.fetch_linear, 0x5678u); EXPECT_EQ(b.log, (std::vector<A>{{'W', 16, 0x7FFE, HighOpcodes::kCode + 2}}));
          }, 166},
         {"66 FF /2 CALL [2000]", {0x66, 0xFF, 0x16, 0x00, 0x20}, [](i386_state&, Bus& b) { b.poke(0x2000, 0x3000, 32); },
-         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x3000u); EXPECT_EQ(b.peek(0x7FFC, 32), Part2::kCode + 5); }, 167},
+         [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x3000u); EXPECT_EQ(b.peek(0x7FFC, 32), HighOpcodes::kCode + 5); }, 167},
         {"FF /4 JMP BX", {0xFF, 0xE3}, [](i386_state& s, Bus&) { s.gpr[I386_EBX] = 0x4000; },
          [](const i386_state& s, Bus& b) { EXPECT_EQ(s.eip, 0x4000u); EXPECT_TRUE(b.log.empty()); }, 173},
         {"FF /4 JMP [2000]", {0xFF, 0x26, 0x00, 0x20}, [](i386_state&, Bus& b) { b.poke(0x2000, 0x4000, 16); },
@@ -285,7 +285,7 @@ TEST_F(Part2, GroupsFEAndFF) {
         {"FF /3 CALL far [2000]", {0xFF, 0x1E, 0x00, 0x20},
          [](i386_state& s, Bus& b) { s.cs_far_loaded = 0; s.seg[I386_CS].selector = 0; b.poke(0x2000, 0x0010, 16); b.poke(0x2002, 0x0300, 16); },
          [](const i386_state& s, Bus& b) {
-             EXPECT_EQ(b.log, (std::vector<A>{{'R', 16, 0x2000, 0x10}, {'R', 16, 0x2002, 0x300}, {'W', 16, 0x7FFE, 0}, {'W', 16, 0x7FFC, Part2::kCode + 4}}));
+             EXPECT_EQ(b.log, (std::vector<A>{{'R', 16, 0x2000, 0x10}, {'R', 16, 0x2002, 0x300}, {'W', 16, 0x7FFE, 0}, {'W', 16, 0x7FFC, HighOpcodes::kCode + 4}}));
              EXPECT_EQ(s.fetch_linear, 0x3010u); EXPECT_EQ(s.cs_far_loaded, 1);
          }, 170},
         {"66 FF /5 JMP far [2000]", {0x66, 0xFF, 0x2E, 0x00, 0x20},
@@ -298,7 +298,7 @@ TEST_F(Part2, GroupsFEAndFF) {
 
 // Encodings the core leaves out or that are invalid: one message, then the invalid-opcode
 // exception at the instruction's first byte, with nothing charged or changed.
-TEST_F(Part2, LeftOutOneByteFormsRaiseInvalidOpcode) {
+TEST_F(HighOpcodes, LeftOutOneByteFormsRaiseInvalidOpcode) {
     struct Case {
         std::vector<uint8_t> bytes;
         const char* message;

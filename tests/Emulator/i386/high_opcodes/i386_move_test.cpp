@@ -1,6 +1,6 @@
 // Handler tables for the one-byte opcodes 80-BF, C4-C7, D4-DF, E4-EF and the flag instructions:
 // results, register and memory forms, both operand sizes, access order and costs.
-#include "tests/Emulator/i386/part2/i386_part2_util.h"
+#include "tests/Emulator/i386/high_opcodes/i386_high_opcodes_fixture.h"
 
 using namespace i386test;
 
@@ -8,7 +8,7 @@ namespace {
 
 using A = Access;
 
-TEST_F(Part2, ImmediateGroupTestXchgAndMoves) {
+TEST_F(HighOpcodes, ImmediateGroupTestXchgAndMoves) {
     run_table({
         {"83 /0 AX,-1 adds 0xFFFF", {0x83, 0xC0, 0xFF},
          [](i386_state& s, Bus&) { s.gpr[I386_EAX] = 0x12340001; },
@@ -119,7 +119,7 @@ TEST_F(Part2, ImmediateGroupTestXchgAndMoves) {
     });
 }
 
-TEST_F(Part2, AccumulatorFlagTransferAndImmediateMoves) {
+TEST_F(HighOpcodes, AccumulatorFlagTransferAndImmediateMoves) {
     run_table({
         {"90 NOP", {0x90}, nullptr, nullptr, 213},
         {"93 XCHG AX,BX", {0x93},
@@ -161,7 +161,7 @@ TEST_F(Part2, AccumulatorFlagTransferAndImmediateMoves) {
         {"66 A1 MOV EAX,[2000] with a 2-byte offset", {0x66, 0xA1, 0x00, 0x20},
          [](i386_state&, Bus& b) { b.poke(0x2000, 0x89ABCDEF, 32); },
          [](const i386_state& s, Bus& b) {
-             EXPECT_EQ(s.gpr[I386_EAX], 0x89ABCDEFu); EXPECT_EQ(s.eip, Part2::kCode + 4);
+             EXPECT_EQ(s.gpr[I386_EAX], 0x89ABCDEFu); EXPECT_EQ(s.eip, HighOpcodes::kCode + 4);
              EXPECT_EQ(b.log, (std::vector<A>{{'R', 32, 0x2000, 0x89ABCDEF}}));
          }, 6},
         {"64 A1 MOV AX,FS:[2000]", {0x64, 0xA1, 0x00, 0x20},
@@ -201,7 +201,7 @@ TEST_F(Part2, AccumulatorFlagTransferAndImmediateMoves) {
     });
 }
 
-TEST_F(Part2, DecimalTranslateEscapeAndFlagInstructions) {
+TEST_F(HighOpcodes, DecimalTranslateEscapeAndFlagInstructions) {
     run_table({
         {"D4 AAM 10 with AL 3F", {0xD4, 0x0A}, [](i386_state& s, Bus&) { s.gpr[I386_EAX] = 0x3F; s.cf = 1; },
          [](const i386_state& s, Bus&) {
@@ -228,9 +228,9 @@ TEST_F(Part2, DecimalTranslateEscapeAndFlagInstructions) {
          [](i386_state& s, Bus& b) { s.seg[I386_ES].base = 0x3000; s.gpr[I386_EBX] = 0x10; s.gpr[I386_EAX] = 0x01; b.poke(0x3011, 0x66, 8); },
          [](const i386_state& s, Bus&) { EXPECT_EQ(s.gpr[I386_EAX], 0x66u); }, 130},
         {"67 D9 escape with a 32-bit displacement touches nothing", {0x67, 0xD9, 0x05, 0x00, 0x20, 0x00, 0x00}, nullptr,
-         [](const i386_state& s, Bus& b) { EXPECT_TRUE(b.log.empty()); EXPECT_EQ(s.eip, Part2::kCode + 7); }, 3},
+         [](const i386_state& s, Bus& b) { EXPECT_TRUE(b.log.empty()); EXPECT_EQ(s.eip, HighOpcodes::kCode + 7); }, 3},
         {"DF escape, register form", {0xDF, 0xE0}, nullptr,
-         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, Part2::kCode + 2); }, 3},
+         [](const i386_state& s, Bus&) { EXPECT_EQ(s.eip, HighOpcodes::kCode + 2); }, 3},
         {"F5 CMC", {0xF5}, [](i386_state& s, Bus&) { s.cf = 1; }, [](const i386_state& s, Bus&) { EXPECT_EQ(s.cf, 0); }, 40},
         {"F8 CLC", {0xF8}, [](i386_state& s, Bus&) { s.cf = 1; }, [](const i386_state& s, Bus&) { EXPECT_EQ(s.cf, 0); }, 36},
         {"F9 STC", {0xF9}, nullptr, [](const i386_state& s, Bus&) { EXPECT_EQ(s.cf, 1); }, 45},
@@ -244,7 +244,7 @@ TEST_F(Part2, DecimalTranslateEscapeAndFlagInstructions) {
 
 // Ports: the pin callbacks answer 0x40 + port; odd word ports and dword ports off a multiple of
 // 4 become ascending byte accesses.
-TEST_F(Part2, PortInputAndOutputSplitting) {
+TEST_F(HighOpcodes, PortInputAndOutputSplitting) {
     run_table({
         {"E4 IN AL,40", {0xE4, 0x40}, nullptr,
          [](const i386_state& s, Bus& b) { EXPECT_EQ(s.gpr[I386_EAX], 0x80u); EXPECT_EQ(b.ports, (std::vector<A>{{'R', 8, 0x40, 0x80}})); }, 27},
@@ -292,7 +292,7 @@ TEST_F(Part2, PortInputAndOutputSplitting) {
     });
 }
 
-TEST_F(Part2, StringInstructions) {
+TEST_F(HighOpcodes, StringInstructions) {
     run_table({
         {"A5 MOVSW, DF 1, SI 0 wraps within 16 bits", {0xA5},
          [](i386_state& s, Bus& b) { s.df = 1; s.gpr[I386_ESI] = 0x12340000; s.gpr[I386_EDI] = 0x56780100; b.poke(0, 0xABCD, 16); },
@@ -340,7 +340,7 @@ TEST_F(Part2, StringInstructions) {
     });
 }
 
-TEST_F(Part2, RepeatedStringCostsAndResumption) {
+TEST_F(HighOpcodes, RepeatedStringCostsAndResumption) {
     // REP MOVSB x3: setup 8, then the handler's 8 less 4 per element.
     s.gpr[I386_ECX] = 3;
     s.gpr[I386_ESI] = 0x2000;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <regex>
 
-#include "tests/Emulator/i386/part2/i386_part2_util.h"
+#include "tests/Emulator/i386/high_opcodes/i386_high_opcodes_fixture.h"
 
 using namespace i386test;
 
@@ -23,10 +23,10 @@ std::vector<std::string> expect_lines(const std::string& path) {
     return lines;
 }
 
-TEST_F(Part2, SelfCheckProgramInRealAndProtectedMode) {
-    std::vector<uint8_t> image = vytest::readFile(VY_TEST_BINARY_DIR "/i386_part2_selfcheck.bin");
+TEST_F(HighOpcodes, SelfCheckProgramInRealAndProtectedMode) {
+    std::vector<uint8_t> image = vytest::readFile(VY_TEST_BINARY_DIR "/i386_high_opcodes_selfcheck.bin");
     ASSERT_GT(image.size(), 64u);
-    const std::vector<std::string> checks = expect_lines(vytest::sourceDir() + "/tests/roms/i386/i386_part2_selfcheck.asm");
+    const std::vector<std::string> checks = expect_lines(vytest::sourceDir() + "/tests/roms/i386/i386_high_opcodes_selfcheck.asm");
     ASSERT_GT(checks.size(), 50u);
 
     bus.put(0x10000, image);
