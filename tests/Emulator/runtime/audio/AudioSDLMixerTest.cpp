@@ -96,8 +96,11 @@ TEST_F(AudioSDLMixerTest, OpenSequenceAndHookDrainsTheRing) {
     a.play();
     EXPECT_EQ(Mix_Volume(0, -1), 15);
     EXPECT_EQ(Mix_Volume(9, -1), 15);
+    // The device's callback waits while the audio is locked, so the ring is read as generated.
+    SDL_LockAudio();
     a.generate(true);
     int filled = a.buffered();
+    SDL_UnlockAudio();
     EXPECT_EQ(filled, 2 * 1632);
     // The music hook pulls the ring empty.
     EXPECT_TRUE(waitFor([&] { return a.buffered() < filled; }, 2.0));
