@@ -1,5 +1,5 @@
 // The first game's board: ROM loading, init, reset and end, and its answers to the runner.
-#include "Emulator/boards/VyrdanEmulator.h"
+#include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Emulator/boards/Mixer.h"
-#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/Mixer.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "Emulator/common/GuestLog.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"

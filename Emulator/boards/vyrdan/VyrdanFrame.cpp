@@ -1,6 +1,6 @@
 // One emulated frame of the first game: 256 interleaved slices of the two V30s and the Z80 with
 // the YM3812 timers between them, the end-of-frame interrupts, and the player inputs.
-#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
 #include "Emulator/runtime/Emulator.h"
 
 namespace {

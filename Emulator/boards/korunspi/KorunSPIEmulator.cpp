@@ -1,10 +1,10 @@
 // Sequel board: boot, reset and shutdown, and the operations the runner calls.
-#include "Emulator/boards/KorunSPIEmulator.h"
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"

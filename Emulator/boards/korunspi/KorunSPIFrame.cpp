@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 
 namespace {
 
