@@ -81,7 +81,8 @@ bool readRom(const SequelRomSet& set, const std::string& path, std::vector<uint8
 }
 
 const char* setName(int game) {
-    return game == KORUN_GAME_VYFI ? "vyfi" : game == KORUN_GAME_VYFI2 ? "vyfi2" : game == KORUN_GAME_VYJET ? "vyjet" : "";
+    const SequelRomSetInfo* set = sequelRomSetOf(game);
+    return set ? set->name : "";
 }
 
 void createDevices(korunspi_board* b) {
@@ -135,11 +136,13 @@ bool korunspi_init(korunspi_board* b, const char* name) {
     b->background_size = uint32_t(uint64_t(set.gfxdata2Size) * 3 / 4);
     b->sound_rom.assign(KORUN_SOUND_ROM_SIZE, 0);
     korunspi_roms& r = korunspi_rom;
-    if (set.programSize != KORUN_PROGRAM_SIZE || !readRom(set, set.program, r.program, set.programSize, "_i386.bin") ||
-        !readRom(set, set.gfxdata1, r.text_gfx, set.gfxdata1Size, "_gfxdata1.bin") ||
-        !readRom(set, set.gfxdata2, r.bg_gfx, set.gfxdata2Size, "_gfxdata2.bin") ||
-        !readRom(set, set.gfxdata3, r.spr_gfx, set.gfxdata3Size, "_gfxdata3.bin") ||
-        !readRom(set, set.soundrom, b->sound_rom, KORUN_SOUND_ROM_SIZE, "_soundrom.bin")) {
+    const char* const* suffix = kSequelRomSuffixes;
+    if (set.programSize != KORUN_PROGRAM_SIZE ||
+        !readRom(set, set.program, r.program, set.programSize, suffix[kSequelProgramFile]) ||
+        !readRom(set, set.gfxdata1, r.text_gfx, set.gfxdata1Size, suffix[kSequelGfxdata1File]) ||
+        !readRom(set, set.gfxdata2, r.bg_gfx, set.gfxdata2Size, suffix[kSequelGfxdata2File]) ||
+        !readRom(set, set.gfxdata3, r.spr_gfx, set.gfxdata3Size, suffix[kSequelGfxdata3File]) ||
+        !readRom(set, set.soundrom, b->sound_rom, KORUN_SOUND_ROM_SIZE, suffix[kSequelSoundromFile])) {
         r = korunspi_roms();
         return false;
     }
@@ -148,7 +151,8 @@ bool korunspi_init(korunspi_board* b, const char* name) {
         if (path.empty()) reportMissing(set, suffix);
         return !path.empty() && flash_load(f, path.c_str());
     };
-    if (!loadFlash(b->flash0, set.flash0, "_flash0.bin") || !loadFlash(b->flash1, set.flash1, "_flash1.bin")) {
+    if (!loadFlash(b->flash0, set.flash0, suffix[kSequelFlash0File]) ||
+        !loadFlash(b->flash1, set.flash1, suffix[kSequelFlash1File])) {
         r = korunspi_roms();
         return false;
     }

@@ -19,11 +19,6 @@
 #include "game/services/SaveFiles.h"
 
 uint8_t* vyrdan_rom[VYRDAN_ROM_COUNT] = {};
-const uint32_t vyrdan_rom_size[VYRDAN_ROM_COUNT] = {0x60000, 0x40000, 0x20000, 0x10000,
-                                                    0x20000, 0x100000, 0x100000, 0x100000};
-const char* const vyrdan_rom_file[VYRDAN_ROM_COUNT] = {
-    "vyrdan_maincpu.bin",  "vyrdan_subcpu.bin",   "vyrdan_audiocpu.bin", "vyrdan_okim6295.bin",
-    "vyrdan_gfxdata1.bin", "vyrdan_gfxdata2.bin", "vyrdan_gfxdata3.bin", "vyrdan_gfxdata4.bin"};
 
 namespace {
 

@@ -1,5 +1,6 @@
 // One emulated frame of the first game: 256 interleaved slices of the two V30s and the Z80 with
 // the YM3812 timers between them, the end-of-frame interrupts, and the player inputs.
+#include "Emulator/boards/common/BoardInputs.h"
 #include "Emulator/boards/vyrdan/VyrdanBoard.h"
 #include "Emulator/runtime/Emulator.h"
 
@@ -19,15 +20,6 @@ void run_ym_timers(_ym3812_state* ym) {
         }
     }
 }
-
-struct InputRow {
-    uint32_t button;
-    int code[2];
-};
-const InputRow kInputTable[] = {
-    {0x1, {0, 10}},   {0x2, {1, 11}},   {0x4, {2, 12}},      {0x8, {3, 13}},
-    {0x100, {4, 14}}, {0x200, {5, 15}}, {0x1000, {8, 18}},  {0x2000, {9, 19}},
-};
 
 }  // namespace
 
@@ -72,17 +64,14 @@ void vyrdan_release_input(int code) {
 
 void vyrdan_set_player_input(int player, uint32_t buttons) {
     if (player != 1 && player != 2) return;
-    const int p = player - 1;
-    for (const InputRow& row : kInputTable) {
-        if (buttons & row.button) vyrdan_press_input(row.code[p]);
-        else vyrdan_release_input(row.code[p]);
-    }
+    board_apply_buttons(player, buttons, vyrdan_press_input, vyrdan_release_input);
     Emulator* emu = Emulator::getInstance();
     const int phase = emu->getAutofirePhase();
     const uint8_t* ram = vyrdan_current->work_ram;
-    if (!(buttons & 0x100) && emu->isAutofire() && (ram[0xBD5] != 0 || ram[0xBFB] != 0)) {
-        if (phase % 11 == 0) vyrdan_press_input(kInputTable[4].code[p]);
-        else vyrdan_release_input(kInputTable[4].code[p]);
+    const int fire = kBoardInputTable[kBoardInputFireRow].code[player - 1];
+    if (!(buttons & InputButton::A) && emu->isAutofire() && (ram[0xBD5] != 0 || ram[0xBFB] != 0)) {
+        if (phase % 11 == 0) vyrdan_press_input(fire);
+        else vyrdan_release_input(fire);
     }
     if (player == 2) emu->setAutofirePhase((phase + 1) % 11);
 }
