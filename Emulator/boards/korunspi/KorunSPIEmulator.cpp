@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Emulator/boards/korunspi/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
@@ -92,7 +93,7 @@ void createDevices(korunspi_board* b) {
     flash_create(b->flash0);
     flash_create(b->flash1);
     ymf271_callbacks cb{korunspi_flash_read, korunspi_flash_write, korunspi_ymf271_irq};
-    ymf271_init(&b->ymf271, cb, b->sound_rom.data(), b->sound_rom.size(), 16934400);
+    ymf271_init(&b->ymf271, cb, b->sound_rom.data(), b->sound_rom.size(), kKorunYmf271Clock);
     korunspi_build_tilemaps(b);
 }
 }  // namespace
@@ -158,10 +159,11 @@ bool korunspi_init(korunspi_board* b, const char* name) {
     }
     auto* audio = new AudioSystemSDLMixer<short>();
     ymf271_state* chip = &b->ymf271;
-    audio->init(44100, 2, 816, [chip](int count, short* out) { ymf271_update(chip, count, out); });
+    audio->init(kKorunSampleRate, 2, kKorunSamplesPerFrame,
+                [chip](int count, short* out) { ymf271_update(chip, count, out); });
     // The chip renders 816 sample frames every frame (44,064 a second at 54 frames a second);
     // the output stretches them to the device's 44,100 instead of asking the chip for more.
-    audio->lockToFrameRate(54.0f);
+    audio->lockToFrameRate(float(kKorunFrameRate));
     b->audio = audio;
     b->audio_owned = 1;
     korunspi_flag.game_over_sent = 0;

@@ -1,6 +1,7 @@
 // The sequels' board (game ids 8, 9 and 10) as the runner sees it.
 #pragma once
 
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/runtime/EmulatorBase.h"
 
 struct korunspi_board;
@@ -13,7 +14,7 @@ public:
     int getWidth() override { return 320; }
     unsigned getPixelFormat() override { return 0x1907; }  // GL_RGB
     unsigned getPixelType() override { return 0x8363; }    // GL_UNSIGNED_SHORT_5_6_5
-    float getFrameRate() override { return 54.0f; }
+    float getFrameRate() override { return float(kKorunFrameRate); }
 
     void pauseAudio() override;
     void resetAudio() override;

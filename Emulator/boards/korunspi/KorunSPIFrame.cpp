@@ -5,13 +5,9 @@
 
 #include "Emulator/boards/common/BoardInputs.h"
 #include "Emulator/boards/korunspi/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 
 namespace {
-
-const int kSlices = 256;
-const int kI386Cycles = 1808;
-const int kZ80Cycles = 517;
-const double kSliceSeconds = 1.0 / 13824.0;
 
 void applyInput(korunspi_board* b, int code, bool press) {
     uint32_t* reg = nullptr;
@@ -36,10 +32,10 @@ void korunspi_input_release(korunspi_board* b, int code) { applyInput(b, code, f
 void korunspi_run_frame(korunspi_board* b) {
     korunspi_current = b;
     korunspi_flag.i386_idle = 0;
-    for (int i = 0; i < kSlices; ++i) {
-        if (!korunspi_flag.i386_idle) i386_run(&b->i386, kI386Cycles);
-        if (korunspi_flag.z80_running) z80_run(&b->z80, kZ80Cycles);
-        ymf271_advance_timers(&b->ymf271, kSliceSeconds);
+    for (int i = 0; i < kKorunSlicesPerFrame; ++i) {
+        if (!korunspi_flag.i386_idle) i386_run(&b->i386, kKorunI386CyclesPerSlice);
+        if (korunspi_flag.z80_running) z80_run(&b->z80, kKorunZ80CyclesPerSlice);
+        ymf271_advance_timers(&b->ymf271, kKorunSliceSeconds);
     }
     i386_set_irq_line(&b->i386, 0, 1);
     korunspi_watch(b);

@@ -1,6 +1,7 @@
 // The first game's board (game id 7) as the runner sees it.
 #pragma once
 
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "Emulator/runtime/EmulatorBase.h"
 
 struct vyrdan_board;
@@ -12,7 +13,7 @@ public:
     int getWidth() override { return 224; }
     unsigned getPixelFormat() override { return 0x1907; }  // GL_RGB
     unsigned getPixelType() override { return 0x8363; }    // GL_UNSIGNED_SHORT_5_6_5
-    float getFrameRate() override { return 60.0f; }
+    float getFrameRate() override { return float(kVyrdanFrameRate); }
 
     void pauseAudio() override;
     void resetAudio() override;

@@ -2,18 +2,16 @@
 // the YM3812 timers between them, the end-of-frame interrupts, and the player inputs.
 #include "Emulator/boards/common/BoardInputs.h"
 #include "Emulator/boards/vyrdan/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "Emulator/runtime/Emulator.h"
 
 namespace {
-
-// 256 slices per frame at 60 frames per second.
-constexpr double kSliceSeconds = 1.0 / 15360.0;
 
 void run_ym_timers(_ym3812_state* ym) {
     for (int i = 0; i < 2; i++) {
         ym3812_timer& t = ym->timer[i];
         if (!t.enabled) continue;
-        t.elapsed += kSliceSeconds;
+        t.elapsed += kVyrdanSliceSeconds;
         if (t.elapsed >= t.period) {
             t.elapsed -= t.period;
             if (t.overflow) t.overflow(ym);
@@ -25,10 +23,10 @@ void run_ym_timers(_ym3812_state* ym) {
 
 void vyrdan_run_frame() {
     vyrdan_board* b = vyrdan_current;
-    for (int slice = 0; slice < 256; slice++) {
-        nec_run(b->maincpu, 651);
-        nec_run(b->subcpu, 651);
-        z80_run(b->audiocpu, 233);
+    for (int slice = 0; slice < kVyrdanSlicesPerFrame; slice++) {
+        nec_run(b->maincpu, kVyrdanV30CyclesPerSlice);
+        nec_run(b->subcpu, kVyrdanV30CyclesPerSlice);
+        z80_run(b->audiocpu, kVyrdanZ80CyclesPerSlice);
         run_ym_timers(b->ym3812);
     }
     b->maincpu->irq_vector = 0x32;
