@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Emulator/boards/KorunSPIEmulator.h"
-#include "Emulator/boards/VyrdanEmulator.h"
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
+#include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/ScreenInfo.h"
 #include "Emulator/runtime/Emulator.h"

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/RomSets.h"
 #include "platform/Folders.h"
 
 namespace {
@@ -29,45 +30,30 @@ std::string findResourceFile(const std::string& folder, const std::string& name)
 }
 
 void getVyrdanRomPaths(std::string paths[8]) {
-    static const char* const files[8] = {
-        "vyrdan_maincpu.bin",  "vyrdan_subcpu.bin",    "vyrdan_audiocpu.bin",  "vyrdan_okim6295.bin",
-        "vyrdan_gfxdata1.bin", "vyrdan_gfxdata2.bin", "vyrdan_gfxdata3.bin", "vyrdan_gfxdata4.bin"};
-    for (int i = 0; i < 8; ++i) paths[i] = findResourceFile("roms/vyrdan", files[i]);
+    static_assert(kVyrdanRomFileCount == 8, "the path list holds the first game's eight files");
+    for (int i = 0; i < kVyrdanRomFileCount; ++i) paths[i] = findResourceFile(kVyrdanRomFolder, kVyrdanRomFiles[i]);
 }
 
 void getSequelRomSet(SequelRomSet* set) { getSequelRomSetOf(AppConfig::getInstance()->getGameId(), set); }
 
 void getSequelRomSetOf(int id, SequelRomSet* set) {
-    if (!set) return;
-    struct Sizes {
-        int gameId;
-        const char* name;
-        uint32_t program, gfxdata1, gfxdata2, gfxdata3, soundrom;
-    };
-    static const Sizes table[] = {
-        {8, "vyfi", 0x200000, 0x40000, 0x800000, 0x1000000, 0x280000},
-        {9, "vyfi2", 0x200000, 0x40000, 0x1000000, 0x1800000, 0x280000},
-        {10, "vyjet", 0x200000, 0x40000, 0xC00000, 0x2000000, 0x280000},
-    };
-    for (const Sizes& s : table) {
-        if (s.gameId != id) continue;
-        std::string folder = std::string("roms/") + s.name;
-        auto file = [&](const char* suffix) { return findResourceFile(folder, std::string(s.name) + suffix); };
-        set->program = file("_i386.bin");
-        set->gfxdata1 = file("_gfxdata1.bin");
-        set->gfxdata2 = file("_gfxdata2.bin");
-        set->gfxdata3 = file("_gfxdata3.bin");
-        set->soundrom = file("_soundrom.bin");
-        set->flash0 = file("_flash0.bin");
-        set->flash1 = file("_flash1.bin");
-        set->ds2404 = file("_ds2404.bin");
-        set->programSize = s.program;
-        set->gfxdata1Size = s.gfxdata1;
-        set->gfxdata2Size = s.gfxdata2;
-        set->gfxdata3Size = s.gfxdata3;
-        set->soundromSize = s.soundrom;
-        set->name = s.name;
-        set->folder = vy::joinPath(vy::resourceFolder(), folder);
-        return;
-    }
+    const SequelRomSetInfo* s = sequelRomSetOf(id);
+    if (!set || !s) return;
+    std::string folder = std::string("roms/") + s->name;
+    auto file = [&](SequelRomFile f) { return findResourceFile(folder, std::string(s->name) + kSequelRomSuffixes[f]); };
+    set->program = file(kSequelProgramFile);
+    set->gfxdata1 = file(kSequelGfxdata1File);
+    set->gfxdata2 = file(kSequelGfxdata2File);
+    set->gfxdata3 = file(kSequelGfxdata3File);
+    set->soundrom = file(kSequelSoundromFile);
+    set->flash0 = file(kSequelFlash0File);
+    set->flash1 = file(kSequelFlash1File);
+    set->ds2404 = file(kSequelDs2404File);
+    set->programSize = s->program;
+    set->gfxdata1Size = s->gfxdata1;
+    set->gfxdata2Size = s->gfxdata2;
+    set->gfxdata3Size = s->gfxdata3;
+    set->soundromSize = s->soundrom;
+    set->name = s->name;
+    set->folder = vy::joinPath(vy::resourceFolder(), folder);
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "engine/base/GxUserDefault.h"
 #include "tests/app/XvfbRun.h"
 #include "tests/support/TestSupport.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Emulator/boards/VyrdanBoard.h"
-#include "Emulator/boards/VyrdanEmulator.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "Emulator/boards/Mixer.h"
+#include "Emulator/boards/vyrdan/Mixer.h"
 #include "Emulator/sound/okim6295.h"
 #include "Emulator/sound/ym3812.h"
 

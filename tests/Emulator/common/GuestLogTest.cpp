@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
 #include "Emulator/common/GuestLog.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Emulator/RBN/lib/RBNLib/rbn.h"
-#include "Emulator/boards/KorunSPIEmulator.h"
-#include "Emulator/boards/VyrdanEmulator.h"
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
+#include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"

@@ -32,10 +32,10 @@
 #include <string>
 #include <vector>
 
-#include "Emulator/boards/KorunSPIBoard.h"
-#include "Emulator/boards/KorunSPIEmulator.h"
-#include "Emulator/boards/VyrdanBoard.h"
-#include "Emulator/boards/VyrdanEmulator.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Emulator/boards/KorunSPIEmulator.h"
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"

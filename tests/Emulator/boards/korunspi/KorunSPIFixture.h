@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 
 namespace korunspi_test {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "Emulator/boards/KorunSPIBoard.h"
-#include "Emulator/boards/KorunSPIEmulator.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/NetplaySession.h"

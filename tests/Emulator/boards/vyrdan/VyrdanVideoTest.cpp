@@ -1,5 +1,5 @@
 // The first board's screen drawn from synthetic video memory and graphics.
-#include "Emulator/boards/VyrdanVideoPaths.h"
+#include "Emulator/boards/vyrdan/VyrdanVideoPaths.h"
 #include "tests/Emulator/boards/vyrdan/VyrdanFixture.h"
 
 namespace vytest {

@@ -1,5 +1,5 @@
 // The first game's board: ROM loading, init, reset and end, and its answers to the runner.
-#include "Emulator/boards/VyrdanEmulator.h"
+#include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Emulator/boards/Mixer.h"
-#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/Mixer.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
@@ -19,11 +20,6 @@
 #include "game/services/SaveFiles.h"
 
 uint8_t* vyrdan_rom[VYRDAN_ROM_COUNT] = {};
-const uint32_t vyrdan_rom_size[VYRDAN_ROM_COUNT] = {0x60000, 0x40000, 0x20000, 0x10000,
-                                                    0x20000, 0x100000, 0x100000, 0x100000};
-const char* const vyrdan_rom_file[VYRDAN_ROM_COUNT] = {
-    "vyrdan_maincpu.bin",  "vyrdan_subcpu.bin",   "vyrdan_audiocpu.bin", "vyrdan_okim6295.bin",
-    "vyrdan_gfxdata1.bin", "vyrdan_gfxdata2.bin", "vyrdan_gfxdata3.bin", "vyrdan_gfxdata4.bin"};
 
 namespace {
 
@@ -140,9 +136,9 @@ bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT]) {
     b->audiocpu->write_memory = vyrdan_z80_write;
 
     b->ym3812 = new _ym3812_state();
-    ym3812_init(b->ym3812, 3579545, 44100, vyrdan_ym3812_irq);
+    ym3812_init(b->ym3812, kVyrdanSoundClock, kVyrdanSampleRate, vyrdan_ym3812_irq);
     b->okim6295 = new _okim6295_state();
-    okim6295_init(b->okim6295, 1000000);
+    okim6295_init(b->okim6295, kVyrdanOkiClock);
     okim6295_set_pin7(b->okim6295, 1);
     b->okim6295->rom_read = vyrdan_okim6295_rom_read;
 
@@ -169,12 +165,13 @@ bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT]) {
     b->mixer->addSource([oki](int n, int16_t* out) { okim6295_render(oki, out, n); }, 0xFFFF);
     Mixer* mixer = b->mixer;
     g_audio_in_use = g_audio_override ? g_audio_override : process_audio_output();
-    g_audio_in_use->init(44100, 1, 735, [mixer](int n, short* out) { mixer->mix(n, out); });
+    g_audio_in_use->init(kVyrdanSampleRate, 1, kVyrdanSamplesPerFrame,
+                         [mixer](int n, short* out) { mixer->mix(n, out); });
     // The chips render 735 samples every frame whatever the device has taken: what they render
     // moves their state (an ADPCM voice's end, which the sound CPU reads back), so a frame run
     // again by a rollback must render what it rendered the first time. The output side keeps
     // the device's pace.
-    g_audio_in_use->lockToFrameRate(60.0f);
+    g_audio_in_use->lockToFrameRate(float(kVyrdanFrameRate));
 
     // Size of the YM3812's block in the state stream (it depends only on the chip's layout).
     std::vector<uint8_t> scratch(1 << 16);

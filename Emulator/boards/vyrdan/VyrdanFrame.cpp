@@ -1,18 +1,17 @@
 // One emulated frame of the first game: 256 interleaved slices of the two V30s and the Z80 with
 // the YM3812 timers between them, the end-of-frame interrupts, and the player inputs.
-#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/common/BoardInputs.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "Emulator/runtime/Emulator.h"
 
 namespace {
-
-// 256 slices per frame at 60 frames per second.
-constexpr double kSliceSeconds = 1.0 / 15360.0;
 
 void run_ym_timers(_ym3812_state* ym) {
     for (int i = 0; i < 2; i++) {
         ym3812_timer& t = ym->timer[i];
         if (!t.enabled) continue;
-        t.elapsed += kSliceSeconds;
+        t.elapsed += kVyrdanSliceSeconds;
         if (t.elapsed >= t.period) {
             t.elapsed -= t.period;
             if (t.overflow) t.overflow(ym);
@@ -20,23 +19,14 @@ void run_ym_timers(_ym3812_state* ym) {
     }
 }
 
-struct InputRow {
-    uint32_t button;
-    int code[2];
-};
-const InputRow kInputTable[] = {
-    {0x1, {0, 10}},   {0x2, {1, 11}},   {0x4, {2, 12}},      {0x8, {3, 13}},
-    {0x100, {4, 14}}, {0x200, {5, 15}}, {0x1000, {8, 18}},  {0x2000, {9, 19}},
-};
-
 }  // namespace
 
 void vyrdan_run_frame() {
     vyrdan_board* b = vyrdan_current;
-    for (int slice = 0; slice < 256; slice++) {
-        nec_run(b->maincpu, 651);
-        nec_run(b->subcpu, 651);
-        z80_run(b->audiocpu, 233);
+    for (int slice = 0; slice < kVyrdanSlicesPerFrame; slice++) {
+        nec_run(b->maincpu, kVyrdanV30CyclesPerSlice);
+        nec_run(b->subcpu, kVyrdanV30CyclesPerSlice);
+        z80_run(b->audiocpu, kVyrdanZ80CyclesPerSlice);
         run_ym_timers(b->ym3812);
     }
     b->maincpu->irq_vector = 0x32;
@@ -72,17 +62,14 @@ void vyrdan_release_input(int code) {
 
 void vyrdan_set_player_input(int player, uint32_t buttons) {
     if (player != 1 && player != 2) return;
-    const int p = player - 1;
-    for (const InputRow& row : kInputTable) {
-        if (buttons & row.button) vyrdan_press_input(row.code[p]);
-        else vyrdan_release_input(row.code[p]);
-    }
+    board_apply_buttons(player, buttons, vyrdan_press_input, vyrdan_release_input);
     Emulator* emu = Emulator::getInstance();
     const int phase = emu->getAutofirePhase();
     const uint8_t* ram = vyrdan_current->work_ram;
-    if (!(buttons & 0x100) && emu->isAutofire() && (ram[0xBD5] != 0 || ram[0xBFB] != 0)) {
-        if (phase % 11 == 0) vyrdan_press_input(kInputTable[4].code[p]);
-        else vyrdan_release_input(kInputTable[4].code[p]);
+    const int fire = kBoardInputTable[kBoardInputFireRow].code[player - 1];
+    if (!(buttons & InputButton::A) && emu->isAutofire() && (ram[0xBD5] != 0 || ram[0xBFB] != 0)) {
+        if (phase % 11 == 0) vyrdan_press_input(fire);
+        else vyrdan_release_input(fire);
     }
     if (player == 2) emu->setAutofirePhase((phase + 1) % 11);
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
 #include "Emulator/common/StateStream.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"

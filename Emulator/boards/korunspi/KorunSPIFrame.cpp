@@ -3,24 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/common/BoardInputs.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 
 namespace {
-
-const int kSlices = 256;
-const int kI386Cycles = 1808;
-const int kZ80Cycles = 517;
-const double kSliceSeconds = 1.0 / 13824.0;
-
-struct InputBit {
-    uint32_t button;
-    int code[2];
-};
-// Player 1 and player 2 input codes for each button.
-const InputBit kInputMap[8] = {
-    {0x1, {0, 10}},    {0x2, {1, 11}},    {0x4, {2, 12}},    {0x8, {3, 13}},
-    {0x100, {4, 14}},  {0x200, {5, 15}},  {0x1000, {8, 18}}, {0x2000, {9, 19}},
-};
 
 void applyInput(korunspi_board* b, int code, bool press) {
     uint32_t* reg = nullptr;
@@ -45,10 +32,10 @@ void korunspi_input_release(korunspi_board* b, int code) { applyInput(b, code, f
 void korunspi_run_frame(korunspi_board* b) {
     korunspi_current = b;
     korunspi_flag.i386_idle = 0;
-    for (int i = 0; i < kSlices; ++i) {
-        if (!korunspi_flag.i386_idle) i386_run(&b->i386, kI386Cycles);
-        if (korunspi_flag.z80_running) z80_run(&b->z80, kZ80Cycles);
-        ymf271_advance_timers(&b->ymf271, kSliceSeconds);
+    for (int i = 0; i < kKorunSlicesPerFrame; ++i) {
+        if (!korunspi_flag.i386_idle) i386_run(&b->i386, kKorunI386CyclesPerSlice);
+        if (korunspi_flag.z80_running) z80_run(&b->z80, kKorunZ80CyclesPerSlice);
+        ymf271_advance_timers(&b->ymf271, kKorunSliceSeconds);
     }
     i386_set_irq_line(&b->i386, 0, 1);
     korunspi_watch(b);
@@ -57,16 +44,15 @@ void korunspi_run_frame(korunspi_board* b) {
 void korunspi_set_player_input(korunspi_board* b, int player, uint32_t buttons) {
     if (player != 1 && player != 2) return;
     int p = player - 1;
-    for (const InputBit& in : kInputMap) {
-        if (buttons & in.button) korunspi_input_press(b, in.code[p]);
-        else korunspi_input_release(b, in.code[p]);
-    }
+    board_apply_buttons(player, buttons, [b](int code) { korunspi_input_press(b, code); },
+                        [b](int code) { korunspi_input_release(b, code); });
     bool autofire = korunspi_host.is_autofire();
-    if (!(buttons & 0x100) && autofire && !korunspi_flag.in_level && !korunspi_flag.continue_screen) {
+    const int fire = kBoardInputTable[kBoardInputFireRow].code[p];
+    if (!(buttons & InputButton::A) && autofire && !korunspi_flag.in_level && !korunspi_flag.continue_screen) {
         if ((korunspi_host.get_autofire_phase() & 1) || !korunspi_flag.alive[p])
-            korunspi_input_release(b, kInputMap[4].code[p]);
+            korunspi_input_release(b, fire);
         else
-            korunspi_input_press(b, kInputMap[4].code[p]);
+            korunspi_input_press(b, fire);
     }
     if (player == 2 && autofire) korunspi_host.set_autofire_phase((korunspi_host.get_autofire_phase() + 1) % 2);
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "Emulator/common/GuestLog.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
@@ -219,11 +219,8 @@ const korunspi_game_info& korunspi_info(int game) {
 }
 
 int korunspi_game_from_name(const char* name) {
-    if (!name) return 0;
-    if (!std::strcmp(name, "vyfi")) return KORUN_GAME_VYFI;
-    if (!std::strcmp(name, "vyfi2")) return KORUN_GAME_VYFI2;
-    if (!std::strcmp(name, "vyjet")) return KORUN_GAME_VYJET;
-    return 0;
+    const SequelRomSetInfo* set = sequelRomSetNamed(name);
+    return set ? set->gameId : 0;
 }
 
 uint32_t korunspi_i386_read_byte(uint32_t a) { return i386Read(a, 1); }

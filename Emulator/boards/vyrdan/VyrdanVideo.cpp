@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Emulator/boards/VyrdanBoard.h"
-#include "Emulator/boards/VyrdanVideoPaths.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanVideoPaths.h"
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define VYRDAN_VIDEO_X86 1

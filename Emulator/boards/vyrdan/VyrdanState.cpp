@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Emulator/common/StateStream.h"
-#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <immintrin.h>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 
 namespace {
 

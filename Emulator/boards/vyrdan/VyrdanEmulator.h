@@ -1,19 +1,19 @@
-// The sequels' board (game ids 8, 9 and 10) as the runner sees it.
+// The first game's board (game id 7) as the runner sees it.
 #pragma once
 
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "Emulator/runtime/EmulatorBase.h"
 
-struct korunspi_board;
+struct vyrdan_board;
 
-class KorunSPIEmulator : public EmulatorBase {
+class VyrdanEmulator : public EmulatorBase {
 public:
-    ~KorunSPIEmulator() override;
     int getBytesPerPixel() override { return 2; }
-    int getHeight() override { return 240; }
-    int getWidth() override { return 320; }
+    int getHeight() override { return 256; }
+    int getWidth() override { return 224; }
     unsigned getPixelFormat() override { return 0x1907; }  // GL_RGB
     unsigned getPixelType() override { return 0x8363; }    // GL_UNSIGNED_SHORT_5_6_5
-    float getFrameRate() override { return 54.0f; }
+    float getFrameRate() override { return float(kVyrdanFrameRate); }
 
     void pauseAudio() override;
     void resetAudio() override;
@@ -22,25 +22,24 @@ public:
     void init(const char* gameName, int sampleRate) override;
     void shutdown() override;
 
-    int getPointerRange() override { return 1023; }
+    int getPointerRange() override { return 255; }
     void setPlayerInput(int player, uint32_t buttons) override;
     void pointerDown(int player, int x, int y) override;
     void pointerMove(int player, uint16_t x, uint16_t y) override;
-    void sendCommand(int command, int value) override;
     void runFrame(int render, int middle, int fillAudio) override;
     // False when the ROM set was refused at init: the board then runs and draws nothing.
     bool isReady() override { return board_ != nullptr; }
     void render(uint16_t* pixels, int rowLength) override;
 
-    int getStateSize() override { return 10000000; }
+    int getStateSize() override { return 100000000; }
     bool loadState(const unsigned char* data, int size, int flag, void* record) override;
     bool saveState(unsigned char* buffer, int* size, int flag, void* record) override;
     int getStateLength() override;
     int saveRollbackRecord(unsigned char* out, int capacity) override;
     void loadRollbackRecord(const unsigned char* in, int length) override;
 
-    korunspi_board* board() { return board_; }
+    vyrdan_board* board() { return board_; }
 
 private:
-    korunspi_board* board_ = nullptr;
+    vyrdan_board* board_ = nullptr;
 };

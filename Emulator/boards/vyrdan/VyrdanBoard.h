@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Emulator/config/RomSets.h"
 #include "Emulator/nec/nec.h"
 #include "Emulator/sound/okim6295.h"
 #include "Emulator/sound/ym3812.h"
@@ -65,8 +66,10 @@ enum {
     VYRDAN_ROM_COUNT
 };
 extern uint8_t* vyrdan_rom[VYRDAN_ROM_COUNT];
-extern const uint32_t vyrdan_rom_size[VYRDAN_ROM_COUNT];
-extern const char* const vyrdan_rom_file[VYRDAN_ROM_COUNT];
+// The files' names and sizes in board order: the path helpers' list, kept in one place.
+static_assert(VYRDAN_ROM_COUNT == kVyrdanRomFileCount, "one buffer for each file of the set");
+inline constexpr const auto& vyrdan_rom_size = kVyrdanRomSizes;
+inline constexpr const auto& vyrdan_rom_file = kVyrdanRomFiles;
 
 struct vyrdan_latch_state {
     uint8_t main_to_sound[2];

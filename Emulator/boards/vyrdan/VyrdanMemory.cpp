@@ -2,7 +2,7 @@
 // Z80's two interrupt sources and the coin register.
 #include <cstdio>
 
-#include "Emulator/boards/VyrdanBoard.h"
+#include "Emulator/boards/vyrdan/VyrdanBoard.h"
 #include "Emulator/common/GuestLog.h"
 
 vyrdan_board* vyrdan_current = nullptr;

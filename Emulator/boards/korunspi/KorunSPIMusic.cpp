@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystem.h"
 

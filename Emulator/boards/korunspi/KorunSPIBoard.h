@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Emulator/config/RomSets.h"
 #include "Emulator/devices/ds2404.h"
 #include "Emulator/devices/eeprom.h"
 #include "Emulator/devices/flash.h"
@@ -24,6 +25,9 @@ enum {
     KORUN_GAME_VYFI2 = 9,
     KORUN_GAME_VYJET = 10,
 };
+static_assert(sizeof kSequelRomSets / sizeof kSequelRomSets[0] == 3 && kSequelRomSets[0].gameId == KORUN_GAME_VYFI &&
+                  kSequelRomSets[1].gameId == KORUN_GAME_VYFI2 && kSequelRomSets[2].gameId == KORUN_GAME_VYJET,
+              "the path helpers' sets are this board's games, in game order");
 
 enum : uint32_t {
     KORUN_IO_SIZE = 0x418,
@@ -35,9 +39,9 @@ enum : uint32_t {
     KORUN_Z80_RAM_SIZE = 0x40000,
     KORUN_FIFO_SIZE = 512,
     KORUN_PALETTE_ENTRIES = 6144,
-    KORUN_PROGRAM_SIZE = 0x200000,
-    KORUN_TEXT_GFX_SIZE = 0x40000,
-    KORUN_SOUND_ROM_SIZE = 0x280000,
+    KORUN_PROGRAM_SIZE = kSequelProgramSize,
+    KORUN_TEXT_GFX_SIZE = kSequelGfxdata1Size,
+    KORUN_SOUND_ROM_SIZE = kSequelSoundromSize,
     KORUN_SAMPLE_BUFFER_SIZE = 0x200000,
 };
 

@@ -1,10 +1,11 @@
 // Sequel board: boot, reset and shutdown, and the operations the runner calls.
-#include "Emulator/boards/KorunSPIEmulator.h"
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
@@ -81,7 +82,8 @@ bool readRom(const SequelRomSet& set, const std::string& path, std::vector<uint8
 }
 
 const char* setName(int game) {
-    return game == KORUN_GAME_VYFI ? "vyfi" : game == KORUN_GAME_VYFI2 ? "vyfi2" : game == KORUN_GAME_VYJET ? "vyjet" : "";
+    const SequelRomSetInfo* set = sequelRomSetOf(game);
+    return set ? set->name : "";
 }
 
 void createDevices(korunspi_board* b) {
@@ -91,7 +93,7 @@ void createDevices(korunspi_board* b) {
     flash_create(b->flash0);
     flash_create(b->flash1);
     ymf271_callbacks cb{korunspi_flash_read, korunspi_flash_write, korunspi_ymf271_irq};
-    ymf271_init(&b->ymf271, cb, b->sound_rom.data(), b->sound_rom.size(), 16934400);
+    ymf271_init(&b->ymf271, cb, b->sound_rom.data(), b->sound_rom.size(), kKorunYmf271Clock);
     korunspi_build_tilemaps(b);
 }
 }  // namespace
@@ -135,11 +137,13 @@ bool korunspi_init(korunspi_board* b, const char* name) {
     b->background_size = uint32_t(uint64_t(set.gfxdata2Size) * 3 / 4);
     b->sound_rom.assign(KORUN_SOUND_ROM_SIZE, 0);
     korunspi_roms& r = korunspi_rom;
-    if (set.programSize != KORUN_PROGRAM_SIZE || !readRom(set, set.program, r.program, set.programSize, "_i386.bin") ||
-        !readRom(set, set.gfxdata1, r.text_gfx, set.gfxdata1Size, "_gfxdata1.bin") ||
-        !readRom(set, set.gfxdata2, r.bg_gfx, set.gfxdata2Size, "_gfxdata2.bin") ||
-        !readRom(set, set.gfxdata3, r.spr_gfx, set.gfxdata3Size, "_gfxdata3.bin") ||
-        !readRom(set, set.soundrom, b->sound_rom, KORUN_SOUND_ROM_SIZE, "_soundrom.bin")) {
+    const char* const* suffix = kSequelRomSuffixes;
+    if (set.programSize != KORUN_PROGRAM_SIZE ||
+        !readRom(set, set.program, r.program, set.programSize, suffix[kSequelProgramFile]) ||
+        !readRom(set, set.gfxdata1, r.text_gfx, set.gfxdata1Size, suffix[kSequelGfxdata1File]) ||
+        !readRom(set, set.gfxdata2, r.bg_gfx, set.gfxdata2Size, suffix[kSequelGfxdata2File]) ||
+        !readRom(set, set.gfxdata3, r.spr_gfx, set.gfxdata3Size, suffix[kSequelGfxdata3File]) ||
+        !readRom(set, set.soundrom, b->sound_rom, KORUN_SOUND_ROM_SIZE, suffix[kSequelSoundromFile])) {
         r = korunspi_roms();
         return false;
     }
@@ -148,16 +152,18 @@ bool korunspi_init(korunspi_board* b, const char* name) {
         if (path.empty()) reportMissing(set, suffix);
         return !path.empty() && flash_load(f, path.c_str());
     };
-    if (!loadFlash(b->flash0, set.flash0, "_flash0.bin") || !loadFlash(b->flash1, set.flash1, "_flash1.bin")) {
+    if (!loadFlash(b->flash0, set.flash0, suffix[kSequelFlash0File]) ||
+        !loadFlash(b->flash1, set.flash1, suffix[kSequelFlash1File])) {
         r = korunspi_roms();
         return false;
     }
     auto* audio = new AudioSystemSDLMixer<short>();
     ymf271_state* chip = &b->ymf271;
-    audio->init(44100, 2, 816, [chip](int count, short* out) { ymf271_update(chip, count, out); });
+    audio->init(kKorunSampleRate, 2, kKorunSamplesPerFrame,
+                [chip](int count, short* out) { ymf271_update(chip, count, out); });
     // The chip renders 816 sample frames every frame (44,064 a second at 54 frames a second);
     // the output stretches them to the device's 44,100 instead of asking the chip for more.
-    audio->lockToFrameRate(54.0f);
+    audio->lockToFrameRate(float(kKorunFrameRate));
     b->audio = audio;
     b->audio_owned = 1;
     korunspi_flag.game_over_sent = 0;

@@ -1,4 +1,4 @@
-#include "Emulator/boards/Mixer.h"
+#include "Emulator/boards/vyrdan/Mixer.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "Emulator/common/StateStream.h"
 
 namespace {

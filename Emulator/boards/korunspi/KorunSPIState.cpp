@@ -2,7 +2,7 @@
 // board's own block; each block is padded to a multiple of 4 from where it began.
 #include <cstring>
 
-#include "Emulator/boards/KorunSPIBoard.h"
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "Emulator/common/StateStream.h"
 
 namespace {
