@@ -386,13 +386,15 @@ void Emulator::advanceFrame() {
 }
 
 void Emulator::saveRollbackRecord(unsigned char* out) const {
-    statestream::store32(out, uint32_t(autofirePhase_.load()));
-    statestream::store32(out + 4, IsTouchMoveBlocked() ? 1u : 0u);
-    statestream::store32(out + 8, uint32_t(renderFlag));
+    StateWriter w(out, kRollbackRecordSize);
+    w.u32(uint32_t(autofirePhase_.load()));
+    w.u32(IsTouchMoveBlocked() ? 1u : 0u);
+    w.u32(uint32_t(renderFlag));
 }
 
 void Emulator::loadRollbackRecord(const unsigned char* in) {
-    autofirePhase_.store(int(statestream::load32(in)));
-    SetTouchMoveBlocked(statestream::load32(in + 4) != 0);
-    renderFlag = statestream::load32(in + 8) ? 1 : 0;
+    StateReader r(in, kRollbackRecordSize);
+    autofirePhase_.store(r.i32());
+    SetTouchMoveBlocked(r.u32() != 0);
+    renderFlag = r.u32() ? 1 : 0;
 }
