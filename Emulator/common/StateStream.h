@@ -10,26 +10,55 @@
 //
 // Where a save and a load list the same fields, one walker serves both: a function template over
 // the stream type calls s.u32(record.field) and so on, which writes the field through a StateWriter
-// and reads into it through a StateReader.
+// and reads into it through a StateReader (a field that is not there is left as it was).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-class StateWriter {
+// What the writer and the reader share: a cursor that moves within [begin, begin + size).
+template <typename Byte>
+class StateCursor {
 public:
-    StateWriter(uint8_t* begin, size_t size) : begin_(begin), p_(begin), end_(begin ? begin + size : begin) {}
-
     bool ok() const { return ok_; }
     // Bytes from the start of the buffer to the cursor.
     size_t offset() const { return size_t(p_ - begin_); }
     size_t remaining() const { return size_t(end_ - p_); }
-    bool has(size_t n) { return ok_ && remaining() >= n; }
+    bool has(size_t n) const { return ok_ && remaining() >= n; }
+    // Marks the stream failed (a refused block); returns false for the caller to pass on.
     bool fail() {
         ok_ = false;
         return false;
     }
+    // Moves past n bytes without touching them: skipped bytes keep whatever the buffer held.
+    void skip(size_t n) { take(n); }
+    // Skips to the next multiple of 4 counted from offset start.
+    void alignFrom(size_t start) { skip((4 - ((offset() - start) & 3)) & 3); }
+
+protected:
+    StateCursor(Byte* begin, size_t size) : begin_(begin), p_(begin), end_(begin ? begin + size : begin) {}
+    // The next n bytes, or null (and the stream failed) when fewer remain.
+    Byte* take(size_t n) {
+        if (!ok_ || remaining() < n) {
+            ok_ = false;
+            return nullptr;
+        }
+        Byte* p = p_;
+        p_ += n;
+        return p;
+    }
+
+private:
+    Byte* begin_;
+    Byte* p_;
+    Byte* end_;
+    bool ok_ = true;
+};
+
+class StateWriter : public StateCursor<uint8_t> {
+public:
+    StateWriter(uint8_t* begin, size_t size) : StateCursor(begin, size) {}
 
     void u8(uint8_t v) {
         if (uint8_t* p = take(1)) p[0] = v;
@@ -55,46 +84,16 @@ public:
         if (uint8_t* p = take(2 * count))
             for (size_t i = 0; i < count; ++i) store(p + 2 * i, src[i], 2);
     }
-    // Moves past n bytes without writing them: they keep whatever the buffer held.
-    void skip(size_t n) { take(n); }
-    // Skips (without writing) to the next multiple of 4 counted from offset start.
-    void alignFrom(size_t start) { skip(padding(offset() - start)); }
 
 private:
     static void store(uint8_t* p, uint64_t v, int n) {
         for (int i = 0; i < n; ++i) p[i] = uint8_t(v >> (8 * i));
     }
-    static size_t padding(size_t n) { return (4 - (n & 3)) & 3; }
-    uint8_t* take(size_t n) {
-        if (!ok_ || remaining() < n) {
-            ok_ = false;
-            return nullptr;
-        }
-        uint8_t* p = p_;
-        p_ += n;
-        return p;
-    }
-
-    uint8_t* begin_;
-    uint8_t* p_;
-    uint8_t* end_;
-    bool ok_ = true;
 };
 
-class StateReader {
+class StateReader : public StateCursor<const uint8_t> {
 public:
-    StateReader(const uint8_t* begin, size_t size) : begin_(begin), p_(begin), end_(begin ? begin + size : begin) {}
-
-    bool ok() const { return ok_; }
-    // Bytes from the start of the buffer to the cursor.
-    size_t offset() const { return size_t(p_ - begin_); }
-    size_t remaining() const { return size_t(end_ - p_); }
-    bool has(size_t n) { return ok_ && remaining() >= n; }
-    // Marks the stream failed (a refused block); returns false for the caller to pass on.
-    bool fail() {
-        ok_ = false;
-        return false;
-    }
+    StateReader(const uint8_t* begin, size_t size) : StateCursor(begin, size) {}
 
     uint8_t u8() {
         const uint8_t* p = take(1);
@@ -118,48 +117,39 @@ public:
         if (const uint8_t* p = take(2 * count))
             for (size_t i = 0; i < count; ++i) dst[i] = uint16_t(load(p + 2 * i, 2));
     }
-    void skip(size_t n) { take(n); }
-    void alignFrom(size_t start) { skip(padding(offset() - start)); }
 
-    // Walker forms: read the field into v, converted to v's type.
+    // Walker forms: read the field into v, converted to v's type; v is left as it was when the
+    // field is not there.
     template <typename T>
     void u8(T& v) {
-        v = static_cast<T>(u8());
+        field(v, 1);
     }
     template <typename T>
     void u16(T& v) {
-        v = static_cast<T>(u16());
+        field(v, 2);
     }
     template <typename T>
     void u32(T& v) {
-        v = static_cast<T>(u32());
+        field(v, 4);
     }
     template <typename T>
     void u64(T& v) {
-        v = static_cast<T>(u64());
+        field(v, 8);
     }
-    void f64(double& v) { v = f64(); }
+    void f64(double& v) {
+        if (has(8)) v = f64();
+        else fail();
+    }
 
 private:
+    template <typename T>
+    void field(T& v, int n) {
+        if (const uint8_t* p = take(size_t(n))) v = static_cast<T>(load(p, n));
+    }
     static uint64_t load(const uint8_t* p, int n) {
         uint64_t v = 0;
         if (p)
             for (int i = 0; i < n; ++i) v |= uint64_t(p[i]) << (8 * i);
         return v;
     }
-    static size_t padding(size_t n) { return (4 - (n & 3)) & 3; }
-    const uint8_t* take(size_t n) {
-        if (!ok_ || remaining() < n) {
-            ok_ = false;
-            return nullptr;
-        }
-        const uint8_t* p = p_;
-        p_ += n;
-        return p;
-    }
-
-    const uint8_t* begin_;
-    const uint8_t* p_;
-    const uint8_t* end_;
-    bool ok_ = true;
 };

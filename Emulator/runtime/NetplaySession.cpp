@@ -269,6 +269,12 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
     }
     StateReader in(message, size_t(length));
     int32_t type = in.i32();
+    // The one signed field after the type; false when the message stops short of it.
+    auto field = [&](std::atomic<int>& into) {
+        int32_t v = in.i32();
+        if (in.ok()) into.store(v);
+        return in.ok();
+    };
     switch (type) {
         case kMsgState: {
             if (length > kPacketSize) {
@@ -282,13 +288,10 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
             std::puts("Emulator state synchronized");
             return;
         }
-        case kMsgStage: {
-            int32_t stage = in.i32();
-            if (!in.ok()) break;
-            stage_.store(stage);
+        case kMsgStage:
+            if (!field(stage_)) break;
             std::printf("stage select received (%i)\n", stage_.load());
             return;
-        }
         case kMsgCharacter: {
             int player = in.i32();
             int character = in.i32();
@@ -309,13 +312,10 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
             peerPaused_.store(false);
             if (!interrupted_.load()) NetplayTransport::getInstance()->resume();
             return;
-        case kMsgDifficulty: {
-            int32_t difficulty = in.i32();
-            if (!in.ok()) break;
-            difficulty_.store(difficulty);
+        case kMsgDifficulty:
+            if (!field(difficulty_)) break;
             std::printf("difficulty received (%i)\n", difficulty_.load());
             return;
-        }
         case kMsgReady:
             peerReady_.store(true);
             std::puts("peer is ready to start");

@@ -41,11 +41,40 @@ void board_fields(Stream& s, Board& b) {
     s.bytes(b.fifo_out, sizeof b.fifo_out);
 }
 
-// Each block is followed by the bytes up to a multiple of 4 from where it began.
-template <typename Stream, typename Fn>
-void block(Stream& s, Fn fn) {
+// One name for both directions of each component's block, so that the stream's order below is
+// listed once.
+void block_io(StateWriter& w, const i386_state& c) { i386_save_state(&c, w); }
+void block_io(StateReader& r, i386_state& c) { i386_load_state(&c, r); }
+void block_io(StateWriter& w, const z80_state& c) { z80_save_state(&c, w); }
+void block_io(StateReader& r, z80_state& c) { z80_load_state(&c, r); }
+void block_io(StateWriter& w, const ymf271_state& c) { ymf271_save_state(&c, w); }
+void block_io(StateReader& r, ymf271_state& c) { ymf271_load_state(&c, r); }
+void block_io(StateWriter& w, const ds2404_device& c) { ds2404_save_state(c, w); }
+void block_io(StateReader& r, ds2404_device& c) { ds2404_load_state(c, r); }
+void block_io(StateWriter& w, const eeprom_device& c) { eeprom_save_state(c, w); }
+void block_io(StateReader& r, eeprom_device& c) { eeprom_load_state(c, r); }
+void block_io(StateWriter& w, const flash_device& c) { flash_save_state(c, w); }
+void block_io(StateReader& r, flash_device& c) { flash_load_state(c, r); }
+
+// The whole stream, for both directions: each block is followed by the bytes up to a multiple of
+// 4 from where it began. A refused block fails the reader, and the blocks after it then read
+// nothing.
+template <typename Stream, typename Board>
+void stream_blocks(Stream& s, Board& b) {
+    auto block = [&](auto& component) {
+        const size_t start = s.offset();
+        block_io(s, component);
+        s.alignFrom(start);
+    };
+    block(b.i386);
+    block(b.z80);
+    block(b.ymf271);
+    block(b.ds2404);
+    block(b.eeprom);
+    block(b.flash0);
+    block(b.flash1);
     const size_t start = s.offset();
-    fn();
+    board_fields(s, b);
     s.alignFrom(start);
 }
 
@@ -56,14 +85,7 @@ size_t korunspi_state_size() { return kStreamSize; }
 int korunspi_save_state(korunspi_board* b, uint8_t* buffer, size_t capacity) {
     if (!b || !buffer) return 0;
     StateWriter w(buffer, capacity);
-    block(w, [&] { i386_save_state(&b->i386, w); });
-    block(w, [&] { z80_save_state(&b->z80, w); });
-    block(w, [&] { ymf271_save_state(&b->ymf271, w); });
-    block(w, [&] { ds2404_save_state(b->ds2404, w); });
-    block(w, [&] { eeprom_save_state(b->eeprom, w); });
-    block(w, [&] { flash_save_state(b->flash0, w); });
-    block(w, [&] { flash_save_state(b->flash1, w); });
-    block(w, [&] { board_fields(w, *b); });
+    stream_blocks(w, static_cast<const korunspi_board&>(*b));
     return w.ok() ? int(w.offset()) : 0;
 }
 
@@ -72,15 +94,7 @@ int korunspi_load_state(korunspi_board* b, const uint8_t* data, int size) {
     // first, is the only one that can refuse its fields.
     if (!b || !data || size <= 0 || size_t(size) < kStreamSize) return 0;
     StateReader r(data, size_t(size));
-    block(r, [&] { i386_load_state(&b->i386, r); });
-    if (!r.ok()) return 0;
-    block(r, [&] { z80_load_state(&b->z80, r); });
-    block(r, [&] { ymf271_load_state(&b->ymf271, r); });
-    block(r, [&] { ds2404_load_state(b->ds2404, r); });
-    block(r, [&] { eeprom_load_state(b->eeprom, r); });
-    block(r, [&] { flash_load_state(b->flash0, r); });
-    block(r, [&] { flash_load_state(b->flash1, r); });
-    block(r, [&] { board_fields(r, *b); });
+    stream_blocks(r, *b);
     if (!r.ok()) return 0;
     // Indices the guest can name are brought back inside their buffers.
     b->fifo_in_read %= KORUN_FIFO_SIZE;

@@ -40,58 +40,66 @@ void body_fields(Stream& s, Board& b) {
     s.words(b.palette_rgb565, 2048);
 }
 
-// Loads the stream. Every block is checked for length before it is read, and the two CPU blocks
-// (the only ones that can be refused) are read into copies first, so a short or refused stream
-// returns false before anything of the machine has changed.
-bool load_blocks(vyrdan_board* b, const uint8_t* data, int size, int* consumed) {
-    StateReader r(data, (size_t)size);
-    nec_state main = *b->maincpu, sub = *b->subcpu;
-    if (!nec_load_state(&main, r) || !nec_load_state(&sub, r)) return false;
-    const int rest = (int)Z80_STATE_STREAM_SIZE + b->ym_state_size + kOkiBlock + body_size();
-    if (!r.has((size_t)rest)) return false;
-    *b->maincpu = main;
-    *b->subcpu = sub;
+// One name for both directions of each component's block, so that the stream's order below is
+// listed once.
+void block_io(StateWriter& w, const nec_state& c) { nec_save_state(&c, w); }
+void block_io(StateReader& r, nec_state& c) { nec_load_state(&c, r); }
+void block_io(StateWriter& w, const z80_state& c) { z80_save_state(&c, w); }
+void block_io(StateReader& r, z80_state& c) { z80_load_state(&c, r); }
+void block_io(StateWriter& w, const _ym3812_state& c) { ym3812_save_state(&c, w); }
+void block_io(StateReader& r, _ym3812_state& c) { ym3812_load_state(&c, r); }
+void block_io(StateWriter& w, const _okim6295_state& c) { okim6295_save_state(&c, w); }
+void block_io(StateReader& r, _okim6295_state& c) { okim6295_load_state(&c, r); }
 
-    if (!z80_load_state(b->audiocpu, r) || !ym3812_load_state(b->ym3812, r) ||
-        !okim6295_load_state(b->okim6295, r))
-        return false;
-    body_fields(r, *b);
-    if (!r.ok()) return false;
-    b->flip_screen &= 2;
-    r.alignFrom(0);
-    // A stream may end right after the last block, without the alignment bytes.
-    *consumed = r.ok() ? (int)r.offset() : size;
-    return true;
+// The whole stream, for both directions, ending on a multiple of 4 (alignment bytes are skipped).
+// The CPU records are passed apart so that a load can read them into copies. A refused block
+// fails the reader, and the blocks after it then read nothing.
+template <typename Stream, typename Cpu, typename Board>
+void stream_blocks(Stream& s, Cpu& main, Cpu& sub, Board& b) {
+    block_io(s, main);
+    block_io(s, sub);
+    block_io(s, *b.audiocpu);
+    block_io(s, *b.ym3812);
+    block_io(s, *b.okim6295);
+    body_fields(s, b);
+    s.alignFrom(0);
+}
+
+// The blocks' length, before the alignment bytes.
+int stream_size(const vyrdan_board* b) {
+    int ym = b ? b->ym_state_size : 0;
+    return NEC_STATE_SIZE * 2 + (int)Z80_STATE_STREAM_SIZE + ym + kOkiBlock + body_size();
 }
 
 }  // namespace
 
-int vyrdan_state_size() {
-    int ym = vyrdan_current ? vyrdan_current->ym_state_size : 0;
-    int n = NEC_STATE_SIZE * 2 + (int)Z80_STATE_STREAM_SIZE + ym + kOkiBlock + body_size();
-    return (n + 3) & ~3;
-}
+int vyrdan_state_size() { return (stream_size(vyrdan_current) + 3) & ~3; }
 
 int vyrdan_save_state(vyrdan_board* b, uint8_t* buffer, int capacity) {
     if (!b || !buffer || capacity < vyrdan_state_size()) return 0;
     StateWriter w(buffer, (size_t)capacity);
-    nec_save_state(b->maincpu, w);
-    nec_save_state(b->subcpu, w);
-    z80_save_state(b->audiocpu, w);
-    ym3812_save_state(b->ym3812, w);
-    okim6295_save_state(b->okim6295, w);
-    body_fields(w, *b);
-    w.alignFrom(0);
+    const vyrdan_board& board = *b;
+    stream_blocks(w, *board.maincpu, *board.subcpu, board);
     return w.ok() ? (int)w.offset() : 0;
 }
 
 int vyrdan_load_state(vyrdan_board* b, const uint8_t* data, int size) {
     if (!b || !data || size <= 0) return 0;
-    int consumed = 0;
-    if (!load_blocks(b, data, size, &consumed)) {
+    // The length is checked before any block is read, and the two CPU blocks (the only ones that
+    // can be refused) are read into copies, so a short or refused stream changes nothing. A stream
+    // may end right after the last block, without the alignment bytes.
+    StateReader r(data, (size_t)size);
+    nec_state main = *b->maincpu, sub = *b->subcpu;
+    if (r.has((size_t)stream_size(b))) stream_blocks(r, main, sub, *b);
+    else r.fail();
+    const int consumed = r.ok() ? (int)r.offset() : size;
+    if (r.offset() < (size_t)stream_size(b)) {
         std::printf("vyrdan_load_state: stream of %d bytes is short or refused, state not loaded\n", size);
         return 0;
     }
+    *b->maincpu = main;
+    *b->subcpu = sub;
+    b->flip_screen &= 2;
     std::memset(b->bg_dirty, 1, sizeof b->bg_dirty);
     std::memset(b->fg_dirty, 1, sizeof b->fg_dirty);
     std::memset(b->text_dirty, 1, sizeof b->text_dirty);
