@@ -153,3 +153,15 @@ private:
         return v;
     }
 };
+
+// Walks a block of fixed size: refused (false, the stream failed, nothing read or written) when
+// fewer than size bytes remain; otherwise walk() runs and the cursor moves on to the block's end,
+// skipping the padding the walk left.
+template <typename Stream, typename Walk>
+bool fixedBlock(Stream& s, size_t size, Walk walk) {
+    if (!s.has(size)) return s.fail();
+    const size_t start = s.offset();
+    walk();
+    s.skip(size - (s.offset() - start));
+    return s.ok();
+}

@@ -120,7 +120,6 @@ namespace {
 // The 604-byte block in stream order, for both directions.
 template <typename Stream, typename Device>
 void ds2404_fields(Stream& s, Device& d) {
-    const size_t start = s.offset();
     s.u32(d.reserved0);
     s.u32(d.reserved1);
     for (auto& v : d.state) s.u32(v);
@@ -135,21 +134,14 @@ void ds2404_fields(Stream& s, Device& d) {
     s.bytes(d.sram, sizeof d.sram);
     s.bytes(d.ram, sizeof d.ram);
     s.bytes(d.rtc, sizeof d.rtc);
-    s.skip(DS2404_STATE_SIZE - (s.offset() - start));
 }
 
 }  // namespace
 
 void ds2404_save_state(const ds2404_device& d, StateWriter& out) {
-    if (!out.has(DS2404_STATE_SIZE)) {
-        out.fail();
-        return;
-    }
-    ds2404_fields(out, d);
+    fixedBlock(out, DS2404_STATE_SIZE, [&] { ds2404_fields(out, d); });
 }
 
 bool ds2404_load_state(ds2404_device& d, StateReader& in) {
-    if (!in.has(DS2404_STATE_SIZE)) return in.fail();
-    ds2404_fields(in, d);
-    return true;
+    return fixedBlock(in, DS2404_STATE_SIZE, [&] { ds2404_fields(in, d); });
 }

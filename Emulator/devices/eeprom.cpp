@@ -171,7 +171,6 @@ namespace {
 // apart: the save writes those of the attached configuration.
 template <typename Stream, typename Device, typename Byte>
 void eeprom_fields(Stream& s, Device& e, Byte& address_bits, Byte& data_bits) {
-    const size_t start = s.offset();
     s.u32(e.default_value);
     s.u32(e.image_length);
     s.u32(e.reserved);
@@ -187,24 +186,18 @@ void eeprom_fields(Stream& s, Device& e, Byte& address_bits, Byte& data_bits) {
     s.u8(address_bits);
     s.u8(data_bits);
     s.bytes(e.serial_buffer, EEPROM_SERIAL_MAX);
-    s.skip(EEPROM_STATE_SIZE - (s.offset() - start));
 }
 
 }  // namespace
 
 void eeprom_save_state(const eeprom_device& e, StateWriter& out) {
-    if (!out.has(EEPROM_STATE_SIZE)) {
-        out.fail();
-        return;
-    }
     uint8_t address_bits = uint8_t(e.config ? e.config->address_bits : e.address_bits);
     uint8_t data_bits = uint8_t(e.config ? e.config->data_bits : e.data_bits);
-    eeprom_fields(out, e, address_bits, data_bits);
+    fixedBlock(out, EEPROM_STATE_SIZE, [&] { eeprom_fields(out, e, address_bits, data_bits); });
 }
 
 bool eeprom_load_state(eeprom_device& e, StateReader& in) {
-    if (!in.has(EEPROM_STATE_SIZE)) return in.fail();
-    eeprom_fields(in, e, e.address_bits, e.data_bits);
+    if (!fixedBlock(in, EEPROM_STATE_SIZE, [&] { eeprom_fields(in, e, e.address_bits, e.data_bits); })) return false;
     e.serial_buffer[EEPROM_SERIAL_MAX - 1] = 0;  // the buffer must stay terminated
     // The serial length is not in the stream: the load starts an empty buffer, as a chip select
     // does, rather than keep the length of the machine it replaces.

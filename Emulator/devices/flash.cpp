@@ -269,15 +269,9 @@ void flash_fields(Stream& s, Device& f) {
 }  // namespace
 
 void flash_save_state(const flash_device& f, StateWriter& out) {
-    if (!out.has(FLASH_STATE_SIZE)) {
-        out.fail();
-        return;
-    }
-    flash_fields(out, f);
+    fixedBlock(out, FLASH_STATE_SIZE, [&] { flash_fields(out, f); });
 }
 
 bool flash_load_state(flash_device& f, StateReader& in) {
-    if (!in.has(FLASH_STATE_SIZE)) return in.fail();
-    flash_fields(in, f);
-    return true;
+    return fixedBlock(in, FLASH_STATE_SIZE, [&] { flash_fields(in, f); });
 }

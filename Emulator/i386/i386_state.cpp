@@ -76,37 +76,30 @@ void tail_fields(Stream& s, State& n) {
     for (auto* f : {&n.cf, &n.df, &n.sf, &n.of, &n.zf, &n.pf, &n.af, &n.iflag, &n.tf, &n.iopl_low, &n.iopl_high,
                     &n.nt, &n.cpl, &n.cs_far_loaded, &n.sti_pending, &n.opcode, &n.irq_line})
         s.u8(*f);
-    s.skip(3);  // filler: keeps whatever the buffer held
+    // Three filler bytes follow, skipped: they keep whatever the buffer held.
 }
 
-}  // namespace
-
-void i386_save_state(const i386_state* s, StateWriter& w) {
-    if (!w.has(I386_STATE_SIZE)) {
-        w.fail();
-        return;
-    }
-    w.u64(counter_bits(s->total_cycles));
-    for (const auto& slot : s->fpu.slot) {
+// The whole block, written: the head (counters, register file) differs from the load's, the
+// tail is shared.
+void save_fields(StateWriter& w, const i386_state& s) {
+    w.u64(counter_bits(s.total_cycles));
+    for (const auto& slot : s.fpu.slot) {
         uint64_t v;
         std::memcpy(&v, slot, 8);
         w.u64(counter_bits(v));
         w.bytes(slot, 8);
     }
-    w.u64(counter_bits(s->fpu.word64[0]));
-    w.u64(counter_bits(s->fpu.word64[1]));
+    w.u64(counter_bits(s.fpu.word64[0]));
+    w.u64(counter_bits(s.fpu.word64[1]));
     // The register file three times: whole, by 16-bit halves, by bytes.
-    for (int r = 0; r < 8; ++r) w.u32(s->gpr[r]);
-    for (int h = 0; h < 16; ++h) w.u32((s->gpr[h >> 1] >> ((h & 1) * 16)) & 0xFFFF);
-    for (int b = 0; b < 32; ++b) w.u32((s->gpr[b >> 2] >> ((b & 3) * 8)) & 0xFF);
-    tail_fields(w, *s);
+    for (int r = 0; r < 8; ++r) w.u32(s.gpr[r]);
+    for (int h = 0; h < 16; ++h) w.u32((s.gpr[h >> 1] >> ((h & 1) * 16)) & 0xFFFF);
+    for (int b = 0; b < 32; ++b) w.u32((s.gpr[b >> 2] >> ((b & 3) * 8)) & 0xFF);
+    tail_fields(w, s);
 }
 
-bool i386_load_state(i386_state* s, StateReader& r) {
-    if (!r.has(I386_STATE_SIZE)) return r.fail();
-    // Decode into a copy and check it whole, so a corrupt block changes nothing.
-    i386_state n;
-    std::memcpy(static_cast<void*>(&n), s, sizeof(n));
+// The whole block, read into n.
+void load_fields(StateReader& r, i386_state& n) {
     n.total_cycles = counter_value(r.u64());
     for (auto& slot : n.fpu.slot) {
         uint64_t v = counter_value(r.u64());
@@ -128,6 +121,19 @@ bool i386_load_state(i386_state* s, StateReader& r) {
         n.gpr[b >> 2] = (n.gpr[b >> 2] & ~(0xFFu << sh)) | (v << sh);
     }
     tail_fields(r, n);
+}
+
+}  // namespace
+
+void i386_save_state(const i386_state* s, StateWriter& w) {
+    fixedBlock(w, I386_STATE_SIZE, [&] { save_fields(w, *s); });
+}
+
+bool i386_load_state(i386_state* s, StateReader& r) {
+    // Decode into a copy and check it whole, so a corrupt block changes nothing.
+    i386_state n;
+    std::memcpy(static_cast<void*>(&n), s, sizeof(n));
+    if (!fixedBlock(r, I386_STATE_SIZE, [&] { load_fields(r, n); })) return false;
 
     // Fields that index tables or that handlers assume to be 0 or 1.
     const uint8_t* flags[12] = {&n.cf, &n.df, &n.sf, &n.of, &n.zf, &n.pf,

@@ -396,19 +396,14 @@ constexpr int32_t kMinCyclesLeft = -(1 << 22);
 }  // namespace
 
 void nec_save_state(const nec_state* s, StateWriter& w) {
-    if (!w.has(NEC_STATE_SIZE)) {
-        w.fail();
-        return;
-    }
-    nec_fields(w, *s);
+    fixedBlock(w, NEC_STATE_SIZE, [&] { nec_fields(w, *s); });
 }
 
 bool nec_load_state(nec_state* s, StateReader& r) {
-    if (!r.has(NEC_STATE_SIZE)) return r.fail();
     // A block is only taken when every field holds a value this core can produce between slices;
     // anything else (a corrupt or foreign block) is refused and the live record is kept.
     nec_state n = *s;
-    nec_fields(r, n);
+    if (!fixedBlock(r, NEC_STATE_SIZE, [&] { nec_fields(r, n); })) return false;
     const char* bad = nullptr;
     if (n.pending_irq > 3) bad = "pending_irq";
     else if (n.cycles_left > 0 || n.cycles_left < kMinCyclesLeft) bad = "cycles_left";

@@ -1085,7 +1085,6 @@ void limit_registers(ymf271_slot& s) {
 // The whole block in stream order, for both directions; padding fills it to YMF271_STATE_SIZE.
 template <typename Stream, typename Chip>
 void ymf271_fields(Stream& s, Chip& chip) {
-    const size_t start = s.offset();
     for (auto& sl : chip.slots) {
         s.u64(sl.step);
         s.u64(sl.stepptr);
@@ -1114,22 +1113,16 @@ void ymf271_fields(Stream& s, Chip& chip) {
     s.u8(chip.enable);
     for (auto* latch : {&chip.reg0, &chip.reg1, &chip.reg2, &chip.reg3, &chip.pcmreg, &chip.timerreg}) s.u8(*latch);
     s.u8(chip.ext_read);
-    s.skip(YMF271_STATE_SIZE - (s.offset() - start));
 }
 
 }  // namespace
 
 void ymf271_save_state(const ymf271_state* chip, StateWriter& out) {
-    if (!out.has(YMF271_STATE_SIZE)) {
-        out.fail();
-        return;
-    }
-    ymf271_fields(out, *chip);
+    fixedBlock(out, YMF271_STATE_SIZE, [&] { ymf271_fields(out, *chip); });
 }
 
 bool ymf271_load_state(ymf271_state* chip, StateReader& in) {
-    if (!in.has(YMF271_STATE_SIZE)) return in.fail();
-    ymf271_fields(in, *chip);
+    if (!fixedBlock(in, YMF271_STATE_SIZE, [&] { ymf271_fields(in, *chip); })) return false;
     for (ymf271_slot& s : chip->slots) {
         // The multiplier is 0 or near 1; anything else (NaN included) would make the step
         // conversion undefined.

@@ -173,22 +173,16 @@ void z80_fields(Stream& s, State& z) {
     for (auto* b : {&z.r, &z.r_bit7, &z.iff1, &z.iff2, &z.halted, &z.interrupt_mode, &z.i, &z.nmi_line,
                     &z.nmi_pending, &z.irq_line, &z.ei_delay, &z.spare_byte, &z.irq_vector})
         s.u8(*b);
-    s.skip(3);
 }
 
 }  // namespace
 
 void z80_save_state(const z80_state* s, StateWriter& w) {
-    if (!w.has(Z80_STATE_STREAM_SIZE)) {
-        w.fail();
-        return;
-    }
-    z80_fields(w, *s);
+    fixedBlock(w, Z80_STATE_STREAM_SIZE, [&] { z80_fields(w, *s); });
 }
 
 bool z80_load_state(z80_state* s, StateReader& r) {
-    if (!r.has(Z80_STATE_STREAM_SIZE)) return r.fail();
-    z80_fields(r, *s);
+    if (!fixedBlock(r, Z80_STATE_STREAM_SIZE, [&] { z80_fields(r, *s); })) return false;
     // Register words hold 16-bit registers; a corrupt stream must not leave bits above them.
     for (z80_word* w : {&s->pc, &s->sp, &s->af, &s->bc, &s->de, &s->hl, &s->ix, &s->iy, &s->memptr, &s->af_alt,
                         &s->bc_alt, &s->de_alt, &s->hl_alt})
