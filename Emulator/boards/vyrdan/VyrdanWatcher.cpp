@@ -19,7 +19,7 @@ namespace {
 bool reporting() { return !NetplaySession::getInstance()->isResimulating(); }
 
 inline uint16_t ram16(const uint8_t* ram, int offset) { return (uint16_t)(ram[offset] | ram[offset + 1] << 8); }
-inline void put16(uint8_t* ram, int offset, uint16_t v) {
+inline void set_ram16(uint8_t* ram, int offset, uint16_t v) {
     ram[offset] = (uint8_t)v;
     ram[offset + 1] = (uint8_t)(v >> 8);
 }
@@ -144,8 +144,8 @@ void vyrdan_drag_ship(bool fast, float x, float y) {
     if (nx > 225) nx = 225;
     if (ny < 16) ny = 16;
     if (ny > 303) ny = 303;
-    put16(ram, 0x120C, (uint16_t)(ram16(ram, 0xD9C) + nx));
-    put16(ram, 0x120E, (uint16_t)(ram16(ram, 0xD9E) + ny));
+    set_ram16(ram, 0x120C, (uint16_t)(ram16(ram, 0xD9C) + nx));
+    set_ram16(ram, 0x120E, (uint16_t)(ram16(ram, 0xD9E) + ny));
     if (nx <= 69) vyrdan_press_input(2);
     if (nx >= 189) vyrdan_press_input(3);
 }
