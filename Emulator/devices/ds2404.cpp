@@ -115,44 +115,33 @@ uint8_t ds2404_read(const ds2404_device& d) {
     return 0;
 }
 
-void ds2404_save_state(const ds2404_device& d, uint8_t*& cursor) {
-    using namespace statestream;
-    uint8_t* start = cursor;
-    put32(cursor, d.reserved0);
-    put32(cursor, d.reserved1);
-    for (uint32_t s : d.state) put32(cursor, s);
-    put32(cursor, d.state_ptr);
-    put16(cursor, d.address);
-    put16(cursor, d.offset);
-    put16(cursor, d.end_offset);
-    put8(cursor, d.reserved_month);
-    put8(cursor, d.reserved_day);
-    put8(cursor, d.a1);
-    put8(cursor, d.a2);
-    putBytes(cursor, d.sram, sizeof d.sram);
-    putBytes(cursor, d.ram, sizeof d.ram);
-    putBytes(cursor, d.rtc, sizeof d.rtc);
-    cursor = start + DS2404_STATE_SIZE;
+namespace {
+
+// The 604-byte block in stream order, for both directions.
+template <typename Stream, typename Device>
+void ds2404_fields(Stream& s, Device& d) {
+    s.u32(d.reserved0);
+    s.u32(d.reserved1);
+    for (auto& v : d.state) s.u32(v);
+    s.u32(d.state_ptr);
+    s.u16(d.address);
+    s.u16(d.offset);
+    s.u16(d.end_offset);
+    s.u8(d.reserved_month);
+    s.u8(d.reserved_day);
+    s.u8(d.a1);
+    s.u8(d.a2);
+    s.bytes(d.sram, sizeof d.sram);
+    s.bytes(d.ram, sizeof d.ram);
+    s.bytes(d.rtc, sizeof d.rtc);
 }
 
-bool ds2404_load_state(ds2404_device& d, const uint8_t*& cursor, const uint8_t* end) {
-    using namespace statestream;
-    if (end - cursor < std::ptrdiff_t(DS2404_STATE_SIZE)) return false;
-    const uint8_t* start = cursor;
-    d.reserved0 = get32(cursor);
-    d.reserved1 = get32(cursor);
-    for (uint32_t& s : d.state) s = get32(cursor);
-    d.state_ptr = get32(cursor);
-    d.address = get16(cursor);
-    d.offset = get16(cursor);
-    d.end_offset = get16(cursor);
-    d.reserved_month = get8(cursor);
-    d.reserved_day = get8(cursor);
-    d.a1 = get8(cursor);
-    d.a2 = get8(cursor);
-    getBytes(cursor, d.sram, sizeof d.sram);
-    getBytes(cursor, d.ram, sizeof d.ram);
-    getBytes(cursor, d.rtc, sizeof d.rtc);
-    cursor = start + DS2404_STATE_SIZE;
-    return true;
+}  // namespace
+
+void ds2404_save_state(const ds2404_device& d, StateWriter& out) {
+    fixedBlock(out, DS2404_STATE_SIZE, [&] { ds2404_fields(out, d); });
+}
+
+bool ds2404_load_state(ds2404_device& d, StateReader& in) {
+    return fixedBlock(in, DS2404_STATE_SIZE, [&] { ds2404_fields(in, d); });
 }

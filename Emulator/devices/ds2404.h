@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
+
 enum ds2404_step : uint32_t {
     DS2404_ROMCMD = 1,
     DS2404_MEMCMD = 2,
@@ -41,6 +43,7 @@ void ds2404_write(ds2404_device& d, uint8_t value);
 void ds2404_clock(ds2404_device& d);          // advances the read address
 uint8_t ds2404_read(const ds2404_device& d);
 
-void ds2404_save_state(const ds2404_device& d, uint8_t*& cursor);
-// Reads the 604-byte block; false (nothing read) when fewer than 604 bytes remain before end.
-bool ds2404_load_state(ds2404_device& d, const uint8_t*& cursor, const uint8_t* end);
+// The 604-byte block of the state stream. A short block is refused: false, the device unchanged
+// and the reader failed.
+void ds2404_save_state(const ds2404_device& d, StateWriter& out);
+bool ds2404_load_state(ds2404_device& d, StateReader& in);

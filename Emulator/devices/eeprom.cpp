@@ -165,50 +165,42 @@ int eeprom_data_out(eeprom_device& e) {
     return 1;
 }
 
-void eeprom_save_state(const eeprom_device& e, uint8_t*& cursor) {
-    using namespace statestream;
-    uint8_t* start = cursor;
-    put32(cursor, e.default_value);
-    put32(cursor, e.image_length);
-    put32(cursor, e.reserved);
-    put32(cursor, e.data_bits_reg);
-    put32(cursor, e.read_address);
-    put32(cursor, e.read_bit_count);
-    put32(cursor, e.data_in);
-    put32(cursor, e.reset_line);
-    put32(cursor, e.last_clock);
-    put32(cursor, e.reading);
-    put32(cursor, e.locked);
-    put32(cursor, e.reset_counter);
-    put8(cursor, uint8_t(e.config ? e.config->address_bits : e.address_bits));
-    put8(cursor, uint8_t(e.config ? e.config->data_bits : e.data_bits));
-    putBytes(cursor, e.serial_buffer, EEPROM_SERIAL_MAX);
-    cursor = start + EEPROM_STATE_SIZE;
+namespace {
+
+// The 92-byte block in stream order, for both directions. The two configuration bytes are passed
+// apart: the save writes those of the attached configuration.
+template <typename Stream, typename Device, typename Byte>
+void eeprom_fields(Stream& s, Device& e, Byte& address_bits, Byte& data_bits) {
+    s.u32(e.default_value);
+    s.u32(e.image_length);
+    s.u32(e.reserved);
+    s.u32(e.data_bits_reg);
+    s.u32(e.read_address);
+    s.u32(e.read_bit_count);
+    s.u32(e.data_in);
+    s.u32(e.reset_line);
+    s.u32(e.last_clock);
+    s.u32(e.reading);
+    s.u32(e.locked);
+    s.u32(e.reset_counter);
+    s.u8(address_bits);
+    s.u8(data_bits);
+    s.bytes(e.serial_buffer, EEPROM_SERIAL_MAX);
 }
 
-bool eeprom_load_state(eeprom_device& e, const uint8_t*& cursor, const uint8_t* end) {
-    using namespace statestream;
-    if (end - cursor < std::ptrdiff_t(EEPROM_STATE_SIZE)) return false;
-    const uint8_t* start = cursor;
-    e.default_value = get32(cursor);
-    e.image_length = get32(cursor);
-    e.reserved = get32(cursor);
-    e.data_bits_reg = get32(cursor);
-    e.read_address = get32(cursor);
-    e.read_bit_count = get32(cursor);
-    e.data_in = get32(cursor);
-    e.reset_line = get32(cursor);
-    e.last_clock = get32(cursor);
-    e.reading = get32(cursor);
-    e.locked = get32(cursor);
-    e.reset_counter = get32(cursor);
-    e.address_bits = get8(cursor);
-    e.data_bits = get8(cursor);
-    getBytes(cursor, e.serial_buffer, EEPROM_SERIAL_MAX);
+}  // namespace
+
+void eeprom_save_state(const eeprom_device& e, StateWriter& out) {
+    uint8_t address_bits = uint8_t(e.config ? e.config->address_bits : e.address_bits);
+    uint8_t data_bits = uint8_t(e.config ? e.config->data_bits : e.data_bits);
+    fixedBlock(out, EEPROM_STATE_SIZE, [&] { eeprom_fields(out, e, address_bits, data_bits); });
+}
+
+bool eeprom_load_state(eeprom_device& e, StateReader& in) {
+    if (!fixedBlock(in, EEPROM_STATE_SIZE, [&] { eeprom_fields(in, e, e.address_bits, e.data_bits); })) return false;
     e.serial_buffer[EEPROM_SERIAL_MAX - 1] = 0;  // the buffer must stay terminated
     // The serial length is not in the stream: the load starts an empty buffer, as a chip select
     // does, rather than keep the length of the machine it replaces.
     e.serial_count = 0;
-    cursor = start + EEPROM_STATE_SIZE;
     return true;
 }

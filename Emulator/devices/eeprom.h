@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
+
 struct eeprom_config {
     int address_bits;
     int data_bits;
@@ -54,6 +56,7 @@ void eeprom_set_reset_line(eeprom_device& e, int level);
 void eeprom_clock(eeprom_device& e, int level);
 int eeprom_data_out(eeprom_device& e);
 
-void eeprom_save_state(const eeprom_device& e, uint8_t*& cursor);
-// Reads the 92-byte block; false (nothing read) when fewer than 92 bytes remain before end.
-bool eeprom_load_state(eeprom_device& e, const uint8_t*& cursor, const uint8_t* end);
+// The 92-byte block of the state stream. A short block is refused: false, the device unchanged
+// and the reader failed.
+void eeprom_save_state(const eeprom_device& e, StateWriter& out);
+bool eeprom_load_state(eeprom_device& e, StateReader& in);

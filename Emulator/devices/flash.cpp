@@ -248,34 +248,30 @@ void flash_write(flash_device& f, uint32_t address, uint8_t value) {
     }
 }
 
-void flash_save_state(const flash_device& f, uint8_t*& cursor) {
-    using namespace statestream;
-    put32(cursor, f.reserved);
-    put32(cursor, f.size);
-    put32(cursor, f.sector_mode);
-    put32(cursor, f.erase_sector);
-    put32(cursor, f.mode);
-    put32(cursor, f.master);
-    put32(cursor, f.bank);
-    put8(cursor, f.m_bits);
-    put8(cursor, f.device_id);
-    put8(cursor, f.maker_id);
-    put8(cursor, f.status);
+namespace {
+
+// The 32-byte block in stream order, for both directions.
+template <typename Stream, typename Device>
+void flash_fields(Stream& s, Device& f) {
+    s.u32(f.reserved);
+    s.u32(f.size);
+    s.u32(f.sector_mode);
+    s.u32(f.erase_sector);
+    s.u32(f.mode);
+    s.u32(f.master);
+    s.u32(f.bank);
+    s.u8(f.m_bits);
+    s.u8(f.device_id);
+    s.u8(f.maker_id);
+    s.u8(f.status);
 }
 
-bool flash_load_state(flash_device& f, const uint8_t*& cursor, const uint8_t* end) {
-    using namespace statestream;
-    if (end - cursor < std::ptrdiff_t(FLASH_STATE_SIZE)) return false;
-    f.reserved = get32(cursor);
-    f.size = get32(cursor);
-    f.sector_mode = get32(cursor);
-    f.erase_sector = get32(cursor);
-    f.mode = get32(cursor);
-    f.master = get32(cursor);
-    f.bank = get32(cursor);
-    f.m_bits = get8(cursor);
-    f.device_id = get8(cursor);
-    f.maker_id = get8(cursor);
-    f.status = get8(cursor);
-    return true;
+}  // namespace
+
+void flash_save_state(const flash_device& f, StateWriter& out) {
+    fixedBlock(out, FLASH_STATE_SIZE, [&] { flash_fields(out, f); });
+}
+
+bool flash_load_state(flash_device& f, StateReader& in) {
+    return fixedBlock(in, FLASH_STATE_SIZE, [&] { flash_fields(in, f); });
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Emulator/common/StateStream.h"
+
 enum flash_mode : uint32_t {
     FM_NORMAL = 0,
     FM_READID = 1,
@@ -52,6 +54,7 @@ bool flash_load(flash_device& f, const char* path);
 uint32_t flash_read(flash_device& f, uint32_t address);
 void flash_write(flash_device& f, uint32_t address, uint8_t value);
 
-void flash_save_state(const flash_device& f, uint8_t*& cursor);
-// Reads the 32-byte block; false (nothing read) when fewer than 32 bytes remain before end.
-bool flash_load_state(flash_device& f, const uint8_t*& cursor, const uint8_t* end);
+// The 32-byte block of the state stream. A short block is refused: false, the device unchanged
+// and the reader failed.
+void flash_save_state(const flash_device& f, StateWriter& out);
+bool flash_load_state(flash_device& f, StateReader& in);

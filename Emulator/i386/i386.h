@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
+
 struct i386_state;
 
 typedef void (*i386_handler)(i386_state*);
@@ -156,9 +158,10 @@ void i386_reset(i386_state* s);
 void i386_run(i386_state* s, int32_t budget);
 void i386_set_irq_line(i386_state* s, int line, int value);
 uint32_t i386_get_pc(i386_state* s);
-int i386_save_state(i386_state* s, uint8_t** cursor);
-// Returns 700, or 0 (record and cursor untouched) when a field is out of range.
-int i386_load_state(i386_state* s, const uint8_t** cursor);
+// Write / read the 700-byte block at the stream's cursor and move past it. A short block or a
+// field out of range is refused: false, the record unchanged and the reader failed.
+void i386_save_state(const i386_state* s, StateWriter& w);
+bool i386_load_state(i386_state* s, StateReader& r);
 void i386_end(i386_state* s);
 
 enum { I386_STATE_SIZE = 700, I386_NMI_LINE = 4096 };

@@ -358,111 +358,72 @@ uint16_t nec_get_flags(const nec_state* s) { return compose_flags(s); }
 
 namespace {
 
-// The 93-byte block's fields at their fixed offsets.
-constexpr auto put32 = statestream::store32;
-constexpr auto put16 = statestream::store16;
-constexpr auto get32 = statestream::load32;
-constexpr auto get16 = statestream::load16;
+// The 93-byte block, in stream order; one list for both directions.
+template <typename Stream, typename State>
+void nec_fields(Stream& s, State& n) {
+    s.u32(n.sign_val);
+    s.u32(n.aux_val);
+    s.u32(n.over_val);
+    s.u32(n.zero_val);
+    s.u32(n.carry_val);
+    s.u32(n.parity_val);
+    s.u32(n.pending_irq);
+    s.u32(n.nmi_state);
+    s.u32(n.irq_state);
+    s.u32(n.poll_state);
+    s.u32(n.cycles_left);
+    s.u32(n.cpu_type);
+    s.u32(n.prefix_base);
+    s.u32(n.irq_vector);
+    for (auto& r : n.regs) s.u16(r);
+    for (auto& r : n.sregs) s.u16(r);
+    s.u16(n.ip);
+    s.u8(n.trap_flag);
+    s.u8(n.int_flag);
+    s.u8(n.dir_flag);
+    s.u8(n.mode_flag);
+    s.u8(n.no_interrupt);
+    s.u8(n.halted);
+    s.u8(n.prefetch_size);
+    s.u8(n.prefetch_cycles);
+    s.u8(n.prefetch_count);  // a signed byte; between steps 0-6
+    s.u8(n.prefetch_reset);
+    s.u8(n.seg_prefix);
+}
 
 // Largest overrun one step can leave: a repeated string instruction over 65535 words, plus room.
 constexpr int32_t kMinCyclesLeft = -(1 << 22);
 
 }  // namespace
 
-int nec_save_state(const nec_state* s, uint8_t** cursor) {
-    uint8_t* p = *cursor;
-    put32(p + 0, (uint32_t)s->sign_val);
-    put32(p + 4, s->aux_val);
-    put32(p + 8, s->over_val);
-    put32(p + 12, s->zero_val);
-    put32(p + 16, s->carry_val);
-    put32(p + 20, s->parity_val);
-    put32(p + 24, s->pending_irq);
-    put32(p + 28, s->nmi_state);
-    put32(p + 32, s->irq_state);
-    put32(p + 36, s->poll_state);
-    put32(p + 40, (uint32_t)s->cycles_left);
-    put32(p + 44, s->cpu_type);
-    put32(p + 48, s->prefix_base);
-    put32(p + 52, s->irq_vector);
-    for (int i = 0; i < 8; i++) put16(p + 56 + 2 * i, s->regs[i]);
-    for (int i = 0; i < 4; i++) put16(p + 72 + 2 * i, s->sregs[i]);
-    put16(p + 80, s->ip);
-    p[82] = s->trap_flag;
-    p[83] = s->int_flag;
-    p[84] = s->dir_flag;
-    p[85] = s->mode_flag;
-    p[86] = s->no_interrupt;
-    p[87] = s->halted;
-    p[88] = s->prefetch_size;
-    p[89] = s->prefetch_cycles;
-    p[90] = (uint8_t)(int8_t)s->prefetch_count;
-    p[91] = s->prefetch_reset;
-    p[92] = s->seg_prefix;
-    *cursor = p + NEC_STATE_SIZE;
-    return NEC_STATE_SIZE;
+void nec_save_state(const nec_state* s, StateWriter& w) {
+    fixedBlock(w, NEC_STATE_SIZE, [&] { nec_fields(w, *s); });
 }
 
-int nec_load_state(nec_state* s, const uint8_t** cursor) {
-    const uint8_t* p = *cursor;
+bool nec_load_state(nec_state* s, StateReader& r) {
     // A block is only taken when every field holds a value this core can produce between slices;
     // anything else (a corrupt or foreign block) is refused and the live record is kept.
+    nec_state n = *s;
+    if (!fixedBlock(r, NEC_STATE_SIZE, [&] { nec_fields(r, n); })) return false;
     const char* bad = nullptr;
-    int32_t cycles = (int32_t)get32(p + 40);
-    int8_t count = (int8_t)p[90];
-    if (get32(p + 24) > 3) bad = "pending_irq";
-    else if (cycles > 0 || cycles < kMinCyclesLeft) bad = "cycles_left";
-    else if (get32(p + 44) != NEC_CPU_V30) bad = "cpu_type";
-    else if (get32(p + 48) > 0xFFFF0 || (get32(p + 48) & 0xF)) bad = "prefix_base";
-    else if (get32(p + 52) > 0xFF) bad = "irq_vector";
-    else if (p[82] > 1 || p[83] > 1 || p[84] > 1 || p[85] > 1) bad = "flags";
-    else if (p[86] > 1) bad = "no_interrupt";
-    else if (p[87] > 1) bad = "halted";
-    else if (p[88] != 6 || p[89] != 2) bad = "prefetch";
-    else if (count < 0 || count > 6 || p[91] > 1) bad = "prefetch_count";
-    else if (p[92] > 1) bad = "seg_prefix";
+    if (n.pending_irq > 3) bad = "pending_irq";
+    else if (n.cycles_left > 0 || n.cycles_left < kMinCyclesLeft) bad = "cycles_left";
+    else if (n.cpu_type != NEC_CPU_V30) bad = "cpu_type";
+    else if (n.prefix_base > 0xFFFF0 || (n.prefix_base & 0xF)) bad = "prefix_base";
+    else if (n.irq_vector > 0xFF) bad = "irq_vector";
+    else if (n.trap_flag > 1 || n.int_flag > 1 || n.dir_flag > 1 || n.mode_flag > 1) bad = "flags";
+    else if (n.no_interrupt > 1) bad = "no_interrupt";
+    else if (n.halted > 1) bad = "halted";
+    else if (n.prefetch_size != 6 || n.prefetch_cycles != 2) bad = "prefetch";
+    else if (n.prefetch_count < 0 || n.prefetch_count > 6 || n.prefetch_reset > 1) bad = "prefetch_count";
+    else if (n.seg_prefix > 1) bad = "seg_prefix";
     if (bad) {
         std::printf("nec_load_state: %s out of range, state not loaded\n", bad);
-        return -1;
+        return r.fail();
     }
-    s->sign_val = (int32_t)get32(p + 0);
-    s->aux_val = get32(p + 4);
-    s->over_val = get32(p + 8);
-    s->zero_val = get32(p + 12);
-    s->carry_val = get32(p + 16);
-    s->parity_val = get32(p + 20);
-    s->pending_irq = get32(p + 24);
-    s->nmi_state = get32(p + 28);
-    s->irq_state = get32(p + 32);
-    s->poll_state = get32(p + 36);
-    s->cycles_left = cycles;
-    s->cpu_type = get32(p + 44);
-    s->prefix_base = get32(p + 48);
-    s->irq_vector = get32(p + 52);
-    for (int i = 0; i < 8; i++) s->regs[i] = get16(p + 56 + 2 * i);
-    for (int i = 0; i < 4; i++) s->sregs[i] = get16(p + 72 + 2 * i);
-    s->ip = get16(p + 80);
-    s->trap_flag = p[82];
-    s->int_flag = p[83];
-    s->dir_flag = p[84];
-    s->mode_flag = p[85];
-    s->no_interrupt = p[86];
-    s->halted = p[87];
-    s->prefetch_size = p[88];
-    s->prefetch_cycles = p[89];
-    s->prefetch_count = count;
-    s->prefetch_reset = p[91];
-    s->seg_prefix = p[92];
+    *s = n;
     s->trap_request = 0;
     s->trap_charge = 0;
-    *cursor = p + NEC_STATE_SIZE;
     set_fetch_base(s, pc_linear(s));
-    return NEC_STATE_SIZE;
-}
-
-int nec_load_state(nec_state* s, uint8_t** cursor) {
-    const uint8_t* c = *cursor;
-    int n = nec_load_state(s, &c);
-    if (n > 0) *cursor += n;
-    return n;
+    return true;
 }

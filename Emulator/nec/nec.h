@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
+
 struct nec_state;
 
 typedef uint8_t (*nec_read_byte_fn)(uint32_t address);
@@ -124,11 +126,11 @@ void nec_set_irq_line(nec_state* state, int line, int level);
 uint32_t nec_get_pc(const nec_state* state);
 int nec_default_irq_ack(nec_state* state, int line);
 
-// Write / read the 93-byte little-endian block at *cursor and advance the cursor. Both return 93.
-// nec_load_state returns -1, prints a line and changes nothing when a field is out of range.
-int nec_save_state(const nec_state* state, uint8_t** cursor);
-int nec_load_state(nec_state* state, const uint8_t** cursor);
-int nec_load_state(nec_state* state, uint8_t** cursor);
+// Write / read the 93-byte little-endian block at the stream's cursor and move past it.
+// nec_load_state refuses a short block, and prints a line for a field out of range; a refused
+// block changes nothing, returns false and fails the reader.
+void nec_save_state(const nec_state* state, StateWriter& w);
+bool nec_load_state(nec_state* state, StateReader& r);
 
 // Maps [first, first + size) of the 1 MB space to host memory: byte a at read[a - first] for reads
 // and write[a - first] for writes (null: that direction keeps the callbacks). Only for memory whose

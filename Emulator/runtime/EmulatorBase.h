@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
+
 class EmulatorBase {
 public:
     virtual ~EmulatorBase() {}
@@ -66,10 +68,10 @@ public:
     virtual bool loadState(const unsigned char* data, int size, int flag, void* record) = 0;
     // size: in, the buffer's size; out, the stream's length.
     virtual bool saveState(unsigned char* buffer, int* size, int flag, void* record) = 0;
-    virtual void loadMPState(const unsigned char** cursor) {}
-    // Writes the two-machine start state at *cursor, advancing it, never past end; false (and
-    // nothing written) when it would not fit.
-    virtual bool saveMPState(unsigned char** cursor, const unsigned char* end) { return true; }
+    virtual void loadMPState(StateReader& in) {}
+    // Writes the two-machine start state through the writer, which ends where the message ends;
+    // false (and nothing written) when it would not fit.
+    virtual bool saveMPState(StateWriter& out) { return true; }
     virtual void extraQueryA() {}
     virtual void extraQueryB() {}
 

@@ -165,21 +165,19 @@ void Emulator::latchInput() {
 }
 
 namespace {
+// One player's 8-byte input record: buttons, then the pointer's x and y.
+constexpr size_t kPlayerRecordSize = 8;
+
 void putRecord(unsigned char* out, uint32_t buttons, uint16_t x, uint16_t y) {
-    out[0] = uint8_t(buttons);
-    out[1] = uint8_t(buttons >> 8);
-    out[2] = uint8_t(buttons >> 16);
-    out[3] = uint8_t(buttons >> 24);
-    out[4] = uint8_t(x);
-    out[5] = uint8_t(x >> 8);
-    out[6] = uint8_t(y);
-    out[7] = uint8_t(y >> 8);
+    StateWriter w(out, kPlayerRecordSize);
+    w.u32(buttons);
+    w.u16(x);
+    w.u16(y);
 }
 }  // namespace
 
 void Emulator::applyPlayerInput(int player, const unsigned char* record) {
-    uint32_t buttons = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
-                       uint32_t(record[3]) << 24;
+    uint32_t buttons = StateReader(record, kPlayerRecordSize).u32();
     frameAutofire_.store((buttons & kInputAutofire) ? 1 : 0);
     board_->setPlayerInput(player, buttons & ~kInputAutofire);
     frameAutofire_.store(-1);
@@ -386,13 +384,15 @@ void Emulator::advanceFrame() {
 }
 
 void Emulator::saveRollbackRecord(unsigned char* out) const {
-    statestream::store32(out, uint32_t(autofirePhase_.load()));
-    statestream::store32(out + 4, IsTouchMoveBlocked() ? 1u : 0u);
-    statestream::store32(out + 8, uint32_t(renderFlag));
+    StateWriter w(out, kRollbackRecordSize);
+    w.u32(uint32_t(autofirePhase_.load()));
+    w.u32(IsTouchMoveBlocked() ? 1u : 0u);
+    w.u32(uint32_t(renderFlag));
 }
 
 void Emulator::loadRollbackRecord(const unsigned char* in) {
-    autofirePhase_.store(int(statestream::load32(in)));
-    SetTouchMoveBlocked(statestream::load32(in + 4) != 0);
-    renderFlag = statestream::load32(in + 8) ? 1 : 0;
+    StateReader r(in, kRollbackRecordSize);
+    autofirePhase_.store(r.i32());
+    SetTouchMoveBlocked(r.u32() != 0);
+    renderFlag = r.u32() ? 1 : 0;
 }

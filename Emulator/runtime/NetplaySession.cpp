@@ -13,10 +13,6 @@
 
 namespace {
 
-// Signed fields of the records, little-endian.
-void put32(unsigned char* p, int32_t v) { statestream::store32(p, uint32_t(v)); }
-int32_t get32(const unsigned char* p) { return int32_t(statestream::load32(p)); }
-
 // The rollback layer's packets travel through the glue's peer transport.
 class GlueRbnTransport : public RBNTransport {
 public:
@@ -161,7 +157,8 @@ int NetplaySession::getCharacter(int player) const {
 
 void NetplaySession::sendMessage(const int32_t* fields, int count) {
     unsigned char bytes[16];
-    for (int i = 0; i < count && i < 4; ++i) put32(bytes + 4 * i, fields[i]);
+    StateWriter out(bytes, sizeof bytes);
+    for (int i = 0; i < count && i < 4; ++i) out.u32(uint32_t(fields[i]));
     NetplayTransport::getInstance()->sendData(bytes, 4 * count);
 }
 
@@ -270,35 +267,35 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
         std::puts("unrecognized misc data received");
         return;
     }
-    int32_t type = get32(message);
-    auto need = [&](int bytes) { return length >= bytes; };
+    StateReader in(message, size_t(length));
+    int32_t type = in.i32();
+    // The one signed field after the type; false when the message stops short of it.
+    auto field = [&](std::atomic<int>& into) {
+        int32_t v = in.i32();
+        if (in.ok()) into.store(v);
+        return in.ok();
+    };
     switch (type) {
         case kMsgState: {
             if (length > kPacketSize) {
                 std::puts("oversized state message refused");
                 return;
             }
-            // The board reads through a cursor; give it a zero-padded copy of a full packet so a
-            // short message cannot make it read past what arrived.
-            unsigned char copy[kPacketSize];
-            std::memset(copy, 0, sizeof copy);
-            std::memcpy(copy, message + 4, size_t(length - 4));
-            const unsigned char* cursor = copy;
-            if (EmulatorBase* board = Emulator::getInstance()->getBoard()) board->loadMPState(&cursor);
+            // The board reads the bytes after the type and no further.
+            if (EmulatorBase* board = Emulator::getInstance()->getBoard()) board->loadMPState(in);
             synchronized_.store(true);
             NetplayTransport::getInstance()->resume();
             std::puts("Emulator state synchronized");
             return;
         }
         case kMsgStage:
-            if (!need(8)) break;
-            stage_.store(get32(message + 4));
+            if (!field(stage_)) break;
             std::printf("stage select received (%i)\n", stage_.load());
             return;
         case kMsgCharacter: {
-            if (!need(12)) break;
-            int player = get32(message + 4);
-            int character = get32(message + 8);
+            int player = in.i32();
+            int character = in.i32();
+            if (!in.ok()) break;
             if (player == 1)
                 character1_.store(character);
             else if (player == 2)
@@ -316,8 +313,7 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
             if (!interrupted_.load()) NetplayTransport::getInstance()->resume();
             return;
         case kMsgDifficulty:
-            if (!need(8)) break;
-            difficulty_.store(get32(message + 4));
+            if (!field(difficulty_)) break;
             std::printf("difficulty received (%i)\n", difficulty_.load());
             return;
         case kMsgReady:
@@ -348,15 +344,15 @@ void NetplaySession::sendState() {
     // by the writer before it writes.
     unsigned char buffer[kPacketSize];
     std::memset(buffer, 0, sizeof buffer);
-    put32(buffer, kMsgState);
-    unsigned char* cursor = buffer + 4;
+    StateWriter out(buffer, sizeof buffer);
+    out.u32(uint32_t(kMsgState));
     EmulatorBase* board = Emulator::getInstance()->getBoard();
-    bool fits = !board || board->saveMPState(&cursor, buffer + kPacketSize);
-    if (!fits || cursor < buffer + 4 || cursor > buffer + kPacketSize) {
+    bool fits = !board || board->saveMPState(out);
+    if (!fits || !out.ok()) {
         std::fputs("SaveMPState wrote too much data to buffer!", stdout);
         return;
     }
-    NetplayTransport::getInstance()->sendData(buffer, int(cursor - buffer));
+    NetplayTransport::getInstance()->sendData(buffer, int(out.offset()));
     synchronized_.store(true);
     NetplayTransport::getInstance()->resume();
 }

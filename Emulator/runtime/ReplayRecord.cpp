@@ -16,10 +16,6 @@
 
 namespace {
 
-// Signed fields of the records, little-endian.
-void put32(unsigned char* p, int32_t v) { statestream::store32(p, uint32_t(v)); }
-int32_t get32(const unsigned char* p) { return int32_t(statestream::load32(p)); }
-
 // Documents path of a name, as a std::string (empty when it could not be made).
 std::string documentsPath(const char* name) {
     char* p = getDocumentsFilePath(name);
@@ -136,6 +132,19 @@ FILE* ReplayRecord::openForSave(std::string* name) {
     return nullptr;
 }
 
+template <typename Stream, typename Record>
+void ReplayRecord::headerFields(Stream& s, Record& r) {
+    s.u32(r.dataBytes_);
+    s.u32(r.frameCount_);
+    s.u32(r.stage_);
+    s.u32(r.difficulty_);
+    s.u8(r.twoPlayers_);
+    s.skip(7);
+    s.u64(r.startTime_);
+    s.u32(r.stateSize_);
+    s.skip(4);
+}
+
 void ReplayRecord::save() {
     std::string name;
     FILE* f = openForSave(&name);
@@ -145,16 +154,11 @@ void ReplayRecord::save() {
     }
     dataBytes_ = frameCount_ * frameSize_;
     unsigned char version[4];
-    put32(version, kVersion);
+    StateWriter(version, sizeof version).u32(uint32_t(kVersion));
     unsigned char header[kHeaderSize];
-    std::memset(header, 0, sizeof header);
-    put32(header + 0, dataBytes_);
-    put32(header + 4, frameCount_);
-    put32(header + 8, stage_);
-    put32(header + 12, difficulty_);
-    header[16] = twoPlayers_;
-    for (int i = 0; i < 8; ++i) header[24 + i] = uint8_t(uint64_t(startTime_) >> (8 * i));
-    put32(header + 32, stateSize_);
+    std::memset(header, 0, sizeof header);  // the bytes the header skips stay zero
+    StateWriter headerOut(header, sizeof header);
+    headerFields(headerOut, *this);
     if (std::fwrite(version, 4, 1, f) != 1) {
         std::printf("failed to write record version to file %s\n", name.c_str());
     } else if (std::fwrite(header, kHeaderSize, 1, f) != 1) {
@@ -195,7 +199,7 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
         std::fclose(f);
         return;
     }
-    int32_t v = get32(version);
+    int32_t v = StateReader(version, sizeof version).i32();
     if (v != kVersion) {
         std::printf("unknown record version %i\n", v);
         std::fclose(f);
@@ -207,15 +211,8 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
         std::fclose(f);
         return;
     }
-    dataBytes_ = get32(header + 0);
-    frameCount_ = get32(header + 4);
-    stage_ = get32(header + 8);
-    difficulty_ = get32(header + 12);
-    twoPlayers_ = header[16];
-    uint64_t t = 0;
-    for (int i = 0; i < 8; ++i) t |= uint64_t(header[24 + i]) << (8 * i);
-    startTime_ = int64_t(t);
-    stateSize_ = get32(header + 32);
+    StateReader headerIn(header, sizeof header);
+    headerFields(headerIn, *this);
     if (headerOnly) {
         std::fclose(f);
         return;

@@ -50,6 +50,9 @@ public:
 private:
     void freeBuffers();
     FILE* openForSave(std::string* name);
+    // The 40-byte header after the version word, for both directions (ReplayRecord.cpp).
+    template <typename Stream, typename Record>
+    static void headerFields(Stream& s, Record& r);
 
     unsigned char* frames_ = nullptr;
     // Header fields.

@@ -130,8 +130,29 @@ void decode(_okim6295_state* chip, int16_t* out, uint32_t m) {
     }
 }
 
-using statestream::get;
-using statestream::put;
+// The 100-byte block in stream order, for both directions.
+template <typename Stream, typename Chip>
+void okim6295_fields(Stream& s, Chip& chip) {
+    const size_t start = s.offset();
+    for (auto& v : chip.voices) {
+        s.u32(v.signal);
+        s.u32(v.step_index);
+        s.u32(v.base_offset);
+        s.u32(v.position);
+        s.u32(v.nibble_count);
+    }
+    s.u32(chip.pending_command);
+    s.u32(chip.aux_value);
+    for (auto& v : chip.voices) {
+        s.u8(v.volume);
+        s.u8(v.playing);  // 0 or 1
+    }
+    s.u8(chip.pin7);
+    s.u8(chip.aux_flag);  // 0 or 1
+    // The two bytes that pad the stream to 100 carry the output phase.
+    s.u16(chip.resample_phase);
+    s.alignFrom(start);
+}
 
 }  // namespace
 
@@ -283,53 +304,26 @@ void okim6295_render(_okim6295_state* chip, int16_t* buffer, int count) {
     }
 }
 
-void okim6295_save_state(_okim6295_state* chip, uint8_t*& cursor) {
-    uint8_t* start = cursor;
-    for (auto& v : chip->voices) {
-        put<int32_t>(cursor, v.signal);
-        put<int32_t>(cursor, v.step_index);
-        put<int32_t>(cursor, v.base_offset);
-        put<int32_t>(cursor, v.position);
-        put<int32_t>(cursor, v.nibble_count);
-    }
-    put<int32_t>(cursor, chip->pending_command);
-    put<int32_t>(cursor, chip->aux_value);
-    for (auto& v : chip->voices) {
-        put<int8_t>(cursor, v.volume);
-        put<uint8_t>(cursor, v.playing ? 1 : 0);
-    }
-    put<uint8_t>(cursor, chip->pin7);
-    put<uint8_t>(cursor, chip->aux_flag ? 1 : 0);
-    // The two bytes that pad the stream to 100 carry the output phase.
-    put<uint16_t>(cursor, chip->resample_phase);
-    cursor = start + ((cursor - start + 3) & ~3);
-}
+void okim6295_save_state(const _okim6295_state* chip, StateWriter& out) { okim6295_fields(out, *chip); }
 
-void okim6295_load_state(_okim6295_state* chip, uint8_t*& cursor) {
-    uint8_t* start = cursor;
-    for (auto& v : chip->voices) {
-        // Kept within what the chip itself can reach, so a damaged stream cannot index
-        // outside the difference table.
-        int32_t s = get<int32_t>(cursor);
-        v.signal = s > 2047 ? 2047 : (s < -2048 ? -2048 : s);
-        int32_t st = get<int32_t>(cursor);
-        v.step_index = st > 48 ? 48 : (st < 0 ? 0 : st);
-        v.base_offset = get<int32_t>(cursor) & 0x3FFFF;
-        int32_t pos = get<int32_t>(cursor);
-        v.position = pos < 0 ? 0 : pos;
-        v.nibble_count = get<int32_t>(cursor);
+bool okim6295_load_state(_okim6295_state* chip, StateReader& in) {
+    _okim6295_state n = *chip;
+    okim6295_fields(in, n);
+    if (!in.ok()) return false;  // a short block changes nothing
+    // Kept within what the chip itself can reach, so a damaged stream cannot index outside the
+    // difference table.
+    for (auto& v : n.voices) {
+        v.signal = v.signal > 2047 ? 2047 : (v.signal < -2048 ? -2048 : v.signal);
+        v.step_index = v.step_index > 48 ? 48 : (v.step_index < 0 ? 0 : v.step_index);
+        v.base_offset &= 0x3FFFF;
+        if (v.position < 0) v.position = 0;
+        v.playing = v.playing ? 1 : 0;
     }
-    int32_t pc = get<int32_t>(cursor);
-    chip->pending_command = pc < 0 ? -1 : (pc & 0x7F);
-    chip->aux_value = get<int32_t>(cursor);
-    for (auto& v : chip->voices) {
-        v.volume = get<int8_t>(cursor);
-        v.playing = get<uint8_t>(cursor) ? 1 : 0;
-    }
-    chip->pin7 = get<uint8_t>(cursor) ? 1 : 0;
-    chip->aux_flag = get<uint8_t>(cursor) ? 1 : 0;
-    chip->resample_phase = get<uint16_t>(cursor);
-    cursor = start + ((cursor - start + 3) & ~3);
+    n.pending_command = n.pending_command < 0 ? -1 : (n.pending_command & 0x7F);
+    n.pin7 = n.pin7 ? 1 : 0;
+    n.aux_flag = n.aux_flag ? 1 : 0;
+    *chip = n;
     // The resampler is not rebuilt; its output is set to the loaded phase.
     align_output(chip);
+    return true;
 }

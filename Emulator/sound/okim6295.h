@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
+
 struct okim6295_voice {
     int32_t signal = 0;       // decoded level, -2048..2047
     int32_t step_index = 0;   // 0..48
@@ -36,8 +38,10 @@ void okim6295_reset(_okim6295_state* chip);
 void okim6295_write(_okim6295_state* chip, int port, uint8_t value);
 uint8_t okim6295_read_status(_okim6295_state* chip, int port);
 void okim6295_render(_okim6295_state* chip, int16_t* buffer, int count);
-void okim6295_save_state(_okim6295_state* chip, uint8_t*& cursor);
-void okim6295_load_state(_okim6295_state* chip, uint8_t*& cursor);
+// The chip's 100-byte block of the state stream. A short block is refused: false, the chip
+// unchanged and the reader failed.
+void okim6295_save_state(const _okim6295_state* chip, StateWriter& out);
+bool okim6295_load_state(_okim6295_state* chip, StateReader& in);
 
 // The 49 x 16 ADPCM difference table (built by the first okim6295_init).
 const int32_t* okim6295_diff_table();

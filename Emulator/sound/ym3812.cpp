@@ -951,9 +951,6 @@ void render_chip(ym3812_chip* c, int16_t* buffer, int count) {
 
 // ---- state stream ----
 
-using statestream::get;
-using statestream::put;
-
 template <typename T>
 T clampv(T v, T lo, T hi) {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -1059,188 +1056,145 @@ void ym3812_render(_ym3812_state* w, int16_t* buffer, int count) {
     render_chip(c, buffer, count);
 }
 
-void ym3812_save_state(_ym3812_state* w, uint8_t*& cursor) {
-    uint8_t* start = cursor;
-    ym3812_chip* c = w->chip;
-    put<double>(cursor, w->timer[0].period);
-    put<double>(cursor, w->timer[0].elapsed);
-    put<double>(cursor, w->timer[1].period);
-    put<double>(cursor, w->timer[1].elapsed);
-    put<double>(cursor, c->freqbase);
-    put<double>(cursor, c->timer_base);
-    for (auto& ch : c->ch) {
+namespace {
+
+// The block in stream order, for both directions; it ends on a multiple of 4 from its start.
+template <typename Stream, typename Wrapper, typename Chip>
+void ym3812_fields(Stream& s, Wrapper& w, Chip& c) {
+    const size_t start = s.offset();
+    s.f64(w.timer[0].period);
+    s.f64(w.timer[0].elapsed);
+    s.f64(w.timer[1].period);
+    s.f64(w.timer[1].elapsed);
+    s.f64(c.freqbase);
+    s.f64(c.timer_base);
+    for (auto& ch : c.ch) {
         for (auto& op : ch.op) {
-            put<int32_t>(cursor, op.ar);
-            put<int32_t>(cursor, op.dr);
-            put<int32_t>(cursor, op.rr);
-            put<uint32_t>(cursor, op.phase);
-            put<uint32_t>(cursor, op.phase_step);
-            put<int32_t>(cursor, op.op1_out[0]);
-            put<int32_t>(cursor, op.op1_out[1]);
-            put<int32_t>(cursor, op.total_level);
-            put<int32_t>(cursor, op.level);
-            put<int32_t>(cursor, op.attenuation);
-            put<int32_t>(cursor, op.sustain_level);
-            put<uint32_t>(cursor, op.key);
-            put<uint32_t>(cursor, op.am_mask);
+            s.u32(op.ar);
+            s.u32(op.dr);
+            s.u32(op.rr);
+            s.u32(op.phase);
+            s.u32(op.phase_step);
+            s.u32(op.op1_out[0]);
+            s.u32(op.op1_out[1]);
+            s.u32(op.total_level);
+            s.u32(op.level);
+            s.u32(op.attenuation);
+            s.u32(op.sustain_level);
+            s.u32(op.key);
+            s.u32(op.am_mask);
         }
-        put<uint32_t>(cursor, ch.block_fnum);
-        put<uint32_t>(cursor, ch.fc);
-        put<uint32_t>(cursor, ch.ksl_base);
+        s.u32(ch.block_fnum);
+        s.u32(ch.fc);
+        s.u32(ch.ksl_base);
     }
-    put<uint32_t>(cursor, c->eg_counter);
-    put<uint32_t>(cursor, c->eg_timer);
-    put<uint32_t>(cursor, c->eg_timer_step);
-    put<uint32_t>(cursor, c->eg_timer_overflow);
-    for (uint32_t f : c->fn_table) put<uint32_t>(cursor, f);
-    put<uint32_t>(cursor, c->tremolo);
-    put<uint32_t>(cursor, c->vibrato_index);
-    put<uint32_t>(cursor, c->tremolo_counter);
-    put<uint32_t>(cursor, c->tremolo_step);
-    put<uint32_t>(cursor, c->vibrato_counter);
-    put<uint32_t>(cursor, c->vibrato_step);
-    put<uint32_t>(cursor, c->noise_rng);
-    put<uint32_t>(cursor, c->noise_phase);
-    put<uint32_t>(cursor, c->noise_step);
-    put<uint32_t>(cursor, c->T[0]);
-    put<uint32_t>(cursor, c->T[1]);
-    put<uint32_t>(cursor, c->clock);
-    put<uint32_t>(cursor, c->rate);
-    put<int32_t>(cursor, c->phase_mod);
-    put<int32_t>(cursor, c->output);
-    for (auto& ch : c->ch)
-        for (auto& op : ch.op) put<uint16_t>(cursor, op.waveform);
-    for (auto& ch : c->ch) {
+    s.u32(c.eg_counter);
+    s.u32(c.eg_timer);
+    s.u32(c.eg_timer_step);
+    s.u32(c.eg_timer_overflow);
+    for (auto& f : c.fn_table) s.u32(f);
+    s.u32(c.tremolo);
+    s.u32(c.vibrato_index);
+    s.u32(c.tremolo_counter);
+    s.u32(c.tremolo_step);
+    s.u32(c.vibrato_counter);
+    s.u32(c.vibrato_step);
+    s.u32(c.noise_rng);
+    s.u32(c.noise_phase);
+    s.u32(c.noise_step);
+    s.u32(c.T[0]);
+    s.u32(c.T[1]);
+    s.u32(c.clock);
+    s.u32(c.rate);
+    s.u32(c.phase_mod);
+    s.u32(c.output);
+    for (auto& ch : c.ch)
+        for (auto& op : ch.op) s.u16(op.waveform);
+    for (auto& ch : c.ch) {
         for (auto& op : ch.op) {
-            put<uint8_t>(cursor, op.ksr_shift);
-            put<uint8_t>(cursor, op.ksl_shift);
-            put<uint8_t>(cursor, op.ksr);
-            put<uint8_t>(cursor, op.mul);
-            put<uint8_t>(cursor, op.feedback);
-            put<uint8_t>(cursor, op.connection);
-            put<uint8_t>(cursor, op.sustain_type);
-            put<uint8_t>(cursor, op.env_state);
-            put<uint8_t>(cursor, op.ar_shift);
-            put<uint8_t>(cursor, op.ar_select);
-            put<uint8_t>(cursor, op.dr_shift);
-            put<uint8_t>(cursor, op.dr_select);
-            put<uint8_t>(cursor, op.rr_shift);
-            put<uint8_t>(cursor, op.rr_select);
-            put<uint8_t>(cursor, op.vibrato);
+            s.u8(op.ksr_shift);
+            s.u8(op.ksl_shift);
+            s.u8(op.ksr);
+            s.u8(op.mul);
+            s.u8(op.feedback);
+            s.u8(op.connection);
+            s.u8(op.sustain_type);
+            s.u8(op.env_state);
+            s.u8(op.ar_shift);
+            s.u8(op.ar_select);
+            s.u8(op.dr_shift);
+            s.u8(op.dr_select);
+            s.u8(op.rr_shift);
+            s.u8(op.rr_select);
+            s.u8(op.vibrato);
         }
-        put<uint8_t>(cursor, ch.kcode);
+        s.u8(ch.kcode);
     }
-    put<uint8_t>(cursor, c->rhythm);
-    put<uint8_t>(cursor, c->tremolo_depth);
-    put<uint8_t>(cursor, c->vibrato_depth);
-    put<uint8_t>(cursor, c->wavesel);
-    put<uint8_t>(cursor, c->started[0]);
-    put<uint8_t>(cursor, c->started[1]);
-    put<uint8_t>(cursor, c->type);
-    put<uint8_t>(cursor, c->address);
-    put<uint8_t>(cursor, c->status);
-    put<uint8_t>(cursor, c->status_mask);
-    put<uint8_t>(cursor, c->mode);
-    put<uint8_t>(cursor, w->timer[0].enabled ? 1 : 0);
-    put<uint8_t>(cursor, w->timer[1].enabled ? 1 : 0);
-    cursor = start + ((cursor - start + 3) & ~3);
+    s.u8(c.rhythm);
+    s.u8(c.tremolo_depth);
+    s.u8(c.vibrato_depth);
+    s.u8(c.wavesel);
+    s.u8(c.started[0]);
+    s.u8(c.started[1]);
+    s.u8(c.type);
+    s.u8(c.address);
+    s.u8(c.status);
+    s.u8(c.status_mask);
+    s.u8(c.mode);
+    s.u8(w.timer[0].enabled);
+    s.u8(w.timer[1].enabled);
+    s.alignFrom(start);
 }
 
-void ym3812_load_state(_ym3812_state* w, uint8_t*& cursor) {
-    uint8_t* start = cursor;
+}  // namespace
+
+void ym3812_save_state(const _ym3812_state* w, StateWriter& out) { ym3812_fields(out, *w, *w->chip); }
+
+bool ym3812_load_state(_ym3812_state* w, StateReader& in) {
+    // Read into copies, so a short stream changes nothing.
+    _ym3812_state wrapper = *w;
     ym3812_chip* c = w->chip;
-    w->timer[0].period = get<double>(cursor);
-    w->timer[0].elapsed = get<double>(cursor);
-    w->timer[1].period = get<double>(cursor);
-    w->timer[1].elapsed = get<double>(cursor);
-    c->freqbase = get<double>(cursor);
-    c->timer_base = get<double>(cursor);
+    ym3812_chip copy = *c;
+    ym3812_fields(in, wrapper, copy);
+    if (!in.ok()) return false;
+    *c = copy;
+    w->timer[0] = wrapper.timer[0];
+    w->timer[1] = wrapper.timer[1];
+
+    // Values are brought into the ranges the registers can give, so that a damaged stream cannot
+    // index outside the tables.
     for (auto& ch : c->ch) {
         for (auto& op : ch.op) {
-            // Values are brought into the ranges the registers can give, so that a damaged
-            // stream cannot index outside the tables.
-            op.ar = clampv<int32_t>(get<int32_t>(cursor), 0, 76);
-            op.dr = clampv<int32_t>(get<int32_t>(cursor), 0, 76);
-            op.rr = clampv<int32_t>(get<int32_t>(cursor), 0, 76);
-            op.phase = get<uint32_t>(cursor);
-            op.phase_step = get<uint32_t>(cursor);
-            op.op1_out[0] = clampv<int32_t>(get<int32_t>(cursor), -8192, 8192);
-            op.op1_out[1] = clampv<int32_t>(get<int32_t>(cursor), -8192, 8192);
-            op.total_level = get<int32_t>(cursor) & 0xFC;
-            op.level = get<int32_t>(cursor);
-            op.attenuation = clampv<int32_t>(get<int32_t>(cursor), 0, kMaxAtt);
-            op.sustain_level = get<int32_t>(cursor);
-            op.key = get<uint32_t>(cursor) & 7;
-            op.am_mask = get<uint32_t>(cursor);
+            op.ar = clampv<int32_t>(op.ar, 0, 76);
+            op.dr = clampv<int32_t>(op.dr, 0, 76);
+            op.rr = clampv<int32_t>(op.rr, 0, 76);
+            op.op1_out[0] = clampv<int32_t>(op.op1_out[0], -8192, 8192);
+            op.op1_out[1] = clampv<int32_t>(op.op1_out[1], -8192, 8192);
+            op.total_level &= 0xFC;
+            op.attenuation = clampv<int32_t>(op.attenuation, 0, kMaxAtt);
+            op.key &= 7;
+            op.waveform = (uint16_t)(op.waveform & 0xC00);
+            op.ksr_shift = op.ksr_shift ? 2 : 0;
+            if (op.ksl_shift > 2) op.ksl_shift = 31;
+            if (op.feedback > 14) op.feedback = 14;
+            op.connection &= 1;
+            if (op.env_state > EG_ATT) op.env_state = EG_OFF;
         }
-        ch.block_fnum = get<uint32_t>(cursor) & 0x1FFF;
-        ch.fc = get<uint32_t>(cursor);
-        ch.ksl_base = get<uint32_t>(cursor);
+        ch.block_fnum &= 0x1FFF;
+        ch.kcode &= 0x0F;
     }
-    c->eg_counter = get<uint32_t>(cursor);
-    c->eg_timer = get<uint32_t>(cursor);
-    c->eg_timer_step = get<uint32_t>(cursor);
-    c->eg_timer_overflow = get<uint32_t>(cursor);
     // The envelope and noise loops run once per overflow: a damaged stream must not make them
     // spin for seconds per sample.
     c->eg_timer_overflow = 1 << 16;
     if (c->eg_timer_step > (16u << 16)) c->eg_timer_step = 16u << 16;
-    for (uint32_t& f : c->fn_table) f = get<uint32_t>(cursor);
-    c->tremolo = get<uint32_t>(cursor);
-    c->vibrato_index = get<uint32_t>(cursor);
-    c->tremolo_counter = get<uint32_t>(cursor) % (210u << 24);
-    c->tremolo_step = get<uint32_t>(cursor);
-    c->vibrato_counter = get<uint32_t>(cursor);
-    c->vibrato_step = get<uint32_t>(cursor);
-    c->noise_rng = get<uint32_t>(cursor);
-    c->noise_phase = get<uint32_t>(cursor);
-    c->noise_step = get<uint32_t>(cursor);
+    c->tremolo_counter %= (210u << 24);
     if (c->noise_step > (16u << 16)) c->noise_step = 16u << 16;
-    c->T[0] = get<uint32_t>(cursor);
-    c->T[1] = get<uint32_t>(cursor);
-    c->clock = get<uint32_t>(cursor);
-    c->rate = get<uint32_t>(cursor);
-    c->phase_mod = get<int32_t>(cursor);
-    c->output = get<int32_t>(cursor);
-    for (auto& ch : c->ch)
-        for (auto& op : ch.op) op.waveform = (uint16_t)(get<uint16_t>(cursor) & 0xC00);
-    for (auto& ch : c->ch) {
-        for (auto& op : ch.op) {
-            op.ksr_shift = get<uint8_t>(cursor) ? 2 : 0;
-            uint8_t ksl = get<uint8_t>(cursor);
-            op.ksl_shift = ksl > 2 ? 31 : ksl;
-            op.ksr = get<uint8_t>(cursor);
-            op.mul = get<uint8_t>(cursor);
-            op.feedback = get<uint8_t>(cursor);
-            if (op.feedback > 14) op.feedback = 14;
-            op.connection = get<uint8_t>(cursor) & 1;
-            op.sustain_type = get<uint8_t>(cursor);
-            op.env_state = get<uint8_t>(cursor);
-            if (op.env_state > EG_ATT) op.env_state = EG_OFF;
-            op.ar_shift = get<uint8_t>(cursor);
-            op.ar_select = get<uint8_t>(cursor);
-            op.dr_shift = get<uint8_t>(cursor);
-            op.dr_select = get<uint8_t>(cursor);
-            op.rr_shift = get<uint8_t>(cursor);
-            op.rr_select = get<uint8_t>(cursor);
-            op.vibrato = get<uint8_t>(cursor);
-        }
-        ch.kcode = get<uint8_t>(cursor) & 0x0F;
-    }
-    c->rhythm = get<uint8_t>(cursor) & 0x3F;
-    c->tremolo_depth = get<uint8_t>(cursor);
-    c->vibrato_depth = get<uint8_t>(cursor) ? 8 : 0;
-    c->wavesel = get<uint8_t>(cursor);
-    c->started[0] = get<uint8_t>(cursor) & 1;
-    c->started[1] = get<uint8_t>(cursor) & 1;
-    c->type = get<uint8_t>(cursor);
-    c->address = get<uint8_t>(cursor);
-    c->status = get<uint8_t>(cursor);
-    c->status_mask = get<uint8_t>(cursor);
-    c->mode = get<uint8_t>(cursor);
-    w->timer[0].enabled = get<uint8_t>(cursor) ? 1 : 0;
-    w->timer[1].enabled = get<uint8_t>(cursor) ? 1 : 0;
-    cursor = start + ((cursor - start + 3) & ~3);
+    c->rhythm &= 0x3F;
+    c->vibrato_depth = c->vibrato_depth ? 8 : 0;
+    c->started[0] &= 1;
+    c->started[1] &= 1;
+    w->timer[0].enabled = w->timer[0].enabled ? 1 : 0;
+    w->timer[1].enabled = w->timer[1].enabled ? 1 : 0;
 
     // Fields derived from the ones above are computed again rather than trusted.
     for (auto& ch : c->ch) {
@@ -1258,4 +1212,5 @@ void ym3812_load_state(_ym3812_state* w, uint8_t*& cursor) {
         ch.op[0].connect = ch.op[0].connection ? &c->output : &c->phase_mod;
         ch.op[1].connect = &c->phase_mod;
     }
+    return true;
 }

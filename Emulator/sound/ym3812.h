@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
+
 struct _ym3812_state;
 
 struct ym3812_operator {
@@ -106,8 +108,10 @@ void ym3812_render(_ym3812_state* w, int16_t* buffer, int count);
 // Timer overflow functions installed in the wrapper's timers (A = index 0, B = index 1).
 void ym3812_timer_a_over(_ym3812_state* w);
 void ym3812_timer_b_over(_ym3812_state* w);
-void ym3812_save_state(_ym3812_state* w, uint8_t*& cursor);
-void ym3812_load_state(_ym3812_state* w, uint8_t*& cursor);
+// The chip's block of the state stream, ending on a multiple of 4 from its start. A short block is
+// refused: false, the chip unchanged and the reader failed.
+void ym3812_save_state(const _ym3812_state* w, StateWriter& out);
+bool ym3812_load_state(_ym3812_state* w, StateReader& in);
 
 // Global tables (built by the first creation), exposed for inspection.
 const int32_t* ym3812_exp_table();      // 6144 entries

@@ -1002,13 +1002,6 @@ void ymf271_advance_timers(ymf271_state* chip, double seconds) {
 
 namespace {
 
-using statestream::get32;
-using statestream::get64;
-using statestream::getDouble;
-using statestream::put32;
-using statestream::put64;
-using statestream::putDouble;
-
 // The 28 register bytes of a slot, in stream order.
 template <typename Slot, typename Fn>
 void for_each_slot_byte(Slot& s, Fn fn) {
@@ -1089,81 +1082,57 @@ void limit_registers(ymf271_slot& s) {
     s.srcb &= 7;
 }
 
-}  // namespace
-
-void ymf271_save_state(const ymf271_state* chip, uint8_t*& cursor) {
-    uint8_t* start = cursor;
-    for (const ymf271_slot& s : chip->slots) {
-        put64(cursor, uint64_t(s.step));
-        put64(cursor, uint64_t(s.stepptr));
-        put64(cursor, uint64_t(s.feedback_modulation0));
-        put64(cursor, uint64_t(s.feedback_modulation1));
-        putDouble(cursor, s.lfo_phasemod);
+// The whole block in stream order, for both directions; padding fills it to YMF271_STATE_SIZE.
+template <typename Stream, typename Chip>
+void ymf271_fields(Stream& s, Chip& chip) {
+    for (auto& sl : chip.slots) {
+        s.u64(sl.step);
+        s.u64(sl.stepptr);
+        s.u64(sl.feedback_modulation0);
+        s.u64(sl.feedback_modulation1);
+        s.f64(sl.lfo_phasemod);
     }
-    putDouble(cursor, chip->timA.period);
-    putDouble(cursor, chip->timA.elapsed);
-    putDouble(cursor, chip->timB.period);
-    putDouble(cursor, chip->timB.elapsed);
-    for (const ymf271_slot& s : chip->slots) for_each_slot_word(s, [&](auto v) { put32(cursor, uint32_t(v)); });
-    put32(cursor, chip->timerA);
-    put32(cursor, chip->timerB);
-    put32(cursor, chip->timerAVal);
-    put32(cursor, chip->timerBVal);
-    put32(cursor, chip->irqstate);
-    put32(cursor, chip->ext_address);
-    put32(cursor, chip->clock);
-    for (const ymf271_slot& s : chip->slots) for_each_slot_byte(s, [&](uint8_t v) { *cursor++ = v; });
-    for (const ymf271_group& g : chip->groups) {
-        *cursor++ = g.sync;
-        *cursor++ = g.pfm;
+    s.f64(chip.timA.period);
+    s.f64(chip.timA.elapsed);
+    s.f64(chip.timB.period);
+    s.f64(chip.timB.elapsed);
+    for (auto& sl : chip.slots) for_each_slot_word(sl, [&](auto& v) { s.u32(v); });
+    s.u32(chip.timerA);
+    s.u32(chip.timerB);
+    s.u32(chip.timerAVal);
+    s.u32(chip.timerBVal);
+    s.u32(chip.irqstate);
+    s.u32(chip.ext_address);
+    s.u32(chip.clock);
+    for (auto& sl : chip.slots) for_each_slot_byte(sl, [&](auto& v) { s.u8(v); });
+    for (auto& g : chip.groups) {
+        s.u8(g.sync);
+        s.u8(g.pfm);
     }
-    *cursor++ = chip->status;
-    *cursor++ = chip->enable;
-    for (uint32_t latch : {chip->reg0, chip->reg1, chip->reg2, chip->reg3, chip->pcmreg, chip->timerreg})
-        *cursor++ = uint8_t(latch);
-    *cursor++ = chip->ext_read;
-    cursor = start + YMF271_STATE_SIZE;
+    s.u8(chip.status);
+    s.u8(chip.enable);
+    for (auto* latch : {&chip.reg0, &chip.reg1, &chip.reg2, &chip.reg3, &chip.pcmreg, &chip.timerreg}) s.u8(*latch);
+    s.u8(chip.ext_read);
 }
 
-bool ymf271_load_state(ymf271_state* chip, const uint8_t*& cursor, const uint8_t* end) {
-    if (end - cursor < std::ptrdiff_t(YMF271_STATE_SIZE)) return false;
-    const uint8_t* start = cursor;
+}  // namespace
+
+void ymf271_save_state(const ymf271_state* chip, StateWriter& out) {
+    fixedBlock(out, YMF271_STATE_SIZE, [&] { ymf271_fields(out, *chip); });
+}
+
+bool ymf271_load_state(ymf271_state* chip, StateReader& in) {
+    if (!fixedBlock(in, YMF271_STATE_SIZE, [&] { ymf271_fields(in, *chip); })) return false;
     for (ymf271_slot& s : chip->slots) {
-        s.step = int64_t(get64(cursor));
-        s.stepptr = int64_t(get64(cursor));
-        s.feedback_modulation0 = int64_t(get64(cursor));
-        s.feedback_modulation1 = int64_t(get64(cursor));
-        s.lfo_phasemod = getDouble(cursor);
         // The multiplier is 0 or near 1; anything else (NaN included) would make the step
         // conversion undefined.
         if (!(s.lfo_phasemod >= 0.0 && s.lfo_phasemod <= 2.0)) s.lfo_phasemod = 0.0;
-    }
-    chip->timA.period = getDouble(cursor);
-    chip->timA.elapsed = getDouble(cursor);
-    chip->timB.period = getDouble(cursor);
-    chip->timB.elapsed = getDouble(cursor);
-    for (ymf271_slot& s : chip->slots)
-        for_each_slot_word(s, [&](auto& v) { v = static_cast<std::remove_reference_t<decltype(v)>>(get32(cursor)); });
-    chip->timerA = get32(cursor);
-    chip->timerB = get32(cursor);
-    chip->timerAVal = get32(cursor);
-    chip->timerBVal = get32(cursor);
-    chip->irqstate = get32(cursor);
-    chip->ext_address = get32(cursor) & 0x7FFFFF;
-    chip->clock = get32(cursor);
-    for (ymf271_slot& s : chip->slots) {
-        for_each_slot_byte(s, [&](uint8_t& v) { v = *cursor++; });
         limit_registers(s);
     }
+    chip->ext_address &= 0x7FFFFF;
     for (ymf271_group& g : chip->groups) {
-        g.sync = *cursor++ & 3;
-        g.pfm = *cursor++ & 1;
+        g.sync &= 3;
+        g.pfm &= 1;
     }
-    chip->status = *cursor++;
-    chip->enable = *cursor++;
-    for (uint32_t* latch : {&chip->reg0, &chip->reg1, &chip->reg2, &chip->reg3, &chip->pcmreg, &chip->timerreg})
-        *latch = *cursor++;
-    chip->ext_read = *cursor++;
-    cursor = start + YMF271_STATE_SIZE;
     return true;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
+
 struct ymf271_state;
 
 // No context argument: the board keeps the current board in a process-wide pointer.
@@ -105,6 +107,7 @@ void ymf271_timer_b_overflow(ymf271_state* chip);
 // exceeds the period end.
 void ymf271_advance_timers(ymf271_state* chip, double seconds);
 
-void ymf271_save_state(const ymf271_state* chip, uint8_t*& cursor);
-// Reads the 5,856-byte block; false (nothing read) when fewer bytes remain before end.
-bool ymf271_load_state(ymf271_state* chip, const uint8_t*& cursor, const uint8_t* end);
+// The chip's 5,856-byte block of the state stream. A short block is refused: false, the chip
+// unchanged and the reader failed.
+void ymf271_save_state(const ymf271_state* chip, StateWriter& out);
+bool ymf271_load_state(ymf271_state* chip, StateReader& in);

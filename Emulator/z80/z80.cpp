@@ -156,49 +156,36 @@ void z80_set_line(z80_state* s, int line, uint32_t value) {
     }
 }
 
-using statestream::get32;
-using statestream::put32;
+namespace {
 
-void z80_save_state(const z80_state* s, uint8_t*& cursor) {
-    uint8_t* c = cursor;
-    put32(c, s->prev_pc);
-    for (const z80_word* w : {&s->pc, &s->sp, &s->af, &s->bc, &s->de, &s->hl, &s->ix, &s->iy, &s->memptr,
-                              &s->af_alt, &s->bc_alt, &s->de_alt, &s->hl_alt})
-        put32(c, w->d);
-    put32(c, s->line0_value);
-    put32(c, s->line1_value);
-    put32(c, s->effective_address);
-    put32(c, uint32_t(s->cycles_left));
-    const uint8_t bytes[13] = {s->r,         s->r_bit7,     s->iff1,      s->iff2,     s->halted,
-                               s->interrupt_mode, s->i,     s->nmi_line,  s->nmi_pending,
-                               s->irq_line,  s->ei_delay,   s->spare_byte, s->irq_vector};
-    std::memcpy(c, bytes, sizeof bytes);
-    cursor += Z80_STATE_STREAM_SIZE;  // the last three bytes are padding and stay untouched
+// The 88-byte record in stream order, for both directions; the last three bytes are padding,
+// neither written nor read.
+template <typename Stream, typename State>
+void z80_fields(Stream& s, State& z) {
+    s.u32(z.prev_pc);
+    for (auto* w : {&z.pc, &z.sp, &z.af, &z.bc, &z.de, &z.hl, &z.ix, &z.iy, &z.memptr, &z.af_alt, &z.bc_alt,
+                    &z.de_alt, &z.hl_alt})
+        s.u32(w->d);
+    s.u32(z.line0_value);
+    s.u32(z.line1_value);
+    s.u32(z.effective_address);
+    s.u32(z.cycles_left);
+    for (auto* b : {&z.r, &z.r_bit7, &z.iff1, &z.iff2, &z.halted, &z.interrupt_mode, &z.i, &z.nmi_line,
+                    &z.nmi_pending, &z.irq_line, &z.ei_delay, &z.spare_byte, &z.irq_vector})
+        s.u8(*b);
 }
 
-void z80_load_state(z80_state* s, const uint8_t*& cursor) {
-    const uint8_t* c = cursor;
-    s->prev_pc = get32(c);
+}  // namespace
+
+void z80_save_state(const z80_state* s, StateWriter& w) {
+    fixedBlock(w, Z80_STATE_STREAM_SIZE, [&] { z80_fields(w, *s); });
+}
+
+bool z80_load_state(z80_state* s, StateReader& r) {
+    if (!fixedBlock(r, Z80_STATE_STREAM_SIZE, [&] { z80_fields(r, *s); })) return false;
     // Register words hold 16-bit registers; a corrupt stream must not leave bits above them.
     for (z80_word* w : {&s->pc, &s->sp, &s->af, &s->bc, &s->de, &s->hl, &s->ix, &s->iy, &s->memptr, &s->af_alt,
                         &s->bc_alt, &s->de_alt, &s->hl_alt})
-        w->d = get32(c) & 0xFFFF;
-    s->line0_value = get32(c);
-    s->line1_value = get32(c);
-    s->effective_address = get32(c);
-    s->cycles_left = int32_t(get32(c));
-    s->r = c[0];
-    s->r_bit7 = c[1];
-    s->iff1 = c[2];
-    s->iff2 = c[3];
-    s->halted = c[4];
-    s->interrupt_mode = c[5];
-    s->i = c[6];
-    s->nmi_line = c[7];
-    s->nmi_pending = c[8];
-    s->irq_line = c[9];
-    s->ei_delay = c[10];
-    s->spare_byte = c[11];
-    s->irq_vector = c[12];
-    cursor += Z80_STATE_STREAM_SIZE;
+        w->d &= 0xFFFF;
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Emulator/common/StateStream.h"
 #include "Emulator/z80/z80_cycles.h"
 
 // A 16-bit register kept in a 32-bit word: low register in the lowest byte, high register in the
@@ -120,7 +121,7 @@ uint8_t z80_default_irq_vector(z80_state* state);
 // switches a bank maps the range again in the same write callback.
 bool z80_map_fetch(z80_state* state, uint32_t first, uint32_t size, const uint8_t* host);
 
-// Read or write the 88-byte record at the cursor and advance it past the record; the last three
-// bytes are padding, neither written nor read. The caller guarantees Z80_STATE_STREAM_SIZE bytes.
-void z80_load_state(z80_state* state, const uint8_t*& cursor);
-void z80_save_state(const z80_state* state, uint8_t*& cursor);
+// Read or write the 88-byte record at the stream's cursor and move past it; the last three bytes
+// are padding, neither written nor read. A short stream is refused (false, record unchanged).
+bool z80_load_state(z80_state* state, StateReader& r);
+void z80_save_state(const z80_state* state, StateWriter& w);

@@ -263,7 +263,8 @@ std::vector<std::string> korunspi_music_files(int game);
 // State stream.
 // Length of every stream (all blocks have fixed sizes).
 size_t korunspi_state_size();
-int korunspi_save_state(korunspi_board* b, uint8_t* buffer);
+// Writes the stream into buffer; returns its length, or 0 when capacity is too small for it.
+int korunspi_save_state(korunspi_board* b, uint8_t* buffer, size_t capacity);
 // Returns the bytes consumed, or 0 (board untouched as far as possible) on a short or bad stream.
 int korunspi_load_state(korunspi_board* b, const uint8_t* data, int size);
 enum : uint32_t { KORUN_BOARD_BLOCK_SIZE = 0x8E083 };

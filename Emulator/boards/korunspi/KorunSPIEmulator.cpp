@@ -363,8 +363,9 @@ bool KorunSPIEmulator::saveState(unsigned char* buffer, int* size, int, void* re
     korunspi_board* b = record ? static_cast<korunspi_board*>(record) : board_;
     if (!b || !buffer) return false;
     // The stream is written whole; a buffer too small for it is refused.
-    if (size && *size > 0 && size_t(*size) < korunspi_state_size()) return false;
-    int n = korunspi_save_state(b, buffer);
+    const size_t capacity = size && *size > 0 ? size_t(*size) : korunspi_state_size();
+    if (capacity < korunspi_state_size()) return false;
+    int n = korunspi_save_state(b, buffer, capacity);
     if (size) *size = n;
     return true;
 }

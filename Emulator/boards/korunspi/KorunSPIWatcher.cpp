@@ -183,13 +183,13 @@ constexpr int kRollbackFields = 25;
 
 int korunspi_save_rollback_record(uint8_t* out, int capacity) {
     if (capacity < 4 * kRollbackFields) return -1;
-    uint8_t* p = out;
-    rollback_fields([&](auto& v) { statestream::put32(p, uint32_t(v)); });
-    return int(p - out);
+    StateWriter w(out, size_t(capacity));
+    rollback_fields([&](auto& v) { w.u32(uint32_t(v)); });
+    return int(w.offset());
 }
 
 void korunspi_load_rollback_record(const uint8_t* in, int length) {
     if (length != 4 * kRollbackFields) return;
-    const uint8_t* p = in;
-    rollback_fields([&](auto& v) { v = static_cast<std::remove_reference_t<decltype(v)>>(statestream::get32(p)); });
+    StateReader r(in, size_t(length));
+    rollback_fields([&](auto& v) { r.u32(v); });
 }

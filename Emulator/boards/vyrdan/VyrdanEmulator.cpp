@@ -175,9 +175,9 @@ bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT]) {
 
     // Size of the YM3812's block in the state stream (it depends only on the chip's layout).
     std::vector<uint8_t> scratch(1 << 16);
-    uint8_t* cursor = scratch.data();
-    ym3812_save_state(b->ym3812, cursor);
-    b->ym_state_size = (int)(cursor - scratch.data());
+    StateWriter scratchWriter(scratch.data(), scratch.size());
+    ym3812_save_state(b->ym3812, scratchWriter);
+    b->ym_state_size = (int)scratchWriter.offset();
 
     vyrdan_watcher.game_over_raised = false;
     vyrdan_watcher.last_level_seen = false;

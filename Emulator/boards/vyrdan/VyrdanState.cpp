@@ -16,130 +16,90 @@ int body_size() {
            0x80000 * 2 + 0x20000 + 0x1000;
 }
 
-void put_words(uint8_t*& p, const uint16_t* words, int count) {
-    for (int i = 0; i < count; i++) {
-        *p++ = (uint8_t)words[i];
-        *p++ = (uint8_t)(words[i] >> 8);
-    }
+// The board's own block, after the chips, in stream order, for both directions.
+template <typename Stream, typename Board>
+void body_fields(Stream& s, Board& b) {
+    s.u32(b.flip_screen);
+    s.u32(b.coin_reads);
+    s.bytes(b.input_ports, 4);
+    s.u8(b.coin_latch);
+    s.bytes(b.work_ram, 0x7000);
+    s.bytes(b.sub_ram, 0x2000);
+    s.bytes(b.shared_ram, 0x1000);
+    s.words(b.text_ram, 1024);
+    s.words(b.bg_ram, 1024);
+    s.words(b.fg_ram, 1024);
+    s.words(b.scroll_regs, 4);
+    s.bytes(b.sprite_ram, 0x1000);
+    s.bytes(b.sprite_buffer, 0x1000);
+    s.words(b.palette_ram, 2048);
+    s.bytes(b.sound_ram, 0x2000);
+    s.words(b.bg_bitmap, 512 * 512);
+    s.words(b.fg_bitmap, 512 * 512);
+    s.words(b.text_bitmap, 256 * 256);
+    s.words(b.palette_rgb565, 2048);
 }
 
-void get_words(const uint8_t*& p, uint16_t* words, int count) {
-    for (int i = 0; i < count; i++, p += 2) words[i] = (uint16_t)(p[0] | p[1] << 8);
+// One name for both directions of each component's block, so that the stream's order below is
+// listed once.
+void block_io(StateWriter& w, const nec_state& c) { nec_save_state(&c, w); }
+void block_io(StateReader& r, nec_state& c) { nec_load_state(&c, r); }
+void block_io(StateWriter& w, const z80_state& c) { z80_save_state(&c, w); }
+void block_io(StateReader& r, z80_state& c) { z80_load_state(&c, r); }
+void block_io(StateWriter& w, const _ym3812_state& c) { ym3812_save_state(&c, w); }
+void block_io(StateReader& r, _ym3812_state& c) { ym3812_load_state(&c, r); }
+void block_io(StateWriter& w, const _okim6295_state& c) { okim6295_save_state(&c, w); }
+void block_io(StateReader& r, _okim6295_state& c) { okim6295_load_state(&c, r); }
+
+// The whole stream, for both directions, ending on a multiple of 4 (alignment bytes are skipped).
+// The CPU records are passed apart so that a load can read them into copies. A refused block
+// fails the reader, and the blocks after it then read nothing.
+template <typename Stream, typename Cpu, typename Board>
+void stream_blocks(Stream& s, Cpu& main, Cpu& sub, Board& b) {
+    block_io(s, main);
+    block_io(s, sub);
+    block_io(s, *b.audiocpu);
+    block_io(s, *b.ym3812);
+    block_io(s, *b.okim6295);
+    body_fields(s, b);
+    s.alignFrom(0);
 }
 
-void put32(uint8_t*& p, int32_t v) { statestream::put32(p, uint32_t(v)); }
-
-int32_t get32(const uint8_t*& p) { return int32_t(statestream::get32(p)); }
-
-// Loads the stream. Every block is checked for length before it is read, and the two CPU blocks
-// (the only ones that can be refused) are read into copies first, so a short or refused stream
-// returns false before anything of the machine has changed.
-bool load_blocks(vyrdan_board* b, const uint8_t* data, int size, int* consumed) {
-    const uint8_t* p = data;
-    const uint8_t* end = data + size;
-    auto has = [&](int n) { return end - p >= n; };
-
-    nec_state main = *b->maincpu, sub = *b->subcpu;
-    if (!has(NEC_STATE_SIZE) || nec_load_state(&main, &p) < 0) return false;
-    if (!has(NEC_STATE_SIZE) || nec_load_state(&sub, &p) < 0) return false;
-    const int rest = (int)Z80_STATE_STREAM_SIZE + b->ym_state_size + kOkiBlock + body_size();
-    if (!has(rest)) return false;
-    *b->maincpu = main;
-    *b->subcpu = sub;
-
-    if (!has((int)Z80_STATE_STREAM_SIZE)) return false;
-    z80_load_state(b->audiocpu, p);
-    if (!has(b->ym_state_size)) return false;
-    uint8_t* q = const_cast<uint8_t*>(p);  // the chip loaders only read through the cursor
-    ym3812_load_state(b->ym3812, q);
-    p = q;
-    if (!has(kOkiBlock)) return false;
-    q = const_cast<uint8_t*>(p);
-    okim6295_load_state(b->okim6295, q);
-    p = q;
-    if (!has(body_size())) return false;
-    b->flip_screen = get32(p) & 2;
-    b->coin_reads = get32(p);
-    std::memcpy(b->input_ports, p, 4);
-    p += 4;
-    b->coin_latch = *p++;
-    auto bytes = [&](uint8_t* dst, int n) {
-        std::memcpy(dst, p, (size_t)n);
-        p += n;
-    };
-    bytes(b->work_ram, 0x7000);
-    bytes(b->sub_ram, 0x2000);
-    bytes(b->shared_ram, 0x1000);
-    get_words(p, b->text_ram, 1024);
-    get_words(p, b->bg_ram, 1024);
-    get_words(p, b->fg_ram, 1024);
-    get_words(p, b->scroll_regs, 4);
-    bytes(b->sprite_ram, 0x1000);
-    bytes(b->sprite_buffer, 0x1000);
-    get_words(p, b->palette_ram, 2048);
-    bytes(b->sound_ram, 0x2000);
-    get_words(p, b->bg_bitmap, 512 * 512);
-    get_words(p, b->fg_bitmap, 512 * 512);
-    get_words(p, b->text_bitmap, 256 * 256);
-    get_words(p, b->palette_rgb565, 2048);
-    int length = (int)(p - data);
-    length = (length + 3) & ~3;
-    if (length > size) length = size;  // a stream may end right after the last block
-    *consumed = length;
-    return true;
+// The blocks' length, before the alignment bytes.
+int stream_size(const vyrdan_board* b) {
+    int ym = b ? b->ym_state_size : 0;
+    return NEC_STATE_SIZE * 2 + (int)Z80_STATE_STREAM_SIZE + ym + kOkiBlock + body_size();
 }
 
 }  // namespace
 
-int vyrdan_state_size() {
-    int ym = vyrdan_current ? vyrdan_current->ym_state_size : 0;
-    int n = NEC_STATE_SIZE * 2 + (int)Z80_STATE_STREAM_SIZE + ym + kOkiBlock + body_size();
-    return (n + 3) & ~3;
-}
+int vyrdan_state_size() { return (stream_size(vyrdan_current) + 3) & ~3; }
 
 int vyrdan_save_state(vyrdan_board* b, uint8_t* buffer, int capacity) {
     if (!b || !buffer || capacity < vyrdan_state_size()) return 0;
-    uint8_t* p = buffer;
-    nec_save_state(b->maincpu, &p);
-    nec_save_state(b->subcpu, &p);
-    z80_save_state(b->audiocpu, p);
-    ym3812_save_state(b->ym3812, p);
-    okim6295_save_state(b->okim6295, p);
-    put32(p, b->flip_screen);
-    put32(p, b->coin_reads);
-    std::memcpy(p, b->input_ports, 4);
-    p += 4;
-    *p++ = b->coin_latch;
-    auto bytes = [&](const uint8_t* src, int n) {
-        std::memcpy(p, src, (size_t)n);
-        p += n;
-    };
-    bytes(b->work_ram, 0x7000);
-    bytes(b->sub_ram, 0x2000);
-    bytes(b->shared_ram, 0x1000);
-    put_words(p, b->text_ram, 1024);
-    put_words(p, b->bg_ram, 1024);
-    put_words(p, b->fg_ram, 1024);
-    put_words(p, b->scroll_regs, 4);
-    bytes(b->sprite_ram, 0x1000);
-    bytes(b->sprite_buffer, 0x1000);
-    put_words(p, b->palette_ram, 2048);
-    bytes(b->sound_ram, 0x2000);
-    put_words(p, b->bg_bitmap, 512 * 512);
-    put_words(p, b->fg_bitmap, 512 * 512);
-    put_words(p, b->text_bitmap, 256 * 256);
-    put_words(p, b->palette_rgb565, 2048);
-    int length = (int)(p - buffer);
-    return (length + 3) & ~3;
+    StateWriter w(buffer, (size_t)capacity);
+    const vyrdan_board& board = *b;
+    stream_blocks(w, *board.maincpu, *board.subcpu, board);
+    return w.ok() ? (int)w.offset() : 0;
 }
 
 int vyrdan_load_state(vyrdan_board* b, const uint8_t* data, int size) {
     if (!b || !data || size <= 0) return 0;
-    int consumed = 0;
-    if (!load_blocks(b, data, size, &consumed)) {
+    // The length is checked before any block is read, and the two CPU blocks (the only ones that
+    // can be refused) are read into copies, so a short or refused stream changes nothing. A stream
+    // may end right after the last block, without the alignment bytes.
+    StateReader r(data, (size_t)size);
+    nec_state main = *b->maincpu, sub = *b->subcpu;
+    if (r.has((size_t)stream_size(b))) stream_blocks(r, main, sub, *b);
+    else r.fail();
+    const int consumed = r.ok() ? (int)r.offset() : size;
+    if (r.offset() < (size_t)stream_size(b)) {
         std::printf("vyrdan_load_state: stream of %d bytes is short or refused, state not loaded\n", size);
         return 0;
     }
+    *b->maincpu = main;
+    *b->subcpu = sub;
+    b->flip_screen &= 2;
     std::memset(b->bg_dirty, 1, sizeof b->bg_dirty);
     std::memset(b->fg_dirty, 1, sizeof b->fg_dirty);
     std::memset(b->text_dirty, 1, sizeof b->text_dirty);

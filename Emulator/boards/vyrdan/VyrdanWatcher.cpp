@@ -19,7 +19,7 @@ namespace {
 bool reporting() { return !NetplaySession::getInstance()->isResimulating(); }
 
 inline uint16_t ram16(const uint8_t* ram, int offset) { return (uint16_t)(ram[offset] | ram[offset + 1] << 8); }
-inline void put16(uint8_t* ram, int offset, uint16_t v) {
+inline void set_ram16(uint8_t* ram, int offset, uint16_t v) {
     ram[offset] = (uint8_t)v;
     ram[offset + 1] = (uint8_t)(v >> 8);
 }
@@ -144,8 +144,8 @@ void vyrdan_drag_ship(bool fast, float x, float y) {
     if (nx > 225) nx = 225;
     if (ny < 16) ny = 16;
     if (ny > 303) ny = 303;
-    put16(ram, 0x120C, (uint16_t)(ram16(ram, 0xD9C) + nx));
-    put16(ram, 0x120E, (uint16_t)(ram16(ram, 0xD9E) + ny));
+    set_ram16(ram, 0x120C, (uint16_t)(ram16(ram, 0xD9C) + nx));
+    set_ram16(ram, 0x120E, (uint16_t)(ram16(ram, 0xD9E) + ny));
     if (nx <= 69) vyrdan_press_input(2);
     if (nx >= 189) vyrdan_press_input(3);
 }
@@ -186,13 +186,13 @@ constexpr int kRollbackFields = 22;
 
 int vyrdan_save_rollback_record(uint8_t* out, int capacity) {
     if (capacity < 4 * kRollbackFields) return -1;
-    uint8_t* p = out;
-    rollback_fields([&](auto& v) { statestream::put32(p, (uint32_t)(int32_t)v); });
-    return (int)(p - out);
+    StateWriter w(out, size_t(capacity));
+    rollback_fields([&](auto& v) { w.u32(uint32_t(int32_t(v))); });
+    return int(w.offset());
 }
 
 void vyrdan_load_rollback_record(const uint8_t* in, int length) {
     if (length != 4 * kRollbackFields) return;
-    const uint8_t* p = in;
-    rollback_fields([&](auto& v) { v = static_cast<std::remove_reference_t<decltype(v)>>((int32_t)statestream::get32(p)); });
+    StateReader r(in, size_t(length));
+    rollback_fields([&](auto& v) { v = static_cast<std::remove_reference_t<decltype(v)>>(r.i32()); });
 }

@@ -106,9 +106,9 @@ TEST(Ds2404, StateStreamRoundTrip) {
 
     uint8_t buf[610];
     std::memset(buf, 0xEE, sizeof buf);
-    uint8_t* cur = buf;
+    StateWriter cur(buf, sizeof buf);
     ds2404_save_state(d, cur);
-    ASSERT_EQ(cur - buf, 604);
+    ASSERT_EQ(cur.offset(), 604u);
     EXPECT_EQ(buf[8], DS2404_ADDRESS1);
     EXPECT_EQ(buf[16], DS2404_INIT_COMMAND);
     EXPECT_EQ(buf[20], DS2404_READ_MEMORY);
@@ -123,13 +123,14 @@ TEST(Ds2404, StateStreamRoundTrip) {
     EXPECT_EQ(buf[603], 0xEE) << "padding is skipped, not written";
 
     ds2404_device g;
-    const uint8_t* in = buf;
-    EXPECT_FALSE(ds2404_load_state(g, in, buf + 603));
-    ASSERT_TRUE(ds2404_load_state(g, in, buf + sizeof buf));
-    EXPECT_EQ(in, buf + 604);
+    StateReader shortIn(buf, 603);
+    EXPECT_FALSE(ds2404_load_state(g, shortIn));
+    StateReader in(buf, sizeof buf);
+    ASSERT_TRUE(ds2404_load_state(g, in));
+    EXPECT_EQ(in.offset(), 604u);
     uint8_t again[604];
     std::memset(again, 0xEE, sizeof again);
-    uint8_t* cur2 = again;
+    StateWriter cur2(again, sizeof again);
     ds2404_save_state(g, cur2);
     EXPECT_EQ(0, std::memcmp(again, buf, 604));
     ds2404_clock(g);
@@ -137,8 +138,8 @@ TEST(Ds2404, StateStreamRoundTrip) {
 
     // A foreign stream with a step index past the list is harmless.
     buf[40] = 200;
-    in = buf;
-    ASSERT_TRUE(ds2404_load_state(g, in, buf + sizeof buf));
+    StateReader foreign(buf, sizeof buf);
+    ASSERT_TRUE(ds2404_load_state(g, foreign));
     ds2404_write(g, 0x12);
     ds2404_clock(g);
     EXPECT_EQ(ds2404_read(g), 0);

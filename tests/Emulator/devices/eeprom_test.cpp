@@ -184,9 +184,9 @@ TEST_F(Eeprom, StateStreamRoundTrip) {
 
     uint8_t buf[100];
     std::memset(buf, 0xEE, sizeof buf);
-    uint8_t* cur = buf;
+    StateWriter cur(buf, sizeof buf);
     eeprom_save_state(e, cur);
-    ASSERT_EQ(cur - buf, 92);
+    ASSERT_EQ(cur.offset(), 92u);
     auto word = [&](int off) { return uint32_t(buf[off] | buf[off + 1] << 8 | buf[off + 2] << 16 | buf[off + 3] << 24); };
     EXPECT_EQ(word(16), 5u) << "read address";
     EXPECT_EQ(word(24), 1u) << "data in";
@@ -203,15 +203,16 @@ TEST_F(Eeprom, StateStreamRoundTrip) {
 
     eeprom_device g;
     eeprom_attach(g, &eeprom_board_config);
-    const uint8_t* in = buf;
-    EXPECT_FALSE(eeprom_load_state(g, in, buf + 91));
-    ASSERT_TRUE(eeprom_load_state(g, in, buf + sizeof buf));
-    EXPECT_EQ(in, buf + 92);
+    StateReader shortIn(buf, 91);
+    EXPECT_FALSE(eeprom_load_state(g, shortIn));
+    StateReader in(buf, sizeof buf);
+    ASSERT_TRUE(eeprom_load_state(g, in));
+    EXPECT_EQ(in.offset(), 92u);
     EXPECT_EQ(g.address_bits, 6);
     EXPECT_EQ(g.data_bits, 16);
     uint8_t again[92];
     std::memset(again, 0xEE, sizeof again);
-    uint8_t* cur2 = again;
+    StateWriter cur2(again, sizeof again);
     eeprom_save_state(g, cur2);
     EXPECT_EQ(0, std::memcmp(again, buf, 92));
     EXPECT_EQ(g.cells[5], 0xFFFF) << "cells are not in the stream";
@@ -224,13 +225,13 @@ TEST_F(Eeprom, StateLoadEmptiesTheSerialBuffer) {
     port.bits("100110000");  // unlock
     writeCell(7, 0x5A5A);
     uint8_t buf[92];
-    uint8_t* cur = buf;
+    StateWriter cur(buf, sizeof buf);
     eeprom_save_state(e, cur);  // nothing pending
 
     port.bits("0000000000");  // ten stray bits pending in the loading chip
     ASSERT_EQ(e.serial_count, 10u);
-    const uint8_t* in = buf;
-    ASSERT_TRUE(eeprom_load_state(e, in, buf + sizeof buf));
+    StateReader in(buf, sizeof buf);
+    ASSERT_TRUE(eeprom_load_state(e, in));
     EXPECT_EQ(e.serial_count, 0u);
     port.bits("110" + bin(7, 6));
     ASSERT_EQ(e.reading, 1u) << "the read command after the load is recognised";

@@ -221,9 +221,9 @@ TEST_F(Flash, StateStreamRoundTrip) {
     f.status = 0x4C;
     uint8_t buf[40];
     std::memset(buf, 0xEE, sizeof buf);
-    uint8_t* cur = buf;
+    StateWriter cur(buf, sizeof buf);
     flash_save_state(f, cur);
-    ASSERT_EQ(cur - buf, 32);
+    ASSERT_EQ(cur.offset(), 32u);
     const uint8_t expect[32] = {0, 0, 0, 0, 0, 0, 0x10, 0, 4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A,
                                 10, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 8, 0xA2, 0x89, 0x4C};
     EXPECT_EQ(0, std::memcmp(buf, expect, 32));
@@ -231,13 +231,15 @@ TEST_F(Flash, StateStreamRoundTrip) {
 
     flash_device g;
     flash_create(g);
-    const uint8_t* in = buf;
-    EXPECT_FALSE(flash_load_state(g, in, buf + 31)) << "a truncated block is refused";
-    EXPECT_EQ(in, buf);
-    ASSERT_TRUE(flash_load_state(g, in, buf + sizeof buf));
-    EXPECT_EQ(in, buf + 32);
+    StateReader shortIn(buf, 31);
+    EXPECT_FALSE(flash_load_state(g, shortIn)) << "a truncated block is refused";
+    EXPECT_FALSE(shortIn.ok());
+    EXPECT_EQ(shortIn.offset(), 0u);
+    StateReader in(buf, sizeof buf);
+    ASSERT_TRUE(flash_load_state(g, in));
+    EXPECT_EQ(in.offset(), 32u);
     uint8_t again[32];
-    uint8_t* cur2 = again;
+    StateWriter cur2(again, sizeof again);
     flash_save_state(g, cur2);
     EXPECT_EQ(0, std::memcmp(again, buf, 32));
 }

@@ -70,9 +70,10 @@ void fill(i386_state& s) {
 TEST_F(I386Core, StateBlockLayout) {
     fill(s);
     std::vector<uint8_t> buf(704, 0xEE);
-    uint8_t* cur = buf.data();
-    EXPECT_EQ(i386_save_state(&s, &cur), 700);
-    EXPECT_EQ(cur, buf.data() + 700);
+    StateWriter cur(buf.data(), buf.size());
+    i386_save_state(&s, cur);
+    EXPECT_TRUE(cur.ok());
+    EXPECT_EQ(cur.offset(), 700u);
     const uint8_t* b = buf.data();
 
     EXPECT_EQ(f64at(b + 0), 123456789012.0);
@@ -127,8 +128,8 @@ TEST_F(I386Core, StateBlockRoundTripRestoresEveryField) {
     fill(s);
     s.total_cycles = (1ull << 63) + (1ull << 40);  // above 2^63: exact in a double
     std::vector<uint8_t> buf(700, 0);
-    uint8_t* cur = buf.data();
-    i386_save_state(&s, &cur);
+    StateWriter cur(buf.data(), buf.size());
+    i386_save_state(&s, cur);
 
     i386_state r{};
     r.irq_ack = ack;
@@ -138,9 +139,9 @@ TEST_F(I386Core, StateBlockRoundTripRestoresEveryField) {
     }
     install_callbacks(r);
     bus.fetch_requests.clear();
-    const uint8_t* in = buf.data();
-    EXPECT_EQ(i386_load_state(&r, &in), 700);
-    EXPECT_EQ(in, buf.data() + 700);
+    StateReader in(buf.data(), buf.size());
+    EXPECT_TRUE(i386_load_state(&r, in));
+    EXPECT_EQ(in.offset(), 700u);
     ASSERT_EQ(bus.fetch_requests.size(), 1u);
     EXPECT_EQ(bus.fetch_requests[0], 0x101334u);
 
@@ -197,23 +198,23 @@ TEST_F(I386Core, StateBlockRoundTripRestoresEveryField) {
 
 TEST_F(I386Core, StateBlockCopiesOfTheRegisterFileLastWriteWins) {
     std::vector<uint8_t> buf(700, 0);
-    uint8_t* cur = buf.data();
-    i386_save_state(&s, &cur);
+    StateWriter cur(buf.data(), buf.size());
+    i386_save_state(&s, cur);
     // EAX 0x11111111 in the 32-bit copy, upper half 0x4444 in the 16-bit copy, bytes 00 33 22 22.
     buf[152] = buf[153] = buf[154] = buf[155] = 0x11;
     buf[188] = buf[189] = 0x44;
     buf[252] = 0x33;
     buf[256] = 0x22;
     buf[260] = 0x22;
-    const uint8_t* in = buf.data();
-    ASSERT_EQ(i386_load_state(&s, &in), 700);
+    StateReader in(buf.data(), buf.size());
+    ASSERT_TRUE(i386_load_state(&s, in));
     EXPECT_EQ(s.gpr[I386_EAX], 0x22223300u);
 }
 
 TEST_F(I386Core, StateBlockWithOutOfRangeFieldsIsRejected) {
     std::vector<uint8_t> good(700, 0);
-    uint8_t* cur = good.data();
-    i386_save_state(&s, &cur);
+    StateWriter cur(good.data(), good.size());
+    i386_save_state(&s, cur);
     struct Case {
         const char* field;
         int offset;
@@ -229,15 +230,15 @@ TEST_F(I386Core, StateBlockWithOutOfRangeFieldsIsRejected) {
         bad[size_t(c.offset)] = c.value;
         bad[448] = 0x77;  // eip, which must stay untouched
         uint32_t eip = s.eip;
-        const uint8_t* in = bad.data();
+        StateReader in(bad.data(), bad.size());
         vytest::StdoutCapture cap;
-        EXPECT_EQ(i386_load_state(&s, &in), 0);
+        EXPECT_FALSE(i386_load_state(&s, in));
         EXPECT_NE(cap.take().find("i386: state block rejected"), std::string::npos);
-        EXPECT_EQ(in, bad.data());
+        EXPECT_FALSE(in.ok());
         EXPECT_EQ(s.eip, eip);
     }
-    const uint8_t* in = good.data();
-    EXPECT_EQ(i386_load_state(&s, &in), 700);
+    StateReader in(good.data(), good.size());
+    EXPECT_TRUE(i386_load_state(&s, in));
 }
 
 }  // namespace

@@ -565,9 +565,10 @@ TEST(NecCore, SaveStateLayout) {
     s.seg_prefix = 0;
     uint8_t buf[200];
     std::memset(buf, 0xEE, sizeof buf);
-    uint8_t* cur = buf;
-    EXPECT_EQ(nec_save_state(&s, &cur), 93);
-    EXPECT_EQ(cur, buf + 93);
+    StateWriter cur(buf, sizeof buf);
+    nec_save_state(&s, cur);
+    EXPECT_TRUE(cur.ok());
+    EXPECT_EQ(cur.offset(), 93u);
     EXPECT_EQ(buf[93], 0xEE);
     auto u32 = [&](int o) { return (uint32_t)(buf[o] | buf[o + 1] << 8 | buf[o + 2] << 16 | (uint32_t)buf[o + 3] << 24); };
     auto u16 = [&](int o) { return (uint32_t)(buf[o] | buf[o + 1] << 8); };
@@ -595,12 +596,13 @@ TEST(NecCore, SaveStateLayout) {
     // live record's own, refreshed for CS:IP.
     NecMachine other(1);
     other.fetchBaseCalls.clear();
-    const uint8_t* in = buf;
-    EXPECT_EQ(nec_load_state(&other.cpu, &in), 93);
-    EXPECT_EQ(in, buf + 93);
+    StateReader in(buf, sizeof buf);
+    EXPECT_TRUE(nec_load_state(&other.cpu, in));
+    EXPECT_EQ(in.offset(), 93u);
     uint8_t again[93];
-    uint8_t* cur2 = again;
-    nec_save_state(&other.cpu, &cur2);
+    StateWriter cur2(again, sizeof again);
+    nec_save_state(&other.cpu, cur2);
+    EXPECT_TRUE(cur2.ok());
     EXPECT_EQ(std::memcmp(buf, again, 93), 0);
     ASSERT_EQ(other.fetchBaseCalls.size(), 1u);
     EXPECT_EQ(other.fetchBaseCalls[0], 0xA001u * 16 + 0xBEEF);
@@ -610,8 +612,8 @@ TEST(NecCore, SaveStateLayout) {
 TEST(NecCore, LoadStateRefusesFieldsOutOfRange) {
     NecMachine good;
     uint8_t block[93];
-    uint8_t* cur = block;
-    nec_save_state(&good.cpu, &cur);
+    StateWriter cur(block, sizeof block);
+    nec_save_state(&good.cpu, cur);
     struct Row {
         const char* name;
         int offset;
@@ -642,11 +644,11 @@ TEST(NecCore, LoadStateRefusesFieldsOutOfRange) {
         std::memcpy(bad + r.offset, r.bytes.data(), r.bytes.size());
         NecMachine m;
         m.cpu.regs[0] = 0x4321;
-        const uint8_t* in = bad;
+        StateReader in(bad, sizeof bad);
         vytest::StdoutCapture cap;
-        EXPECT_EQ(nec_load_state(&m.cpu, &in), -1);
+        EXPECT_FALSE(nec_load_state(&m.cpu, in));
         EXPECT_NE(cap.take().find("out of range"), std::string::npos);
-        EXPECT_EQ(in, bad);
+        EXPECT_FALSE(in.ok());
         EXPECT_EQ(m.cpu.regs[0], 0x4321);
     }
 }

@@ -171,8 +171,8 @@ int runToHalt(NecMachine& m) {
 
 std::vector<uint8_t> stateBlock(const nec_state& s) {
     std::vector<uint8_t> b(NEC_STATE_SIZE);
-    uint8_t* p = b.data();
-    nec_save_state(&s, &p);
+    StateWriter w(b.data(), b.size());
+    nec_save_state(&s, w);
     return b;
 }
 
@@ -257,8 +257,8 @@ TEST(NecProgram, SaveAndLoadAtSliceBoundariesContinueIdentically) {
         NecMachine second(1, false);
         boot(second, rom);
         second.mem = first.mem;
-        const uint8_t* in = block.data();
-        ASSERT_EQ(nec_load_state(&second.cpu, &in), NEC_STATE_SIZE);
+        StateReader in(block.data(), block.size());
+        ASSERT_TRUE(nec_load_state(&second.cpu, in));
         runToHalt(second);
         EXPECT_EQ(stateBlock(second.cpu), stateBlock(whole.cpu));
         EXPECT_TRUE(second.mem == whole.mem);

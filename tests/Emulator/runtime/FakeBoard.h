@@ -89,11 +89,10 @@ public:
     }
 
     // The two-machine start state: mpStateBytes bytes of 0x5A, refused when they would not fit.
-    bool saveMPState(unsigned char** cursor, const unsigned char* end) override {
-        mpStateBound = int(end - *cursor);
-        if (mpStateBytes > end - *cursor) return false;
-        std::memset(*cursor, 0x5A, size_t(mpStateBytes));
-        *cursor += mpStateBytes;
+    bool saveMPState(StateWriter& out) override {
+        mpStateBound = int(out.remaining());
+        if (mpStateBytes < 0 || !out.has(size_t(mpStateBytes))) return false;
+        for (int i = 0; i < mpStateBytes; ++i) out.u8(0x5A);
         return true;
     }
 

@@ -207,17 +207,17 @@ TEST(Okim6295State, HundredByteStream) {
     chip.s.aux_value = 77;
     chip.s.aux_flag = 1;
     std::vector<uint8_t> buf(128, 0xEE);
-    uint8_t* cur = buf.data();
+    StateWriter cur(buf.data(), buf.size());
     okim6295_save_state(&chip.s, cur);
-    EXPECT_EQ(cur - buf.data(), 100);
+    EXPECT_EQ(cur.offset(), 100u);
     // The two bytes that pad to 100 hold the output phase: 735 x 7575 mod 44100.
     EXPECT_EQ(buf[98] | buf[99] << 8, 11025);
     EXPECT_EQ(buf[96], 1);  // pin 7
 
     _okim6295_state other;
-    cur = buf.data();
-    okim6295_load_state(&other, cur);
-    EXPECT_EQ(cur - buf.data(), 100);
+    StateReader in(buf.data(), buf.size());
+    EXPECT_TRUE(okim6295_load_state(&other, in));
+    EXPECT_EQ(in.offset(), 100u);
     EXPECT_EQ(other.pending_command, 5);
     EXPECT_EQ(other.aux_value, 77);
     EXPECT_EQ(other.aux_flag, 1);
@@ -264,7 +264,7 @@ TEST(Okim6295State, LoadedStateResumesLikeTheUninterruptedRun) {
             a.cmd({0x81, 0x10, 0x82, 0x20});
             for (int n : c.before) a.render(n);
             ASSERT_EQ(okim6295_read_status(&a.s, 0), 0xF3);
-            uint8_t* cur = state.data();
+            StateWriter cur(state.data(), state.size());
             okim6295_save_state(&a.s, cur);
             original = run(a);
         }
@@ -272,8 +272,8 @@ TEST(Okim6295State, LoadedStateResumesLikeTheUninterruptedRun) {
         vytest::StdoutCapture quiet;
         okim6295_reset(&b.s);
         quiet.take();
-        uint8_t* cur = state.data();
-        okim6295_load_state(&b.s, cur);
+        StateReader cur(state.data(), state.size());
+        ASSERT_TRUE(okim6295_load_state(&b.s, cur));
         std::vector<Frame> resumed = run(b);
         bool stopped = false;
         for (int f = 0; f < frames; f++) {
@@ -299,8 +299,8 @@ TEST(Okim6295State, DamagedStreamStaysWithinTablesUnderASan) {
     Chip chip;
     std::vector<uint8_t> buf(100);
     for (size_t i = 0; i < buf.size(); i++) buf[i] = uint8_t(i * 97 + 13);
-    uint8_t* cur = buf.data();
-    okim6295_load_state(&chip.s, cur);
+    StateReader cur(buf.data(), buf.size());
+    ASSERT_TRUE(okim6295_load_state(&chip.s, cur));
     chip.render(735);  // checked under ASan
     SUCCEED();
 }
@@ -317,7 +317,7 @@ TEST(Okim6295Render, ResamplerRebuiltOnInitResetAndPin7NotOnLoad) {
         Chip chip;
         loadTone(8000, 2000);
         std::vector<uint8_t> stopped(100);
-        uint8_t* cur = stopped.data();
+        StateWriter cur(stopped.data(), stopped.size());
         okim6295_save_state(&chip.s, cur);  // nothing playing yet
         chip.cmd({0x81, 0x10});
         chip.render(735);
@@ -328,9 +328,11 @@ TEST(Okim6295Render, ResamplerRebuiltOnInitResetAndPin7NotOnLoad) {
         case Pin7: okim6295_set_pin7(&chip.s, 1); break;
         case Init: okim6295_init(&chip.s, 1000000); break;
         case Load:
-            cur = stopped.data();
-            okim6295_load_state(&chip.s, cur);
+        {
+            StateReader in(stopped.data(), stopped.size());
+            okim6295_load_state(&chip.s, in);
             break;
+        }
         default: break;
         }
         quiet.take();

@@ -89,9 +89,9 @@ uint64_t run_program(const std::vector<Step>& program) {
         }
     }
     std::vector<uint8_t> state(8192);
-    uint8_t* cur = state.data();
+    StateWriter cur(state.data(), state.size());
     ym3812_save_state(&w, cur);
-    mix(state.data(), cur - state.data());
+    mix(state.data(), cur.offset());
     ym3812_end(&w);
     return h;
 }
@@ -472,9 +472,9 @@ TEST(Ym3812State, RoundTripAndDerivedFields) {
     a.render(777);
     a.w.timer[0].elapsed = 1e-4;
     std::vector<uint8_t> buf(8192, 0xEE), buf2(8192, 0xEE);
-    uint8_t* cur = buf.data();
+    StateWriter cur(buf.data(), buf.size());
     ym3812_save_state(&a.w, cur);
-    size_t len = cur - buf.data();
+    size_t len = cur.offset();
     EXPECT_EQ(len % 4, 0u);
     EXPECT_EQ(len, 5592u);
 
@@ -485,9 +485,9 @@ TEST(Ym3812State, RoundTripAndDerivedFields) {
     std::memcpy(buf.data() + fcOff, &bogus, 4);
 
     Chip b;
-    cur = buf.data();
-    ym3812_load_state(&b.w, cur);
-    EXPECT_EQ(size_t(cur - buf.data()), len);
+    StateReader in(buf.data(), buf.size());
+    ASSERT_TRUE(ym3812_load_state(&b.w, in));
+    EXPECT_EQ(in.offset(), len);
     EXPECT_EQ(b.w.chip->ch[0].fc, a.w.chip->ch[0].fc);
     EXPECT_EQ(b.w.chip->ch[0].op[1].phase_step, a.w.chip->ch[0].op[1].phase_step);
     EXPECT_EQ(b.w.chip->ch[0].op[0].connect, &b.w.chip->phase_mod);
@@ -497,8 +497,8 @@ TEST(Ym3812State, RoundTripAndDerivedFields) {
 
     // Both chips go on producing the same samples, and save the same stream again.
     EXPECT_EQ(a.render(3000), b.render(3000));
-    uint8_t* c1 = buf.data();
-    uint8_t* c2 = buf2.data();
+    StateWriter c1(buf.data(), buf.size());
+    StateWriter c2(buf2.data(), buf2.size());
     ym3812_save_state(&a.w, c1);
     ym3812_save_state(&b.w, c2);
     EXPECT_EQ(std::memcmp(buf.data(), buf2.data(), len), 0);
@@ -509,8 +509,8 @@ TEST(Ym3812State, DamagedStreamStaysWithinTablesUnderASan) {
     Chip a;
     std::vector<uint8_t> buf(8192);
     for (size_t i = 0; i < buf.size(); i++) buf[i] = uint8_t(i * 131 + 7);
-    uint8_t* cur = buf.data();
-    ym3812_load_state(&a.w, cur);
+    StateReader in(buf.data(), buf.size());
+    ASSERT_TRUE(ym3812_load_state(&a.w, in));
     auto x = a.render(2000);  // must not read outside the tables (checked under ASan)
     EXPECT_EQ(x.size(), 2000u);
 }

@@ -853,9 +853,10 @@ TEST_F(Z80Core, StateStreamRoundTrip) {
 
     uint8_t buffer[96];
     std::memset(buffer, 0xEE, sizeof buffer);
-    uint8_t* w = buffer + 4;
+    StateWriter w(buffer + 4, sizeof buffer - 4);
     z80_save_state(&a, w);
-    EXPECT_EQ(w, buffer + 4 + 88);
+    EXPECT_TRUE(w.ok());
+    EXPECT_EQ(w.offset(), 88u);
     EXPECT_EQ(buffer[4 + 4], 0x01);      // pc at offset 4, little-endian
     EXPECT_EQ(buffer[4 + 5], 0x10);
     EXPECT_EQ(buffer[4 + 68], 0xF9);     // cycles_left -7
@@ -868,9 +869,9 @@ TEST_F(Z80Core, StateStreamRoundTrip) {
     std::memset(&b, 0, sizeof b);
     b.read_memory = readMemory;
     b.irq_vector_callback = nullptr;
-    const uint8_t* r = buffer + 4;
-    z80_load_state(&b, r);
-    EXPECT_EQ(r, buffer + 4 + 88);
+    StateReader r(buffer + 4, sizeof buffer - 4);
+    EXPECT_TRUE(z80_load_state(&b, r));
+    EXPECT_EQ(r.offset(), 88u);
     EXPECT_EQ(b.prev_pc, a.prev_pc);
     const z80_word* bw[] = {&b.pc, &b.sp, &b.af, &b.bc, &b.de, &b.hl, &b.ix, &b.iy, &b.memptr,
                             &b.af_alt, &b.bc_alt, &b.de_alt, &b.hl_alt};
@@ -1017,11 +1018,11 @@ TEST_F(Z80Core, HostSafety) {
     z80_state a = s;
     a.cycles_left = INT_MAX;
     uint8_t buffer[88] = {};
-    uint8_t* w = buffer;
+    StateWriter w(buffer, sizeof buffer);
     z80_save_state(&a, w);
     buffer[4] = 0x34, buffer[5] = 0x12, buffer[6] = 0xAB, buffer[7] = 0xCD;  // pc with high garbage
-    const uint8_t* r = buffer;
-    z80_load_state(&s, r);
+    StateReader r(buffer, sizeof buffer);
+    ASSERT_TRUE(z80_load_state(&s, r));
     EXPECT_EQ(s.pc.d, 0x1234u);
     z80_run(&s, 517);  // HALT burns the bounded budget in one step
     EXPECT_LE(s.cycles_left, 0);

@@ -104,7 +104,7 @@ void BM_KorunSPIFrames(benchmark::State& state) {
         digest = fnv1a(digest, frame.data(), frame.size() * sizeof frame[0]);
     }
     std::vector<uint8_t> block(korunspi_state_size());
-    korunspi_save_state(b, block.data());
+    korunspi_save_state(b, block.data(), block.size());
     digest = fnv1a(digest, block.data(), block.size());
     std::fprintf(stderr, "korunspi stress digest after 300 frames: %016llx\n", (unsigned long long)digest);
     int64_t frames = 0;

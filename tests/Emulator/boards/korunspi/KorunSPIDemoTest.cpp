@@ -110,14 +110,14 @@ TEST_F(KorunSPIDemo, StateAtFrame300ReplaysToTheSameFrame600) {
     korunspi_set_player_input(b, 1, 0x2 | 0x4);
     runAndRecord(b, 300, frame, sound);
     std::vector<uint8_t> state(korunspi_state_size());
-    ASSERT_EQ(size_t(korunspi_save_state(b, state.data())), state.size());
+    ASSERT_EQ(size_t(korunspi_save_state(b, state.data(), state.size())), state.size());
     sound.clear();
     korunspi_set_player_input(b, 1, 0x1);
     runAndRecord(b, 300, frame, sound);
 
     ASSERT_EQ(korunspi_load_state(b, state.data(), int(state.size())), int(state.size()));
     std::vector<uint8_t> resaved(state.size());
-    korunspi_save_state(b, resaved.data());
+    korunspi_save_state(b, resaved.data(), resaved.size());
     EXPECT_TRUE(resaved == state);
     korunspi_set_player_input(b, 1, 0x1);
     runAndRecord(b, 300, again, soundAgain);

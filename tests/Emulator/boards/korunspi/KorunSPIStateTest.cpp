@@ -18,7 +18,7 @@ uint32_t le32(const std::vector<uint8_t>& s, size_t o) {
 
 std::vector<uint8_t> save(korunspi_board* b) {
     std::vector<uint8_t> s(korunspi_state_size() + 64, 0xEE);
-    int n = korunspi_save_state(b, s.data());
+    int n = korunspi_save_state(b, s.data(), s.size());
     s.resize(size_t(n));
     return s;
 }

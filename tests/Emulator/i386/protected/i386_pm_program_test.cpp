@@ -48,17 +48,17 @@ ProgramRun run_program(bool move_each_slice) {
             i386_run(s.get(), 20);
             if (!move_each_slice) continue;
             std::array<uint8_t, I386_STATE_SIZE> block{};
-            uint8_t* w = block.data();
-            i386_save_state(s.get(), &w);
+            StateWriter w(block.data(), block.size());
+            i386_save_state(s.get(), w);
             r.protected_saves += int(s->cr[0] & 1);
             std::unique_ptr<i386_state> next = fresh_core();
-            const uint8_t* rd = block.data();
-            EXPECT_EQ(i386_load_state(next.get(), &rd), I386_STATE_SIZE);
+            StateReader rd(block.data(), block.size());
+            EXPECT_TRUE(i386_load_state(next.get(), rd));
             s = std::move(next);
         }
         r.out = cap.take();
-        uint8_t* w = r.state.data();
-        i386_save_state(s.get(), &w);
+        StateWriter w(r.state.data(), r.state.size());
+        i386_save_state(s.get(), w);
         r.cr0 = s->cr[0];
         r.cs = s->seg[I386_CS].selector;
         r.cs_base = s->seg[I386_CS].base;

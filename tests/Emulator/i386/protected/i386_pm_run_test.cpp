@@ -64,8 +64,9 @@ void load_program(PM& m) {
 
 std::array<uint8_t, I386_STATE_SIZE> save(i386_state& s) {
     std::array<uint8_t, I386_STATE_SIZE> b{};
-    uint8_t* p = b.data();
-    EXPECT_EQ(i386_save_state(&s, &p), I386_STATE_SIZE);
+    StateWriter w(b.data(), b.size());
+    i386_save_state(&s, w);
+    EXPECT_EQ(w.offset(), size_t(I386_STATE_SIZE));
     return b;
 }
 
@@ -93,8 +94,8 @@ TEST(I386PmRun, SaveInProtectedModeAndContinueInAFreshCore) {
     }
     PM b;
     b.bus.low = memory_mid;
-    const uint8_t* p = mid.data();
-    ASSERT_EQ(i386_load_state(&b.s, &p), I386_STATE_SIZE);
+    StateReader in(mid.data(), mid.size());
+    ASSERT_TRUE(i386_load_state(&b.s, in));
     b.run([&] {
         i386_run(&b.s, 600);
         i386_set_irq_line(&b.s, 0, 1);

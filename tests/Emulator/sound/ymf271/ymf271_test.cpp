@@ -501,9 +501,9 @@ TEST_F(Ymf271, StateStreamRoundTrip) {
     render(1000);
 
     std::vector<uint8_t> buf(YMF271_STATE_SIZE + 8, 0xEE);
-    uint8_t* cur = buf.data();
+    StateWriter cur(buf.data(), buf.size());
     ymf271_save_state(chip.get(), cur);
-    ASSERT_EQ(cur - buf.data(), 5856);
+    ASSERT_EQ(cur.offset(), 5856u);
     EXPECT_EQ(buf[5853], 0xEE);
     EXPECT_EQ(buf[5855], 0xEE) << "the padding is skipped, not written";
 
@@ -512,14 +512,16 @@ TEST_F(Ymf271, StateStreamRoundTrip) {
         vytest::StdoutCapture quiet;
         ymf271_init(other.get(), {nullptr, nullptr, IrqLog::irq}, mem.data(), mem.size(), 1);
     }
-    const uint8_t* in = buf.data();
-    EXPECT_FALSE(ymf271_load_state(other.get(), in, buf.data() + 5855));
-    ASSERT_TRUE(ymf271_load_state(other.get(), in, buf.data() + buf.size()));
-    EXPECT_EQ(in, buf.data() + 5856);
+    StateReader shortIn(buf.data(), 5855);
+    EXPECT_FALSE(ymf271_load_state(other.get(), shortIn));
+    EXPECT_FALSE(shortIn.ok());
+    StateReader in(buf.data(), buf.size());
+    ASSERT_TRUE(ymf271_load_state(other.get(), in));
+    EXPECT_EQ(in.offset(), 5856u);
     EXPECT_EQ(other->clock, kClock);
 
     std::vector<uint8_t> again(YMF271_STATE_SIZE + 8, 0xEE);
-    uint8_t* cur2 = again.data();
+    StateWriter cur2(again.data(), again.size());
     ymf271_save_state(other.get(), cur2);
     EXPECT_EQ(again, buf);
 
@@ -535,8 +537,8 @@ TEST_F(Ymf271, StateStreamRoundTrip) {
 TEST_F(Ymf271, ForeignStateStreamIsHarmless) {
     for (uint8_t fill : {0xFF, 0x80, 0x5A}) {
         std::vector<uint8_t> buf(YMF271_STATE_SIZE, fill);
-        const uint8_t* in = buf.data();
-        ASSERT_TRUE(ymf271_load_state(chip.get(), in, buf.data() + buf.size()));
+        StateReader in(buf.data(), buf.size());
+        ASSERT_TRUE(ymf271_load_state(chip.get(), in));
         vytest::StdoutCapture quiet;
         render(3000);
         ymf271_read(chip.get(), 2);
@@ -628,7 +630,7 @@ TEST_F(Ymf271, OneLongCallEqualsManyShortCalls) {
                 done += n;
             }
             state[k].assign(YMF271_STATE_SIZE, 0);
-            uint8_t* cursor = state[k].data();
+            StateWriter cursor(state[k].data(), state[k].size());
             ymf271_save_state(chip, cursor);
             ymf271_end(chip);
         }
