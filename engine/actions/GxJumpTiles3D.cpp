@@ -4,7 +4,8 @@
 
 namespace g2d {
 
-GxJumpTiles3D* GxJumpTiles3D::create(float duration, const GxSize& gridSize, unsigned int jumps, float amplitude)
+GxJumpTiles3D* GxJumpTiles3D::create(float duration, const GxSize& gridSize, unsigned int jumps,
+                                     float amplitude)
 {
     GxJumpTiles3D* action = new GxJumpTiles3D();
     if (!action->initWithDuration(duration, gridSize, jumps, amplitude)) {
@@ -15,7 +16,8 @@ GxJumpTiles3D* GxJumpTiles3D::create(float duration, const GxSize& gridSize, uns
     return action;
 }
 
-bool GxJumpTiles3D::initWithDuration(float duration, const GxSize& gridSize, unsigned int jumps, float amplitude)
+bool GxJumpTiles3D::initWithDuration(float duration, const GxSize& gridSize, unsigned int jumps,
+                                     float amplitude)
 {
     if (!GxTiledGrid3DAction::initWithDuration(duration, gridSize))
         return false;

@@ -4,7 +4,8 @@
 
 namespace g2d {
 
-GxShatteredTiles3D* GxShatteredTiles3D::create(float duration, const GxSize& gridSize, int range, bool shatterZ)
+GxShatteredTiles3D* GxShatteredTiles3D::create(float duration, const GxSize& gridSize, int range,
+                                               bool shatterZ)
 {
     GxShatteredTiles3D* action = new GxShatteredTiles3D();
     if (!action->initWithDuration(duration, gridSize, range, shatterZ)) {

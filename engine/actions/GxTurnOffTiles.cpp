@@ -84,8 +84,8 @@ void GxTurnOffTiles::update(float t)
     const uint32_t H = static_cast<uint32_t>(m_sGridSize.height);
     for (uint32_t k = 0; k < m_nTilesCount; ++k) {
         const uint32_t v = m_pTilesOrder[k];
-        const GxPoint position(static_cast<float>(static_cast<int>(static_cast<float>(v) / m_sGridSize.height)),
-                               static_cast<float>(v % H));
+        const float column = static_cast<float>(static_cast<int>(static_cast<float>(v) / m_sGridSize.height));
+        const GxPoint position(column, static_cast<float>(v % H));
         if (k < l)
             turnOffTile(position);
         else

@@ -4,7 +4,8 @@
 
 namespace g2d {
 
-GxWavesTiles3D* GxWavesTiles3D::create(float duration, const GxSize& gridSize, unsigned int waves, float amplitude)
+GxWavesTiles3D* GxWavesTiles3D::create(float duration, const GxSize& gridSize, unsigned int waves,
+                                       float amplitude)
 {
     GxWavesTiles3D* action = new GxWavesTiles3D();
     if (!action->initWithDuration(duration, gridSize, waves, amplitude)) {
@@ -15,7 +16,8 @@ GxWavesTiles3D* GxWavesTiles3D::create(float duration, const GxSize& gridSize, u
     return action;
 }
 
-bool GxWavesTiles3D::initWithDuration(float duration, const GxSize& gridSize, unsigned int waves, float amplitude)
+bool GxWavesTiles3D::initWithDuration(float duration, const GxSize& gridSize, unsigned int waves,
+                                      float amplitude)
 {
     if (!GxTiledGrid3DAction::initWithDuration(duration, gridSize))
         return false;

@@ -10,8 +10,10 @@ class GxWavesTiles3D : public GxTiledGrid3DAction {
 public:
     GxWavesTiles3D() : m_nWaves(0), m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f) {}
 
-    static GxWavesTiles3D* create(float duration, const GxSize& gridSize, unsigned int waves, float amplitude);
-    virtual bool initWithDuration(float duration, const GxSize& gridSize, unsigned int waves, float amplitude);
+    static GxWavesTiles3D* create(float duration, const GxSize& gridSize, unsigned int waves,
+                                  float amplitude);
+    virtual bool initWithDuration(float duration, const GxSize& gridSize, unsigned int waves,
+                                  float amplitude);
 
     GxObject* copyWithZone(GxZone* zone) override;
     void update(float t) override;

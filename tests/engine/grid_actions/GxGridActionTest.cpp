@@ -199,7 +199,8 @@ TEST_F(GridReuseTest, AccessorsReachOnlyAGridOfTheirKindAndSize)
 TEST_F(GridReuseTest, CopyAndReverse)
 {
     LiftTiles* effect = LiftTiles::create(GxSize(4, 3));
-    g2d::GxGridAction* copy = static_cast<g2d::GxGridAction*>(g2d::GxGridAction::create(2.0f, GxSize(5, 6))->copy());
+    g2d::GxGridAction* copy =
+        static_cast<g2d::GxGridAction*>(g2d::GxGridAction::create(2.0f, GxSize(5, 6))->copy());
     EXPECT_EQ(copy->getDuration(), 2.0f);
     EXPECT_EQ(copy->getGridSize().width, 5);
     EXPECT_EQ(copy->getGridSize().height, 6);
