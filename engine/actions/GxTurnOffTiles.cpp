@@ -80,7 +80,11 @@ void GxTurnOffTiles::startWithTarget(GxNode* target)
 
 void GxTurnOffTiles::update(float t)
 {
-    const uint32_t l = static_cast<uint32_t>(t * static_cast<float>(m_nTilesCount));
+    // An eased progress may leave 0 .. 1: no tile less than none, no more than all.
+    const float share = t * static_cast<float>(m_nTilesCount);
+    const uint32_t l = !(share > 0.0f) ? 0u
+                       : share >= static_cast<float>(m_nTilesCount) ? m_nTilesCount
+                                                                    : static_cast<uint32_t>(share);
     const uint32_t H = static_cast<uint32_t>(m_sGridSize.height);
     for (uint32_t k = 0; k < m_nTilesCount; ++k) {
         const uint32_t v = m_pTilesOrder[k];

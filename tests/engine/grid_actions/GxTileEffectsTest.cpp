@@ -198,6 +198,11 @@ TEST_F(TileEffectTest, TurnOffSwitchesAShareOfTheTilesInAFixedOrder)
     // Back on as the progress falls (the reverse plays it so).
     effect->update(0.25f);
     EXPECT_EQ(countOff(16, 12), 48);
+    // An eased progress past either end: all off, or all on.
+    effect->update(1.5f);
+    EXPECT_EQ(countOff(16, 12), 192);
+    effect->update(-0.25f);
+    EXPECT_EQ(countOff(16, 12), 0);
 
     // Two runs on the same window, the generator moved between them: the same tiles, in the
     // same order.
