@@ -163,6 +163,25 @@ TEST_F(GridReuseTest, MarkedGridOfAnotherStateSizeOrKindIsReplaced)
     }
 }
 
+// A window of no pixels gives no capture texture, so no grid: the start leaves the node without
+// one (an old grid switched off) and the effect's updates change nothing.
+TEST_F(GridReuseTest, EffectWithoutAGridOfItsOwnChangesNothing)
+{
+    GxTiledGrid3D* old = GxTiledGrid3D::create(GxSize(4, 3));
+    ASSERT_NE(old, nullptr);
+    target->setGrid(old);
+    old->setActive(true);
+    window(0, 0);
+    testing::internal::CaptureStdout();
+    LiftTiles* effect = run(LiftTiles::create(GxSize(4, 3)), 0.5f);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(target->getGrid(), old);
+    EXPECT_FALSE(old->isActive());
+    target->setGrid(nullptr);
+    effect->update(1.0f);
+    EXPECT_TRUE(isOff(effect->tile(GxPoint(1, 1))));
+}
+
 TEST_F(GridReuseTest, AccessorsReachOnlyAGridOfTheirKindAndSize)
 {
     LiftTiles* effect = LiftTiles::create(GxSize(4, 3));
