@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +79,21 @@ protected:
             if (!code.empty() && !displayFailed(output)) break;
         }
         return status;
+    }
+    // Whether the instance lock can be taken (and is let go again) before the time is up.
+    static bool lockFreedWithin(std::chrono::seconds limit) {
+        const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/vyrdan-annals.lock";
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        do {
+            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                const bool taken = flock(fd, LOCK_EX | LOCK_NB) == 0;
+                close(fd);
+                if (taken) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
     // Starts the stand-in in its own process group and waits until it runs; -1 when it never did.
     pid_t startRunning(const std::string& events, int ticks, const std::string& out) {
@@ -177,6 +194,8 @@ TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
     ASSERT_GT(first, 0) << readText(firstOut);
     kill(-first, SIGKILL);
     waitpid(first, nullptr, 0);
+    // The group leader is the shell: the copy itself may still be dying. Its lock goes with it.
+    EXPECT_TRUE(lockFreedWithin(std::chrono::seconds(30))) << "the killed copy's lock was never released";
     EXPECT_EQ(run("", 20, "VY_DIALOG_ANSWERS=1000"), 3) << output;
 }
 
