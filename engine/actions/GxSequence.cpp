@@ -1,7 +1,6 @@
 #include "engine/actions/GxSequence.h"
 
-#include "engine/actions/ExtraAction.h"
-#include "engine/base/GxArray.h"
+#include "engine/actions/GxPairFold.h"
 
 namespace g2d {
 
@@ -26,30 +25,12 @@ GxSequence* GxSequence::create(GxFiniteTimeAction* action1, ...)
 
 GxSequence* GxSequence::createWithVariableList(GxFiniteTimeAction* action1, va_list args)
 {
-    if (!action1)
-        return nullptr;
-    GxFiniteTimeAction* result = action1;
-    bool single = true;
-    while (GxFiniteTimeAction* next = va_arg(args, GxFiniteTimeAction*)) {
-        result = createWithTwoActions(result, next);
-        single = false;
-    }
-    if (single)
-        return createWithTwoActions(action1, ExtraAction::create());
-    return static_cast<GxSequence*>(result);
+    return gxFoldActionList<GxSequence>(action1, args);
 }
 
 GxSequence* GxSequence::create(GxArray* actions)
 {
-    if (!actions || actions->count() == 0)
-        return nullptr;
-    GxFiniteTimeAction* first = static_cast<GxFiniteTimeAction*>(actions->objectAtIndex(0));
-    if (actions->count() == 1)
-        return createWithTwoActions(first, ExtraAction::create());
-    GxFiniteTimeAction* result = first;
-    for (uint32_t i = 1; i < actions->count(); ++i)
-        result = createWithTwoActions(result, static_cast<GxFiniteTimeAction*>(actions->objectAtIndex(i)));
-    return static_cast<GxSequence*>(result);
+    return gxFoldActionArray<GxSequence>(actions);
 }
 
 GxSequence* GxSequence::createWithTwoActions(GxFiniteTimeAction* one, GxFiniteTimeAction* two)

@@ -1,9 +1,8 @@
 #include "engine/actions/GxSpawn.h"
 
-#include "engine/actions/ExtraAction.h"
 #include "engine/actions/GxDelayTime.h"
+#include "engine/actions/GxPairFold.h"
 #include "engine/actions/GxSequence.h"
-#include "engine/base/GxArray.h"
 
 namespace g2d {
 
@@ -28,30 +27,12 @@ GxSpawn* GxSpawn::create(GxFiniteTimeAction* action1, ...)
 
 GxSpawn* GxSpawn::createWithVariableList(GxFiniteTimeAction* action1, va_list args)
 {
-    if (!action1)
-        return nullptr;
-    GxFiniteTimeAction* result = action1;
-    bool single = true;
-    while (GxFiniteTimeAction* next = va_arg(args, GxFiniteTimeAction*)) {
-        result = createWithTwoActions(result, next);
-        single = false;
-    }
-    if (single)
-        return createWithTwoActions(action1, ExtraAction::create());
-    return static_cast<GxSpawn*>(result);
+    return gxFoldActionList<GxSpawn>(action1, args);
 }
 
 GxSpawn* GxSpawn::create(GxArray* actions)
 {
-    if (!actions || actions->count() == 0)
-        return nullptr;
-    GxFiniteTimeAction* first = static_cast<GxFiniteTimeAction*>(actions->objectAtIndex(0));
-    if (actions->count() == 1)
-        return createWithTwoActions(first, ExtraAction::create());
-    GxFiniteTimeAction* result = first;
-    for (uint32_t i = 1; i < actions->count(); ++i)
-        result = createWithTwoActions(result, static_cast<GxFiniteTimeAction*>(actions->objectAtIndex(i)));
-    return static_cast<GxSpawn*>(result);
+    return gxFoldActionArray<GxSpawn>(actions);
 }
 
 GxSpawn* GxSpawn::createWithTwoActions(GxFiniteTimeAction* one, GxFiniteTimeAction* two)

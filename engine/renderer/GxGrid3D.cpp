@@ -1,7 +1,5 @@
 #include "engine/renderer/GxGrid3D.h"
 
-#include "engine/renderer/GxGLProgram.h"
-#include "engine/renderer/GxGLStateCache.h"
 #include "engine/renderer/GxTexture2D.h"
 
 namespace g2d {
@@ -45,26 +43,6 @@ void GxGrid3D::setVertex(const GxPoint& position, const _gxVertex3F& vertex)
     v[0] = vertex.x;
     v[1] = vertex.y;
     v[2] = vertex.z;
-}
-
-void GxGrid3D::blit()
-{
-    const int cells = static_cast<int>(m_sGridSize.width) * static_cast<int>(m_sGridSize.height);
-    glStateEnableVertexAttribs(kGxVertexAttribFlag_Position | kGxVertexAttribFlag_TexCoords);
-    m_pShaderProgram->use();
-    m_pShaderProgram->setUniformsForBuiltins();
-    glVertexAttribPointer(kGxVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, m_vertices.data());
-    glVertexAttribPointer(kGxVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_texCoordinates.data());
-    glDrawElements(GL_TRIANGLES, cells * 6, GL_UNSIGNED_SHORT, m_indices.data());
-    ++g_drawCallCount;
-}
-
-void GxGrid3D::reuse()
-{
-    if (m_nReuseGrid > 0) {
-        m_originalVertices = m_vertices;
-        --m_nReuseGrid;
-    }
 }
 
 void GxGrid3D::calculateVertexPoints()

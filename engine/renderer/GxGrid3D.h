@@ -3,15 +3,12 @@
 // number x * (H + 1) + y; cell (x, y) is two triangles, stored at cell number y * W + x.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "engine/renderer/GxGridBase.h"
+#include "engine/renderer/GxGridMesh.h"
 #include "engine/renderer/GxTypes.h"
 
 namespace g2d {
 
-class GxGrid3D : public GxGridBase {
+class GxGrid3D : public GxGridMesh {
 public:
     GxGrid3D();
     ~GxGrid3D() override;
@@ -24,24 +21,11 @@ public:
     _gxVertex3F originalVertex(const GxPoint& position);
     void setVertex(const GxPoint& position, const _gxVertex3F& vertex);
 
-    void blit() override;
-    void reuse() override;
     void calculateVertexPoints() override;
-
-    // The arrays as built: (u, v) and (x, y, z) per point, six indices per cell.
-    const std::vector<float>& getTexCoordinates() const { return m_texCoordinates; }
-    const std::vector<float>& getVertices() const { return m_vertices; }
-    const std::vector<float>& getOriginalVertices() const { return m_originalVertices; }
-    const std::vector<uint16_t>& getIndices() const { return m_indices; }
 
 protected:
     // Index of the point's x in the vertex array.
     size_t pointOffset(const GxPoint& position) const;
-
-    std::vector<float> m_texCoordinates;
-    std::vector<float> m_vertices;
-    std::vector<float> m_originalVertices;
-    std::vector<uint16_t> m_indices;
 };
 
 }  // namespace g2d

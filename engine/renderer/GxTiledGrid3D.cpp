@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "engine/renderer/GxGLProgram.h"
-#include "engine/renderer/GxGLStateCache.h"
 #include "engine/renderer/GxTexture2D.h"
 
 namespace g2d {
@@ -46,26 +44,6 @@ _gxQuad3 GxTiledGrid3D::originalTile(const GxPoint& position)
 void GxTiledGrid3D::setTile(const GxPoint& position, const _gxQuad3& quad)
 {
     std::memcpy(&m_vertices[tileOffset(position)], &quad, sizeof(quad));
-}
-
-void GxTiledGrid3D::blit()
-{
-    const int tiles = static_cast<int>(m_sGridSize.width) * static_cast<int>(m_sGridSize.height);
-    glStateEnableVertexAttribs(kGxVertexAttribFlag_Position | kGxVertexAttribFlag_TexCoords);
-    m_pShaderProgram->use();
-    m_pShaderProgram->setUniformsForBuiltins();
-    glVertexAttribPointer(kGxVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, m_vertices.data());
-    glVertexAttribPointer(kGxVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_texCoordinates.data());
-    glDrawElements(GL_TRIANGLES, tiles * 6, GL_UNSIGNED_SHORT, m_indices.data());
-    ++g_drawCallCount;
-}
-
-void GxTiledGrid3D::reuse()
-{
-    if (m_nReuseGrid > 0) {
-        m_originalVertices = m_vertices;
-        --m_nReuseGrid;
-    }
 }
 
 void GxTiledGrid3D::calculateVertexPoints()

@@ -3,10 +3,7 @@
 // bottom-right, top-left, top-right.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "engine/renderer/GxGridBase.h"
+#include "engine/renderer/GxGridMesh.h"
 #include "engine/renderer/GxTypes.h"
 
 namespace g2d {
@@ -20,7 +17,7 @@ struct _gxQuad3 {
 };
 static_assert(sizeof(_gxQuad3) == 48, "four points of three floats");
 
-class GxTiledGrid3D : public GxGridBase {
+class GxTiledGrid3D : public GxGridMesh {
 public:
     GxTiledGrid3D();
     ~GxTiledGrid3D() override;
@@ -33,24 +30,11 @@ public:
     _gxQuad3 originalTile(const GxPoint& position);
     void setTile(const GxPoint& position, const _gxQuad3& quad);
 
-    void blit() override;
-    void reuse() override;
     void calculateVertexPoints() override;
-
-    // The arrays as built: (u, v) and (x, y, z) per point, six indices per tile.
-    const std::vector<float>& getTexCoordinates() const { return m_texCoordinates; }
-    const std::vector<float>& getVertices() const { return m_vertices; }
-    const std::vector<float>& getOriginalVertices() const { return m_originalVertices; }
-    const std::vector<uint16_t>& getIndices() const { return m_indices; }
 
 protected:
     // Index of the tile's first float in the vertex array.
     size_t tileOffset(const GxPoint& position) const;
-
-    std::vector<float> m_texCoordinates;
-    std::vector<float> m_vertices;
-    std::vector<float> m_originalVertices;
-    std::vector<uint16_t> m_indices;
 };
 
 }  // namespace g2d
