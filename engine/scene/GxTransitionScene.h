@@ -13,6 +13,9 @@ namespace g2d {
 
 class GxActionInstant;
 
+// The tag of the layer that the fade and the cross-fade add to themselves.
+const int kSceneFade = static_cast<int>(0xFADEFADEu);
+
 class GxTransitionScene : public GxScene {
 public:
     GxTransitionScene();

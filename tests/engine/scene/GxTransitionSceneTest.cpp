@@ -8,6 +8,7 @@
 #include "engine/actions/GxDelayTime.h"
 #include "engine/actions/GxSequence.h"
 #include "engine/input/GxTouchDispatcher.h"
+#include "engine/scene/GxTransitionCrossFade.h"
 #include "tests/engine/input/TouchTestSupport.h"
 #include "tests/engine/scene/TransitionTestSupport.h"
 
@@ -211,6 +212,29 @@ TEST_F(TransitionProtocolTest, TheBaseDrawsTheInSceneOnTop)
     EXPECT_EQ(t->getInScene(), b);
     EXPECT_EQ(t->getOutScene(), a);
     EXPECT_EQ(t->getDuration(), 1.0f);
+}
+
+// Without a GL context no render texture can be made.
+TEST_F(TransitionProtocolTest, ACrossFadeWithoutItsSnapshotsHandsOverAtOnce)
+{
+    touchtest::Pad* pad = new touchtest::Pad(&touchLog, "pad");
+    director->getTouchDispatcher()->addStandardDelegate(pad, 0);
+    pad->release();
+    Texts drawnWhileRunning;
+    const int handOver = run(g2d::GxTransitionCrossFade::create(10.0f, b), [&](const Frame& f) {
+        if (f.running)
+            for (const std::string& s : frameTexts(f.frame, ""))
+                if (s == "A.draw" || s == "B.draw")
+                    drawnWhileRunning.push_back(s);
+    });
+    // finish from onEnter, after the scheduler update: the hand-over two frames later, not
+    // after the ten seconds (nor never).
+    EXPECT_EQ(handOver, enterFrame + 2);
+    EXPECT_EQ(director->getRunningScene(), b);
+    // Meanwhile the in-scene is shown, not a blank window.
+    EXPECT_EQ(drawnWhileRunning, Texts({"B.draw", "B.draw"}));
+    EXPECT_EQ(touch(), std::vector<std::string>({"pad:Began 1"}));
+    director->getTouchDispatcher()->removeAllDelegates();
 }
 
 }  // namespace
