@@ -47,6 +47,13 @@ bool GxTransitionScene::initWithDuration(float duration, GxScene* scene)
     return true;
 }
 
+GxSize GxTransitionScene::tileGridSize(const GxSize& window)
+{
+    const float aspect = window.width / window.height;
+    const float columns = static_cast<float>(static_cast<int>(12.0f * aspect));
+    return GxSize(columns, 12.0f);
+}
+
 void GxTransitionScene::sceneOrder()
 {
     m_bIsInSceneOnTop = true;

@@ -48,6 +48,10 @@ public:
     GxActionInstant* finishAction();
     GxActionInstant* hideOutShowInAction();
 
+    // The tile grid of the tile transitions: 12 rows, and as many columns as the window's
+    // aspect ratio gives at that height, truncated.
+    static GxSize tileGridSize(const GxSize& window);
+
     GxScene* getInScene() const { return m_pInScene; }
     GxScene* getOutScene() const { return m_pOutScene; }
     float getDuration() const { return m_fDuration; }

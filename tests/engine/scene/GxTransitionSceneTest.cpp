@@ -238,3 +238,19 @@ TEST_F(TransitionProtocolTest, ACrossFadeWithoutItsSnapshotsHandsOverAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransitionTileGrid, TwelveRowsAndTheColumnsOfTheAspectRatioTruncated)
+{
+    struct Case {
+        float w, h, columns;
+    };
+    for (const Case& c : {Case{1024, 768, 16}, Case{1280, 800, 19}, Case{1920, 1080, 21}, Case{480, 320, 18}}) {
+        const g2d::GxSize grid = g2d::GxTransitionScene::tileGridSize(g2d::GxSize(c.w, c.h));
+        EXPECT_EQ(grid.width, c.columns) << c.w << " x " << c.h;
+        EXPECT_EQ(grid.height, 12.0f);
+    }
+}
+
+}  // namespace
