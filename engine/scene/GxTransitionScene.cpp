@@ -62,6 +62,8 @@ void GxTransitionScene::sceneOrder()
 void GxTransitionScene::draw()
 {
     GxScene::draw();
+    if (!hasScenes())
+        return;
     if (m_bIsInSceneOnTop) {
         m_pOutScene->visit();
         m_pInScene->visit();
@@ -91,6 +93,8 @@ void setTouchDispatch(bool on)
 
 void GxTransitionScene::finish()
 {
+    if (!hasScenes())
+        return;
     resetScene(m_pInScene, true);
     resetScene(m_pOutScene, false);
     // A new timer fires at the second scheduler update that reaches it: the next frame, never
@@ -100,6 +104,8 @@ void GxTransitionScene::finish()
 
 void GxTransitionScene::hideOutShowIn()
 {
+    if (!hasScenes())
+        return;
     m_pInScene->setVisible(true);
     m_pOutScene->setVisible(false);
 }
@@ -129,6 +135,8 @@ void GxTransitionScene::onEnter()
 {
     GxScene::onEnter();
     setTouchDispatch(false);
+    if (!hasScenes())
+        return;
     m_pOutScene->onExitTransitionDidStart();
     m_pInScene->onEnter();
 }
@@ -137,6 +145,8 @@ void GxTransitionScene::onExit()
 {
     GxScene::onExit();
     setTouchDispatch(true);
+    if (!hasScenes())
+        return;
     m_pOutScene->onExit();
     m_pInScene->onEnterTransitionDidFinish();
 }
@@ -144,7 +154,7 @@ void GxTransitionScene::onExit()
 void GxTransitionScene::cleanup()
 {
     GxScene::cleanup();
-    if (m_bIsSendCleanupToScene)
+    if (m_bIsSendCleanupToScene && m_pOutScene)
         m_pOutScene->cleanup();
 }
 

@@ -58,6 +58,9 @@ public:
     bool isInSceneOnTop() const { return m_bIsInSceneOnTop; }
 
 protected:
+    // False before a successful initialisation: such a transition leaves the scenes alone.
+    bool hasScenes() const { return m_pInScene && m_pOutScene; }
+
     // The create operations of the concrete transitions: allocate, initialise, autorelease;
     // null (and the object deleted) when initialisation fails.
     template <class T>
