@@ -1,0 +1,35 @@
+// A transition with an orientation, 0 or 1: which way the flip transitions turn.
+#pragma once
+
+#include "engine/scene/GxTransitionScene.h"
+
+namespace g2d {
+
+class GxTransitionSceneOriented : public GxTransitionScene {
+public:
+    GxTransitionSceneOriented();
+    ~GxTransitionSceneOriented() override;
+
+    static GxTransitionSceneOriented* create(float duration, GxScene* scene, int orientation);
+
+    using GxTransitionScene::initWithDuration;
+    // Stores the orientation when the base initialisation succeeds; true in every case.
+    virtual bool initWithDuration(float duration, GxScene* scene, int orientation);
+
+    int getOrientation() const { return m_eOrientation; }
+
+protected:
+    // The create operations of the flips: the initialisation's result is not looked at.
+    template <class T>
+    static T* createOriented(float duration, GxScene* scene, int orientation)
+    {
+        T* transition = new T();
+        transition->initWithDuration(duration, scene, orientation);
+        transition->autorelease();
+        return transition;
+    }
+
+    int m_eOrientation;
+};
+
+}  // namespace g2d
