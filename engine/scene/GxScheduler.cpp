@@ -341,26 +341,25 @@ void GxScheduler::unscheduleScriptHandler(unsigned int entryId)
 
 void GxScheduler::pauseTarget(GxObject* target)
 {
-    GxSchedulerTimerEntry* element = nullptr;
-    HASH_FIND_PTR(m_pHashForTimers, &target, element);
-    if (element)
-        element->paused = true;
-    GxSchedulerUpdateElement* update = nullptr;
-    HASH_FIND_PTR(m_pHashForUpdates, &target, update);
-    if (update)
-        update->entry->paused = true;
+    setTargetPaused(target, true);
 }
 
 void GxScheduler::resumeTarget(GxObject* target)
 {
+    setTargetPaused(target, false);
+}
+
+// A target's timers and its per-frame update share the one flag.
+void GxScheduler::setTargetPaused(GxObject* target, bool paused)
+{
     GxSchedulerTimerEntry* element = nullptr;
     HASH_FIND_PTR(m_pHashForTimers, &target, element);
     if (element)
-        element->paused = false;
+        element->paused = paused;
     GxSchedulerUpdateElement* update = nullptr;
     HASH_FIND_PTR(m_pHashForUpdates, &target, update);
     if (update)
-        update->entry->paused = false;
+        update->entry->paused = paused;
 }
 
 bool GxScheduler::isTargetPaused(GxObject* target)

@@ -69,6 +69,7 @@ protected:
     void removeUpdateFromHash(GxSchedulerListEntry* entry);
     void insertUpdateEntryByPriority(GxSchedulerListEntry** list, GxObject* target, int priority, bool paused);
     void appendUpdateEntry(GxSchedulerListEntry** list, GxObject* target, bool paused);
+    void setTargetPaused(GxObject* target, bool paused);
 
     float m_fTimeScale;
     GxSchedulerListEntry* m_pUpdatesNegList;
