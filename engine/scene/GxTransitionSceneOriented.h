@@ -29,6 +29,12 @@ protected:
         return transition;
     }
 
+    // What the six flips do at enter: the out-scene turns its half of the way about the y axis of
+    // a camera tilted by outAngleX and is hidden, then the in-scene (tilted by inAngleX) shows and
+    // turns the other half. turnsUp picks the direction; with zoom both scenes also scale between
+    // 0.5 and 1 as they turn.
+    void runFlip(bool turnsUp, float inAngleX, float outAngleX, bool zoom);
+
     int m_eOrientation;
 };
 
