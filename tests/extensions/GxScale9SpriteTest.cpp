@@ -1,6 +1,7 @@
 // The nine-slice sprite over textures of known pixels: how the rectangle is cut (thirds, insets,
 // rotated frames, the whole texture), where the parts go for a content size, what a re-cut keeps,
 // the pixels drawn, and the sprites that cannot be made.
+#include <array>
 #include <string>
 
 #include "engine/sprite_nodes/GxSpriteBatchNode.h"
@@ -17,18 +18,15 @@ using g2d::GxSprite;
 using g2d::extension::GxScale9Sprite;
 using widgettest::Rgba;
 
-// A part, its name and the getter that reaches it.
-struct Part {
-    const char* name;
-    GxSprite* (GxScale9Sprite::*get)();
-};
-const Part kParts[] = {
-    {"top-left", &GxScale9Sprite::getTopLeft},       {"top", &GxScale9Sprite::getTop},
-    {"top-right", &GxScale9Sprite::getTopRight},     {"left", &GxScale9Sprite::getLeft},
-    {"centre", &GxScale9Sprite::getCentre},          {"right", &GxScale9Sprite::getRight},
-    {"bottom-left", &GxScale9Sprite::getBottomLeft}, {"bottom", &GxScale9Sprite::getBottom},
-    {"bottom-right", &GxScale9Sprite::getBottomRight},
-};
+const char* const kPartNames[] = {"top-left",    "top",    "top-right",   "left",  "centre",
+                                  "right",       "bottom-left", "bottom", "bottom-right"};
+
+// The nine parts in the order of kPartNames.
+std::array<GxSprite*, 9> partsOf(GxScale9Sprite* s)
+{
+    return {s->getTopLeft(), s->getTop(),        s->getTopRight(), s->getLeft(),       s->getCentre(),
+            s->getRight(),   s->getBottomLeft(), s->getBottom(),   s->getBottomRight()};
+}
 
 // Nine colours, one per cell of a 3 x 3 grid (row 0 the top).
 Rgba cellColour(int column, int row)
@@ -67,9 +65,10 @@ TEST_F(Scale9Test, ZeroInsetsCutTheRectangleInThirds)
     EXPECT_EQ(s->getAnchorPoint().x, 0.5f);
     EXPECT_EQ(s->getBatchNode()->getChildrenCount(), 9u);
     const GxPoint origins[] = {{0, 0}, {10, 0}, {20, 0}, {0, 10}, {10, 10}, {20, 10}, {0, 20}, {10, 20}, {20, 20}};
-    for (int i = 0; i < 9; ++i) {
-        SCOPED_TRACE(kParts[i].name);
-        GxSprite* part = (s->*kParts[i].get)();
+    const std::array<GxSprite*, 9> parts = partsOf(s);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(kPartNames[i]);
+        GxSprite* part = parts[i];
         ASSERT_NE(part, nullptr);
         const GxRect r = rectOf(part);
         EXPECT_TRUE(r.equals(GxRect(origins[i].x, origins[i].y, 10, 10)))
@@ -92,7 +91,7 @@ TEST_F(Scale9Test, ContentSizePlacesAndScalesTheParts)
     struct Case {
         const char* what;
         GxSize size;
-        Placed parts[9];  // in the order of kParts
+        Placed parts[9];  // in the order of kPartNames
     };
     const Case cases[] = {
         {"source size: edge to edge",
@@ -125,9 +124,10 @@ TEST_F(Scale9Test, ContentSizePlacesAndScalesTheParts)
         s->setPreferredSize(c.size);
         EXPECT_EQ(s->getPreferredSize().width, c.size.width);
         layOut(s);
-        for (int i = 0; i < 9; ++i) {
-            SCOPED_TRACE(kParts[i].name);
-            GxSprite* part = (s->*kParts[i].get)();
+        const std::array<GxSprite*, 9> parts = partsOf(s);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            SCOPED_TRACE(kPartNames[i]);
+            GxSprite* part = parts[i];
             EXPECT_EQ(part->getPosition().x, c.parts[i].position.x);
             EXPECT_EQ(part->getPosition().y, c.parts[i].position.y);
             EXPECT_EQ(part->getScaleX(), c.parts[i].scaleX);
@@ -209,9 +209,7 @@ TEST_F(Scale9Test, ARecutKeepsOpacityAndColour)
     s->setColor({255, 0, 0});
     s->setInsetLeft(3);
     EXPECT_EQ(s->getOpacity(), 100);
-    for (const Part& p : kParts) {
-        SCOPED_TRACE(p.name);
-        GxSprite* part = (s->*p.get)();
+    for (GxSprite* part : partsOf(s)) {
         EXPECT_EQ(part->getOpacity(), 100);
         EXPECT_EQ(part->getColor().g, 0);
     }
@@ -228,9 +226,10 @@ TEST_F(Scale9Test, ARotatedFrameIsCutInTheTurnedRectangle)
     ASSERT_NE(s, nullptr);
     const GxRect bounds[] = {{0, 0, 10, 4}, {10, 0, 10, 4}, {20, 0, 10, 4}, {0, 4, 10, 4},  {10, 4, 10, 4},
                              {20, 4, 10, 4}, {0, 8, 10, 4}, {10, 8, 10, 4}, {20, 8, 10, 4}};
-    for (int i = 0; i < 9; ++i) {
-        SCOPED_TRACE(kParts[i].name);
-        GxSprite* part = (s->*kParts[i].get)();
+    const std::array<GxSprite*, 9> parts = partsOf(s);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(kPartNames[i]);
+        GxSprite* part = parts[i];
         EXPECT_TRUE(part->isTextureRectRotated());
         const GxRect got = rectOf(part);
         // (x, y) of a bound goes to (r.x + r.height - y, r.y + x); the box of the turned bound.
