@@ -478,6 +478,8 @@ void GxDirector::replaceScene(GxScene* scene) {
 }
 
 void GxDirector::popScene() {
+    // Nothing to pop, and nothing that was running to end.
+    if (m_pobScenesStack->count() == 0) return;
     m_pobScenesStack->removeLastObject();
     if (m_pobScenesStack->count() == 0) {
         // The scene a pending switch named may have gone with the stack's reference.

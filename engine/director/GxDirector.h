@@ -135,7 +135,7 @@ public:
     void pushScene(GxScene* scene);
     // On an empty stack the scene is pushed, as runWithScene does.
     void replaceScene(GxScene* scene);
-    // Popping the last scene ends the director.
+    // Popping the last scene ends the director; with none on the stack nothing happens.
     void popScene();
     void popToRootScene();
 

@@ -184,7 +184,15 @@ TEST_F(DirectorTest, PopsReturnToTheSceneBelowAndEndOnTheLast)
     tick();
     EXPECT_EQ(frameTexts(5), Texts({"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "A.destroyed",
                                     "timer.end", "glview.removeFromSuperview"}));
-    EXPECT_NE(GxDirector::sharedDirector()->getObjectId(), id);
+    GxDirector* fresh = GxDirector::sharedDirector();
+    EXPECT_NE(fresh->getObjectId(), id);
+    // The new director's stack is empty: pops find nothing to take and do not end it.
+    fresh->popScene();
+    fresh->popToRootScene();
+    tick();
+    EXPECT_TRUE(frameTexts(6).empty());
+    EXPECT_EQ(GxDirector::sharedDirector(), fresh);
+    EXPECT_EQ(fresh->getRunningScene(), nullptr);
 }
 
 TEST_F(DirectorTest, PoppingAPendingSceneInTheSchedulerUpdateSwitchesToNothing)
