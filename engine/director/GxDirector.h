@@ -167,6 +167,8 @@ public:
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { m_bNextDeltaTimeZero = nextDeltaTimeZero; }
     bool isSendCleanupToScene() const { return m_bSendCleanupToScene; }
     GxScene* getRunningScene() const { return m_pRunningScene; }
+    // The top of the scene stack: the scene the latest switch asked for (null when empty).
+    GxScene* getTopScene() const;
     GxEGLView* getOpenGLView() const { return m_pobOpenGLView; }
 
     GxNode* getNotificationNode() const { return m_pNotificationNode; }

@@ -125,20 +125,24 @@ TEST_F(DirectorTest, ATransitionExitsTheOldSceneItselfAndTheIncomingSceneHasEnte
     director->runWithScene(a);
     a->release();
     tick();
+    RecordingScene* b = scene("B");
     RecordingTransition* t = new RecordingTransition(&log, "T");
+    ASSERT_TRUE(t->initWithDuration(1.0f, b));
     director->replaceScene(t);
     t->release();
     tick();
-    // No exit for A from the director; A goes with its last reference.
-    EXPECT_EQ(frameTexts(2), Texts({"A.destroyed", "T.onEnter", "T.onEnterTransitionDidFinish", "T.draw",
-                                    "glview.swapBuffers"}));
+    // No exit for A from the director: the transition holds it and starts its exit, and enters
+    // the incoming scene itself.
+    EXPECT_EQ(frameTexts(2), Texts({"T.onEnter", "A.onExitTransitionDidStart", "B.onEnter",
+                                    "T.onEnterTransitionDidFinish", "T.draw", "glview.swapBuffers"}));
 
-    // The hand-over: the transition replaces itself with the incoming scene.
-    RecordingScene* b = scene("B");
+    // The hand-over: the transition replaces itself with the incoming scene, which the director
+    // does not enter again.
     director->replaceScene(b);
     b->release();
     tick();
-    EXPECT_EQ(frameTexts(3), Texts({"T.onExitTransitionDidStart", "T.onExit", "T.cleanup", "T.destroyed", "B.draw",
+    EXPECT_EQ(frameTexts(3), Texts({"T.onExitTransitionDidStart", "T.onExit", "A.onExit", "B.onEnterTransitionDidFinish",
+                                    "T.cleanup", "A.cleanup", "T.destroyed", "A.destroyed", "B.draw",
                                     "glview.swapBuffers"}));
     EXPECT_EQ(director->getRunningScene(), b);
 }
