@@ -478,6 +478,8 @@ void GxDirector::replaceScene(GxScene* scene) {
 }
 
 void GxDirector::popScene() {
+    // Nothing to pop, and nothing that was running to end.
+    if (m_pobScenesStack->count() == 0) return;
     m_pobScenesStack->removeLastObject();
     if (m_pobScenesStack->count() == 0) {
         // The scene a pending switch named may have gone with the stack's reference.
@@ -511,9 +513,16 @@ void GxDirector::popToRootScene() {
     m_bSendCleanupToScene = false;
 }
 
+GxScene* GxDirector::getTopScene() const {
+    return static_cast<GxScene*>(m_pobScenesStack->lastObject());
+}
+
 void GxDirector::setNextScene() {
-    const bool runningIsTransition = dynamic_cast<GxTransitionScene*>(m_pRunningScene) != nullptr;
+    GxTransitionScene* leaving = dynamic_cast<GxTransitionScene*>(m_pRunningScene);
     GxScene* next = m_pNextScene;
+    // Only a transition's own in-scene has entered while it ran; any other scene asked for in
+    // the meantime enters here.
+    const bool handOver = leaving && leaving->getInScene() == next;
     const bool nextIsTransition = dynamic_cast<GxTransitionScene*>(next) != nullptr;
     // Held from here, so that a switch asked for by the callbacks below cannot free it; such a
     // switch waits for the next frame.
@@ -529,8 +538,7 @@ void GxDirector::setNextScene() {
     // Destroys the old scene when the stack no longer holds it.
     if (m_pRunningScene) m_pRunningScene->release();
     m_pRunningScene = next;
-    // After a transition the incoming scene has entered already.
-    if (!runningIsTransition) {
+    if (!handOver) {
         m_pRunningScene->onEnter();
         m_pRunningScene->onEnterTransitionDidFinish();
     }

@@ -135,7 +135,7 @@ public:
     void pushScene(GxScene* scene);
     // On an empty stack the scene is pushed, as runWithScene does.
     void replaceScene(GxScene* scene);
-    // Popping the last scene ends the director.
+    // Popping the last scene ends the director; with none on the stack nothing happens.
     void popScene();
     void popToRootScene();
 
@@ -167,6 +167,8 @@ public:
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { m_bNextDeltaTimeZero = nextDeltaTimeZero; }
     bool isSendCleanupToScene() const { return m_bSendCleanupToScene; }
     GxScene* getRunningScene() const { return m_pRunningScene; }
+    // The top of the scene stack: the scene the latest switch asked for (null when empty).
+    GxScene* getTopScene() const;
     GxEGLView* getOpenGLView() const { return m_pobOpenGLView; }
 
     GxNode* getNotificationNode() const { return m_pNotificationNode; }

@@ -1,7 +1,8 @@
 // The common construction of the keypad and keyboard dispatchers: delegates called in the order
 // they were added, each wrapped in a handler that keeps it alive, no duplicate test. Adding and
 // removing during a dispatch wait until it ends; removals are applied before additions, so a
-// pending add and remove of one delegate do not cancel each other.
+// pending add and remove of one delegate do not cancel each other. Dispatch can be switched off
+// (a scene transition does so while it runs); events that arrive then are dropped.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,8 @@ public:
 
     GxArray* getDelegates() const { return m_pDelegates; }
     bool isLocked() const { return m_bLocked; }
+    bool isDispatchEvents() const { return m_bDispatchEvents; }
+    void setDispatchEvents(bool dispatchEvents) { m_bDispatchEvents = dispatchEvents; }
 
 protected:
     GxDelegateDispatcher()
@@ -72,12 +75,15 @@ protected:
           m_bLocked(false),
           m_bToAdd(false),
           m_bToRemove(false),
+          m_bDispatchEvents(true),
           m_pHandlersToAdd(gxCArrayNew(8)),
           m_pHandlersToRemove(gxCArrayNew(8)) {}
 
-    // Calls `call` with every delegate present when the walk starts; always answers true.
+    // Calls `call` with every delegate present when the walk starts and answers true; while
+    // dispatch is off it calls nobody and answers false.
     template <class Call>
     bool dispatch(Call call) {
+        if (!m_bDispatchEvents) return false;
         // A delegate may drop the last reference to this dispatcher; it lives until the end.
         retain();
         m_bLocked = true;
@@ -106,6 +112,7 @@ protected:
     bool m_bLocked;
     bool m_bToAdd;
     bool m_bToRemove;
+    bool m_bDispatchEvents;
     gxCArray* m_pHandlersToAdd;
     gxCArray* m_pHandlersToRemove;
 };

@@ -13,8 +13,8 @@ class GxKeyboardDispatcher : public GxDelegateDispatcher<GxKeyboardHandler, GxKe
 public:
     GxKeyboardDispatcher() {}
 
-    // keyDown when keyDown is true, else keyUp; the code is passed on uninterpreted. Always
-    // answers true.
+    // keyDown when keyDown is true, else keyUp; the code is passed on uninterpreted. Answers
+    // true, or false when dispatch is off and nobody was called.
     bool dispatchKeyboardEvent(unsigned int keyCode, bool keyDown);
 };
 

@@ -18,7 +18,7 @@ class GxKeypadDispatcher : public GxDelegateDispatcher<GxKeypadHandler, GxKeypad
 public:
     GxKeypadDispatcher() {}
 
-    // Any other message type calls nothing; always answers true.
+    // Any other message type calls nothing. Answers true, or false when dispatch is off.
     bool dispatchKeypadMessage(int messageType);
 };
 

@@ -294,11 +294,17 @@ void GxMenu::gxTouchMoved(GxTouch* touch, GxEvent*)
 
 void GxMenu::gxTouchEnded(GxTouch*, GxEvent*)
 {
+    // The item's selector may remove the item, or this menu with the layer that holds it; both
+    // are still used until the touch is done.
+    retain();
     if (GxMenuItem* item = trackedItem()) {
+        item->retain();
         item->unselected();
         item->activate();
+        item->release();
     }
     m_eState = kGxMenuStateWaiting;
+    release();
 }
 
 void GxMenu::gxTouchCancelled(GxTouch*, GxEvent*)

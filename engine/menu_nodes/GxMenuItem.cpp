@@ -63,12 +63,16 @@ void GxMenuItem::activate()
 {
     if (!m_bEnabled)
         return;
+    // The selector may take this item out of its menu, or the menu out of the scene; the item
+    // is still read below.
+    retain();
     if (m_pListener && m_pfnSelector)
         (m_pListener->*m_pfnSelector)(this);
     if (m_eScriptType != kGxScriptTypeNone) {
         if (GxScriptEngineProtocol* engine = GxScriptEngineManager::sharedManager()->getScriptEngine())
             engine->runMenuItemEvent(this);
     }
+    release();
 }
 
 void GxMenuItem::selected()

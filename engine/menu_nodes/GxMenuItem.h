@@ -36,6 +36,7 @@ public:
     bool isOpacityModifyRGB() override;
 
     // Calls the selector on the target (both set), then the script engine; nothing while disabled.
+    // The item holds itself meanwhile, so the selector may remove it.
     virtual void activate();
     virtual void selected();
     virtual void unselected();

@@ -503,6 +503,11 @@ void GxNode::sortAllChildren()
 {
     if (!m_bReorderChildDirty)
         return;
+    // A reorder marks a node that has no children array yet; there is nothing to sort.
+    if (!m_pChildren) {
+        m_bReorderChildDirty = false;
+        return;
+    }
     // Insertion sort by (z order, order of arrival): cheap on the nearly sorted arrays left by
     // one addition or reorder, and stable.
     GxObject** elements = m_pChildren->data()->elements;

@@ -2,6 +2,8 @@
 
 #include "engine/actions/GxCallFunc.h"
 #include "engine/director/GxDirector.h"
+#include "engine/input/GxKeyboardDispatcher.h"
+#include "engine/input/GxKeypadDispatcher.h"
 #include "engine/input/GxTouchDispatcher.h"
 #include "engine/scene/GxCamera.h"
 
@@ -12,7 +14,8 @@ GxTransitionScene::GxTransitionScene()
       m_pOutScene(nullptr),
       m_fDuration(0.0f),
       m_bIsInSceneOnTop(false),
-      m_bIsSendCleanupToScene(false)
+      m_bIsSendCleanupToScene(false),
+      m_bInSceneLeft(false)
 {
 }
 
@@ -83,10 +86,16 @@ void resetScene(GxNode* scene, bool visible)
     scene->getCamera()->restore();
 }
 
-// The director may have been given no touch dispatcher.
-void setTouchDispatch(bool on)
+// While a transition runs both scenes are entered: no input may reach either, or one key would
+// act in both. The director may have been given no dispatchers.
+void setInputDispatch(bool on)
 {
-    if (GxTouchDispatcher* dispatcher = GxDirector::sharedDirector()->getTouchDispatcher())
+    GxDirector* director = GxDirector::sharedDirector();
+    if (GxTouchDispatcher* dispatcher = director->getTouchDispatcher())
+        dispatcher->setDispatchEvents(on);
+    if (GxKeyboardDispatcher* dispatcher = director->getKeyboardDispatcher())
+        dispatcher->setDispatchEvents(on);
+    if (GxKeypadDispatcher* dispatcher = director->getKeypadDispatcher())
         dispatcher->setDispatchEvents(on);
 }
 }  // namespace
@@ -124,6 +133,10 @@ void GxTransitionScene::setNewScene(float)
 {
     unschedule(schedule_selector(GxTransitionScene::setNewScene));
     GxDirector* director = GxDirector::sharedDirector();
+    // Another scene was asked for while this transition ran (it may be showing this one as its
+    // out-scene): that switch stands.
+    if (director->getRunningScene() != this)
+        return;
     // Set when this transition was installed: true for a replace, false for a push.
     m_bIsSendCleanupToScene = director->isSendCleanupToScene();
     director->replaceScene(m_pInScene);
@@ -134,7 +147,10 @@ void GxTransitionScene::setNewScene(float)
 void GxTransitionScene::onEnter()
 {
     GxScene::onEnter();
-    setTouchDispatch(false);
+    setInputDispatch(false);
+    // Set when this transition was installed; kept for a leave before the hand-over.
+    m_bIsSendCleanupToScene = GxDirector::sharedDirector()->isSendCleanupToScene();
+    m_bInSceneLeft = false;
     if (!hasScenes())
         return;
     m_pOutScene->onExitTransitionDidStart();
@@ -144,11 +160,19 @@ void GxTransitionScene::onEnter()
 void GxTransitionScene::onExit()
 {
     GxScene::onExit();
-    setTouchDispatch(true);
+    setInputDispatch(true);
     if (!hasScenes())
         return;
     m_pOutScene->onExit();
-    m_pInScene->onEnterTransitionDidFinish();
+    // Left for another scene before the hand-over: the in-scene, entered at the start, leaves
+    // too instead of finishing its entry.
+    m_bInSceneLeft = GxDirector::sharedDirector()->getTopScene() != m_pInScene;
+    if (m_bInSceneLeft) {
+        m_pInScene->onExitTransitionDidStart();
+        m_pInScene->onExit();
+    } else {
+        m_pInScene->onEnterTransitionDidFinish();
+    }
 }
 
 void GxTransitionScene::cleanup()
@@ -156,6 +180,9 @@ void GxTransitionScene::cleanup()
     GxScene::cleanup();
     if (m_bIsSendCleanupToScene && m_pOutScene)
         m_pOutScene->cleanup();
+    // An in-scene that left with the transition is dropped with it.
+    if (m_bInSceneLeft)
+        m_pInScene->cleanup();
 }
 
 }  // namespace g2d

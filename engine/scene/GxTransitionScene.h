@@ -25,11 +25,14 @@ public:
     // Null when initialisation fails.
     static GxTransitionScene* create(float duration, GxScene* scene);
 
-    // Switches touch dispatch off, tells the out-scene its exit begins and enters the in-scene.
+    // Switches touch, keyboard and keypad dispatch off, tells the out-scene its exit begins and
+    // enters the in-scene.
     void onEnter() override;
-    // Switches touch dispatch back on, exits the out-scene and finishes the in-scene's entry.
+    // Switches input dispatch back on and exits the out-scene. At the hand-over it finishes the
+    // in-scene's entry; when the director switches to another scene instead, the in-scene exits.
     void onExit() override;
-    // Also cleans up the out-scene when the transition came in replacing it.
+    // Also cleans up the out-scene when the transition came in replacing it, and an in-scene
+    // that left with it.
     void cleanup() override;
     // The two scenes, the one on top second.
     void draw() override;
@@ -41,7 +44,8 @@ public:
 
     // The common end: resets both scenes and schedules the hand-over for the next frame.
     void finish();
-    // The hand-over, once: makes the in-scene the director's next scene.
+    // The hand-over, once: makes the in-scene the director's next scene, unless this transition
+    // is no longer the running scene.
     void setNewScene(float dt);
     void hideOutShowIn();
     // Instant actions that call finish and hideOutShowIn on this transition.
@@ -80,6 +84,7 @@ protected:
     float m_fDuration;
     bool m_bIsInSceneOnTop;
     bool m_bIsSendCleanupToScene;
+    bool m_bInSceneLeft;  // the in-scene exited with the transition instead of taking over
 };
 
 }  // namespace g2d

@@ -1,6 +1,6 @@
-// The keypad and keyboard dispatchers: plain registration order, no consuming, and additions
-// and removals during a dispatch applied after it (removals first). Each ordering case runs on
-// both dispatchers, which share their construction.
+// The keypad and keyboard dispatchers: plain registration order, no consuming, additions and
+// removals during a dispatch applied after it (removals first), and dispatch switched off.
+// Each of these cases runs on both dispatchers, which share their construction.
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +49,7 @@ struct Kind {
     std::function<bool(GxObject*)> send;
     std::function<uint32_t(GxObject*)> handlers;
     const char* event;
+    std::function<void(GxObject*, bool)> setDispatch;
 };
 
 const Kind kKinds[] = {
@@ -56,12 +57,14 @@ const Kind kKinds[] = {
      [](GxObject* d, Keys* k) { static_cast<GxKeyboardDispatcher*>(d)->addDelegate(k); },
      [](GxObject* d, Keys* k) { static_cast<GxKeyboardDispatcher*>(d)->removeDelegate(k); },
      [](GxObject* d) { return static_cast<GxKeyboardDispatcher*>(d)->dispatchKeyboardEvent(40, true); },
-     [](GxObject* d) { return static_cast<GxKeyboardDispatcher*>(d)->getDelegates()->count(); }, "down 40"},
+     [](GxObject* d) { return static_cast<GxKeyboardDispatcher*>(d)->getDelegates()->count(); }, "down 40",
+     [](GxObject* d, bool on) { static_cast<GxKeyboardDispatcher*>(d)->setDispatchEvents(on); }},
     {"keypad", [] { return new GxKeypadDispatcher(); },
      [](GxObject* d, Keys* k) { static_cast<GxKeypadDispatcher*>(d)->addDelegate(k); },
      [](GxObject* d, Keys* k) { static_cast<GxKeypadDispatcher*>(d)->removeDelegate(k); },
      [](GxObject* d) { return static_cast<GxKeypadDispatcher*>(d)->dispatchKeypadMessage(kGxTypeBackClicked); },
-     [](GxObject* d) { return static_cast<GxKeypadDispatcher*>(d)->getDelegates()->count(); }, "back"},
+     [](GxObject* d) { return static_cast<GxKeypadDispatcher*>(d)->getDelegates()->count(); }, "back",
+     [](GxObject* d, bool on) { static_cast<GxKeypadDispatcher*>(d)->setDispatchEvents(on); }},
 };
 
 class KeyDispatchTest : public objtest::PoolTest, public ::testing::WithParamInterface<Kind> {
@@ -209,6 +212,22 @@ TEST_P(KeyDispatchTest, HandlersKeepTheirDelegatesAliveUntilRemoved) {
     add(nullptr);
     remove(nullptr);
     EXPECT_EQ(handlers(), 0u);
+}
+
+TEST_P(KeyDispatchTest, WhileDispatchIsOffEventsReachNobodyAndRegistrationGoesOn) {
+    Keys* a = keys("A");
+    Keys* b = keys("B");
+    add(a);
+    GetParam().setDispatch(dispatcher_, false);
+    EXPECT_FALSE(send()) << "dropped";
+    add(b);
+    remove(a);
+    EXPECT_FALSE(send());
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(handlers(), 1u);
+    GetParam().setDispatch(dispatcher_, true);
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log_, calls({"B"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDispatchers, KeyDispatchTest, ::testing::ValuesIn(kKinds),

@@ -16,19 +16,7 @@ namespace {
 using g2d::GxMenuItem;
 using g2d::gxColor3B;
 using menutest::Log;
-
-// Records each call of its selector with what it sees at that moment.
-class Target : public g2d::GxObject {
-public:
-    void hit(g2d::GxObject* sender)
-    {
-        senders.push_back(sender);
-        if (onHit)
-            onHit(sender);
-    }
-    std::vector<g2d::GxObject*> senders;
-    std::function<void(g2d::GxObject*)> onHit;
-};
+using menutest::Target;
 
 // A label as the label items need it: a coloured node with a text, 40 x 10.
 class StandInLabel : public g2d::GxNodeRGBA, public g2d::GxLabelProtocol {

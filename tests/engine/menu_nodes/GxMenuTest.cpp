@@ -9,6 +9,7 @@
 #include "engine/base/GxInteger.h"
 #include "engine/input/GxTargetedTouchHandler.h"
 #include "engine/menu_nodes/GxMenu.h"
+#include "engine/menu_nodes/GxMenuItemToggle.h"
 #include "engine/scene/GxLayer.h"
 #include "engine/scene/GxScene.h"
 #include "tests/engine/input/TouchTestSupport.h"
@@ -214,6 +215,74 @@ TEST_F(MenuTouchTest, TheTrackedItemRemovedActivatesNothing)
         send(Ended, kX, kOnA + 1);
         EXPECT_EQ(log, (Log{"A:selected"}));
         EXPECT_EQ(menu->getState(), g2d::kGxMenuStateWaiting);
+    }
+}
+
+// A selector that takes its own item out of the menu, or the menu's layer out of the scene,
+// drops the last references while the item and the menu are still in use: both must last to
+// the end of the activation, whether a touch ends on the item or activate is called directly
+// (as keyboard navigation does). A read of a freed object fails the sanitizer run.
+TEST_F(MenuTouchTest, ASelectorMayRemoveItsOwnItemOrTheLayerOfItsMenu)
+{
+    scene->removeChild(holder, true);  // the fixture's menu out of the way
+    menutest::Target target;
+    for (bool toggle : {false, true}) {
+        for (bool touch : {false, true}) {
+            for (bool wholeLayer : {false, true}) {
+                SCOPED_TRACE(std::string(toggle ? "toggle" : "plain item") + (touch ? ", touch" : ", activate") +
+                             (wholeLayer ? ", layer removed" : ", item removed"));
+                vytest::EventLog events;
+                g2d::GxMenuItem* item;
+                if (toggle) {
+                    g2d::GxMenuItem* shown = g2d::GxMenuItem::create();
+                    shown->setContentSize(g2d::GxSize(100, 40));
+                    auto* t = new vytest::Recording<g2d::GxMenuItemToggle>(&events, "item");
+                    t->initWithItem(shown);
+                    item = t;
+                } else {
+                    item = new vytest::Recording<g2d::GxMenuItem>(&events, "item");
+                    item->initWithTarget(nullptr, nullptr);
+                    item->setContentSize(g2d::GxSize(100, 40));
+                }
+                item->setTarget(&target, menu_selector(menutest::Target::hit));
+                item->setPosition(GxPoint(0, 50));
+                GxMenu* m = GxMenu::create(item, nullptr);
+                item->release();
+                auto* layer = new vytest::Recording<g2d::GxLayer>(&events, "layer");
+                layer->init();
+                layer->addChild(m);
+                scene->addChild(layer);
+                layer->release();
+                target.senders.clear();
+                target.onHit = [&](g2d::GxObject* sender) {
+                    g2d::GxNode* gone = wholeLayer ? layer : static_cast<g2d::GxNode*>(sender);
+                    gone->removeFromParentAndCleanup(true);
+                };
+                drain();  // from here only the scene's tree and the dispatcher hold them
+
+                if (touch) {
+                    send(Began, kX, kOnA);
+                    send(Ended, kX, kOnA);
+                } else {
+                    item->activate();
+                }
+                EXPECT_EQ(target.senders, std::vector<g2d::GxObject*>{item});
+                if (wholeLayer) {
+                    EXPECT_EQ(events.texts(), std::vector<std::string>({"layer.destroyed", "item.destroyed"}));
+                } else {
+                    EXPECT_EQ(events.texts(), std::vector<std::string>({"item.destroyed"}));
+                    EXPECT_EQ(m->getState(), g2d::kGxMenuStateWaiting);
+                    EXPECT_EQ(m->getChildrenCount(), 0u);
+                    scene->removeChild(layer, true);
+                }
+                // The menu is gone from the dispatcher too: the next touch is the pad's.
+                log.clear();
+                send(Began, kX, kOnA);
+                send(Ended, kX, kOnA);
+                EXPECT_EQ(log, (Log{"pad:began 1", "pad:ended 1"}));
+                target.onHit = nullptr;
+            }
+        }
     }
 }
 

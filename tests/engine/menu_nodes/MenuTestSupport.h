@@ -1,8 +1,9 @@
 // Shared by the menu tests: a 480 x 320 window on the shared director, a fresh touch dispatcher
-// installed there, touch locations taken as GL points unchanged, and items that log what
-// reaches them ("A:selected", "A:unselected", "A:activated").
+// installed there, touch locations taken as GL points unchanged, items that log what reaches
+// them ("A:selected", "A:unselected", "A:activated"), and a target for the items' selectors.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,19 @@ public:
 private:
     Log* log_;
     std::string name_;
+};
+
+// Records each call of its selector with what it sees at that moment.
+class Target : public g2d::GxObject {
+public:
+    void hit(g2d::GxObject* sender)
+    {
+        senders.push_back(sender);
+        if (onHit)
+            onHit(sender);
+    }
+    std::vector<g2d::GxObject*> senders;
+    std::function<void(g2d::GxObject*)> onHit;
 };
 
 class MenuTest : public scenetest::SceneTest {

@@ -125,20 +125,24 @@ TEST_F(DirectorTest, ATransitionExitsTheOldSceneItselfAndTheIncomingSceneHasEnte
     director->runWithScene(a);
     a->release();
     tick();
+    RecordingScene* b = scene("B");
     RecordingTransition* t = new RecordingTransition(&log, "T");
+    ASSERT_TRUE(t->initWithDuration(1.0f, b));
     director->replaceScene(t);
     t->release();
     tick();
-    // No exit for A from the director; A goes with its last reference.
-    EXPECT_EQ(frameTexts(2), Texts({"A.destroyed", "T.onEnter", "T.onEnterTransitionDidFinish", "T.draw",
-                                    "glview.swapBuffers"}));
+    // No exit for A from the director: the transition holds it and starts its exit, and enters
+    // the incoming scene itself.
+    EXPECT_EQ(frameTexts(2), Texts({"T.onEnter", "A.onExitTransitionDidStart", "B.onEnter",
+                                    "T.onEnterTransitionDidFinish", "T.draw", "glview.swapBuffers"}));
 
-    // The hand-over: the transition replaces itself with the incoming scene.
-    RecordingScene* b = scene("B");
+    // The hand-over: the transition replaces itself with the incoming scene, which the director
+    // does not enter again.
     director->replaceScene(b);
     b->release();
     tick();
-    EXPECT_EQ(frameTexts(3), Texts({"T.onExitTransitionDidStart", "T.onExit", "T.cleanup", "T.destroyed", "B.draw",
+    EXPECT_EQ(frameTexts(3), Texts({"T.onExitTransitionDidStart", "T.onExit", "A.onExit", "B.onEnterTransitionDidFinish",
+                                    "T.cleanup", "A.cleanup", "T.destroyed", "A.destroyed", "B.draw",
                                     "glview.swapBuffers"}));
     EXPECT_EQ(director->getRunningScene(), b);
 }
@@ -184,7 +188,15 @@ TEST_F(DirectorTest, PopsReturnToTheSceneBelowAndEndOnTheLast)
     tick();
     EXPECT_EQ(frameTexts(5), Texts({"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "A.destroyed",
                                     "timer.end", "glview.removeFromSuperview"}));
-    EXPECT_NE(GxDirector::sharedDirector()->getObjectId(), id);
+    GxDirector* fresh = GxDirector::sharedDirector();
+    EXPECT_NE(fresh->getObjectId(), id);
+    // The new director's stack is empty: pops find nothing to take and do not end it.
+    fresh->popScene();
+    fresh->popToRootScene();
+    tick();
+    EXPECT_TRUE(frameTexts(6).empty());
+    EXPECT_EQ(GxDirector::sharedDirector(), fresh);
+    EXPECT_EQ(fresh->getRunningScene(), nullptr);
 }
 
 TEST_F(DirectorTest, PoppingAPendingSceneInTheSchedulerUpdateSwitchesToNothing)

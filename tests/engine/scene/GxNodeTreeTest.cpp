@@ -251,6 +251,9 @@ TEST_F(NodeTreeTest, RemovingWhatIsNotThereDoesNothing)
     n->removeChild(other);
     n->removeChildByTag(5);
     n->removeAllChildren();
+    // A reorder marks the childless node for sorting; the sort finds no array to sort.
+    n->reorderChild(other, 3);
+    n->sortAllChildren();
     EXPECT_EQ(n->getChildByTag(-1), nullptr);
     EXPECT_EQ(n->getChildren(), nullptr);
     n->addChild(other, 0, 1);

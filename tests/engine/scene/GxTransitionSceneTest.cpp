@@ -1,13 +1,17 @@
-// The transition base with the director: who is entered and exited when, touch dispatch while a
-// transition runs, the hand-over one frame after finish, the reset of both scenes, and the
-// cleanup of the out-scene after a replace but not after a push.
+// The transition base with the director: who is entered and exited when, touch and key dispatch
+// while a transition runs, the hand-over one frame after finish, the reset of both scenes, the
+// cleanup of the out-scene after a replace but not after a push, and another scene asked for
+// before the hand-over.
 #include <gtest/gtest.h>
 
 #include "engine/actions/GxCallFunc.h"
 #include "engine/base/GxArray.h"
 #include "engine/actions/GxDelayTime.h"
 #include "engine/actions/GxSequence.h"
+#include "engine/input/GxKeyboardDispatcher.h"
+#include "engine/input/GxKeypadDispatcher.h"
 #include "engine/input/GxTouchDispatcher.h"
+#include "engine/scene/GxLayer.h"
 #include "engine/scene/GxTransitionCrossFade.h"
 #include "tests/engine/input/TouchTestSupport.h"
 #include "tests/engine/scene/TransitionTestSupport.h"
@@ -19,16 +23,19 @@ using transitiontest::Texts;
 using transitiontest::kStep;
 using transitiontest::TransitionTest;
 
-// A transition that logs its own life cycle and drawing, moves its in-scene out of place, and
-// after `wait` seconds calls finish `finishes` times in one frame.
+// A transition that logs its own life cycle and drawing ("T.onEnter", ...), moves its in-scene
+// out of place, and after `wait` seconds calls finish `finishes` times in one frame.
 class LoggedTransition : public g2d::GxTransitionScene {
 public:
-    LoggedTransition(vytest::EventLog* log, float wait, int finishes) : log_(log), wait_(wait), finishes_(finishes) {}
-    ~LoggedTransition() override { log_->add("T.destroyed"); }
+    LoggedTransition(vytest::EventLog* log, float wait, int finishes, std::string name = "T")
+        : log_(log), wait_(wait), finishes_(finishes), name_(std::move(name))
+    {
+    }
+    ~LoggedTransition() override { log_->add(name_ + ".destroyed"); }
 
     void onEnter() override
     {
-        log_->add("T.onEnter");
+        log_->add(name_ + ".onEnter");
         GxTransitionScene::onEnter();
         m_pInScene->setPosition(g2d::GxPoint(30, 40));
         m_pInScene->setScale(2.0f);
@@ -43,22 +50,22 @@ public:
     }
     void onExit() override
     {
-        log_->add("T.onExit");
+        log_->add(name_ + ".onExit");
         GxTransitionScene::onExit();
     }
     void cleanup() override
     {
-        log_->add("T.cleanup");
+        log_->add(name_ + ".cleanup");
         GxTransitionScene::cleanup();
     }
     void draw() override
     {
-        log_->add("T.draw");
+        log_->add(name_ + ".draw");
         GxTransitionScene::draw();
     }
     void loggedFinish()
     {
-        log_->add("T.finish");
+        log_->add(name_ + ".finish");
         finish();
     }
 
@@ -66,6 +73,7 @@ private:
     vytest::EventLog* log_;
     float wait_;
     int finishes_;
+    std::string name_;
 };
 
 class TransitionProtocolTest : public TransitionTest {
@@ -174,6 +182,126 @@ TEST_F(TransitionProtocolTest, ReplacedOrPushedTheOutSceneIsCleanedUpOnlyAfterAR
         }
         a->stopAllActions();
         a->release();
+    }
+}
+
+// A scene's layer that takes keys as the front end's layers do: the keyboard delegate added in
+// its own enter and removed in its exit, the keypad through the layer's switch. Logs
+// "<name>:down <code>" and "<name>:back".
+class KeyLayer : public g2d::GxLayer, public g2d::GxKeyboardDelegate {
+public:
+    KeyLayer(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name))
+    {
+        init();
+        setKeypadEnabled(true);
+    }
+    void onEnter() override
+    {
+        g2d::GxLayer::onEnter();
+        g2d::GxDirector::sharedDirector()->getKeyboardDispatcher()->addDelegate(this);
+    }
+    void onExit() override
+    {
+        g2d::GxDirector::sharedDirector()->getKeyboardDispatcher()->removeDelegate(this);
+        g2d::GxLayer::onExit();
+    }
+    void keyDown(int32_t code) override { log_->push_back(name_ + ":down " + std::to_string(code)); }
+    void keyBackClicked() override { log_->push_back(name_ + ":back"); }
+
+    // Gives the scene such a layer.
+    static void addTo(g2d::GxScene* scene, std::vector<std::string>* log, const std::string& name)
+    {
+        KeyLayer* layer = new KeyLayer(log, name);
+        scene->addChild(layer);
+        layer->release();
+    }
+
+private:
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+class TransitionKeysTest : public TransitionProtocolTest {
+protected:
+    // Return pressed and the back key clicked, through the director's dispatchers, between
+    // frames as the platform delivers them.
+    std::vector<std::string> press()
+    {
+        keyLog.clear();
+        director->getKeyboardDispatcher()->dispatchKeyboardEvent(36, true);
+        director->getKeypadDispatcher()->dispatchKeypadMessage(g2d::kGxTypeBackClicked);
+        return keyLog;
+    }
+    std::vector<std::string> keyLog;
+};
+
+TEST_F(TransitionKeysTest, AKeyDuringATransitionReachesNeitherScene)
+{
+    KeyLayer::addTo(a, &keyLog, "a");
+    KeyLayer::addTo(b, &keyLog, "b");
+    ASSERT_EQ(press(), std::vector<std::string>({"a:down 36", "a:back"}));
+    std::vector<std::vector<std::string>> pressedWhileRunning;
+    const int handOver = run(make(0.25f, 1), [&](const Frame& f) {
+        if (f.running)
+            pressedWhileRunning.push_back(press());
+    });
+    ASSERT_GT(handOver, 0);
+    EXPECT_FALSE(pressedWhileRunning.empty());
+    for (const std::vector<std::string>& reached : pressedWhileRunning)
+        EXPECT_TRUE(reached.empty());
+    // Back from the hand-over on, for the in-scene only.
+    EXPECT_EQ(press(), std::vector<std::string>({"b:down 36", "b:back"}));
+}
+
+TEST_F(TransitionKeysTest, AnotherSceneAskedForDuringATransitionEntersOnceAndBothScenesLeave)
+{
+    struct Case {
+        const char* how;
+        bool throughTransition;  // C comes in through a second transition, which shows the first
+    };
+    for (const Case& c : {Case{"replaced", false}, Case{"through a second transition", true}}) {
+        SCOPED_TRACE(c.how);
+        // Each case from a new director with A running.
+        TearDown();
+        SetUp();
+        log.clear();
+        KeyLayer::addTo(a, &keyLog, "a");
+        KeyLayer::addTo(b, &keyLog, "b");
+        RecordingScene* cScene = scene("C");
+        KeyLayer::addTo(cScene, &keyLog, "c");
+
+        director->replaceScene(make(0.25f, 1));
+        tick(transitiontest::kStep);  // T runs: A starts its exit, B has entered
+        ASSERT_EQ(log.count("B.onEnter"), 1);
+        if (c.throughTransition) {
+            auto* second = new LoggedTransition(&log, 0.5f, 1, "T2");
+            ASSERT_TRUE(second->initWithDuration(0.5f, cScene));
+            director->replaceScene(second);
+            second->release();
+        } else {
+            director->replaceScene(cScene);
+        }
+        cScene->release();
+        for (int i = 0; i < 40; ++i)
+            tick(transitiontest::kStep);
+
+        ASSERT_EQ(director->getRunningScene(), cScene);
+        EXPECT_TRUE(cScene->isRunning());
+        EXPECT_EQ(log.count("C.onEnter"), 1);
+        EXPECT_EQ(log.count("C.onEnterTransitionDidFinish"), 1);
+        EXPECT_EQ(log.count("C.onExit"), 0);
+        // The transition's scenes are exited once and cleaned up: the in-scene never took over.
+        EXPECT_EQ(log.texts("A.on"), Texts({"A.onExitTransitionDidStart", "A.onExit"}));
+        EXPECT_EQ(log.texts("B.on"), Texts({"B.onEnter", "B.onExitTransitionDidStart", "B.onExit"}));
+        EXPECT_FALSE(b->isRunning());
+        EXPECT_EQ(b->numberOfRunningActions(), 0u);
+        EXPECT_EQ(log.count("A.cleanup"), 1);
+        EXPECT_EQ(log.count("B.cleanup"), 1);
+        EXPECT_EQ(log.count("T.destroyed"), 1);
+        EXPECT_EQ(log.count("A.destroyed"), 1);
+        EXPECT_EQ(log.count("T2.destroyed"), c.throughTransition ? 1 : 0);
+        // Input is back on, and only the running scene listens.
+        EXPECT_EQ(press(), std::vector<std::string>({"c:down 36", "c:back"}));
     }
 }
 
