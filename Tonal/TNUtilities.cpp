@@ -22,12 +22,13 @@ std::string TNUtilities::fullPathFromRelativePath(const std::string& path) {
 }
 
 void TNUtilities::reportUnusableSoundFile(const std::string& path, const std::string& reason) {
-    // Background loads report too, hence the lock.
+    // Background loads report too, hence the lock; the set is never destroyed, so a load still
+    // running while the process exits can use it.
     static std::mutex mutex;
-    static std::set<std::string> reported;
+    static auto* reported = new std::set<std::string>();
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!reported.insert(path).second) return;
+        if (!reported->insert(path).second) return;
     }
     g2d::engineLog("Tonal: cannot use sound file \"%s\": %s", path.c_str(), reason.c_str());
 }
