@@ -8,6 +8,7 @@
 #include "Tonal/TNBufferManager.h"
 #include "Tonal/TNSoundEngine.h"
 #include "Tonal/TNSoundSource.h"
+#include "Tonal/TNUtilities.h"
 #include "engine/base/GxFileUtils.h"
 
 namespace Tonal {
@@ -107,6 +108,9 @@ SimpleAudioEngine::SimpleAudioEngine() {
     g_buffers = new TNBufferManager(g_engine);
     mute_ = false;
     enabled_ = true;
+    // Made after the manager's own exit teardown, so it runs before it and nothing here is left
+    // pointing at a manager that is gone.
+    static TNEndAtExit<SimpleAudioEngine::end> teardown;
 }
 
 SimpleAudioEngine::~SimpleAudioEngine() {

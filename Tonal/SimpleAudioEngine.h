@@ -22,6 +22,10 @@ class TNSoundSource;
 class SimpleAudioEngine final : public TypeInfo {
 public:
     static SimpleAudioEngine* sharedEngine();
+    // The library's shutdown: stops the music, joins its feeder thread and any background
+    // creation or loading, and closes every OpenAL context and the device. Safe from the main
+    // thread at any time and more than once; a later call to the facade starts afresh. It also
+    // runs by itself at process exit when nothing called it.
     static void end();
 
     void preloadBackgroundMusic(const char* pszFilePath);

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include "Tonal/TNUtilities.h"
 
 namespace Tonal {
 
@@ -54,6 +58,23 @@ int storedPCMBits(int format) {
     }
 }
 
+// Says once why the file cannot be used; the result of every failed read.
+void* refuse(const char* path, const std::string& reason) {
+    TNUtilities::reportUnusableSoundFile(path, reason);
+    return nullptr;
+}
+
+// Decoded samples beyond this are refused: more than six minutes of 44.1 kHz stereo, far beyond
+// any effect, while a compressed file's frame count is only a claim that may run to gigabytes.
+constexpr uint64_t kMaxDecodedBytes = uint64_t(64) << 20;
+// The block starts at the claimed length but at no more than this, and doubles as samples come.
+constexpr uint64_t kFirstBlockFrames = uint64_t(1) << 18;
+constexpr uint64_t kLeastBlockFrames = 4096;
+
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+
 }  // namespace
 
 void* TNReadAudioFileToPCM(const char* path, uint32_t* outSize, uint32_t* outFormat, int32_t* outFrequency) {
@@ -67,29 +88,29 @@ void* TNReadAudioFileToPCM(const char* path, uint32_t* outSize, uint32_t* outFor
 void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outFormat, int32_t* outFrequency) {
     if (!path) return nullptr;
     SndFile file(path);
-    if (!file.f) return nullptr;
+    if (!file.f) return refuse(path, TNUtilities::openFailureReason(path));
     const SF_INFO& info = file.info;
     int bits = storedPCMBits(info.format);
-    if (info.channels < 1 || info.channels > 2 || bits == 0) return nullptr;
+    if (info.channels < 1 || info.channels > 2) return refuse(path, TNUtilities::channelCountReason(info.channels));
     bool bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG ||
                      (bits == 16 && sf_command(file.f, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE);
-    if (bigEndian) return nullptr;
+    if (bits == 0 || bigEndian) return refuse(path, "its samples are not 8- or 16-bit little-endian linear PCM");
 
     // The header's byte count is only a claim: it is held against what the file really holds
     // before it is narrowed to 32 bits or allocated.
     const uint64_t bytesPerFrame = uint64_t(info.channels) * uint64_t(bits / 8);
-    if (info.frames < 0) return nullptr;
+    if (info.frames < 0) return refuse(path, "its length cannot be read");
     uint64_t claimed = uint64_t(info.frames);
-    if (claimed > UINT64_MAX / bytesPerFrame) return nullptr;
+    if (claimed > UINT64_MAX / bytesPerFrame) return refuse(path, "its stated length is out of range");
     claimed *= bytesPerFrame;
     struct stat st{};
-    if (stat(path, &st) != 0 || st.st_size < 0) return nullptr;
+    if (stat(path, &st) != 0 || st.st_size < 0) return refuse(path, std::strerror(errno));
     uint64_t count = claimed < uint64_t(st.st_size) ? claimed : uint64_t(st.st_size);
     count -= count % bytesPerFrame;
-    if (count > UINT32_MAX) return nullptr;
+    if (count > UINT32_MAX) return refuse(path, "it holds more than 4 GB of samples");
 
     unsigned char* block = static_cast<unsigned char*>(std::calloc(count ? size_t(count) : 1, 1));
-    if (!block) return nullptr;
+    if (!block) return refuse(path, "out of memory");
     uint64_t delivered = 0;
     while (delivered < count) {
         sf_count_t n = sf_read_raw(file.f, block + delivered, sf_count_t(count - delivered));
@@ -106,31 +127,44 @@ void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outF
 void* TNReadPCMWithExtAudioFile(const char* path, uint32_t* outSize, uint32_t* outFormat, int32_t* outFrequency) {
     if (!path) return nullptr;
     SndFile file(path);
-    if (!file.f) return nullptr;
+    if (!file.f) return refuse(path, TNUtilities::openFailureReason(path));
     const SF_INFO& info = file.info;
-    if (info.channels < 1 || info.channels > 2 || info.frames < 0) return nullptr;
-    const uint64_t bytesPerFrame = 2u * uint64_t(info.channels);
-    // The size result is 32 bits; a count that cannot be held there is refused rather than cut.
-    uint64_t size = uint64_t(info.frames) * bytesPerFrame;
-    if (uint64_t(info.frames) > UINT32_MAX || size > UINT32_MAX) return nullptr;
+    if (info.channels < 1 || info.channels > 2) return refuse(path, TNUtilities::channelCountReason(info.channels));
+    const uint64_t channels = uint64_t(info.channels);
+    const uint64_t bytesPerFrame = 2 * channels;
+    const uint64_t frameCap = kMaxDecodedBytes / bytesPerFrame;
 
-    short* block = static_cast<short*>(std::calloc(size ? size_t(size) : 1, 1));
-    if (!block) return nullptr;
-    sf_count_t framesRead = 0;
-    while (framesRead < info.frames) {
-        sf_count_t n = sf_readf_short(file.f, block + framesRead * info.channels, info.frames - framesRead);
+    // The block grows with the frames really decoded; the stated count only sizes the first one.
+    const uint64_t claimed = info.frames > 0 ? uint64_t(info.frames) : 0;
+    uint64_t capacity = claimed < kFirstBlockFrames ? claimed : kFirstBlockFrames;
+    if (capacity < kLeastBlockFrames) capacity = kLeastBlockFrames;
+    std::unique_ptr<void, FreeBlock> block(std::malloc(size_t(capacity * bytesPerFrame)));
+    if (!block) return refuse(path, "out of memory");
+    uint64_t frames = 0;
+    for (;;) {
+        if (frames == capacity) {
+            uint64_t grown = capacity * 2 < frameCap + 1 ? capacity * 2 : frameCap + 1;
+            void* p = std::realloc(block.get(), size_t(grown * bytesPerFrame));
+            if (!p) return refuse(path, "out of memory");
+            block.release();
+            block.reset(p);
+            capacity = grown;
+        }
+        short* at = static_cast<short*>(block.get()) + frames * channels;
+        sf_count_t n = sf_readf_short(file.f, at, sf_count_t(capacity - frames));
         if (n <= 0) break;
-        framesRead += n;
+        frames += uint64_t(n);
+        if (frames > frameCap)
+            return refuse(path, "it decodes to more than " + std::to_string(kMaxDecodedBytes >> 20) + " MB of samples");
     }
-    if (sf_error(file.f) != SF_ERR_NO_ERROR && framesRead == 0 && info.frames > 0) {
-        std::free(block);
-        return nullptr;
-    }
+    // A file that states frames and yields none is damaged (or lies about its length).
+    if (frames == 0 && claimed > 0)
+        return refuse(path, "no samples could be decoded of the " + std::to_string(claimed) + " frames it states");
 
-    *outSize = uint32_t(size);
+    *outSize = uint32_t(frames * bytesPerFrame);
     *outFormat = info.channels == 1 ? kTNFormatMono16 : kTNFormatStereo16;
     *outFrequency = int32_t(info.samplerate);
-    return block;
+    return block.release();
 }
 
 }  // namespace Tonal

@@ -7,8 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/MainThreadQueue.h"
 #include "Tonal/TNNotificationCenter.h"
 #include "Tonal/TNSoundEngine.h"
+#include "Tonal/TNUtilities.h"
 
 namespace Tonal {
 
@@ -26,6 +28,21 @@ const char* const kCategorySoloAmbient = "AVAudioSessionCategorySoloAmbient";
 const char* const kCategoryPlayback = "AVAudioSessionCategoryPlayback";
 const char* const kCategoryPlayAndRecord = "AVAudioSessionCategoryPlayAndRecord";
 
+// A process that returns from main or exits without end() still joins the background creation
+// and tears the manager down; otherwise the thread's destructor ends in std::terminate, and the
+// music feeder would call OpenAL while OpenAL cleans up.
+void endAtExitOnce() {
+    // What the teardown and the library's threads use is made first, so that it is destroyed
+    // after the teardown has run.
+    static const bool usedStaticsMade = [] {
+        TNNotificationCenter::defaultCenter();
+        vy::runOnMainThread([] {});
+        return true;
+    }();
+    static TNEndAtExit<TNAudioManager::end> teardown;
+    (void)usedStaticsMade;
+}
+
 }  // namespace
 
 TNAudioManager* TNAudioManager::sharedManager() {
@@ -33,6 +50,7 @@ TNAudioManager* TNAudioManager::sharedManager() {
     if (!g_sharedManager) {
         g_sharedManager = new TNAudioManager(g_configured ? g_configuredMode : 2);
         g_managerState = 2;
+        endAtExitOnce();
         TNNotificationCenter::defaultCenter().postNotification(kTNN_AudioManagerInitialised);
     }
     return g_sharedManager;
@@ -54,12 +72,13 @@ void TNAudioManager::initAsynchronously(int mode) {
     if (g_managerState != 0) return;
     g_managerState = 1;
     configure(mode);
+    endAtExitOnce();
     g_initialiser = std::thread([] { sharedManager(); });
 }
 
 void TNAudioManager::end() {
     // A background creation finishes first, so that it cannot recreate what is torn down here.
-    if (g_initialiser.joinable()) g_initialiser.join();
+    if (g_initialiser.joinable() && g_initialiser.get_id() != std::this_thread::get_id()) g_initialiser.join();
     std::lock_guard<std::recursive_mutex> lock(g_classLock);
     delete g_sharedManager;
     g_sharedManager = nullptr;

@@ -26,7 +26,9 @@ public:
     static void configure(int mode);
     // Creates the manager on a thread of its own, once.
     static void initAsynchronously(int mode);
-    // Destroys the manager; the state is left as it is.
+    // Joins a background creation, then destroys the manager with its threads, contexts and
+    // device; the state is left as it is. Runs by itself at process exit (or return from main)
+    // when nothing called it.
     static void end();
 
     ~TNAudioManager() override;

@@ -5,6 +5,7 @@
 
 #include "platform/MainThreadQueue.h"
 #include "Tonal/TNOpenALDevice.h"
+#include "Tonal/TNUtilities.h"
 
 namespace Tonal {
 
@@ -121,8 +122,19 @@ bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* da
         file_ = sf_open_virtual(&io, SFM_READ, &info_, mem.get());
         memory_ = mem;
     }
-    if (!file_) return false;
-    if (info_.channels < 1 || info_.channels > 2 || info_.samplerate <= 0 || info_.frames < 0) return false;
+    // A sound made from data has no file name to report.
+    if (!file_) {
+        if (path) TNUtilities::reportUnusableSoundFile(*path, TNUtilities::openFailureReason(*path));
+        return false;
+    }
+    if (info_.channels < 1 || info_.channels > 2) {
+        if (path) TNUtilities::reportUnusableSoundFile(*path, TNUtilities::channelCountReason(info_.channels));
+        return false;
+    }
+    if (info_.samplerate <= 0 || info_.frames < 0) {
+        if (path) TNUtilities::reportUnusableSoundFile(*path, "it states no sample rate or length");
+        return false;
+    }
     chunk_.assign(size_t(kChunkFrames) * size_t(info_.channels), 0);
     context_ = acquireMusicContext();
     if (!context_) return false;

@@ -70,6 +70,40 @@ TEST_F(SimpleAudioEngineTest, MissingEffectIsRefusedEveryTimeAndNothingIsCached)
     EXPECT_EQ(buffers->bufferForFile(path("late.wav"), false), 0);
 }
 
+// A missing or empty file is refused as before (no effect plays, the music stays silent) and named
+// once with the reason, however often a scene asks for it.
+TEST_F(SimpleAudioEngineTest, UnusableFilesAreNamedOnceWithTheReason) {
+    ASSERT_TRUE(vytest::writeFile(path("empty-effect.wav"), "", 0));
+    ASSERT_TRUE(vytest::writeFile(path("empty-music.wav"), "", 0));
+    struct Case {
+        const char* name;
+        bool music;
+        const char* reason;
+    } cases[] = {
+        {"gone-effect.wav", false, "No such file"},
+        {"empty-effect.wav", false, "empty"},
+        {"gone-music.wav", true, "No such file"},
+        {"empty-music.wav", true, "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vytest::StdoutCapture out;
+        for (int i = 0; i < 3; ++i) {
+            if (!c.music) {
+                EXPECT_EQ(audio->playEffect(path(c.name).c_str()), Tonal::kTNSoundRefused);
+                continue;
+            }
+            // Another track in between, so that each play opens the file again.
+            audio->playBackgroundMusic(path(c.name).c_str(), true);
+            EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+            audio->playBackgroundMusic(path("music.wav").c_str(), true);
+        }
+        std::vector<std::string> lines = linesNaming(out.take(), path(c.name));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
+}
+
 TEST_F(SimpleAudioEngineTest, TheSameEffectLoadsOnce) {
     unsigned first = audio->playEffect(path("effect.wav").c_str());
     ASSERT_NE(first, Tonal::kTNSoundRefused);

@@ -1,6 +1,7 @@
 // The sound-file reader: which path a name takes, what each path accepts, and what it hands back
 // for truncated, lying and random files.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cstdlib>
 #include <random>
@@ -32,6 +33,41 @@ Pcm readPcm(const std::string& path) {
         std::free(p);
     }
     return r;
+}
+
+// A FLAC of 16-bit samples (a ramp in every channel), written by the decoder library itself.
+std::vector<uint8_t> flacBytes(const std::string& path, int channels, int frames) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = channels;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return {};
+    std::vector<short> samples(size_t(frames) * size_t(channels));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = short(i / size_t(channels) * 7);
+    sf_writef_short(f, samples.data(), frames);
+    sf_close(f);
+    return vytest::readFile(path);
+}
+
+// The frame count a FLAC states: the low 36 bits of the STREAMINFO field after the sizes.
+void stateFlacFrames(std::vector<uint8_t>& flac, uint64_t frames) {
+    const size_t at = 8 + 10;  // "fLaC", the block header, then the block sizes and frame sizes
+    uint64_t field = 0;
+    for (size_t i = 0; i < 8; ++i) field = field << 8 | flac[at + i];
+    field = (field & ~((uint64_t(1) << 36) - 1)) | frames;
+    for (size_t i = 0; i < 8; ++i) flac[at + i] = uint8_t(field >> (56 - 8 * i));
+}
+
+// 47 bytes: "fLaC", a STREAMINFO of 44.1 kHz 16-bit stereo stating 537 million frames, and the
+// first bytes of a frame header.
+std::vector<uint8_t> tinyLyingFlac() {
+    std::vector<uint8_t> f = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0, 0x10, 0, 0, 0, 0, 0, 0, 0};
+    const uint64_t field = uint64_t(44100) << 44 | uint64_t(1) << 41 | uint64_t(15) << 36 | 537000000;
+    for (int i = 7; i >= 0; --i) f.push_back(uint8_t(field >> (8 * i)));
+    f.resize(f.size() + 16, 0);  // MD5 of the samples
+    for (uint8_t b : {0xFF, 0xF8, 0x69, 0x08, 0x00}) f.push_back(b);
+    return f;
 }
 
 }  // namespace
@@ -168,6 +204,44 @@ TEST(TNAudioFileReader, LyingAndTruncatedHeadersReadOnlyWhatIsThere) {
     }
 }
 
+// A decoded file's stated length is only a claim: the block holds what really decodes, and a
+// file that yields nothing of what it states, or decodes past the cap, is refused.
+TEST(TNAudioFileReader, DecodedLengthIsWhatReallyDecodes) {
+    vytest::TempDir dir;
+    std::vector<uint8_t> honest = flacBytes(dir.file("w.flac"), 2, 1000);
+    ASSERT_GT(honest.size(), 42u);
+    std::vector<uint8_t> claimsMore = honest, claimsMillions = honest;
+    stateFlacFrames(claimsMore, 5000);
+    stateFlacFrames(claimsMillions, 537000000);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        uint32_t size;
+    } cases[] = {
+        {"honest", honest, true, 4000},
+        {"states 5000 frames, holds 1000", claimsMore, true, 4000},
+        {"states 537 million frames, holds 1000", claimsMillions, true, 4000},
+        {"47 bytes stating 537 million frames", tinyLyingFlac(), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vytest::writeFile(dir.file("c.flac"), c.bytes.data(), c.bytes.size()));
+        Pcm r = readPcm(dir.file("c.flac"));
+        ASSERT_EQ(r.ok, c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(r.format, kTNFormatStereo16);
+        ASSERT_EQ(r.size, c.size);
+        const int16_t* samples = reinterpret_cast<const int16_t*>(r.bytes.data());
+        EXPECT_EQ(samples[2 * 999 + 1], 999 * 7);
+    }
+    // 8-bit samples decode to twice their bytes: 33.6 million of them pass 64 MB.
+    WavSpec spec;
+    spec.bits = 8;
+    ASSERT_TRUE(tonaltest::writeWav(dir.file("long.snd"), spec, std::vector<uint8_t>(33600000, 0x80)));
+    EXPECT_FALSE(readPcm(dir.file("long.snd")).ok);
+}
+
 TEST(TNAudioFileReader, MissingFileGivesNullAndWritesNothing) {
     uint32_t size = 5, format = 6;
     int32_t freq = 7;
@@ -177,6 +251,45 @@ TEST(TNAudioFileReader, MissingFileGivesNullAndWritesNothing) {
     EXPECT_EQ(size, 5u);
     EXPECT_EQ(format, 6u);
     EXPECT_EQ(freq, 7);
+}
+
+// Each unusable file is named once, with the reason, however often it is asked for; the reader
+// still answers null every time.
+TEST(TNAudioFileReader, UnusableFileIsNamedOnceWithTheReason) {
+    vytest::TempDir dir;
+    WavSpec three;
+    three.channels = 3;
+    WavSpec bigEndian;
+    bigEndian.bigEndian = true;
+    const std::vector<uint8_t> garbage(64, 0x5A);
+    struct Case {
+        const char* name;
+        bool written;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"missing.wav", false, {}, "No such file"},
+        {"missing.ogg", false, {}, "No such file"},
+        {"empty.wav", true, {}, "empty"},
+        {"garbage.wav", true, garbage, "not a sound file"},
+        {"garbage.ogg", true, garbage, "not a sound file"},
+        {"three.wav", true, tonaltest::wavBytes(three, tonaltest::ramp(60)), "3 channels"},
+        {"three.snd", true, tonaltest::wavBytes(three, tonaltest::ramp(60)), "3 channels"},
+        {"be.wav", true, tonaltest::wavBytes(bigEndian, tonaltest::ramp(60)), "little-endian"},
+        {"lying.flac", true, tinyLyingFlac(), "537000000 frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        if (c.written) {
+            ASSERT_TRUE(vytest::writeFile(path, c.bytes.data(), c.bytes.size()));
+        }
+        vytest::StdoutCapture out;
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(readPcm(path).ok);
+        std::vector<std::string> lines = tonaltest::linesNaming(out.take(), path);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
 }
 
 // Truncated and mutated copies of valid files, and random files, through both paths: each read

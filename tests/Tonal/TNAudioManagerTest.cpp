@@ -302,11 +302,13 @@ TEST_F(MusicTest, ResignBehaviourStopsAndResumesThroughTheLibrarysCentre) {
     EXPECT_FALSE(am->isBackgroundMusicPlaying());
 }
 
+// The manager's state outlives end(), so whether a background creation may start depends on
+// what ran before in the process: the check runs in a fresh child (TonalExitProbe.cpp "async-once":
+// creation in mode 3, then a second request in mode 0 that must change nothing; 3 when it did).
 TEST_F(MusicTest, AsynchronousCreationHappensOnce) {
-    TNAudioManager::initAsynchronously(3);
-    ASSERT_TRUE(waitFor([] { return TNAudioManager::sharedManagerState() == 2; }, 5.0));
-    TNAudioManager::initAsynchronously(0);
-    EXPECT_EQ(TNAudioManager::sharedManager()->mode(), 3);
+    ProbeRun run = runExitProbe({"async-once"});
+    EXPECT_TRUE(run.exited) << run.stderrText;
+    EXPECT_EQ(run.status, 0) << run.stderrText;
 }
 
 TEST(TNBufferManager, IdsAreHandedOutInOrderAndReleasedOnesFirst) {

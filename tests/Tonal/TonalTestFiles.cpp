@@ -1,7 +1,14 @@
 #include "tests/Tonal/TonalTestFiles.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "tests/support/TestSupport.h"
 
@@ -101,6 +108,65 @@ std::vector<uint8_t> ramp(size_t n) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i);
     return v;
+}
+
+std::vector<std::string> linesNaming(const std::string& log, const std::string& path) {
+    std::vector<std::string> lines;
+    const std::string quoted = "\"" + path + "\"";
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        if (line.find(quoted) != std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+ProbeRun runExitProbe(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    ProbeRun run;
+    std::vector<std::string> argv = {TONAL_EXIT_PROBE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envp;
+    for (char** e = environ; *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        size_t nameLength = eq ? size_t(eq - *e) + 1 : std::strlen(*e);
+        bool replaced = false;
+        for (const std::string& own : env) replaced = replaced || own.compare(0, nameLength, *e, nameLength) == 0;
+        if (!replaced) envp.push_back(*e);
+    }
+    envp.insert(envp.end(), env.begin(), env.end());
+    auto pointers = [](std::vector<std::string>& v) {
+        std::vector<char*> p;
+        for (std::string& s : v) p.push_back(&s[0]);
+        p.push_back(nullptr);
+        return p;
+    };
+    std::vector<char*> argp = pointers(argv), envpp = pointers(envp);
+
+    char errPath[] = "/tmp/vyprobe.XXXXXX";
+    int errFd = mkstemp(errPath);
+    if (errFd < 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envpp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(errFd);
+    if (spawned == 0) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.exited = WIFEXITED(status);
+        run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    }
+    std::vector<uint8_t> text = vytest::readFile(errPath);
+    run.stderrText.assign(text.begin(), text.end());
+    std::remove(errPath);
+    return run;
 }
 
 }  // namespace tonaltest

@@ -30,4 +30,18 @@ std::vector<uint8_t> square16(uint32_t frames, uint16_t channels, int16_t amplit
 // Bytes 0, 1, 2, ... wrapping at 256.
 std::vector<uint8_t> ramp(size_t n);
 
+// How a run of the exit probe program (TonalExitProbe.cpp) ended.
+struct ProbeRun {
+    bool exited = false;  // false: killed by a signal, or the program could not be started
+    int status = -1;      // exit status, or the signal number
+    std::string stderrText;
+};
+
+// Runs the exit probe with the arguments, in this process's environment plus the given
+// "NAME=value" settings (which replace inherited ones of the same name); waits for its end.
+ProbeRun runExitProbe(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// The lines of a captured log that name the file (in double quotes, as the library prints it).
+std::vector<std::string> linesNaming(const std::string& log, const std::string& path);
+
 }  // namespace tonaltest
