@@ -11,7 +11,7 @@
 //                     VY_SHELL_MUSIC in a loop through the audio facade), dialog (a modal dialog
 //                     with two buttons; its answer is printed), quit-item (the shell's stop
 //                     operation called from the tick, as a menu item's handler does);
-//   VY_SHELL_TICKS    ends the run with status 3 after that many ticks;
+//   VY_SHELL_TICKS    ends the run with status 3 after that many ticks (0 or unset: never);
 //   VY_SHELL_STOP_FILE ends the run with status 3 at the first tick after that file exists.
 #include <SDL/SDL.h>
 
