@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "app/ZelmekApp.h"
-#include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxRunLoop.h"
 #include "engine/platform/linux/GxWindow.h"
 #include "engine/renderer/GxGL.h"
@@ -138,9 +137,11 @@ int ModalDialog::buttonAt(int x, int y) const {
 int ModalDialog::runModal() {
     ++s_shown;
     s_lastMessage = message_;
-    if (g2d::EAGLView* view = g2d::EAGLView::sharedEGLView()) view->cancelTouches();
+    // The dialog takes key status from the game window while it is open.
+    ZelmekApp::resignKeyWindow();
     answer_ = 0;
     g2d::GxRunLoop::mainRunLoop()->runModalSession([this] { return step(); });
+    ZelmekApp::becomeKeyWindow();
     // A close request made while the dialog was up is handled by the main loop afterwards.
     if (quitRequested_) {
         SDL_Event quit{};
@@ -162,10 +163,15 @@ void ModalDialog::handleEvents() {
                 // The window goes: the answer that changes nothing.
                 answer_ = kFirstButton + (buttons_.size() > 1 ? 1 : 0);
                 break;
-            case SDL_KEYDOWN: {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                // Modifier presses and releases are followed here too: a Ctrl let go in the
+                // dialog is not held afterwards.
+                const g2d::GxKeyEvent key = ZelmekApp::keyTranslator().translate(e.key);
+                if (ZelmekApp::isQuitKey(key)) ZelmekApp::StopApplication();
+                if (e.type != SDL_KEYDOWN) break;
                 const SDLKey sym = e.key.keysym.sym;
                 const int n = int(buttons_.size());
-                if (ZelmekApp::isQuitKey(e.key.keysym)) ZelmekApp::StopApplication();
                 if (sym == SDLK_LEFT) selected_ = (selected_ + n - 1) % n;
                 if (sym == SDLK_RIGHT || sym == SDLK_TAB) selected_ = (selected_ + 1) % n;
                 if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE) answer_ = kFirstButton + selected_;

@@ -15,8 +15,9 @@ public:
 
     ModalDialog(std::string message, std::string informative, std::vector<std::string> buttons);
 
-    // Shows the dialog until a button is chosen and answers its return code. A press held on
-    // the GL view is cancelled first: its release goes to the dialog.
+    // Shows the dialog until a button is chosen and answers its return code. The dialog takes key
+    // status from the game window while it is open (ZelmekApp::resignKeyWindow): a press or keys
+    // held on the GL view are released towards the game first, as their releases go to the dialog.
     int runModal();
 
     // Dialogs shown so far in this process, and the message of the last one.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Tonal/SimpleAudioEngine.h"
 #include "app/AppController.h"
 #include "app/ZelmekWindowController.h"
 #include "engine/base/GxUserDefault.h"
@@ -20,6 +21,10 @@ using g2d::GxKeyEvent;
 namespace {
 
 std::function<void()> s_stop;
+
+// A music feeder still calling the audio library while exit tears the library down aborts the
+// process: every exit ends the library first. Ending it twice, or unused, does nothing.
+void endAudio() { Tonal::SimpleAudioEngine::end(); }
 
 g2d::EAGLView* view() { return g2d::EAGLView::sharedEGLView(); }
 
@@ -97,18 +102,12 @@ void sendMotion(const SDL_Event& e) {
 void sendActive(const SDL_Event& e) {
     if (e.active.state & SDL_APPMOUSEFOCUS) queue(e, e.active.gain ? g2d::kGxMouseEntered : g2d::kGxMouseExited);
     if (!(e.active.state & SDL_APPINPUTFOCUS)) return;
-    ZelmekWindowController* controller = AppController::sharedController()->windowController();
     if (e.active.gain) {
-        if (controller) controller->windowDidBecomeKey();
+        ZelmekApp::becomeKeyWindow();
         return;
     }
-    // Releases made elsewhere never arrive: the held press and modifiers are let go.
-    if (g2d::EAGLView* v = view()) {
-        v->cancelTouches();
-        v->resetModifierFlags();
-    }
     ZelmekApp::keyTranslator().reset();
-    if (controller) controller->windowDidResignKey();
+    ZelmekApp::resignKeyWindow();
 }
 
 }  // namespace
@@ -122,13 +121,19 @@ bool ZelmekApp::isQuitKey(const GxKeyEvent& key) {
     return key.kind == GxKeyEvent::kKeyDown && (key.flags & 0xFFFF0000u) == g2d::kGxFlagCommand && key.sym == SDLK_q;
 }
 
-bool ZelmekApp::isQuitKey(const SDL_keysym& keysym) {
-    SDL_KeyboardEvent e{};
-    e.type = SDL_KEYDOWN;
-    e.state = SDL_PRESSED;
-    e.keysym = keysym;
-    const GxKeyEvent key = keyTranslator().translate(e);
-    return isQuitKey(key);
+void ZelmekApp::resignKeyWindow() {
+    if (g2d::EAGLView* v = view()) {
+        v->cancelTouches();
+        v->releaseHeldKeys();
+    }
+    if (ZelmekWindowController* controller = AppController::sharedController()->windowController())
+        controller->windowDidResignKey();
+}
+
+void ZelmekApp::becomeKeyWindow() {
+    keyTranslator().readModifiers(SDL_GetModState());
+    if (ZelmekWindowController* controller = AppController::sharedController()->windowController())
+        controller->windowDidBecomeKey();
 }
 
 void ZelmekApp::sendEvent(const SDL_Event& e) {
@@ -181,12 +186,15 @@ void ZelmekApp::pumpEvents() {
 void ZelmekApp::setStopApplication(std::function<void()> stop) { s_stop = std::move(stop); }
 
 void ZelmekApp::StopApplication() {
+    // A game's own stop operation ends the process without coming back here.
+    endAudio();
     if (s_stop) s_stop();
     g2d::GxShellDirector::end();
     terminate(0);
 }
 
 void ZelmekApp::terminate(int status) {
+    endAudio();
     // Ours is not written behind the program's back: every exit writes the settings through.
     g2d::GxUserDefault::sharedUserDefault()->flush();
     vy::UserDefaults::standard().flush();

@@ -22,16 +22,23 @@ public:
     static void pumpEvents();
 
     // Ctrl (Command) as the only modifier flag, with the Q key.
-    static bool isQuitKey(const SDL_keysym& keysym);
     static bool isQuitKey(const g2d::GxKeyEvent& key);
 
+    // The game window loses key status (focus gone, a modal dialog open): the emulation pauses for
+    // the user and the held press and keys are released towards the game, whose releases would
+    // never arrive. It gets key status back: the modifiers held now are read afresh.
+    static void resignKeyWindow();
+    static void becomeKeyWindow();
+
     // The shared application's stop operation: by default the director ends, the settings are
-    // written and the process exits with 0. Does not return.
+    // written and the process exits with 0. The audio library is shut down first, also before a
+    // game's own stop operation. Does not return.
     [[noreturn]] static void StopApplication();
     // The game's stop operation, when it brings its own (it must end the process).
     static void setStopApplication(std::function<void()> stop);
 
-    // The last step of every exit path: settings written through, SDL quit, process ended.
+    // The last step of every exit path: the audio library shut down (its music thread stopped, its
+    // contexts and device closed), settings written through, SDL quit, process ended.
     [[noreturn]] static void terminate(int status);
 
     static g2d::GxKeyTranslator& keyTranslator();

@@ -43,23 +43,20 @@ std::set<std::string> missingResources(const std::string& trace) {
 class AppFilesTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(AppFilesTest, EveryResourceADefaultRunAsksForExists) {
-    if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     if (!have("strace")) GTEST_SKIP() << "strace is not installed (scripts/setup-debian.sh installs it)";
     if (std::system("strace -qq -o /dev/null true > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace may not trace here";
     g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", GetParam());
     g2d::GxUserDefault::sharedUserDefault()->flush();
+    XvfbServer x("1280x1024x24");
+    ASSERT_TRUE(x.running()) << x.error();
     TempDir dir;
-    std::string output;
-    int status = 0;
-    for (int attempt = 0; attempt < 4; attempt++) {
-        const std::string cmd = "cd '" + dir.path() + "' && VY_APP_EXIT_AFTER_FRAMES=60 SDL_AUDIODRIVER=dummy " +
-                                xvfbRun(attempt) + "strace -f -qq -e trace=%file -o '" + dir.file("trace.txt") +
-                                "' '" APP_EXECUTABLE "' > '" + dir.file("out.txt") + "' 2>&1";
-        status = std::system(cmd.c_str());
-        std::vector<uint8_t> text = readFile(dir.file("out.txt"));
-        output.assign(text.begin(), text.end());
-        if (!xServerFailed(output)) break;
-    }
+    const std::string cmd = "cd '" + dir.path() + "' && " + x.env() + "VY_APP_EXIT_AFTER_FRAMES=60 SDL_AUDIODRIVER=dummy " +
+                            "strace -f -qq -e trace=%file -o '" + dir.file("trace.txt") + "' '" APP_EXECUTABLE "' > '" +
+                            dir.file("out.txt") + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::vector<uint8_t> text = readFile(dir.file("out.txt"));
+    const std::string output(text.begin(), text.end());
     ASSERT_EQ(status, 0) << output;
     ASSERT_NE(output.find("Emulator::Boot"), std::string::npos) << output;
     std::vector<uint8_t> traceBytes = readFile(dir.file("trace.txt"));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +41,6 @@ Mean mean(const Picture& pic, int x0, int y0, int w, int h) {
     m.b /= n;
     return m;
 }
-
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
 // Pixels of the screenshot region within 60 of a colour on every channel.
 int countNear(const Picture& pic, int x0, int y0, int w, int h, const uint8_t rgb[3]) {
@@ -90,18 +87,15 @@ protected:
     // Runs the program for a number of frame ticks with scripted window events; returns its exit
     // status.
     int runApp(int frames, const std::string& screenshot, const std::string& events = "") {
-        int status = 0;
-        for (int attempt = 0; attempt < 4; attempt++) {
-            const std::string cmd = "VY_APP_EXIT_AFTER_FRAMES=" + std::to_string(frames) + " VY_APP_SCREENSHOT='" +
-                                    screenshot + "' VY_APP_EVENTS='" + events + "' SDL_AUDIODRIVER=dummy " +
-                                    xvfbRun(attempt) + "'" APP_EXECUTABLE "' > '" + dir.file("out.txt") + "' 2>&1";
-            status = std::system(cmd.c_str());
-            std::vector<uint8_t> text = readFile(dir.file("out.txt"));
-            output.assign(text.begin(), text.end());
-            if (!xServerFailed(output)) break;
-        }
+        const std::string cmd = x.env() + "VY_APP_EXIT_AFTER_FRAMES=" + std::to_string(frames) + " VY_APP_SCREENSHOT='" +
+                                screenshot + "' VY_APP_EVENTS='" + events + "' SDL_AUDIODRIVER=dummy '" APP_EXECUTABLE
+                                "' > '" + dir.file("out.txt") + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::vector<uint8_t> text = readFile(dir.file("out.txt"));
+        output.assign(text.begin(), text.end());
         return status;
     }
+    XvfbServer x{"1280x1024x24"};
     TempDir dir;
     std::string output;
 };
@@ -109,7 +103,8 @@ protected:
 class AppWindowTest : public AppRun, public ::testing::TestWithParam<Case> {};
 
 TEST_P(AppWindowTest, ShowsTheStandInPicture) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(x.running()) << x.error();
     const Case& c = GetParam();
     g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
     if (c.gameTag >= 0) settings->setIntegerForKey("gameTag", c.gameTag);
@@ -142,7 +137,8 @@ TEST_P(AppWindowTest, ShowsTheStandInPicture) {
 // still without input): with nearest filtering, each picture pixel has its colour at its place on
 // the screenshot. This ties the tool's presented orientation to the window's texture coordinates.
 TEST_P(AppWindowTest, ShowsThePictureAsBoardRunPresentsIt) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(x.running()) << x.error();
     const Case& c = GetParam();
     g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
     if (c.gameTag >= 0) settings->setIntegerForKey("gameTag", c.gameTag);
@@ -186,12 +182,14 @@ INSTANTIATE_TEST_SUITE_P(Games, AppWindowTest,
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(AppWindowErrorTest, UnknownGameTagBootsNothing) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     struct Run : AppRun {
         using AppRun::dir;
         using AppRun::output;
         using AppRun::runApp;
+        using AppRun::x;
     } run;
+    ASSERT_TRUE(run.x.running()) << run.x.error();
     g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 7);
     g2d::GxUserDefault::sharedUserDefault()->flush();
     const std::string shot = run.dir.file("shot.png");
@@ -205,57 +203,38 @@ TEST(AppWindowErrorTest, UnknownGameTagBootsNothing) {
 }
 
 TEST(AppOutputTest, ALogRedirectedToAFileIsWrittenLineByLine) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    // Nothing boots with this tag: the program prints one line, then runs its window until the
-    // scripted close five seconds later. The line must be in the file long before that.
+    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer x("1280x1024x24");
+    ASSERT_TRUE(x.running()) << x.error();
+    // Nothing boots with this tag: the program prints one line, then runs its window until it is
+    // ended. A buffered log would reach the file only as the program ends, so the line must be
+    // there while it still runs, however slowly it starts.
     g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 7);
     g2d::GxUserDefault::sharedUserDefault()->flush();
     TempDir dir;
     const std::string out = dir.file("out.txt");
     const std::string line = "No game has gameTag 7; nothing to run\n";
-    using Clock = std::chrono::steady_clock;
+    const std::string cmd = x.env() + "SDL_AUDIODRIVER=dummy exec '" APP_EXECUTABLE "' > '" + out + "' 2>&1";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+        _exit(127);
+    }
     std::string text;
-    int status = -1;
-    Clock::time_point seen{}, ended{};
-    bool wasSeen = false;
-    for (int attempt = 0; attempt < 4; attempt++) {
-        const std::string cmd = "VY_APP_EVENTS='300:quit' SDL_AUDIODRIVER=dummy " + xvfbRun(attempt) +
-                                "'" APP_EXECUTABLE "' > '" + out + "' 2>&1";
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        wasSeen = false;
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(90);
-        for (;;) {
-            if (!wasSeen) {
-                std::vector<uint8_t> bytes = readFile(out);
-                text.assign(bytes.begin(), bytes.end());
-                if (text.find(line) != std::string::npos) {
-                    wasSeen = true;
-                    seen = Clock::now();
-                }
-            }
-            if (waitpid(pid, &status, WNOHANG) == pid) break;
-            if (Clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                break;
-            }
-            usleep(10000);
-        }
-        ended = Clock::now();
+    bool ended = false;
+    while (text.find(line) == std::string::npos && !ended) {
+        ended = waitpid(pid, nullptr, WNOHANG) == pid;
         std::vector<uint8_t> bytes = readFile(out);
         text.assign(bytes.begin(), bytes.end());
-        if (!xServerFailed(text)) break;
+        usleep(10000);
     }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-    ASSERT_TRUE(wasSeen) << text;
-    // A buffered log would reach the file only as the program ends.
-    const long long leadMs = std::chrono::duration_cast<std::chrono::milliseconds>(ended - seen).count();
-    EXPECT_GT(leadMs, 2000) << "the line reached the file " << leadMs << " ms before the end\n" << text;
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    EXPECT_FALSE(ended) << "the program ended before the line was seen\n" << text;
+    EXPECT_NE(text.find(line), std::string::npos) << text;
 }
 
 // The first game's ship: yellow pixels, and their mean column on the screenshot.
@@ -275,7 +254,8 @@ double shipColumn(const Picture& pic, int* count) {
 class AppKeysTest : public AppRun, public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(x.running()) << x.error();
         g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 3);
         g2d::GxUserDefault::sharedUserDefault()->flush();
     }

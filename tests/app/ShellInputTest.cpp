@@ -269,6 +269,40 @@ TEST_F(ShellInputTest, FocusLostWhileHeldCancelsAndFreesTheSlot) {
     EXPECT_EQ(touches.deliveries.size(), 14u);
 }
 
+TEST_F(ShellInputTest, LosingKeyStatusReleasesHeldKeysTowardsTheGame) {
+    // Their releases never arrive: they are made elsewhere, or go to the dialog.
+    const struct {
+        const char* name;
+        void (*lose)();
+    } cases[] = {
+        {"focus lost",
+         [] {
+             ZelmekApp::sendEvent(focus(false));
+             ZelmekApp::sendEvent(focus(true));
+         }},
+        {"modal dialog",
+         [] {
+             setenv("VY_DIALOG_ANSWERS", "1000", 1);
+             ModalDialog::restartScriptedAnswers();
+             ModalDialog("Question", "", {"OK"}).runModal();
+             unsetenv("VY_DIALOG_ANSWERS");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys->log.clear();
+        send(key(true, SDLK_LEFT, 113));
+        send(key(true, SDLK_RSHIFT, 62, KMOD_RSHIFT));
+        c.lose();
+        EXPECT_EQ(keys->log, (Log{"down 123", "down 60", "up 60", "up 123"}));
+        // Nothing is held afterwards: the next press of Shift is a change again.
+        keys->log.clear();
+        send(key(true, SDLK_RSHIFT, 62, KMOD_RSHIFT));
+        send(key(false, SDLK_RSHIFT, 62));
+        EXPECT_EQ(keys->log, (Log{"down 60", "up 60"}));
+    }
+}
+
 TEST_F(ShellInputTest, AModalDialogCancelsAHeldPress) {
     send(button(true, SDL_BUTTON_LEFT, 10, 10));
     setenv("VY_DIALOG_ANSWERS", "1000", 1);

@@ -7,8 +7,12 @@
 //                     (Super pressed first), quit, click:<y> (left press at x 50, drag
 //                     and release 10 right and 5 down), right-click:<y> (and a wheel notch); and, done in the tick itself:
 //                     setting (writes "writtenBeforeQuit" = 42 without flushing), fullscreen:<0|1>,
-//                     resize:<width>, state, joystick, glcheck, pixel, rate;
-//   VY_SHELL_TICKS    ends the run with status 3 after that many ticks.
+//                     resize:<width>, state, joystick, glcheck, pixel, rate, music (plays
+//                     VY_SHELL_MUSIC in a loop through the audio facade), dialog (a modal dialog
+//                     with two buttons; its answer is printed), quit-item (the shell's stop
+//                     operation called from the tick, as a menu item's handler does);
+//   VY_SHELL_TICKS    ends the run with status 3 after that many ticks (0 or unset: never);
+//   VY_SHELL_STOP_FILE ends the run with status 3 at the first tick after that file exists.
 #include <SDL/SDL.h>
 
 #include <cstdio>
@@ -16,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "Tonal/SimpleAudioEngine.h"
 #include "app/AppController.h"
+#include "app/ModalDialog.h"
 #include "app/PlatformBridge.h"
 #include "app/ZelmekApp.h"
 #include "engine/base/GxObject.h"
@@ -152,6 +160,14 @@ void runStep(const Step& s) {
         glCheck(("at tick " + std::to_string(s.tick)).c_str());
     } else if (s.what == "rate") {
         PlatformBridgeShowRatingPrompt();
+    } else if (s.what == "music") {
+        Tonal::SimpleAudioEngine* audio = Tonal::SimpleAudioEngine::sharedEngine();
+        audio->playBackgroundMusic(std::getenv("VY_SHELL_MUSIC"), true);
+        std::printf("music %s\n", audio->isBackgroundMusicPlaying() ? "playing" : "silent");
+    } else if (s.what == "dialog") {
+        std::printf("dialog answered %d\n", ModalDialog("Question", "", {"Yes", "No"}).runModal());
+    } else if (s.what == "quit-item") {
+        ZelmekApp::StopApplication();
     }
 }
 
@@ -170,7 +186,8 @@ void standInMainLoop() {
         }
     }
     if (g_tick == 1) std::printf("running\n");
-    if (g_limit > 0 && g_tick >= g_limit) {
+    const char* stopFile = std::getenv("VY_SHELL_STOP_FILE");
+    if ((g_limit > 0 && g_tick >= g_limit) || (stopFile && access(stopFile, F_OK) == 0)) {
         std::printf("ticks done\n");
         ZelmekApp::terminate(3);
     }

@@ -18,12 +18,12 @@
 
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
+#include "tests/app/XvfbRun.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToneFile.h"
 
 namespace vytest {
 namespace {
-
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
 std::string readText(const std::string& path) {
     std::vector<uint8_t> bytes = readFile(path);
@@ -36,49 +36,26 @@ int countOf(const std::string& text, const std::string& what) {
     return n;
 }
 
-// A display number of our own: parallel xvfb-run -a may pick the same one.
-int nextServer() {
-    static int k = 0;
-    return 1000 + int(getpid() % 2000) * 20 + (k++ % 20);
-}
-
-bool displayFailed(const std::string& out) {
-    return out.find("Couldn't open X11 display") != std::string::npos ||
-           out.find("xvfb-run: error") != std::string::npos || out.find("Cannot start SDL video") != std::string::npos;
-}
+// The exit status of a finished child, -1 when a signal ended it.
+int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 class ShellWindowTest : public ::testing::Test {
 protected:
-    // A busy machine sometimes refuses a new X server's first clients for a moment.
-    static const int kAttempts = 6;
-    static void backOff(int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(250 * attempt)); }
-
     void SetUp() override {
-        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(x.running()) << x.error();
     }
-    // The stand-in's own exit status goes to <out>.status: xvfb-run answers with its own code
-    // when it cannot clean up after itself. Each run has its own X authority file (by default
-    // parallel runs would share one in the working folder).
+    // The stand-in itself (the shell execs it), its output in a file.
     std::string command(const std::string& events, int ticks, const std::string& env, const std::string& out) {
-        const std::string inner = "'" SHELL_STANDIN "' > '" + out + "' 2>&1; echo \\$? > '" + out + ".status'";
-        return env + " VY_SHELL_TICKS=" + std::to_string(ticks) + " VY_SHELL_EVENTS='" + events +
-               "' SDL_AUDIODRIVER=dummy xvfb-run -n " + std::to_string(nextServer()) + " -f '" + out +
-               ".auth' -e '" + out + ".server' -s '-screen 0 1440x900x24' sh -c \"" + inner + "\" > '" + out + ".xvfb' 2>&1";
+        return x.env() + env + " VY_SHELL_TICKS=" + std::to_string(ticks) + " VY_SHELL_EVENTS='" + events +
+               "' SDL_AUDIODRIVER=dummy exec '" SHELL_STANDIN "' > '" + out + "' 2>&1";
     }
-    // Runs the stand-in to its end; its exit status (-1 when it never ran).
+    // Runs the stand-in to its end; its exit status.
     int run(const std::string& events, int ticks, const std::string& env = "") {
         const std::string out = dir.file("out.txt");
-        int status = -1;
-        for (int attempt = 0; attempt < kAttempts; attempt++) {
-            if (attempt) backOff(attempt);
-            std::remove((out + ".status").c_str());
-            std::system(command(events, ticks, env, out).c_str());
-            output = readText(out);
-            const std::string code = readText(out + ".status");
-            status = code.empty() ? -1 : std::atoi(code.c_str());
-            if (!code.empty() && !displayFailed(output)) break;
-        }
-        return status;
+        const int status = std::system(command(events, ticks, env, out).c_str());
+        output = readText(out);
+        return exitStatus(status);
     }
     // Whether the instance lock can be taken (and is let go again) before the time is up.
     static bool lockFreedWithin(std::chrono::seconds limit) {
@@ -95,40 +72,32 @@ protected:
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
-    // Starts the stand-in in its own process group and waits until it runs; -1 when it never did.
-    pid_t startRunning(const std::string& events, int ticks, const std::string& out) {
-        for (int attempt = 0; attempt < kAttempts; attempt++) {
-            if (attempt) backOff(attempt);
-            std::remove(out.c_str());
-            const std::string cmd = command(events, ticks, "", out);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                setpgid(0, 0);
-                execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
-                _exit(127);
-            }
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (std::chrono::steady_clock::now() < deadline) {
-                if (readText(out).find("running") != std::string::npos) return pid;
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            kill(-pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            // Another server had the display number: again with the next.
-            if (!displayFailed(readText(out))) break;
+    // Starts the stand-in in its own process group and waits until it runs; -1 when it ended
+    // first. The wait has no limit of its own: ctest's timeout ends a copy that never starts.
+    pid_t startRunning(const std::string& events, int ticks, const std::string& out, const std::string& env = "") {
+        std::remove(out.c_str());
+        const std::string cmd = command(events, ticks, env, out);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+            _exit(127);
         }
-        return -1;
+        for (;;) {
+            if (readText(out).find("running") != std::string::npos) return pid;
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
-    // Waits for a copy started by startRunning; its own exit status.
-    static int waitExit(pid_t pid, const std::string& out) {
-        waitpid(pid, nullptr, 0);
-        const std::string code = readText(out + ".status");
-        return code.empty() ? -1 : std::atoi(code.c_str());
+    // Waits for a copy started by startRunning; its exit status.
+    static int waitExit(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return exitStatus(status);
     }
     static std::string settingsPath() { return vy::joinPath(vy::configFolder(), "settings.xml"); }
 
+    XvfbServer x{"1440x900x24"};
     TempDir dir;
     std::string output;
 };
@@ -168,6 +137,60 @@ TEST_F(ShellWindowTest, CtrlQAloneQuitsAndAClosedWindowEndsTheDirector) {
     }
 }
 
+TEST_F(ShellWindowTest, EveryExitWithMusicPlayingClosesTheAudioDeviceFirst) {
+    // A music feeder still calling the audio library while exit tears it down aborts the process
+    // in some runs, and the library reports its device left open in every one.
+    const std::string music = dir.file("music.ogg");
+    ASSERT_TRUE(writeToneOgg(music, 2.0, 440, 8000));
+    const struct {
+        const char* name;
+        const char* events;
+    } paths[] = {
+        {"Ctrl+Q", "4:ctrl-down:113"},
+        {"Quit item", "4:quit-item"},
+        {"window closed", "4:quit"},
+    };
+    for (const auto& path : paths) {
+        for (int i = 0; i < 7; ++i) {
+            SCOPED_TRACE(std::string(path.name) + ", run " + std::to_string(i + 1));
+            EXPECT_EQ(run(std::string("2:music,") + path.events, 60, "VY_SHELL_MUSIC='" + music + "'"), 0) << output;
+            EXPECT_NE(output.find("music playing"), std::string::npos) << output;
+            EXPECT_EQ(output.find("not closed"), std::string::npos) << output;
+        }
+    }
+}
+
+// SDL key numbers: Left Ctrl 306, Return 13, q 113, Left 276, Right Shift 303. Events of one tick
+// are queued before its dialog opens, so the dialog reads them.
+TEST_F(ShellWindowTest, AModalDialogLeavesNoModifierHeld) {
+    const struct {
+        const char* name;
+        const char* events;
+        int status;
+    } cases[] = {
+        {"Ctrl let go in the dialog: Q alone runs on", "5:down:306,6:up:306,6:down:13,6:dialog,8:down:113,9:up:113", 3},
+        {"Ctrl still held: Ctrl+Q quits", "5:down:306,6:down:13,6:dialog,8:ctrl-down:113", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.events, 20), c.status) << output;
+        EXPECT_NE(output.find("dialog answered 1000"), std::string::npos) << output;
+    }
+}
+
+TEST_F(ShellWindowTest, KeysHeldWhenADialogOpensAreReleasedTowardsTheGame) {
+    // Left and Right Shift held as the dialog opens, and let go while it is open.
+    ASSERT_EQ(run("5:down:276,5:down:303,6:up:276,6:up:303,6:down:13,6:dialog", 10), 3) << output;
+    const size_t answered = output.find("dialog answered 1000");
+    ASSERT_NE(answered, std::string::npos) << output;
+    for (const char* code : {"123", "60"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(countOf(output, std::string("keyDown ") + code + "\n"), 1) << output;
+        EXPECT_EQ(countOf(output, std::string("keyUp ") + code + "\n"), 1) << output;
+        EXPECT_LT(output.find(std::string("keyUp ") + code + "\n"), answered) << output;
+    }
+}
+
 TEST_F(ShellWindowTest, CtrlFReachesTheDelegatesOnceDownOnceUp) {
     ASSERT_EQ(run("6:ctrl-down:102,8:up:102", 20), 3) << output;
     EXPECT_EQ(countOf(output, "keyDown 3\n"), 1) << output;
@@ -175,26 +198,26 @@ TEST_F(ShellWindowTest, CtrlFReachesTheDelegatesOnceDownOnceUp) {
 }
 
 TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
-    const std::string firstOut = dir.file("first.txt");
-    const pid_t first = startRunning("", 300, firstOut);
+    // The first copy runs until told to stop, however long the second takes on a busy machine.
+    const std::string firstOut = dir.file("first.txt"), stop = dir.file("stop");
+    const pid_t first = startRunning("", 0, firstOut, "VY_SHELL_STOP_FILE='" + stop + "'");
     ASSERT_GT(first, 0) << readText(firstOut);
     EXPECT_EQ(run("", 30, "VY_DIALOG_ANSWERS=1000"), 255) << output;
     EXPECT_NE(output.find("Error: You are not allowed to run multiple instances of this application."),
               std::string::npos)
         << output;
     EXPECT_EQ(output.find("running"), std::string::npos) << output;
-    int status = 0;
-    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy ended";
-    EXPECT_EQ(waitExit(first, firstOut), 3) << readText(firstOut);
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy ended";
+    std::fclose(std::fopen(stop.c_str(), "w"));
+    EXPECT_EQ(waitExit(first), 3) << readText(firstOut);
 }
 
 TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
     const std::string firstOut = dir.file("first.txt");
-    const pid_t first = startRunning("", 3000, firstOut);
+    const pid_t first = startRunning("", 0, firstOut);
     ASSERT_GT(first, 0) << readText(firstOut);
     kill(-first, SIGKILL);
     waitpid(first, nullptr, 0);
-    // The group leader is the shell: the copy itself may still be dying. Its lock goes with it.
     EXPECT_TRUE(lockFreedWithin(std::chrono::seconds(30))) << "the killed copy's lock was never released";
     EXPECT_EQ(run("", 20, "VY_DIALOG_ANSWERS=1000"), 3) << output;
 }

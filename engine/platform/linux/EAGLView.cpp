@@ -163,32 +163,38 @@ void EAGLView::queuePointerEvent(const GxPlatformEvent& event, GxEventSelector s
     if (eventDelegate_) eventDelegate_->queueEvent(event, selector);
 }
 
-void EAGLView::keyDown(uint16_t keyCode) { dispatchKey(keyCode, true); }
+void EAGLView::sendKey(uint16_t keyCode, bool down) {
+    if (keyCode < heldKeys_.size()) heldKeys_[keyCode] = down;
+    dispatchKey(keyCode, down);
+}
 
-void EAGLView::keyUp(uint16_t keyCode) { dispatchKey(keyCode, false); }
+void EAGLView::keyDown(uint16_t keyCode) { sendKey(keyCode, true); }
+
+void EAGLView::keyUp(uint16_t keyCode) { sendKey(keyCode, false); }
 
 void EAGLView::flagsChanged(uint16_t keyCode, uint32_t flags) {
     const bool shift = flags & kGxFlagShift, control = flags & kGxFlagControl;
     const bool option = flags & kGxFlagOption, command = flags & kGxFlagCommand;
     if (shift != shift_) {
         shift_ = shift;
-        dispatchKey(keyCode, shift);
+        sendKey(keyCode, shift);
     } else if (control != control_) {
         control_ = control;
-        dispatchKey(keyCode, control);
+        sendKey(keyCode, control);
     }
     if (option != option_) {
         option_ = option;
-        dispatchKey(keyCode, option);
+        sendKey(keyCode, option);
     }
     if (command != command_) {
         command_ = command;
-        dispatchKey(keyCode, command);
+        sendKey(keyCode, command);
     }
 }
 
-void EAGLView::resetModifierFlags() {
-    // No key code to report them with: the next change is measured from nothing held.
+void EAGLView::releaseHeldKeys() {
+    for (size_t code = 0; code < heldKeys_.size(); ++code)
+        if (heldKeys_[code]) sendKey(uint16_t(code), false);
     shift_ = control_ = option_ = command_ = false;
 }
 

@@ -5,6 +5,7 @@
 // dispatcher, and switches its window into full screen and back. Main thread only.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <mutex>
 
@@ -80,8 +81,10 @@ public:
     void keyDown(uint16_t keyCode);
     void keyUp(uint16_t keyCode);
     void flagsChanged(uint16_t keyCode, uint32_t flags);
-    // Focus lost: the modifiers held now will not be seen released.
-    void resetModifierFlags();
+    // Focus or key status lost: the releases made meanwhile never arrive. Every key the
+    // dispatcher saw go down and not up, modifiers included, is released towards it now, so that
+    // no button stays held; the next modifier change is measured from nothing held.
+    void releaseHeldKeys();
 
 protected:
     // Whether a press over the view reaches the engine.
@@ -89,6 +92,7 @@ protected:
 
 private:
     void sendTouch(int phase, float x, float y);
+    void sendKey(uint16_t keyCode, bool down);
 
     GxEventQueueDelegate* eventDelegate_ = nullptr;
     bool isFullScreen_ = false;
@@ -101,6 +105,7 @@ private:
     bool pressActive_ = false;
     float lastX_ = 0, lastY_ = 0;
     bool shift_ = false, control_ = false, option_ = false, command_ = false;
+    std::bitset<128> heldKeys_;  // by virtual key code, as the dispatcher saw them
 };
 
 }  // namespace g2d

@@ -95,6 +95,21 @@ uint32_t gxKeyOwnFlags(SDLKey sym) {
 
 bool gxIsModifierKey(SDLKey sym) { return heldBit(sym) != 0; }
 
+void GxKeyTranslator::readModifiers(SDLMod mod) {
+    static const struct {
+        int mod;
+        uint32_t held;
+    } kMods[] = {
+        {KMOD_LSHIFT, kHeldLShift}, {KMOD_RSHIFT, kHeldRShift}, {KMOD_LCTRL, kHeldLCtrl}, {KMOD_RCTRL, kHeldRCtrl},
+        {KMOD_LALT, kHeldLAlt},     {KMOD_RALT, kHeldRAlt},     {KMOD_MODE, kHeldRAlt},   {KMOD_LMETA, kHeldLSuper},
+        {KMOD_RMETA, kHeldRSuper},  {KMOD_CAPS, kHeldCaps},
+    };
+    uint32_t held = held_ & (kHeldLSuper | kHeldRSuper);
+    for (const auto& m : kMods)
+        if (mod & m.mod) held |= m.held;
+    held_ = held;
+}
+
 uint32_t GxKeyTranslator::flags(SDLMod mod) const {
     uint32_t f = 0;
     if ((held_ & (kHeldLShift | kHeldRShift)) || (mod & KMOD_SHIFT)) f |= kGxFlagShift;

@@ -45,6 +45,10 @@ public:
     uint32_t flags(SDLMod mod) const;
     // Focus lost: the keys released elsewhere are never reported.
     void reset() { held_ = 0; }
+    // The modifier keys held now, read afresh from SDL's keyboard state (changes made while
+    // another window or a dialog had the keyboard were not all seen). SDL keeps no state for
+    // Super: its keys stay as followed.
+    void readModifiers(SDLMod mod);
 
 private:
     uint32_t held_ = 0;  // one bit per modifier key
