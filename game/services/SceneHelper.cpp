@@ -122,8 +122,9 @@ GxSprite* SceneHelper::createBackground(const char* name, GxLayer*) {
     if (!sprite) return nullptr;
     const GxSize win = GxDirector::sharedDirector()->getWinSize();
     const float w0 = unscaledWidth(sprite), h0 = unscaledHeight(sprite);
+    // s, the smaller ratio, only decides which side is corrected: a picture already covering the
+    // window keeps its own size.
     const float s = win.height / h0 > win.width / w0 ? win.width / w0 : win.height / h0;
-    sprite->setScale(s);
     if (win.width > sprite->getBoundingBox().size.width * s) sprite->setScale(win.width / w0);
     if (sprite->getBoundingBox().size.height * s > win.height) sprite->setScaleY(win.height / h0);
     sprite->setPosition(GxPoint(win.width / 2, win.height / 2));
