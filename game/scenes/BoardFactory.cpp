@@ -9,9 +9,12 @@ EmulatorBase* realBoard(int gameTag) {
     switch (gameTag) {
     case 0:
     case 1:
-    case 2: return new KorunSPIEmulator();
-    case 3: return new VyrdanEmulator();
-    default: return nullptr;
+    case 2:
+        return new KorunSPIEmulator();
+    case 3:
+        return new VyrdanEmulator();
+    default:
+        return nullptr;
     }
 }
 

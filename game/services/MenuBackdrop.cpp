@@ -61,10 +61,9 @@ void startCloudDrift(GxSprite* cloud1, GxSprite* cloud2, const GxSize& backgroun
     const float h = background.height / 2;
     if (cloud1) {
         cloud1->setPosition(GxPoint(0, h));
-        cloud1->runAction(GxSequence::create(GxFadeIn::create(kCloudFadeSeconds),
-                                             GxMoveTo::create(kCloudFirstRunSeconds, GxPoint(background.width, h)),
-                                             GxMoveTo::create(0, GxPoint(-background.width, h)),
-                                             GxCallFuncN::create(target, callback), nullptr));
+        cloud1->runAction(GxSequence::create(
+            GxFadeIn::create(kCloudFadeSeconds), GxMoveTo::create(kCloudFirstRunSeconds, GxPoint(background.width, h)),
+            GxMoveTo::create(0, GxPoint(-background.width, h)), GxCallFuncN::create(target, callback), nullptr));
     }
     if (cloud2) {
         cloud2->setPosition(GxPoint(-unscaledSize(cloud2).width, h));
@@ -130,7 +129,8 @@ GxAction* cornerExit(GxNode* button, bool leftEdge) {
 
 GxLabelTTF* createLabel(SceneHelper& helper, const char* key, const GxSize& itemSize) {
     const std::string text = StringsLoader::getInstance()->getText(key);
-    GxLabelTTF* label = GxLabelTTF::create(text.c_str(), SceneHelper::getMenuFontName(), float(helper.getLabelFontSize()));
+    GxLabelTTF* label =
+        GxLabelTTF::create(text.c_str(), SceneHelper::getMenuFontName(), float(helper.getLabelFontSize()));
     helper.fitLabel(label, itemSize.width, itemSize.height, 0.85f, 0.38f);
     return label;
 }

@@ -41,8 +41,8 @@ g2d::GxSize unscaledSize(g2d::GxNode* node);
 g2d::GxSprite* createCloud(SceneHelper& helper, const g2d::GxSize& background);
 // Cloud 1 runs once from (0, H/2) and ends in the scene's callback (which calls loopCloud);
 // cloud 2 loops from (-w, H/2) at once.
-void startCloudDrift(g2d::GxSprite* cloud1, g2d::GxSprite* cloud2, const g2d::GxSize& background,
-                     g2d::GxObject* target, g2d::CallFuncNSelector callback);
+void startCloudDrift(g2d::GxSprite* cloud1, g2d::GxSprite* cloud2, const g2d::GxSize& background, g2d::GxObject* target,
+                     g2d::CallFuncNSelector callback);
 // Forever: fade in, cross to (W, H/2) in the duration, jump back to (-W, H/2).
 g2d::GxAction* cloudLoop(const g2d::GxSize& background, float seconds);
 void loopCloud(g2d::GxNode* cloud, const g2d::GxSize& background);
@@ -53,9 +53,9 @@ g2d::GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, g2d
                                  g2d::MenuItemSelector selector, const char* image = "slide");
 // A corner button one width outside the window edge (a left one mirrored), vertically at y,
 // with its label (may be null) centred at z 11, mirrored with it.
-g2d::GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image, bool leftEdge,
-                                          float backgroundWidth, float y, g2d::GxLabelTTF* label,
-                                          g2d::GxObject* target, g2d::MenuItemSelector selector);
+g2d::GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image, bool leftEdge, float backgroundWidth,
+                                          float y, g2d::GxLabelTTF* label, g2d::GxObject* target,
+                                          g2d::MenuItemSelector selector);
 // Its entry (inward by its width) and exit (outward) movements.
 g2d::GxAction* cornerEntry(g2d::GxNode* button, bool leftEdge);
 g2d::GxAction* cornerExit(g2d::GxNode* button, bool leftEdge);

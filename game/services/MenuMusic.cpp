@@ -64,12 +64,18 @@ void setMusicVolume(float volume) { g_audio->setBackgroundMusicVolume(volume); }
 float volumeForLevel(int level, VolumeScale scale) {
     if (level == 6) return 0.0f;
     switch (scale) {
-    case VolumeScale::SettingsScreen: return float(level) * 0.1f;
-    case VolumeScale::SplashScreen: return float(level) * 0.2f;
-    case VolumeScale::SplashEmulated: return float(level) * 20.0f;
-    case VolumeScale::GameSelect: return float(level) / 10.0f;
-    case VolumeScale::SequelGame: return float(level) * 50.0f;
-    case VolumeScale::FirstGame: return float(level) * 3.0f;
+    case VolumeScale::SettingsScreen:
+        return float(level) * 0.1f;
+    case VolumeScale::SplashScreen:
+        return float(level) * 0.2f;
+    case VolumeScale::SplashEmulated:
+        return float(level) * 20.0f;
+    case VolumeScale::GameSelect:
+        return float(level) / 10.0f;
+    case VolumeScale::SequelGame:
+        return float(level) * 50.0f;
+    case VolumeScale::FirstGame:
+        return float(level) * 3.0f;
     }
     return 0.0f;
 }

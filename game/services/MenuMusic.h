@@ -34,12 +34,12 @@ void setMenuAudio(MenuAudio* audio);
 
 // The places that apply the "volume" setting (1 to 5, 6 = off), each with its own scale.
 enum class VolumeScale {
-    SettingsScreen,    // music and effects: level x 0.1
-    SplashScreen,      // music and effects: level x 0.2
-    SplashEmulated,    // emulated sound: level x 20
-    GameSelect,        // music and effects: level / 10
-    SequelGame,        // emulated sound before a sequel's game or intro, and the social menu: x 50
-    FirstGame,         // emulated sound before the first game's game: x 3
+    SettingsScreen,  // music and effects: level x 0.1
+    SplashScreen,    // music and effects: level x 0.2
+    SplashEmulated,  // emulated sound: level x 20
+    GameSelect,      // music and effects: level / 10
+    SequelGame,      // emulated sound before a sequel's game or intro, and the social menu: x 50
+    FirstGame,       // emulated sound before the first game's game: x 3
 };
 // The volume a place applies for a level; level 6 gives 0 everywhere.
 float volumeForLevel(int level, VolumeScale scale);

@@ -35,7 +35,8 @@ bool isSceneId(int id) {
     case SceneId::SelectMode:
     case SceneId::MissionSelect:
     case SceneId::Emu:
-    case SceneId::EmuAlt: return true;
+    case SceneId::EmuAlt:
+        return true;
     }
     return false;
 }
@@ -202,8 +203,10 @@ const char* SceneHelper::getMenuFontName() {
     case 3:
     case 4:
     case 10:
-    case 11: return kThonburi;
-    default: return "fonts/Electrofied.ttf";
+    case 11:
+        return kThonburi;
+    default:
+        return "fonts/Electrofied.ttf";
     }
 }
 

@@ -33,16 +33,26 @@ int32_t StringsLoader::systemLanguage() {
     g2d::GxApplication* app = g2d::GxApplication::sharedApplication();
     if (!app) return English;
     switch (app->getCurrentLanguage()) {
-    case g2d::kLanguageChinese: return Chinese;
-    case g2d::kLanguageFrench: return French;
-    case g2d::kLanguageItalian: return Italian;
-    case g2d::kLanguageGerman: return German;
-    case g2d::kLanguageSpanish: return Spanish;
-    case g2d::kLanguageRussian: return Russian;
-    case g2d::kLanguageKorean: return Korean;
-    case g2d::kLanguageJapanese: return Japanese;
-    case g2d::kLanguagePortuguese: return Portuguese;
-    default: return English;
+    case g2d::kLanguageChinese:
+        return Chinese;
+    case g2d::kLanguageFrench:
+        return French;
+    case g2d::kLanguageItalian:
+        return Italian;
+    case g2d::kLanguageGerman:
+        return German;
+    case g2d::kLanguageSpanish:
+        return Spanish;
+    case g2d::kLanguageRussian:
+        return Russian;
+    case g2d::kLanguageKorean:
+        return Korean;
+    case g2d::kLanguageJapanese:
+        return Japanese;
+    case g2d::kLanguagePortuguese:
+        return Portuguese;
+    default:
+        return English;
     }
 }
 

@@ -24,8 +24,9 @@ TEST_F(InputMappingTest, DefaultsAreFoundPlayerOneFirst) {
         int player;
     };
     const Case cases[] = {
-        {kGxKeyEscape, InputButton::Pause, 0}, {kGxKeyA, InputButton::C, 0}, {kGxKeyUpArrow, InputButton::Up, 0},
-        {kGxKeyE, InputButton::Up, 1},         {kGxKeyReturn, InputButton::Start, 0}, {kGxKeyQ, -1, -1},
+        {kGxKeyEscape, InputButton::Pause, 0}, {kGxKeyA, InputButton::C, 0},
+        {kGxKeyUpArrow, InputButton::Up, 0},   {kGxKeyE, InputButton::Up, 1},
+        {kGxKeyReturn, InputButton::Start, 0}, {kGxKeyQ, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

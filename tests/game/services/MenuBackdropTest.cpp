@@ -18,6 +18,7 @@
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
 #include "engine/sprite_nodes/GxSpriteFrame.h"
+#include "game/scenes/BoardFactory.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/SceneHelper.h"
 #include "game/services/StringsLoader.h"
@@ -72,8 +73,8 @@ public:
         GxLabelTTF* label = MenuBackdrop::createLabel(helper, "play_button", bar->getContentSize());
         label->setPosition(GxPoint(size.width / 2, size.height / 4));
         background->addChild(label, 11);
-        back = MenuBackdrop::createCornerButton(helper, "mini_slide", true, size.width, 11 * size.height / 12,
-                                                nullptr, this, menu_selector(TestMenu::chosen));
+        back = MenuBackdrop::createCornerButton(helper, "mini_slide", true, size.width, 11 * size.height / 12, nullptr,
+                                                this, menu_selector(TestMenu::chosen));
         back->setTag(kBackTag);
         back->runAction(MenuBackdrop::cornerEntry(back, true));
         menu = GxMenu::create(bar, back, nullptr);
@@ -206,6 +207,22 @@ TEST_F(MenuBackdropTest, LeavingTurnsInputOffAndReplacesTheSceneAfterTheExitMove
     EXPECT_NE(runningScene(), first);
     tap(kGxKeyEscape);
     EXPECT_EQ(nextLog, (std::vector<std::string>{"keyBack"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The harness's own services that the tests above do not reach.
+TEST_F(MenuBackdropTest, HarnessFindsNodesAndHandsOutFakeBoards) {
+    EXPECT_EQ(findByTag(kBarTag), menu->bar);
+    EXPECT_EQ(findByText("no such text"), nullptr);
+    EmulatorBase* board = createBoard(2);
+    EXPECT_EQ(board, lastBoard);
+    EXPECT_EQ(boardsMade, 1);
+    EXPECT_EQ(lastBoardTag, 2);
+    clickAt(640, 800 / 4);  // the bar's middle
+    EXPECT_EQ(log, (std::vector<std::string>{"bar"}));
 }
 
 }  // namespace

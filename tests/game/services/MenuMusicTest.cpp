@@ -12,7 +12,9 @@ class RecordingAudio : public MenuAudio {
 public:
     void playEffect(const char* f, bool loop) override { add("effect " + std::string(f) + (loop ? " loop" : "")); }
     void setEffectsVolume(float) override { add("effects volume"); }
-    void playBackgroundMusic(const char* f, bool loop) override { add("play " + std::string(f) + (loop ? " loop" : "")); }
+    void playBackgroundMusic(const char* f, bool loop) override {
+        add("play " + std::string(f) + (loop ? " loop" : ""));
+    }
     void stopBackgroundMusic(bool release) override { add(release ? "stop release" : "stop"); }
     void pauseBackgroundMusic() override { add("pause"); }
     void resumeBackgroundMusic() override { add("resume"); }

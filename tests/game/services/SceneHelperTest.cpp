@@ -86,10 +86,9 @@ TEST_F(SceneHelperTest, PicturesAreLookedUpBySuffixThenPngBeforeJpg) {
         float width;
     };
     const Case cases[] = {
-        {1280, 800, "all", 10},     {1920, 1080, "all", 11},    {1366, 768, "all", 12},
-        {1280, 800, "bare", 20},    {1280, 800, "jpgfirst", 30}, {1920, 1080, "jpgfirst", 31},
-        {1366, 768, "jpgfirst", 30}, {1366, 768, "both", 41},    {1280, 800, "both", 41},
-        {1280, 800, "onlyjpg", 50}, {1280, 800, "missing", -1},
+        {1280, 800, "all", 10},      {1920, 1080, "all", 11},      {1366, 768, "all", 12},      {1280, 800, "bare", 20},
+        {1280, 800, "jpgfirst", 30}, {1920, 1080, "jpgfirst", 31}, {1366, 768, "jpgfirst", 30}, {1366, 768, "both", 41},
+        {1280, 800, "both", 41},     {1280, 800, "onlyjpg", 50},   {1280, 800, "missing", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -173,9 +172,9 @@ g2d::GxScene* recordingCreator() {
 }
 
 TEST_F(SceneHelperTest, FactoryBuildsTheTableIdsAndRejectsOtherNumbers) {
-    const std::vector<SceneId> ids = {SceneId::Intro, SceneId::TapToStart, SceneId::MainMenu,
-                                      SceneId::Settings, SceneId::VideoOptions, SceneId::SelectMode,
-                                      SceneId::MissionSelect, SceneId::Emu, SceneId::EmuAlt};
+    const std::vector<SceneId> ids = {SceneId::Intro,         SceneId::TapToStart,   SceneId::MainMenu,
+                                      SceneId::Settings,      SceneId::VideoOptions, SceneId::SelectMode,
+                                      SceneId::MissionSelect, SceneId::Emu,          SceneId::EmuAlt};
     SceneHelper::setSceneCreator(SceneId::Intro, recordingCreator<1>);
     SceneHelper::setSceneCreator(SceneId::TapToStart, recordingCreator<2>);
     SceneHelper::setSceneCreator(SceneId::MainMenu, recordingCreator<3>);
@@ -213,9 +212,12 @@ TEST_F(SceneHelperTest, FontsFollowTheLanguage) {
         const char* text;
     };
     const Case cases[] = {
-        {1, "fonts/Electrofied.ttf", "fonts/Electrofied.ttf"}, {3, "Thonburi-Bold", "Thonburi-Bold"},
-        {4, "Thonburi-Bold", "Thonburi-Bold"},                  {10, "Thonburi-Bold", "Thonburi-Bold"},
-        {11, "Thonburi-Bold", "Thonburi-Bold"},                 {7, "fonts/Electrofied.ttf", "fonts/Electrofied.ttf"},
+        {1, "fonts/Electrofied.ttf", "fonts/Electrofied.ttf"},
+        {3, "Thonburi-Bold", "Thonburi-Bold"},
+        {4, "Thonburi-Bold", "Thonburi-Bold"},
+        {10, "Thonburi-Bold", "Thonburi-Bold"},
+        {11, "Thonburi-Bold", "Thonburi-Bold"},
+        {7, "fonts/Electrofied.ttf", "fonts/Electrofied.ttf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -243,8 +245,8 @@ TEST_F(SceneHelperTest, FitLabelKeepsAFittingLabelAndShrinksALongOne) {
         float expectedSize;  // < 0: smaller than 19
     };
     const Case cases[] = {
-        {1, "PLAY", 400, 19}, {3, "PLAY", 400, 22}, {4, "PLAY", 400, 22}, {11, "PLAY", 400, 22},
-        {10, "PLAY", 400, 19}, {1, "A RATHER LONG MENU CAPTION", 200, -1},
+        {1, "PLAY", 400, 19},       {3, "PLAY", 400, 22},  {4, "PLAY", 400, 22},
+        {11, "PLAY", 400, 22},      {10, "PLAY", 400, 19}, {1, "A RATHER LONG MENU CAPTION", 200, -1},
         {1, "NEVER FITS", 0.5f, 1},  // stops at 1 instead of shrinking for ever
         {3, "NEVER FITS", 0.5f, 4},
     };

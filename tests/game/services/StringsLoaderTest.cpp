@@ -77,7 +77,8 @@ TEST_F(StringsLoaderTest, StoredLanguageWinsAndUnknownIdsLoadEnglish) {
         const char* table;
         int language;
     };
-    for (const Case& c : {Case{2, "table fr", 2}, Case{9, "table pl", 9}, Case{0, "table en", 1}, Case{12, "table en", 1}}) {
+    for (const Case& c :
+         {Case{2, "table fr", 2}, Case{9, "table pl", 9}, Case{0, "table en", 1}, Case{12, "table en", 1}}) {
         SCOPED_TRACE(c.stored);
         g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", c.stored);
         strings->load();

@@ -117,8 +117,8 @@ TEST_F(ZelGxLayerTest, WithoutItemsOnlyBackKeysAct) {
         Log expected;
     };
     const Case cases[] = {
-        {g2d::kGxKeyUpArrow, {}},         {g2d::kGxKeyDownArrow, {}}, {g2d::kGxKeyLeftArrow, {}},
-        {g2d::kGxKeyRightArrow, {}},      {g2d::kGxKeyA, {}},         {g2d::kGxKeyEscape, {"back"}},
+        {g2d::kGxKeyUpArrow, {}},    {g2d::kGxKeyDownArrow, {}}, {g2d::kGxKeyLeftArrow, {}},
+        {g2d::kGxKeyRightArrow, {}}, {g2d::kGxKeyA, {}},         {g2d::kGxKeyEscape, {"back"}},
         {g2d::kGxKeyX, {"back"}},
     };
     for (const Case& c : cases) {

@@ -79,7 +79,9 @@ EmulatorBase* SceneHarness::lastBoard = nullptr;
 int SceneHarness::boardsMade = 0;
 int SceneHarness::lastBoardTag = -1;
 
-void RecordingAudio::playEffect(const char* f, bool loop) { calls.push_back("effect " + std::string(f) + (loop ? " loop" : "")); }
+void RecordingAudio::playEffect(const char* f, bool loop) {
+    calls.push_back("effect " + std::string(f) + (loop ? " loop" : ""));
+}
 void RecordingAudio::setEffectsVolume(float v) { calls.push_back("effects volume " + std::to_string(v)); }
 void RecordingAudio::playBackgroundMusic(const char* f, bool loop) {
     calls.push_back("play " + std::string(f) + (loop ? " loop" : ""));

@@ -98,16 +98,19 @@ bool writeColourPickerSheet(const std::string& root) {
         x0 += f.width;
         shade += 30;
     }
-    const std::string sheetName = std::string(kColourPickerSheet).substr(std::string(kColourPickerSheet).rfind('/') + 1);
+    const std::string sheetName =
+        std::string(kColourPickerSheet).substr(std::string(kColourPickerSheet).rfind('/') + 1);
     const std::string plist =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict>\n\t<key>frames</key>\n\t<dict>\n" +
         frames +
         "\t</dict>\n\t<key>metadata</key>\n\t<dict>\n\t\t<key>format</key>\n\t\t<integer>2</integer>\n"
-        "\t\t<key>textureFileName</key>\n\t\t<string>" + sheetName + ".png</string>\n"
-        "\t\t<key>size</key>\n\t\t<string>{" + std::to_string(width) + "," + std::to_string(height) +
-        "}</string>\n\t</dict>\n</dict>\n</plist>\n";
+        "\t\t<key>textureFileName</key>\n\t\t<string>" +
+        sheetName +
+        ".png</string>\n"
+        "\t\t<key>size</key>\n\t\t<string>{" +
+        std::to_string(width) + "," + std::to_string(height) + "}</string>\n\t</dict>\n</dict>\n</plist>\n";
     return writePng(base + ".png", width, height, rgba) && writeText(base + ".plist", plist);
 }
 

@@ -72,7 +72,8 @@ bool copyFile(const std::string& from, const std::string& to) {
         std::vector<uint8_t> out;
         if (FILE* f = std::fopen(from.c_str(), "rb")) {
             uint8_t buffer[65536];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.insert(out.end(), buffer, buffer + n);
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                out.insert(out.end(), buffer, buffer + n);
             std::fclose(f);
         }
         return out;
