@@ -1,25 +1,22 @@
 // Writes the stand-in resources that the program asks for and that are simpler to make than to
 // keep as binaries: the sequels' alternative music tracks (short Ogg Vorbis tones, one pitch per
-// track, so that a listener can tell them apart) and the touch controls' picture that the
-// controls layouts name. A user's own files in resources/ replace them (the build copies the
-// resource folder over them).
+// track, so that a listener can tell them apart), the touch controls' picture that the controls
+// layouts name, the front end's pictures (StandinPictures.h), the colour pickers' sprite sheet,
+// the menu sounds and the menu font (a copy of the free font file given). A user's own files in
+// resources/ replace them (the build copies the resource folder over them).
 //
-// standin_resources <resource folder>
-#include <png.h>
+// standin_resources <resource folder> <menu font file>
 #include <sndfile.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Emulator/boards/korunspi/KorunSPIBoard.h"
+#include "tests/tools/standin-resources/StandinWriters.h"
 
 namespace {
-
-bool makeFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
 // One second of stereo at 44100 Hz: a soft tone of a whole number of cycles with a tremolo of
 // whole cycles too, so that a looping track loops without a click.
@@ -67,33 +64,44 @@ bool writeControls(const std::string& path) {
             for (int c = 0; c < 3; c++) p[c] = kColours[cell][c];
             p[3] = pressed ? 220 : 160;
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr)) {
-        std::fprintf(stderr, "standin_resources: cannot write %s\n", path.c_str());
+    return standin::writePng(path, width, height, rgba);
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    const std::vector<uint8_t> bytes = [&] {
+        std::vector<uint8_t> out;
+        if (FILE* f = std::fopen(from.c_str(), "rb")) {
+            uint8_t buffer[65536];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                out.insert(out.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        return out;
+    }();
+    if (bytes.empty()) {
+        std::fprintf(stderr, "standin_resources: cannot read %s\n", from.c_str());
         return false;
     }
-    return true;
+    return standin::writeText(to, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: standin_resources <resource folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: standin_resources <resource folder> <menu font file>\n");
         return 2;
     }
     const std::string root = argv[1];
-    if (!makeFolder(root) || !makeFolder(root + "/SFX") || !makeFolder(root + "/images")) {
-        std::fprintf(stderr, "standin_resources: cannot make the folders below %s\n", root.c_str());
+    if (!standin::makeFolders(root + "/SFX") || !standin::makeFolders(root + "/images") ||
+        !standin::makeFolders(root + "/fonts"))
         return 1;
-    }
     int pitch = 0;
     for (int game : {KORUN_GAME_VYFI, KORUN_GAME_VYFI2, KORUN_GAME_VYJET})
         for (const std::string& name : korunspi_music_files(game))
             if (!writeTrack(root + "/" + name, 220 + 20 * pitch++)) return 1;
-    return writeControls(root + "/images/controls.png") ? 0 : 1;
+    const bool ok = writeControls(root + "/images/controls.png") && standin::writeFrontEndPictures(root) &&
+                    standin::writeColourPickerSheet(root) && standin::writeMenuSounds(root) &&
+                    copyFile(argv[2], root + "/fonts/Electrofied.ttf");
+    return ok ? 0 : 1;
 }

@@ -1,0 +1,296 @@
+#include "game/services/InputMapping.h"
+
+#include <algorithm>
+
+#include "engine/base/GxUserDefault.h"
+#include "engine/platform/GxVirtualKeyCodes.h"
+#include "game/services/StringsLoader.h"
+
+using namespace g2d;
+
+namespace {
+
+struct ButtonNames {
+    int32_t bit;
+    const char* keyboard;
+    const char* pad;  // null for the pad directions, which have no setting
+};
+
+const ButtonNames kButtons[] = {
+    {InputButton::Up, "pad_up_keyboard", nullptr},
+    {InputButton::Down, "pad_down_keyboard", nullptr},
+    {InputButton::Left, "pad_left_keyboard", nullptr},
+    {InputButton::Right, "pad_right_keyboard", nullptr},
+    {InputButton::A, "btn_a_keyboard", "btn_a_pad"},
+    {InputButton::B, "btn_b_keyboard", "btn_b_pad"},
+    {InputButton::C, "btn_c_keyboard", "btn_c_pad"},
+    {InputButton::D, "btn_d_keyboard", "btn_d_pad"},
+    {InputButton::Start, "btn_start_keyboard", "btn_start_pad"},
+    {InputButton::Coin, "btn_coin_keyboard", "btn_coin_pad"},
+    {InputButton::Pause, "btn_pause_keyboard", "btn_pause_pad"},
+    {InputButton::Hd, "btn_hd_keyboard", "btn_hd_pad"},
+};
+
+// Defaults by button, in the order of kButtons: player 1 keys, player 2 keys, pad.
+const int32_t kDefaultKeys[2][12] = {
+    {kGxKeyUpArrow, kGxKeyDownArrow, kGxKeyLeftArrow, kGxKeyRightArrow, kGxKeySpace, kGxKeyRightShift, kGxKeyA, kGxKeyA,
+     kGxKeyReturn, kGxKeyC, kGxKeyEscape, kGxKeyP},
+    {kGxKeyE, kGxKeyD, kGxKeyS, kGxKeyF, kGxKeyB, kGxKeyN, kGxKeyA, kGxKeyA, kGxKeyV, kGxKeyDelete, kGxKeyEscape,
+     kGxKeyP},
+};
+const int32_t kDefaultPad[12] = {kPadUp, kPadDown, kPadLeft, kPadRight, 1, 2, kPadNone, kPadNone, 3, 5, 0, kPadNone};
+
+std::string settingName(int player, const char* name) { return "p" + std::to_string(player + 1) + "_" + name; }
+
+const ButtonNames* namesOf(int32_t bit) {
+    for (const ButtonNames& b : kButtons)
+        if (b.bit == bit) return &b;
+    return nullptr;
+}
+
+const char* fixedKeyName(int32_t code) {
+    static const std::map<int32_t, const char*> kNames = {
+        {kGxKeyA, "A"},
+        {kGxKeyS, "S"},
+        {kGxKeyD, "D"},
+        {kGxKeyF, "F"},
+        {kGxKeyH, "H"},
+        {kGxKeyG, "G"},
+        {kGxKeyZ, "Z"},
+        {kGxKeyX, "X"},
+        {kGxKeyC, "C"},
+        {kGxKeyV, "V"},
+        {kGxKeyB, "B"},
+        {kGxKeyQ, "Q"},
+        {kGxKeyW, "W"},
+        {kGxKeyE, "E"},
+        {kGxKeyR, "R"},
+        {kGxKeyY, "Y"},
+        {kGxKeyT, "T"},
+        {kGxKey1, "1"},
+        {kGxKey2, "2"},
+        {kGxKey3, "3"},
+        {kGxKey4, "4"},
+        {kGxKey6, "6"},
+        {kGxKey5, "5"},
+        {kGxKey9, "9"},
+        {kGxKey7, "7"},
+        {kGxKey8, "8"},
+        {kGxKey0, "0"},
+        {kGxKeyO, "O"},
+        {kGxKeyU, "U"},
+        {kGxKeyI, "I"},
+        {kGxKeyP, "P"},
+        {kGxKeyReturn, "Enter"},
+        {kGxKeyL, "L"},
+        {kGxKeyJ, "J"},
+        {kGxKeyK, "K"},
+        {kGxKeyN, "N"},
+        {kGxKeyM, "M"},
+        {kGxKeyTab, "Tab"},
+        {kGxKeySpace, "Space"},
+        {kGxKeyDelete, "Del"},
+        {kGxKeyEscape, "Esc"},
+        {kGxKeyCommand, "Cmd"},
+        {kGxKeyShift, "Shift"},
+        {kGxKeyCapsLock, "Caps Lock"},
+        {kGxKeyOption, "Alt"},
+        {kGxKeyControl, "Ctrl"},
+        {kGxKeyRightShift, "Shift"},
+        {kGxKeyRightOption, "Alt"},
+        {kGxKeyRightControl, "Ctrl"},
+        {kGxKeyF17, "F17"},
+        {kGxKeyKeypadDecimal, "."},
+        {kGxKeyKeypadMultiply, "*"},
+        {kGxKeyKeypadPlus, "+"},
+        {kGxKeyKeypadDivide, "/"},
+        {kGxKeyKeypadEnter, "Numpad Enter"},
+        {kGxKeyKeypadMinus, "-"},
+        {kGxKeyF18, "F18"},
+        {kGxKeyF19, "F19"},
+        {kGxKeyKeypad0, "Numpad 0"},
+        {kGxKeyKeypad1, "Numpad 1"},
+        {kGxKeyKeypad2, "Numpad 2"},
+        {kGxKeyKeypad3, "Numpad 3"},
+        {kGxKeyKeypad4, "Numpad 4"},
+        {kGxKeyKeypad5, "Numpad 5"},
+        {kGxKeyKeypad6, "Numpad 6"},
+        {kGxKeyKeypad7, "Numpad 7"},
+        {kGxKeyF20, "F20"},
+        {kGxKeyKeypad8, "Numpad 8"},
+        {kGxKeyKeypad9, "Numpad 9"},
+        {kGxKeyF5, "F5"},
+        {kGxKeyF6, "F6"},
+        {kGxKeyF7, "F7"},
+        {kGxKeyF3, "F3"},
+        {kGxKeyF8, "F8"},
+        {kGxKeyF9, "F9"},
+        {kGxKeyF11, "F11"},
+        {kGxKeyF13, "F13"},
+        {kGxKeyF16, "F16"},
+        {kGxKeyF14, "F14"},
+        {kGxKeyF10, "F10"},
+        {kGxKeyF12, "F12"},
+        {kGxKeyF15, "F15"},
+        {kGxKeyHome, "Home"},
+        {kGxKeyF4, "F4"},
+        {kGxKeyEnd, "End"},
+        {kGxKeyF2, "F2"},
+        {kGxKeyF1, "F1"},
+    };
+    auto found = kNames.find(code);
+    return found == kNames.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+InputMapping* InputMapping::getInstance() {
+    static InputMapping instance;
+    return &instance;
+}
+
+InputMapping::InputMapping()
+    : current_(loadFromSettings()), defaults_(getDefaultBindings()), reserved_(getReservedCodes()) {}
+
+BindingTable* InputMapping::getDefaultBindings() {
+    static BindingTable tables[2];
+    static const bool built = [] {
+        for (int player = 0; player < 2; player++)
+            for (int i = 0; i < 12; i++) {
+                tables[player][InputDeviceKind::Keyboard][kButtons[i].bit] = kDefaultKeys[player][i];
+                tables[player][InputDeviceKind::Pad][kButtons[i].bit] = kDefaultPad[i];
+            }
+        return true;
+    }();
+    (void)built;
+    return tables;
+}
+
+BindingTable* InputMapping::loadFromSettings() {
+    static BindingTable tables[2];
+    GxUserDefault* settings = GxUserDefault::sharedUserDefault();
+    const BindingTable* defaults = getDefaultBindings();
+    for (int player = 0; player < 2; player++) {
+        for (const ButtonNames& b : kButtons) {
+            const int32_t key = defaults[player].at(InputDeviceKind::Keyboard).at(b.bit);
+            const int32_t pad = defaults[player].at(InputDeviceKind::Pad).at(b.bit);
+            tables[player][InputDeviceKind::Keyboard][b.bit] =
+                settings->getIntegerForKey(settingName(player, b.keyboard).c_str(), key);
+            tables[player][InputDeviceKind::Pad][b.bit] =
+                b.pad ? settings->getIntegerForKey(settingName(player, b.pad).c_str(), pad) : pad;
+        }
+    }
+    return tables;
+}
+
+std::map<int32_t, std::vector<int32_t>> InputMapping::getReservedCodes() {
+    static const std::map<int32_t, std::vector<int32_t>> reserved = {{InputDeviceKind::Keyboard, {kGxKeyEscape}}};
+    return reserved;
+}
+
+bool InputMapping::isAssignable(int32_t kind, int32_t code) const {
+    if (kind != InputDeviceKind::Keyboard) return true;
+    auto found = reserved_.find(InputDeviceKind::Keyboard);
+    return found == reserved_.end() ||
+           std::find(found->second.begin(), found->second.end(), code) == found->second.end();
+}
+
+void InputMapping::setBinding(int player, int32_t kind, int32_t button, int32_t code) {
+    if (player < 0 || player > 1) return;
+    current_[player][kind][button] = code;
+    const ButtonNames* names = namesOf(button);
+    const char* setting = !names                              ? nullptr
+                          : kind == InputDeviceKind::Keyboard ? names->keyboard
+                          : kind == InputDeviceKind::Pad      ? names->pad
+                                                              : nullptr;
+    if (setting) GxUserDefault::sharedUserDefault()->setIntegerForKey(settingName(player, setting).c_str(), code);
+}
+
+BindingTable InputMapping::resetToDefaults(int player, int32_t kind) {
+    if (player < 0 || player > 1) return {};
+    GxUserDefault* settings = GxUserDefault::sharedUserDefault();
+    auto reset = [&](int32_t k) {
+        for (const ButtonNames& b : kButtons) {
+            const char* setting = k == InputDeviceKind::Keyboard ? b.keyboard : b.pad;
+            if (setting) settings->setIntegerForKey(settingName(player, setting).c_str(), defaults_[player][k][b.bit]);
+        }
+        current_[player][k] = defaults_[player][k];
+    };
+    if (kind == InputDeviceKind::Pad || kind == InputDeviceKind::Keyboard) {
+        reset(kind);
+    } else {
+        reset(InputDeviceKind::Keyboard);
+        reset(InputDeviceKind::Pad);
+    }
+    return current_[player];
+}
+
+int32_t InputMapping::findKeyboardBinding(int32_t keyCode, int* player) const {
+    for (int p = 0; p < 2; p++) {
+        auto table = current_[p].find(InputDeviceKind::Keyboard);
+        if (table == current_[p].end()) continue;
+        for (const auto& entry : table->second)
+            if (entry.second == keyCode) {
+                if (player) *player = p;
+                return entry.first;
+            }
+    }
+    if (player) *player = -1;
+    return -1;
+}
+
+int32_t InputMapping::findPadBinding(int player, int32_t padCode) const {
+    if (player < 0 || player > 1) return -1;
+    auto table = current_[player].find(InputDeviceKind::Pad);
+    if (table == current_[player].end()) return -1;
+    for (const auto& entry : table->second)
+        if (entry.second == padCode) return entry.first;
+    return -1;
+}
+
+std::string InputMapping::getBindingLabel(int player, int32_t kind, int32_t button) const {
+    if (player < 0 || player > 1) return "";
+    auto table = current_[player].find(kind);
+    int32_t code = kind == InputDeviceKind::Keyboard ? -999 : kPadNone;
+    if (table != current_[player].end()) {
+        auto entry = table->second.find(button);
+        if (entry != table->second.end()) code = entry->second;
+    }
+    return kind == InputDeviceKind::Keyboard ? getKeyLabel(code) : getPadLabel(code);
+}
+
+std::string InputMapping::getKeyLabel(int32_t keyCode) {
+    StringsLoader* strings = StringsLoader::getInstance();
+    switch (keyCode) {
+    case kGxKeyLeftArrow:
+        return strings->getText("gamepad_left_label");
+    case kGxKeyRightArrow:
+        return strings->getText("gamepad_right_label");
+    case kGxKeyDownArrow:
+        return strings->getText("gamepad_down_label");
+    case kGxKeyUpArrow:
+        return strings->getText("gamepad_up_label");
+    default:
+        break;
+    }
+    if (const char* name = fixedKeyName(keyCode)) return name;
+    return strings->getText("none_label");
+}
+
+std::string InputMapping::getPadLabel(int32_t padCode) {
+    StringsLoader* strings = StringsLoader::getInstance();
+    switch (padCode) {
+    case kPadUp:
+        return strings->getText("gamepad_up_label");
+    case kPadDown:
+        return strings->getText("gamepad_down_label");
+    case kPadLeft:
+        return strings->getText("gamepad_left_label");
+    case kPadRight:
+        return strings->getText("gamepad_right_label");
+    case kPadNone:
+        return strings->getText("none_label");
+    default:
+        return strings->getText("gamepad_button_label") + std::to_string(padCode);
+    }
+}

@@ -1,0 +1,71 @@
+// Which keyboard key and which gamepad control drive each button of the two players, kept as
+// integer settings ("p1_btn_a_keyboard", ...). One store for the process; main thread only.
+// Players are 0 and 1 here, 1 and 2 in the setting names.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The bits of a player's held-button word (plain integers: they key the binding tables).
+namespace InputButton {
+enum : int32_t {
+    Up = 0x1,
+    Down = 0x2,
+    Left = 0x4,
+    Right = 0x8,
+    A = 0x100,
+    B = 0x200,
+    C = 0x400,
+    D = 0x800,
+    Start = 0x1000,
+    Coin = 0x2000,
+    Pause = 0x4000,
+    Hd = 0x8000,
+};
+}  // namespace InputButton
+
+namespace InputDeviceKind {
+enum : int32_t {
+    Keyboard = 1,  // platform virtual key codes
+    Pad = 2,       // button numbers; -10 up, -20 down, -30 left, -40 right; -1 none
+};
+}  // namespace InputDeviceKind
+
+// Pad codes that are not buttons.
+enum : int32_t { kPadNone = -1, kPadUp = -10, kPadDown = -20, kPadLeft = -30, kPadRight = -40 };
+
+// Device kind -> button bit -> code, both ordered by key.
+using BindingTable = std::map<int32_t, std::map<int32_t, int32_t>>;
+
+class InputMapping {
+public:
+    static InputMapping* getInstance();
+
+    // Built once; the same storage afterwards.
+    static BindingTable* getDefaultBindings();
+    // The two players' tables as the settings hold them (defaults where unset).
+    static BindingTable* loadFromSettings();
+    static std::map<int32_t, std::vector<int32_t>> getReservedCodes();
+
+    bool isAssignable(int32_t kind, int32_t code) const;
+    void setBinding(int player, int32_t kind, int32_t button, int32_t code);
+    BindingTable resetToDefaults(int player, int32_t kind);
+    // The lowest bit bound to the code, player 1's table first; -1 (and player -1) when none.
+    int32_t findKeyboardBinding(int32_t keyCode, int* player) const;
+    int32_t findPadBinding(int player, int32_t padCode) const;
+    std::string getBindingLabel(int player, int32_t kind, int32_t button) const;
+    static std::string getKeyLabel(int32_t keyCode);
+    static std::string getPadLabel(int32_t padCode);
+
+    // The player's current table (player 0 or 1).
+    const BindingTable& bindings(int player) const { return current_[player]; }
+
+private:
+    InputMapping();
+
+    BindingTable* current_;
+    BindingTable* defaults_;
+    std::map<int32_t, std::vector<int32_t>> reserved_;
+};

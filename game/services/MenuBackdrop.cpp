@@ -1,0 +1,157 @@
+#include "game/services/MenuBackdrop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/GxCallFuncN.h"
+#include "engine/actions/GxFadeIn.h"
+#include "engine/actions/GxFadeOut.h"
+#include "engine/actions/GxMoveBy.h"
+#include "engine/actions/GxMoveTo.h"
+#include "engine/actions/GxRepeatForever.h"
+#include "engine/actions/GxSequence.h"
+#include "engine/base/GxUserDefault.h"
+#include "engine/director/GxDirector.h"
+#include "engine/label_nodes/GxLabelTTF.h"
+#include "engine/menu_nodes/GxMenuItemSprite.h"
+#include "engine/scene/GxLayer.h"
+#include "engine/scene/GxScene.h"
+#include "engine/sprite_nodes/GxSprite.h"
+#include "engine/sprite_nodes/GxSpriteFrame.h"
+#include "game/services/MenuMusic.h"
+#include "game/services/SceneHelper.h"
+#include "game/services/StringsLoader.h"
+#include "game/services/ZelGxLayer.h"
+
+using namespace g2d;
+
+namespace MenuBackdrop {
+
+GxSprite* addBackground(GxLayer* layer, SceneHelper& helper, int z, const char* name) {
+    GxSprite* background = helper.createBackground(name, layer);
+    if (background) layer->addChild(background, z);
+    return background;
+}
+
+GxSize unscaledSize(GxNode* node) {
+    // A mirrored button has a negative scale and the same size.
+    const GxSize box = node->getBoundingBox().size;
+    return GxSize(box.width / std::fabs(node->getScaleX()), box.height / std::fabs(node->getScaleY()));
+}
+
+GxSprite* createCloud(SceneHelper& helper, const GxSize& background) {
+    GxSprite* cloud = helper.createImageSprite("cloud");
+    if (!cloud) return nullptr;
+    const GxSize own = unscaledSize(cloud);
+    cloud->setScale(std::max(background.width / own.width, background.height / own.height));
+    cloud->setAnchorPoint(GxPoint(0, 0.5f));
+    cloud->setOpacity(0);
+    return cloud;
+}
+
+GxAction* cloudLoop(const GxSize& background, float seconds) {
+    const float h = background.height / 2;
+    return GxRepeatForever::create(GxSequence::create(GxFadeIn::create(kCloudFadeSeconds),
+                                                      GxMoveTo::create(seconds, GxPoint(background.width, h)),
+                                                      GxMoveTo::create(0, GxPoint(-background.width, h)), nullptr));
+}
+
+void startCloudDrift(GxSprite* cloud1, GxSprite* cloud2, const GxSize& background, GxObject* target,
+                     CallFuncNSelector callback) {
+    const float h = background.height / 2;
+    if (cloud1) {
+        cloud1->setPosition(GxPoint(0, h));
+        cloud1->runAction(GxSequence::create(
+            GxFadeIn::create(kCloudFadeSeconds), GxMoveTo::create(kCloudFirstRunSeconds, GxPoint(background.width, h)),
+            GxMoveTo::create(0, GxPoint(-background.width, h)), GxCallFuncN::create(target, callback), nullptr));
+    }
+    if (cloud2) {
+        cloud2->setPosition(GxPoint(-unscaledSize(cloud2).width, h));
+        cloud2->runAction(cloudLoop(background, kCloudLoopSeconds));
+    }
+}
+
+void loopCloud(GxNode* cloud, const GxSize& background) {
+    if (cloud) cloud->runAction(cloudLoop(background, kCloudLoopSeconds));
+}
+
+void fadeOutCloud(GxNode* cloud) {
+    if (cloud) cloud->runAction(GxFadeOut::create(kCloudFadeSeconds));
+}
+
+GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, GxObject* target, MenuItemSelector selector,
+                            const char* image) {
+    GxMenuItemSprite* bar = helper.createRolloverMenuItem(image, target, selector);
+    if (!bar) return nullptr;
+    const float height = helper.pixelsToPoints(kBarHeightPixels);
+    float selectedScale = 1.0f;
+    for (GxNode* node : {bar->getNormalImage(), bar->getSelectedImage()}) {
+        auto* picture = static_cast<GxSprite*>(node);
+        if (!picture) continue;
+        helper.scaleToHeight(picture, height);
+        const float rectHeight = picture->displayFrame()->getRect().size.height;
+        helper.tileSprite(picture, GxSize(backgroundWidth / picture->getScale(), rectHeight));
+        if (node == bar->getSelectedImage()) selectedScale = picture->getScale();
+    }
+    if (!bar->getSelectedImage()) selectedScale = static_cast<GxSprite*>(bar->getNormalImage())->getScale();
+    bar->setAnchorPoint(GxPoint(0, 0.5f));
+    bar->setContentSize(GxSize(backgroundWidth / selectedScale, height));
+    return bar;
+}
+
+GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image, bool leftEdge, float backgroundWidth,
+                                     float y, GxLabelTTF* label, GxObject* target, MenuItemSelector selector) {
+    GxMenuItemSprite* button = helper.createMenuItem(image, target, selector);
+    if (!button) return nullptr;
+    button->setAnchorPoint(GxPoint(1, 0.5f));
+    const float w = unscaledSize(button).width;
+    // The anchor is the right edge: a mirrored button's right edge is on its left.
+    button->setPosition(GxPoint(leftEdge ? -w : backgroundWidth + w, y));
+    if (leftEdge) button->setScaleX(-button->getScaleX());
+    if (label) {
+        const GxSize size = unscaledSize(button);
+        label->setPosition(GxPoint(size.width / 2, size.height / 2));
+        if (leftEdge) label->setScaleX(-label->getScaleX());
+        button->addChild(label, 11);
+    }
+    return button;
+}
+
+GxAction* cornerEntry(GxNode* button, bool leftEdge) {
+    const float w = unscaledSize(button).width;
+    return GxMoveBy::create(kCornerMoveSeconds, GxPoint(leftEdge ? w : -w, 0));
+}
+
+GxAction* cornerExit(GxNode* button, bool leftEdge) {
+    const float w = unscaledSize(button).width;
+    return GxMoveBy::create(kCornerMoveSeconds, GxPoint(leftEdge ? -w : w, 0));
+}
+
+GxLabelTTF* createLabel(SceneHelper& helper, const char* key, const GxSize& itemSize) {
+    const std::string text = StringsLoader::getInstance()->getText(key);
+    GxLabelTTF* label =
+        GxLabelTTF::create(text.c_str(), SceneHelper::getMenuFontName(), float(helper.getLabelFontSize()));
+    helper.fitLabel(label, itemSize.width, itemSize.height, 0.85f, 0.38f);
+    return label;
+}
+
+void startMenuMusic() {
+    GxUserDefault* settings = GxUserDefault::sharedUserDefault();
+    if (settings->getBoolForKey("isMusicPlaying", false)) return;
+    playMusic("menu.wav");
+    settings->setBoolForKey("isMusicPlaying", true);
+}
+
+void disableInput(ZelGxLayer* layer) {
+    layer->setKeyboardEnabled(false);
+    layer->setTouchEnabled(false);
+    layer->setKeypadEnabled(false);
+}
+
+void replaceScene(GxLayer* layer, GxScene* next) {
+    if (!next) return;
+    layer->removeAllChildrenWithCleanup(true);
+    GxDirector::sharedDirector()->replaceScene(next);
+}
+
+}  // namespace MenuBackdrop

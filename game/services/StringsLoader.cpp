@@ -1,0 +1,137 @@
+#include "game/services/StringsLoader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Emulator/config/FilePaths.h"
+#include "engine/base/GxEngineLog.h"
+#include "engine/base/GxFileUtils.h"
+#include "engine/base/GxUserDefault.h"
+#include "engine/platform/linux/GxApplication.h"
+#include "game/services/XMLParser.h"
+
+namespace {
+
+const char* const kFolder = "translations/";
+const char* const kPrefix = "yq_";
+
+// File names by language id (index 0 unused).
+const char* const kFiles[] = {
+    nullptr,          "strings_en.xml", "strings_fr.xml", "strings_jp.xml", "strings_zh.xml", "strings_de.xml",
+    "strings_it.xml", "strings_sp.xml", "strings_bp.xml", "strings_pl.xml", "strings_ru.xml", "strings_ko.xml",
+};
+
+}  // namespace
+
+StringsLoader* StringsLoader::getInstance() {
+    static StringsLoader instance;
+    return &instance;
+}
+
+int32_t StringsLoader::systemLanguage() {
+    g2d::GxApplication* app = g2d::GxApplication::sharedApplication();
+    if (!app) return English;
+    switch (app->getCurrentLanguage()) {
+    case g2d::kLanguageChinese:
+        return Chinese;
+    case g2d::kLanguageFrench:
+        return French;
+    case g2d::kLanguageItalian:
+        return Italian;
+    case g2d::kLanguageGerman:
+        return German;
+    case g2d::kLanguageSpanish:
+        return Spanish;
+    case g2d::kLanguageRussian:
+        return Russian;
+    case g2d::kLanguageKorean:
+        return Korean;
+    case g2d::kLanguageJapanese:
+        return Japanese;
+    case g2d::kLanguagePortuguese:
+        return Portuguese;
+    default:
+        return English;
+    }
+}
+
+void StringsLoader::load() {
+    int language = g2d::GxUserDefault::sharedUserDefault()->getIntegerForKey("language", -1);
+    if (language < 0) language = systemLanguage();
+    loadLanguage(language);
+}
+
+void StringsLoader::loadLanguage(int language) {
+    if (language < English || language > Korean) language = English;
+    if (!loadFile(kFiles[language])) {
+        loadFile(kFiles[English]);
+        language = English;
+    }
+    g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", language);
+    language_ = language;
+}
+
+std::string StringsLoader::getText(const std::string& key) const {
+    auto found = texts_.find(key);
+    if (found != texts_.end()) return found->second;
+    std::printf("Key not in map.\n");
+    std::fflush(stdout);
+    return "Error loading ";
+}
+
+bool StringsLoader::loadFile(const std::string& fileName) {
+    namesSeen_ = 0;
+    valuesSeen_ = 0;
+    const std::string relative = std::string(kFolder) + kPrefix + fileName;
+    char* path = getResourceFilePath(relative.c_str());
+    unsigned long size = 0;
+    unsigned char* data = path ? g2d::GxFileUtils::sharedFileUtils()->getFileData(path, "rb", &size) : nullptr;
+    std::free(path);
+    bool result = false;
+    if (data && size > 0) {
+        std::vector<char> text(data, data + size);
+        text.push_back('\0');
+        XMLParser parser;
+        parser.beginSubscriber = [this](XMLParserBeginEvent e) { onXMLBegin(e); };
+        parser.valueSubscriber = [this](XMLParserValueEvent e) { onXMLValue(e); };
+        parser.cdataSubscriber = [this](XMLParserValueEvent e) { onXMLCData(e); };
+        parser.closeSubscriber = [this](XMLParserCloseEvent e) { onXMLClose(e); };
+        parser.errorSubscriber = [this](XMLParserErrorEvent e) { onXMLError(e); };
+        result = parser.parse(text.data());
+    }
+    delete[] data;
+    if (namesSeen_ > kMaxNames || valuesSeen_ > kMaxNames)
+        g2d::engineLog("%s: only the first %d texts kept, %d names and %d texts dropped", relative.c_str(), kMaxNames,
+                       namesSeen_ > kMaxNames ? namesSeen_ - kMaxNames : 0,
+                       valuesSeen_ > kMaxNames ? valuesSeen_ - kMaxNames : 0);
+    g2d::engineLog("result parse : %d", result ? 1 : 0);
+    return result;
+}
+
+void StringsLoader::onXMLBegin(XMLParserBeginEvent event) {
+    currentElement_ = *event.name;
+    if (currentElement_ != "string") return;
+    auto name = event.attributes->find("name");
+    if (name == event.attributes->end()) {
+        g2d::engineLog("!!! WARNING missing attribute 'name' for item %ld\n", long(texts_.size()));
+        return;
+    }
+    if (name->second.empty()) g2d::engineLog("!!! WARNING empty name for item %ld\n", long(texts_.size()));
+    // Names past the table are counted (for the log) but not kept.
+    if (namesSeen_ < kMaxNames) names_[namesSeen_] = name->second;
+    namesSeen_++;
+}
+
+void StringsLoader::onXMLValue(XMLParserValueEvent event) {
+    // The N-th text goes to the N-th name, whatever element holds it; a text with no name at its
+    // position (past the names read, or past the table) is dropped.
+    if (valuesSeen_ < kMaxNames && valuesSeen_ < namesSeen_) texts_[names_[valuesSeen_]] = *event.text;
+    valuesSeen_++;
+}
+
+void StringsLoader::onXMLCData(XMLParserValueEvent) {}
+
+void StringsLoader::onXMLClose(XMLParserCloseEvent) {}
+
+void StringsLoader::onXMLError(XMLParserErrorEvent) { g2d::engineLog("XML Parser Error\n"); }

@@ -1,0 +1,153 @@
+// The localisation table: language choice (setting, then system language), English fallback,
+// lookups, and the pairing of names and texts in a file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/base/GxUserDefault.h"
+#include "engine/platform/linux/GxApplication.h"
+#include "game/services/StringsLoader.h"
+#include "tests/game/support/ResourceFolder.h"
+
+namespace {
+
+class SystemLanguageApp : public g2d::GxApplication {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+std::string table(const std::string& strings) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n" + strings + "</resources>\n";
+}
+
+std::string entry(const std::string& key, const std::string& text) {
+    return "<string name=\"" + key + "\">" + text + "</string>\n";
+}
+
+class StringsLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("LANGUAGE");
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", -1);
+        // Every language has a table whose "title" names it.
+        for (const char* code : {"en", "fr", "jp", "zh", "de", "it", "sp", "bp", "pl", "ru", "ko"})
+            writeTable(code, entry("title", std::string("table ") + code));
+    }
+    void TearDown() override { unsetenv("LANG"); }
+    void writeTable(const std::string& code, const std::string& strings) {
+        resources.write("translations/yq_strings_" + code + ".xml", table(strings));
+    }
+    int storedLanguage() { return g2d::GxUserDefault::sharedUserDefault()->getIntegerForKey("language", -1); }
+
+    gametest::ResourceFolder resources;
+    SystemLanguageApp app;
+    StringsLoader* strings = StringsLoader::getInstance();
+};
+
+TEST_F(StringsLoaderTest, UnsetLanguageFollowsTheSystemAndIsStored) {
+    struct Case {
+        const char* locale;
+        const char* table;
+        int language;
+    };
+    const Case cases[] = {
+        {"es_ES.UTF-8", "table sp", 7}, {"pl_PL.UTF-8", "table en", 1}, {"pt_BR.UTF-8", "table bp", 8},
+        {"ja_JP.UTF-8", "table jp", 3}, {"C", "table en", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LANG", c.locale, 1);
+        g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", -1);
+        strings->load();
+        EXPECT_EQ(strings->getText("title"), c.table);
+        EXPECT_EQ(storedLanguage(), c.language);
+        EXPECT_EQ(strings->getLanguage(), c.language);
+    }
+}
+
+TEST_F(StringsLoaderTest, StoredLanguageWinsAndUnknownIdsLoadEnglish) {
+    setenv("LANG", "es_ES.UTF-8", 1);
+    struct Case {
+        int stored;
+        const char* table;
+        int language;
+    };
+    for (const Case& c :
+         {Case{2, "table fr", 2}, Case{9, "table pl", 9}, Case{0, "table en", 1}, Case{12, "table en", 1}}) {
+        SCOPED_TRACE(c.stored);
+        g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", c.stored);
+        strings->load();
+        EXPECT_EQ(strings->getText("title"), c.table);
+        EXPECT_EQ(storedLanguage(), c.language);
+    }
+}
+
+TEST_F(StringsLoaderTest, MissingOrMalformedTableFallsBackToEnglish) {
+    resources.write("translations/yq_strings_de.xml", "<resources><string name=\"title\">broken</resources>");
+    resources.write("translations/yq_strings_it.xml", "");
+    for (int language : {5, 6}) {
+        strings->loadLanguage(language);
+        EXPECT_EQ(strings->getText("title"), "table en");
+        EXPECT_EQ(storedLanguage(), 1);
+    }
+}
+
+TEST_F(StringsLoaderTest, SwitchingToAShorterTableKeepsTheEnglishTexts) {
+    writeTable("en", entry("title", "English") + entry("only_english", "Only in English"));
+    writeTable("fr", entry("title", "Francais"));
+    strings->loadLanguage(1);
+    strings->loadLanguage(2);
+    EXPECT_EQ(strings->getText("title"), "Francais");
+    EXPECT_EQ(strings->getText("only_english"), "Only in English");
+}
+
+TEST_F(StringsLoaderTest, MissingKeysReturnTheErrorTextAfterALine) {
+    writeTable("en", entry("Title_Key", "Found"));
+    strings->loadLanguage(1);
+    for (const char* key : {"", "title_key", "TITLE_KEY", "never_there"}) {
+        SCOPED_TRACE(key);
+        vytest::StdoutCapture out;
+        EXPECT_EQ(strings->getText(key), "Error loading ");
+        EXPECT_EQ(out.take(), "Key not in map.\n");
+    }
+    EXPECT_EQ(strings->getText("Title_Key"), "Found");
+}
+
+TEST_F(StringsLoaderTest, TextsPairWithNamesByOrderOfAppearance) {
+    // The same key twice keeps the later text; a string without text hands its name the next
+    // text, and the last name of the file gets none; a string without a name is skipped but its
+    // text still counts.
+    writeTable("en", entry("twice", "first") + entry("twice", "second") + "<string name=\"empty\"/>\n" +
+                         entry("after_empty", "for empty") + entry("last", "for after_empty") +
+                         "<string>for last</string>\n");
+    strings->loadLanguage(1);
+    EXPECT_EQ(strings->getText("twice"), "second");
+    EXPECT_EQ(strings->getText("empty"), "for empty");
+    EXPECT_EQ(strings->getText("after_empty"), "for after_empty");
+    EXPECT_EQ(strings->getText("last"), "for last");
+}
+
+TEST_F(StringsLoaderTest, AFileLongerThanTheNameTableKeepsThePairingUpToItsEnd) {
+    std::string body;
+    const int count = StringsLoader::kMaxNames + 25;
+    for (int i = 0; i < count; i++) body += entry("long_" + std::to_string(i), "text " + std::to_string(i));
+    writeTable("en", body);
+    vytest::StdoutCapture out;
+    strings->loadLanguage(1);
+    const std::string log = out.take();
+    EXPECT_EQ(strings->getText("long_0"), "text 0");
+    const int last = StringsLoader::kMaxNames - 1;
+    EXPECT_EQ(strings->getText("long_" + std::to_string(last)), "text " + std::to_string(last));
+    // Names past the table are dropped with their texts, and the log says so.
+    vytest::StdoutCapture lookups;
+    EXPECT_EQ(strings->getText("long_" + std::to_string(StringsLoader::kMaxNames)), "Error loading ");
+    EXPECT_NE(log.find("25 names and 25 texts dropped"), std::string::npos) << log;
+    EXPECT_NE(log.find("result parse : 1"), std::string::npos) << log;
+}
+
+}  // namespace
