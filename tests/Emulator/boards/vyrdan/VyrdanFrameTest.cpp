@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "tests/Emulator/boards/vyrdan/VyrdanFixture.h"
 
 namespace vytest {
@@ -17,7 +18,7 @@ uint16_t word(const uint8_t* m, int o) { return (uint16_t)(m[o] | m[o + 1] << 8)
 TEST_F(FrameRunTest, SlicesAndEndOfFrameInterrupts) {
     boot();
     frame();
-    // 256 x 233 T-states of a 32-T-state loop (plus a 24-T-state start).
+    // A frame of the Z80's slices, in T-states, of a 32-T-state loop (plus a 24-T-state start).
     int z80Passes = word(b()->sound_ram, 0);
     EXPECT_GE(z80Passes, 1862);
     EXPECT_LE(z80Passes, 1864);
@@ -32,7 +33,7 @@ TEST_F(FrameRunTest, SlicesAndEndOfFrameInterrupts) {
     EXPECT_EQ(ram()[0x500], 4);
     EXPECT_EQ(b()->sub_ram[0x500], 4);
     int z80After = word(b()->sound_ram, 0);
-    EXPECT_NEAR(z80After - z80Passes, 4 * 256 * 233 / 32, 2);
+    EXPECT_NEAR(z80After - z80Passes, 4 * kVyrdanSlicesPerFrame * kVyrdanZ80CyclesPerSlice / 32, 2);
 }
 
 TEST_F(FrameRunTest, YmTimersAdvanceBySliceAndRaiseTheZ80Interrupt) {
