@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Emulator/RBN/lib/RBNLib/network/transport.h"
 #include "Emulator/config/AppConfig.h"
@@ -200,6 +201,40 @@ TEST_F(NetplayTest, ReceivedRecordsAreCheckedAgainstTheBytesReceived) {
     // Nothing received: nothing delivered.
     n->pollPackets(sink);
     EXPECT_EQ(sink.msgs.size(), 2u);
+}
+
+// The runner's part of a rollback slot: three little-endian 32-bit fields (autofire phase,
+// touch-move block, draw flag). A record loads into the runner and saves back byte for byte; the
+// two flags are saved as 0 or 1 whatever non-zero value a record held.
+TEST_F(NetplayTest, TheRunnersRollbackRecordRoundTripsByteForByte) {
+    using Bytes = std::vector<unsigned char>;
+    struct Case {
+        Bytes record;
+        int phase;
+        bool blocked;
+        Bytes saved;
+    };
+    const Case cases[] = {
+        {{7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 7, true, {7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {{4, 3, 2, 1, 0, 0, 0, 0, 1, 0, 0, 0}, 0x01020304, false, {4, 3, 2, 1, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {{0xFE, 0xFF, 0xFF, 0xFF, 0, 5, 0, 0, 2, 0, 0, 0}, -2, true, {0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 1, 0, 0, 0}},
+    };
+    Emulator* e = Emulator::getInstance();
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.record.size(), size_t(Emulator::kRollbackRecordSize));
+        e->loadRollbackRecord(c.record.data());
+        EXPECT_EQ(e->getAutofirePhase(), c.phase);
+        EXPECT_EQ(Emulator::IsTouchMoveBlocked(), c.blocked);
+        Bytes saved(Emulator::kRollbackRecordSize + 1, 0xAA);
+        e->saveRollbackRecord(saved.data());
+        EXPECT_EQ(saved.back(), 0xAA) << "written past the record";
+        saved.pop_back();
+        EXPECT_EQ(saved, c.saved);
+    }
+    e->setAutofirePhase(0);
+    Emulator::SetTouchMoveBlocked(false);
+    const Bytes drawn = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    e->loadRollbackRecord(drawn.data());  // frames are drawn again, as before the test
 }
 
 TEST_F(NetplayTest, TheStatePoolHoldsTenBuffers) {
