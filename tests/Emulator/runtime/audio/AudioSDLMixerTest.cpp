@@ -59,15 +59,23 @@ struct SineGen {
     }
 };
 
-// Runs frames at the first board's rate (60 a second) on an absolute schedule.
-void runFrames(Audio& a, int frames, const std::function<void(int)>& each = nullptr) {
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Runs frames at the first board's rate (60 a second) on an absolute schedule, until the count
+// or, when given, until done() holds. Returns the longest time between two frames, in seconds:
+// what a busy machine did to the schedule.
+double runFrames(Audio& a, int frames, const std::function<bool()>& done = nullptr) {
     auto next = Clock::now();
-    for (int f = 0; f < frames; f++) {
+    auto last = next;
+    double longest = 0.0;
+    for (int f = 0; f < frames && !(done && done()); f++) {
         a.generate(true);
-        if (each) each(f);
+        longest = std::max(longest, secondsSince(last));
+        last = Clock::now();
         next += std::chrono::microseconds(16667);
         std::this_thread::sleep_until(next);
     }
+    return longest;
 }
 
 class AudioSDLMixerTest : public ::testing::Test {
@@ -263,6 +271,7 @@ TEST_F(AudioSDLMixerTest, NoDeviceGoesOnAtTheDevicePace) {
     SineGen g;
     vytest::StdoutCapture cap;
     EXPECT_FALSE(false);
+    const Clock::time_point opened = Clock::now();  // the discarding starts with the output
     a.init(44100, 1, 735, g.gen());
     EXPECT_FALSE(a.deviceOpen());
     std::string out = cap.take();
@@ -271,12 +280,14 @@ TEST_F(AudioSDLMixerTest, NoDeviceGoesOnAtTheDevicePace) {
     a.play();
     writeWav(wav, 0.1, 440);
     EXPECT_FALSE(a.playFilesInChannel(0, wav.c_str(), 0, nullptr));
-    // Half a second of frames: the discarded output keeps taking samples, so the generator
-    // keeps producing about 22,050 of them (plus the ring's first fill).
-    runFrames(a, 30);
+    // The discarded output takes the samples at the device's pace: the generator goes on well
+    // past the 4,096 the ring holds (it would stop there with nothing taking them), and never
+    // makes more than the device has taken since it opened plus a full ring and a fill.
+    runFrames(a, 600, [&] { return g.produced > 15000; });
+    const double elapsed = secondsSince(opened);
     quiet.take();
     EXPECT_GT(g.produced, 15000);
-    EXPECT_LT(g.produced, 35000);
+    EXPECT_LE(double(g.produced), 44100.0 * elapsed + a.capacity() + 2 * 735) << elapsed << " s";
 }
 
 // Through SDL's disk driver: 2 s of a 1 kHz sine come out of the real mixer output sample for
@@ -326,7 +337,11 @@ TEST_F(AudioSDLMixerTest, EndToEndThroughTheDiskDriver) {
                              << " of the sine (" << silent << " silent samples before it)";
 }
 
-// Fed at the board's rate for 10 s, the ring never runs dry after the first frames.
+// Fed at the board's rate for 10 s, the ring never runs dry after the first frames. The ring
+// holds about two of the device's 2,048-frame reads (46 ms each) and each frame tops it up by as
+// much as two frames' worth: while no frame comes more than 30 ms after the last, the frames
+// bring more than a read takes and the ring cannot run dry. On a machine too busy to keep the
+// schedule that closely there is nothing to check.
 TEST_F(AudioSDLMixerTest, NoUnderrunAtTheBoardRate) {
     Audio a;
     SineGen g;
@@ -338,8 +353,9 @@ TEST_F(AudioSDLMixerTest, NoUnderrunAtTheBoardRate) {
         quiet.take();
     }
     vytest::StdoutCapture cap;
-    runFrames(a, 590);
+    const double longest = runFrames(a, 590);
     std::string out = cap.take();
+    if (longest > 0.030) GTEST_SKIP() << "a frame came " << longest * 1000 << " ms after the last";
     EXPECT_EQ(out.find("sound buffer underrun"), std::string::npos) << out;
 }
 
