@@ -18,7 +18,7 @@ uint16_t word(const uint8_t* m, int o) { return (uint16_t)(m[o] | m[o + 1] << 8)
 TEST_F(FrameRunTest, SlicesAndEndOfFrameInterrupts) {
     boot();
     frame();
-    // A frame of the Z80's slices, in T-states, of a 32-T-state loop (plus a 24-T-state start).
+    // A frame of Z80 slices runs passes of a 32-T-state loop (after a 24-T-state start).
     int z80Passes = word(b()->sound_ram, 0);
     EXPECT_GE(z80Passes, 1862);
     EXPECT_LE(z80Passes, 1864);
