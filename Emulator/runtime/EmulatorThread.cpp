@@ -383,16 +383,32 @@ void Emulator::advanceFrame() {
     netplay_->advanceFrame();
 }
 
+namespace {
+// The runner's rollback record as plain fields; one walk writes it and reads it back.
+struct RunnerRollbackRecord {
+    int32_t autofirePhase;
+    uint32_t touchMoveBlocked;
+    uint32_t render;
+};
+template <typename Stream>
+void walkRollbackRecord(Stream& s, RunnerRollbackRecord& r) {
+    s.u32(r.autofirePhase);
+    s.u32(r.touchMoveBlocked);
+    s.u32(r.render);
+}
+}  // namespace
+
 void Emulator::saveRollbackRecord(unsigned char* out) const {
+    RunnerRollbackRecord r{autofirePhase_.load(), IsTouchMoveBlocked() ? 1u : 0u, uint32_t(renderFlag)};
     StateWriter w(out, kRollbackRecordSize);
-    w.u32(uint32_t(autofirePhase_.load()));
-    w.u32(IsTouchMoveBlocked() ? 1u : 0u);
-    w.u32(uint32_t(renderFlag));
+    walkRollbackRecord(w, r);
 }
 
 void Emulator::loadRollbackRecord(const unsigned char* in) {
-    StateReader r(in, kRollbackRecordSize);
-    autofirePhase_.store(r.i32());
-    SetTouchMoveBlocked(r.u32() != 0);
-    renderFlag = r.u32() ? 1 : 0;
+    RunnerRollbackRecord r{};
+    StateReader rd(in, kRollbackRecordSize);
+    walkRollbackRecord(rd, r);
+    autofirePhase_.store(r.autofirePhase);
+    SetTouchMoveBlocked(r.touchMoveBlocked != 0);
+    renderFlag = r.render ? 1 : 0;
 }

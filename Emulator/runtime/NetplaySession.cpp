@@ -375,18 +375,18 @@ void NetplaySession::pollPackets(RBNPacketSink& sink) {
     int length = 0;
     const unsigned char* block = NetplayTransport::getInstance()->receive(&length);
     if (!block || length <= 0) return;
-    int at = 0;
-    while (length - at >= 2) {
-        uint16_t recordLength;
-        std::memcpy(&recordLength, block + at, 2);
-        at += 2;
+    // Each record: its length (16-bit little-endian, as every stream the peers exchange), then
+    // its bytes.
+    StateReader in(block, size_t(length));
+    while (in.remaining() >= 2) {
+        const size_t recordLength = in.u16();
         // A record that claims more than arrived ends the block: nothing past it is read.
-        if (int(recordLength) > length - at) {
+        if (recordLength > in.remaining()) {
             std::puts("truncated rbn record dropped");
             return;
         }
-        sink.onMsg(peerId_, block + at, recordLength);
-        at += recordLength;
+        sink.onMsg(peerId_, block + in.offset(), int(recordLength));
+        in.skip(recordLength);
     }
 }
 

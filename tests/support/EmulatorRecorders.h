@@ -1,9 +1,12 @@
 // A handler of the runner's events that records each one as a line ("start", "gameOver",
-// "highScore 1200 1", ...) from whatever thread delivers it, for the runner and thread tests.
+// "highScore 1200 1", ...) from whatever thread delivers it, for the runner, thread, board and
+// rollback tests.
 #pragma once
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Emulator/runtime/EmulatorHandler.h"
@@ -38,6 +41,31 @@ public:
         auto out = events_;
         events_.clear();
         return out;
+    }
+    void clear() { take(); }
+
+    // Views of the events so far: the achievement codes in order, the high scores as
+    // (score, player), and how many events are exactly the given line.
+    std::vector<int> achievements() {
+        std::vector<int> codes;
+        for (const std::string& e : get())
+            if (e.rfind("achievement ", 0) == 0) codes.push_back(std::atoi(e.c_str() + 12));
+        return codes;
+    }
+    std::vector<std::pair<int, int>> highScores() {
+        std::vector<std::pair<int, int>> scores;
+        for (const std::string& e : get()) {
+            if (e.rfind("highScore ", 0) != 0) continue;
+            char* end = nullptr;
+            long score = std::strtol(e.c_str() + 10, &end, 10);
+            scores.emplace_back(int(score), std::atoi(end));
+        }
+        return scores;
+    }
+    int count(const std::string& line) {
+        int n = 0;
+        for (const std::string& e : get()) n += e == line;
+        return n;
     }
 
 protected:

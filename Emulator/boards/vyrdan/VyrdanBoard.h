@@ -80,6 +80,8 @@ struct vyrdan_latch_state {
     int32_t command_irq_vector;
     bool sound_cmd20_no_lives;
 };
+// Nothing latched and neither interrupt source raised, as at power-on.
+inline constexpr vyrdan_latch_state kVyrdanLatchPowerOn = {{0, 0}, {0, 0}, 0, 0, 0xFF, 0xFF, false};
 extern vyrdan_latch_state vyrdan_latch;
 
 struct vyrdan_watcher_state {

@@ -179,9 +179,11 @@ bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT]) {
     ym3812_save_state(b->ym3812, scratchWriter);
     b->ym_state_size = (int)scratchWriter.offset();
 
-    vyrdan_watcher.game_over_raised = false;
-    vyrdan_watcher.last_level_seen = false;
-    vyrdan_latch.sound_cmd20_no_lives = false;
+    // A boot is a power-on: the watcher forgets the last game (its lives, bombs and stage would
+    // otherwise read as a death, a bomb or a stage change of this one) and the latches between
+    // the CPUs hold nothing; the reset then sets what the start of a game needs.
+    vyrdan_watcher = vyrdan_watcher_state{};
+    vyrdan_latch = kVyrdanLatchPowerOn;
     return true;
 }
 

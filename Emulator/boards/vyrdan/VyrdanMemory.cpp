@@ -6,7 +6,7 @@
 #include "Emulator/common/GuestLog.h"
 
 vyrdan_board* vyrdan_current = nullptr;
-vyrdan_latch_state vyrdan_latch = {{0, 0}, {0, 0}, 0, 0, 0xFF, 0xFF, false};
+vyrdan_latch_state vyrdan_latch = kVyrdanLatchPowerOn;
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Emulated i386 cycles per host second on a mixed 32-bit instruction loop, run in the sequel
-// board's 1808-cycle slices. The counter "x25MHz" is the speed as a multiple of the board's clock
-// (1808 cycles x 256 slices x 54 frames, about 25 MHz; goal: at least 20).
+// board's slices. The counter "x25MHz" is the speed as a multiple of the cycles the board gives
+// the i386 a second (its slice budget x slices x frames, about 25 MHz; goal: at least 20).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/i386/i386.h"
 // Primes the record for a bare run loop as a state load does.
 #include "Emulator/i386/i386_internal.h"
@@ -91,12 +92,12 @@ void BM_I386MixedLoop(benchmark::State& state) {
     int64_t cycles = 0;
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (int i = 0; i < 256; i++) i386_run(&cpu, 1808);
-        cycles += 1808 * 256;
+        for (int i = 0; i < kKorunSlicesPerFrame; i++) i386_run(&cpu, kKorunI386CyclesPerSlice);
+        cycles += kKorunI386CyclesPerSlice * kKorunSlicesPerFrame;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["cycles_per_s"] = benchmark::Counter(double(cycles), benchmark::Counter::kIsRate);
-    state.counters["x25MHz"] = seconds > 0 ? double(cycles) / seconds / (1808.0 * 256 * 54) : 0.0;
+    state.counters["x25MHz"] = seconds > 0 ? double(cycles) / seconds / (double(kKorunI386CyclesPerSlice) * kKorunFrame.slicesPerSecond()) : 0.0;
     i386_fetch_provider = nullptr;
 }
 BENCHMARK(BM_I386MixedLoop)->Unit(benchmark::kMillisecond);

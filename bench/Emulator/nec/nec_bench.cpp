@@ -1,12 +1,13 @@
 // Emulated V30 cycles per host second on a mixed instruction loop, run in the first board's
-// 651-cycle slices. The counter "x10MHz" is the speed as a multiple of the board's 10 MHz clock
-// (goal: at least 60).
+// slices. The counter "x10MHz" is the speed as a multiple of the board's 10 MHz clock (goal: at
+// least 60).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "Emulator/nec/nec.h"
 
 namespace {
@@ -75,13 +76,13 @@ void BM_NecMixedLoop(benchmark::State& state) {
     int64_t cycles = 0;
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (int i = 0; i < 1000; i++) nec_run(&cpu, 651);
-        cycles += 651 * 1000;
+        for (int i = 0; i < 1000; i++) nec_run(&cpu, kVyrdanV30CyclesPerSlice);
+        cycles += kVyrdanV30CyclesPerSlice * 1000;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["cycles_per_s"] = benchmark::Counter((double)cycles, benchmark::Counter::kIsRate);
     // Emulated seconds of the 10 MHz board per host second.
-    state.counters["x10MHz"] = seconds > 0 ? (double)cycles / seconds / 1e7 : 0.0;
+    state.counters["x10MHz"] = seconds > 0 ? (double)cycles / seconds / kVyrdanV30Clock : 0.0;
 }
 BENCHMARK(BM_NecMixedLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

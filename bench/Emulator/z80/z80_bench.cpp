@@ -1,10 +1,11 @@
-// Z80 speed: emulated cycles per host second, as a multiple of the sequel board's Z80 clock
-// (517 cycles x 256 slices x 54 frames per second). Goal: at least 80x.
+// Z80 speed: emulated cycles per host second, as a multiple of the cycles the sequel board gives
+// its Z80 a second (its slice budget x slices x frames). Goal: at least 80x.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/z80/z80.h"
 
 namespace {
@@ -21,7 +22,7 @@ const uint8_t kProgram[] = {
     0x03, 0xce, 0x10, 0xe6, 0x18, 0xdf, 0xc5, 0x5f, 0x16, 0x00, 0xeb, 0x29, 0xeb, 0xc1, 0xc9,
 };
 
-constexpr double kSequelClock = 517.0 * 256.0 * 54.0;
+constexpr double kSequelClock = double(kKorunZ80CyclesPerSlice) * kKorunFrame.slicesPerSecond();
 
 void runSoundLoop(benchmark::State& state, bool directFetch) {
     std::memset(g_mem, 0, sizeof g_mem);
@@ -37,8 +38,8 @@ void runSoundLoop(benchmark::State& state, bool directFetch) {
 
     int64_t cycles = 0;
     for (auto _ : state) {
-        for (int slice = 0; slice < 256; ++slice) z80_run(&s, 517);  // one sequel frame
-        cycles += 517 * 256;
+        for (int slice = 0; slice < kKorunSlicesPerFrame; ++slice) z80_run(&s, kKorunZ80CyclesPerSlice);  // one frame
+        cycles += kKorunZ80CyclesPerSlice * kKorunSlicesPerFrame;
     }
     state.counters["emulated_MHz"] = benchmark::Counter(double(cycles) / 1e6, benchmark::Counter::kIsRate);
     state.counters["x_sequel_clock"] = benchmark::Counter(double(cycles) / kSequelClock, benchmark::Counter::kIsRate);

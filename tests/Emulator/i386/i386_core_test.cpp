@@ -1,6 +1,7 @@
 // i386 core: reset state, cost table, run loop, interrupt lines, EFLAGS and the fetch region.
 #include <sstream>
 
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "tests/Emulator/i386/i386_harness.h"
 
 using namespace i386test;
@@ -393,13 +394,13 @@ TEST_F(I386Core, FaultStormsRunABoundedNumberOfPassesPerSlice) {
         std::string printed;
         {
             vytest::StdoutCapture cap;
-            for (int slice = 0; slice < 4; ++slice) i386_run(&s, 1808);
+            for (int slice = 0; slice < 4; ++slice) i386_run(&s, kKorunI386CyclesPerSlice);
             printed = cap.take();
         }
         size_t writes = 0;
         for (const Access& a : bus.log) writes += a.kind == 'W';
         const size_t passes = writes / 3;
-        EXPECT_LE(passes, size_t(4 * 2 * 1808)) << passes;  // at most twice the budget a slice
+        EXPECT_LE(passes, size_t(4 * 2 * kKorunI386CyclesPerSlice)) << passes;  // at most twice the budget a slice
         EXPECT_LE(printed.size(), size_t(4096)) << printed.substr(0, 200);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "tests/Emulator/nec/NecHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -104,7 +105,7 @@ TEST(NecCore, BudgetOverrunCarriesIntoTheNextSlice) {
     nec_run(&m.cpu, 100);  // still in deficit: nothing runs
     EXPECT_EQ(m.cpu.cycles_left, before + 100);
     EXPECT_EQ(m.cpu.ip, 0x102);
-    nec_run(&m.cpu, 651);
+    nec_run(&m.cpu, kVyrdanV30CyclesPerSlice);
     EXPECT_LE(m.cpu.cycles_left, 0);
     EXPECT_GT(m.cpu.cycles_left, -3);
 }
@@ -253,12 +254,12 @@ TEST(NecCore, HaltEndsTheSliceUntilALineIsRaised) {
     vectors(m);
     m.cpu.irq_vector = 50;
     vytest::StdoutCapture cap;
-    nec_run(&m.cpu, 651);
+    nec_run(&m.cpu, kVyrdanV30CyclesPerSlice);
     EXPECT_EQ(cap.take(), "010101: HALT\n");
     EXPECT_EQ(m.cpu.halted, 1);
     EXPECT_EQ(m.cpu.cycles_left, 0);
     m.cpu.cycles_left = -30;  // a carried deficit is dropped while halted
-    nec_run(&m.cpu, 651);
+    nec_run(&m.cpu, kVyrdanV30CyclesPerSlice);
     EXPECT_EQ(m.cpu.cycles_left, 0);
     EXPECT_EQ(m.cpu.ip, 0x101);
     // IF = 0: raising INT leaves the halt and continues after HALT; the request stays pending.
@@ -327,7 +328,7 @@ TEST(NecCore, PrefixAndStepChainsStayBounded) {
         NecMachine m;
         m.setup({});
         std::fill(m.mem.begin() + 0x10000, m.mem.begin() + 0x20000, 0x26);
-        nec_run(&m.cpu, 651);
+        nec_run(&m.cpu, kVyrdanV30CyclesPerSlice);
         EXPECT_LE(m.cpu.cycles_left, 0);
         EXPECT_EQ(m.cpu.seg_prefix, 0);
     }
@@ -338,8 +339,8 @@ TEST(NecCore, PrefixAndStepChainsStayBounded) {
         m.logging = false;
         std::fill(m.mem.begin() + 0x10000, m.mem.begin() + 0x20000, 0xF3);
         vytest::StdoutCapture cap;
-        nec_run(&m.cpu, 651);
-        nec_run(&m.cpu, 651);
+        nec_run(&m.cpu, kVyrdanV30CyclesPerSlice);
+        nec_run(&m.cpu, kVyrdanV30CyclesPerSlice);
         EXPECT_LE(m.cpu.cycles_left, 0);
         EXPECT_NE(cap.take().find("REPE invalid"), std::string::npos);
     }
@@ -350,7 +351,7 @@ TEST(NecCore, PrefixAndStepChainsStayBounded) {
         m.logging = false;
         for (uint32_t a = 0x10000; a < 0x20000; a += 2) m.load(a, {0x0F, 0x00});
         vytest::StdoutCapture cap;
-        nec_run(&m.cpu, 651);
+        nec_run(&m.cpu, kVyrdanV30CyclesPerSlice);
         EXPECT_LE(m.cpu.cycles_left, 0);
     }
     {
@@ -361,7 +362,7 @@ TEST(NecCore, PrefixAndStepChainsStayBounded) {
         for (uint32_t a = 0x40000; a < 0x50000; a += 2) m.poke16(a, 0x0100);
         m.poke16(4, 0x0000);
         m.poke16(6, 0x1000);
-        nec_run(&m.cpu, 651);
+        nec_run(&m.cpu, kVyrdanV30CyclesPerSlice);
         EXPECT_LE(m.cpu.cycles_left, 0);
     }
 }

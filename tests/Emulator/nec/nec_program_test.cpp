@@ -1,10 +1,11 @@
 // The self-checking V30 program (tests/roms/nec/v30_selfcheck.asm) run from reset in the board's
-// 651-cycle slices: its result block against values worked out here from the instruction set's
+// slices: its result block against values worked out here from the instruction set's
 // documented behaviour; two instances run alternately; save and load at slice boundaries.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "tests/Emulator/nec/NecHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,7 +14,7 @@ using nectest::NecMachine;
 namespace {
 
 constexpr uint32_t kResults = 0x5000;
-constexpr int kSlice = 651;
+constexpr int kSlice = kVyrdanV30CyclesPerSlice;
 constexpr int kMaxSlices = 2000;
 
 // Status flags as the 8086 documents them (OF SF ZF AF PF CF), for the cases the program uses.

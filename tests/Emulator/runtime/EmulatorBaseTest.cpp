@@ -1,5 +1,6 @@
 // The board contract's slot order and the shared frame pacing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -55,32 +56,50 @@ TEST(BoardContractTest, PointerRangesFollowTheOverriddenRange) {
     EXPECT_EQ(b.getPointerRangeY(), 255);
 }
 
+// Times this thread blocked of its own accord (a sleep); being preempted by a busy machine is
+// counted apart, as an involuntary switch.
+long voluntarySwitches() {
+    struct rusage u;
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+}
+
 TEST(BoardContractTest, PaceFrameSleepsUntilTheDeadlineAndNeverForAnOverrun) {
     struct Case {
         const char* name;
         double startOffset;  // start time relative to now, seconds
-        double minSleep, maxSleep;
+        double minSleep;
+        double maxSleep;  // 0: the call must not sleep at all
     };
     const Case cases[] = {
         // Upper bounds leave room for a busy machine's wake-up latency; a wrong sleep is far
         // longer (a whole extra period, or an unsigned wrap-around of a negative one).
         {"just started: one period", 0.0, 0.0160, 0.0400},
         {"half a period in: the rest", -0.0083, 0.0080, 0.0300},
-        {"more than a period ago: no sleep", -0.050, 0.0, 0.0150},
-        {"long ago (a negative sleep of old)", -1000.0, 0.0, 0.0150},
+        {"more than a period ago: no sleep", -0.050, 0.0, 0.0},
+        {"long ago (a negative sleep of old)", -1000.0, 0.0, 0.0},
     };
     for (const Case& c : cases) {
-        // A loaded machine only ever wakes late: the shortest of three tries is the one compared
-        // with the upper bound, while every try must sleep at least the lower one.
+        // A loaded machine only ever wakes late or preempts: the shortest of three tries is the
+        // one compared with the upper bound, while every try must sleep at least the lower one.
+        // A call that must not sleep may be preempted by the load, but does not block (in one
+        // try at least, so a stray page-in cannot fail it).
         double shortest = 1e9;
+        long fewestBlocks = 1000;
         for (int attempt = 0; attempt < 3; attempt++) {
             double now = EmulatorBase::monotonicSeconds();
+            long blocks = voluntarySwitches();
             EmulatorBase::paceFrame(60.0f, now + c.startOffset);
+            blocks = voluntarySwitches() - blocks;
             double slept = EmulatorBase::monotonicSeconds() - now;
             EXPECT_GE(slept, c.minSleep) << c.name;
             shortest = std::min(shortest, slept);
+            fewestBlocks = std::min(fewestBlocks, blocks);
         }
-        EXPECT_LE(shortest, c.maxSleep) << c.name;
+        if (c.maxSleep > 0.0)
+            EXPECT_LE(shortest, c.maxSleep) << c.name;
+        else
+            EXPECT_EQ(fewestBlocks, 0) << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Emulator/RBN/lib/RBNLib/network/transport.h"
 #include "Emulator/config/AppConfig.h"
@@ -171,35 +172,72 @@ TEST_F(NetplayTest, RollbackPacketsAreTaggedAndBoundedByThePacketBuffer) {
     EXPECT_EQ(transport.packets.size(), 1u);
 }
 
+// Each received record is its 16-bit little-endian length, then its bytes.
 TEST_F(NetplayTest, ReceivedRecordsAreCheckedAgainstTheBytesReceived) {
-    auto rec = [](std::vector<unsigned char>& b, std::vector<unsigned char> bytes) {
-        uint16_t len = uint16_t(bytes.size());
-        unsigned char l[2];
-        std::memcpy(l, &len, 2);
-        b.insert(b.end(), l, l + 2);
+    auto length = [](std::vector<unsigned char>& b, unsigned n) {
+        b.push_back(uint8_t(n));
+        b.push_back(uint8_t(n >> 8));
+    };
+    auto rec = [&](std::vector<unsigned char>& b, std::vector<unsigned char> bytes) {
+        length(b, unsigned(bytes.size()));
         b.insert(b.end(), bytes.begin(), bytes.end());
     };
-    // Two whole records, then one that claims more bytes than arrived.
+    // Two whole records, one longer than 255 bytes (its length's high byte second), then one that
+    // claims more bytes than arrived.
+    const std::vector<unsigned char> longRecord(300, 0x5A);
     rec(transport.block, {1, 2, 3});
+    rec(transport.block, longRecord);
     rec(transport.block, {4});
-    uint16_t lie = 500;
-    unsigned char l[2];
-    std::memcpy(l, &lie, 2);
-    transport.block.insert(transport.block.end(), l, l + 2);
+    length(transport.block, 500);
     transport.block.push_back(9);
     transport.giveBlock = true;
     Sink sink;
     {
         vytest::StdoutCapture cap;
         n->pollPackets(sink);
-        cap.take();
+        EXPECT_EQ(cap.take(), "truncated rbn record dropped\n");
     }
-    ASSERT_EQ(sink.msgs.size(), 2u);
+    ASSERT_EQ(sink.msgs.size(), 3u);
     EXPECT_EQ(sink.msgs[0], (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(sink.msgs[1], (std::vector<uint8_t>{4}));
+    EXPECT_EQ(sink.msgs[1], longRecord);
+    EXPECT_EQ(sink.msgs[2], (std::vector<uint8_t>{4}));
     // Nothing received: nothing delivered.
     n->pollPackets(sink);
-    EXPECT_EQ(sink.msgs.size(), 2u);
+    EXPECT_EQ(sink.msgs.size(), 3u);
+}
+
+// The runner's part of a rollback slot: three little-endian 32-bit fields (autofire phase,
+// touch-move block, draw flag). A record loads into the runner and saves back byte for byte; the
+// two flags are saved as 0 or 1 whatever non-zero value a record held.
+TEST_F(NetplayTest, TheRunnersRollbackRecordRoundTripsByteForByte) {
+    using Bytes = std::vector<unsigned char>;
+    struct Case {
+        Bytes record;
+        int phase;
+        bool blocked;
+        Bytes saved;
+    };
+    const Case cases[] = {
+        {{7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 7, true, {7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {{4, 3, 2, 1, 0, 0, 0, 0, 1, 0, 0, 0}, 0x01020304, false, {4, 3, 2, 1, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {{0xFE, 0xFF, 0xFF, 0xFF, 0, 5, 0, 0, 2, 0, 0, 0}, -2, true, {0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 1, 0, 0, 0}},
+    };
+    Emulator* e = Emulator::getInstance();
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.record.size(), size_t(Emulator::kRollbackRecordSize));
+        e->loadRollbackRecord(c.record.data());
+        EXPECT_EQ(e->getAutofirePhase(), c.phase);
+        EXPECT_EQ(Emulator::IsTouchMoveBlocked(), c.blocked);
+        Bytes saved(Emulator::kRollbackRecordSize + 1, 0xAA);
+        e->saveRollbackRecord(saved.data());
+        EXPECT_EQ(saved.back(), 0xAA) << "written past the record";
+        saved.pop_back();
+        EXPECT_EQ(saved, c.saved);
+    }
+    e->setAutofirePhase(0);
+    Emulator::SetTouchMoveBlocked(false);
+    const Bytes drawn = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    e->loadRollbackRecord(drawn.data());  // frames are drawn again, as before the test
 }
 
 TEST_F(NetplayTest, TheStatePoolHoldsTenBuffers) {

@@ -16,9 +16,9 @@
 #include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
-#include "Emulator/runtime/EmulatorHandler.h"
 #include "Emulator/runtime/NetplaySession.h"
 #include "tests/Emulator/runtime/EmulatorTestAccess.h"
+#include "tests/support/EmulatorRecorders.h"
 #include "tests/support/TestSupport.h"
 
 // Puts a sync-test session where a connection puts the peer session: player 1 is local.
@@ -43,24 +43,6 @@ struct NetplaySessionTestAccess {
 
 namespace {
 
-struct RecordEvents : EmulatorHandler {
-    std::vector<std::string> events;
-    const char* getHandlerName() override { return "rollback test"; }
-    void emuStart() override {}
-    void emuEndIntro(bool) override {}
-    void emuEndHowToPlay(bool) override {}
-    void emuExit() override {}
-    void emuGameOver() override { events.push_back("gameover"); }
-    void emuHighScore(int score, int player) override {
-        events.push_back("highscore " + std::to_string(score) + " " + std::to_string(player));
-    }
-    void emuPause() override {}
-    void emuConnect(const char*, int) override {}
-    void emuOnMP() override {}
-    void emuMPSetupFailed() override {}
-    void emuAchievement(int code) override { events.push_back("achievement " + std::to_string(code)); }
-};
-
 struct Outcome {
     std::vector<std::string> events;
     std::vector<unsigned char> state;
@@ -75,7 +57,7 @@ struct Script {
 
 Outcome play(EmulatorBase& board, const char* set, const Script& script, int frames, int checkDistance) {
     Outcome run;
-    RecordEvents events;
+    vytest::EmulatorEventRecorder events("rollback test");
     Emulator::SetHandler(&events);
     Emulator::Boot(&board, set);
     Emulator* emu = Emulator::getInstance();
@@ -113,7 +95,7 @@ Outcome play(EmulatorBase& board, const char* set, const Script& script, int fra
     int n = int(run.state.size());
     EXPECT_TRUE(board.saveState(run.state.data(), &n, 1, nullptr));
     run.state.resize(size_t(n));
-    run.events = events.events;
+    run.events = events.get();
     emu->clearButtons(-1);
     Emulator::Boot(nullptr, "");
     Emulator::RemoveHandler(&events);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/common/GuestLog.h"
 #include "Emulator/z80/z80.h"
 #include "tests/support/TestSupport.h"
@@ -1024,7 +1025,7 @@ TEST_F(Z80Core, HostSafety) {
     StateReader r(buffer, sizeof buffer);
     ASSERT_TRUE(z80_load_state(&s, r));
     EXPECT_EQ(s.pc.d, 0x1234u);
-    z80_run(&s, 517);  // HALT burns the bounded budget in one step
+    z80_run(&s, kKorunZ80CyclesPerSlice);  // HALT burns the bounded budget in one step
     EXPECT_LE(s.cycles_left, 0);
     EXPECT_GT(s.cycles_left, -4);
 
@@ -1032,7 +1033,7 @@ TEST_F(Z80Core, HostSafety) {
     s.halted = 0;
     load(0x1234, {0x00});
     s.pc.d = 0x1234;
-    z80_run(&s, 517);
+    z80_run(&s, kKorunZ80CyclesPerSlice);
     EXPECT_LT(s.cycles_left, 0);
     EXPECT_EQ(s.pc.d, 0x1235u);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/z80/z80.h"
 #include "tests/support/TestSupport.h"
 
@@ -471,7 +472,7 @@ TEST(Z80Program, InstructionGroupChecksumMatchesTheModel) {
     z80_reset(&s);
     long long slices = 0;
     while (!s.halted && slices < 2000000) {
-        z80_run(&s, 517);
+        z80_run(&s, kKorunZ80CyclesPerSlice);
         ++slices;
     }
     quiet.take();

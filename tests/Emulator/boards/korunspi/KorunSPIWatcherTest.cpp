@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "tests/support/SilentAudio.h"
 #include "tests/support/TestSupport.h"
@@ -261,10 +262,11 @@ TEST_F(KorunSPIWatcher, FrameRunsSlicesTimersAndRaisesTheInterrupt) {
     uint64_t before = b->i386.total_cycles;
     korunspi_run_frame(b.get());
     int passes = b->z80_ram[0x1000] | b->z80_ram[0x1001] << 8;
-    EXPECT_NEAR(passes, 256 * 517 / 34, 3);
+    EXPECT_NEAR(passes, kKorunSlicesPerFrame * kKorunZ80CyclesPerSlice / 34, 3);
     EXPECT_EQ(timerCalls, 1);  // 256 / 13824 s is about 0.0185 s
     EXPECT_EQ(b->i386.irq_line, 1);
-    EXPECT_NEAR(double(b->i386.total_cycles - before), 256.0 * 1808, 256.0 * 20);
+    EXPECT_NEAR(double(b->i386.total_cycles - before), double(kKorunSlicesPerFrame) * kKorunI386CyclesPerSlice,
+                kKorunSlicesPerFrame * 20.0);
 
     // A stopped Z80 does not run; an idle i386 skips the rest of the frame.
     korunspi_flag.z80_running = 0;
@@ -314,7 +316,7 @@ TEST_F(KorunSPIWatcher, IdleLoopReadSkipsTheRestOfTheFrame) {
     uint64_t before = b->i386.total_cycles;
     korunspi_run_frame(b.get());
     EXPECT_EQ(korunspi_flag.i386_idle, 1);
-    EXPECT_LT(b->i386.total_cycles - before, uint64_t(2 * 1808));
+    EXPECT_LT(b->i386.total_cycles - before, uint64_t(2 * kKorunI386CyclesPerSlice));
 
     // The same loop reading another address runs the whole frame.
     b->i386.eip = 0x3F06;
@@ -322,7 +324,7 @@ TEST_F(KorunSPIWatcher, IdleLoopReadSkipsTheRestOfTheFrame) {
     before = b->i386.total_cycles;
     korunspi_run_frame(b.get());
     EXPECT_EQ(korunspi_flag.i386_idle, 0);
-    EXPECT_GT(b->i386.total_cycles - before, uint64_t(255 * 1808));
+    EXPECT_GT(b->i386.total_cycles - before, uint64_t((kKorunSlicesPerFrame - 1) * kKorunI386CyclesPerSlice));
 }
 
 // ---- Music commands -----------------------------------------------------------------------

@@ -70,9 +70,6 @@ protected:
     void boot() {
         shutdown();
         board.reset(new VyrdanEmulator());
-        // These two live as long as the process; each test starts them as a fresh process would.
-        vyrdan_watcher.last_bombs = 0;
-        vyrdan_watcher.last_lives = 0;
         Emulator::Boot(board.get(), "vyrdan");
         ASSERT_NE(board->board(), nullptr);
         audio.play();
@@ -94,7 +91,7 @@ protected:
 
     TempDir dir;
     CaptureAudio audio;
-    RecordedEvents events;
+    EmulatorEventRecorder events{"VyrdanTest"};
     std::unique_ptr<VyrdanEmulator> board;
     std::vector<uint16_t> screen = std::vector<uint16_t>(224 * 256, 0);
 };

@@ -1,7 +1,11 @@
 // The first board's frame run (slices, YM3812 timers, end-of-frame interrupts), inputs with
 // autofire, pointer steering and the game watcher.
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
 
+#include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "tests/Emulator/boards/vyrdan/VyrdanFixture.h"
 
 namespace vytest {
@@ -14,7 +18,7 @@ uint16_t word(const uint8_t* m, int o) { return (uint16_t)(m[o] | m[o + 1] << 8)
 TEST_F(FrameRunTest, SlicesAndEndOfFrameInterrupts) {
     boot();
     frame();
-    // 256 x 233 T-states of a 32-T-state loop (plus a 24-T-state start).
+    // A frame of Z80 slices runs passes of a 32-T-state loop (after a 24-T-state start).
     int z80Passes = word(b()->sound_ram, 0);
     EXPECT_GE(z80Passes, 1862);
     EXPECT_LE(z80Passes, 1864);
@@ -29,7 +33,7 @@ TEST_F(FrameRunTest, SlicesAndEndOfFrameInterrupts) {
     EXPECT_EQ(ram()[0x500], 4);
     EXPECT_EQ(b()->sub_ram[0x500], 4);
     int z80After = word(b()->sound_ram, 0);
-    EXPECT_NEAR(z80After - z80Passes, 4 * 256 * 233 / 32, 2);
+    EXPECT_NEAR(z80After - z80Passes, 4 * kVyrdanSlicesPerFrame * kVyrdanZ80CyclesPerSlice / 32, 2);
 }
 
 TEST_F(FrameRunTest, YmTimersAdvanceBySliceAndRaiseTheZ80Interrupt) {
@@ -169,17 +173,48 @@ TEST_F(FrameRunTest, LivesAppliedOnceAndDeathAndBombEvents) {
         EXPECT_EQ(ram()[0xBD5], 4) << "lives are given once";
         std::vector<int> expected;
         if (m.events) expected = {13, 14};
-        EXPECT_EQ(events.achievements, expected) << "play mode " << m.playMode;
+        EXPECT_EQ(events.achievements(), expected) << "play mode " << m.playMode;
     }
+}
+
+// A boot starts the watcher afresh: what the last game left in its memory (lives, bombs, stage,
+// the last level's credits, a game over) must not turn into events of the next one.
+TEST_F(FrameRunTest, TwoBootsReportTheSameEventsForTheSameInputs) {
+    struct Run {
+        std::vector<std::string> events;
+        std::vector<uint8_t> ram;
+    };
+    auto play = [&] {
+        boot();
+        // Idle frames, then a bomb, a stage change and the last level entered with its credits.
+        const std::map<int, std::function<void(uint8_t*)>> script = {
+            {5, [](uint8_t* r) { r[0xBE3] = 3; }},
+            {10, [](uint8_t* r) { r[0xBE3] = 2; }},
+            {15, [](uint8_t* r) { r[0x402] = 2; }},
+            {20, [](uint8_t* r) { r[0x402] = 9; }},
+        };
+        for (int f = 0; f < 40; f++) {
+            auto act = script.find(f);
+            if (act != script.end()) act->second(ram());
+            frame(f % 7 == 0 ? 0x100u : 0u);
+        }
+        return Run{events.take(), std::vector<uint8_t>(ram(), ram() + sizeof b()->work_ram)};
+    };
+    const Run first = play();
+    const Run second = play();
+    EXPECT_EQ(first.events, (std::vector<std::string>{"achievement 1", "achievement 13", "achievement 2",
+                                                       "achievement 9"}));
+    EXPECT_EQ(second.events, first.events);
+    EXPECT_TRUE(second.ram == first.ram);
 }
 
 TEST_F(FrameRunTest, StageEventsAndFinalLevel) {
     boot();
     frame();  // stage 1 seen: achievement 1 in arcade mode
-    EXPECT_EQ(events.achievements, (std::vector<int>{1}));
+    EXPECT_EQ(events.achievements(), (std::vector<int>{1}));
     ram()[0x402] = 2;
     frame();
-    EXPECT_EQ(events.achievements, (std::vector<int>{1, 2}));
+    EXPECT_EQ(events.achievements(), (std::vector<int>{1, 2}));
     ram()[0x404] = 3;
     ram()[0x402] = 9;
     frame();
@@ -192,8 +227,8 @@ TEST_F(FrameRunTest, StageEventsAndFinalLevel) {
     ram()[0xBF2] = 0x30;
     frame();
     EXPECT_TRUE(Emulator::IsGameCompleted());
-    EXPECT_EQ(events.achievements, (std::vector<int>{15, 10}));
-    EXPECT_EQ(events.gameOvers, 1);
+    EXPECT_EQ(events.achievements(), (std::vector<int>{15, 10}));
+    EXPECT_EQ(events.count("gameOver"), 1);
     EXPECT_TRUE(vyrdan_watcher.game_over_raised);
     Emulator::SetGameCompleted(false);
 
@@ -208,7 +243,7 @@ TEST_F(FrameRunTest, StageEventsAndFinalLevel) {
     events.clear();
     ram()[0x402] = 10;
     frame();
-    EXPECT_EQ(events.achievements, std::vector<int>{});
+    EXPECT_EQ(events.achievements(), std::vector<int>{});
     EXPECT_TRUE(Emulator::IsGameCompleted());
     Emulator::SetGameCompleted(false);
 }
@@ -262,13 +297,13 @@ TEST_F(FrameRunTest, GameOverConditions) {
         c.act(this, ram());
         frame();
         frame();
-        ASSERT_EQ(events.highScores.size(), c.highScores) << c.what;
-        EXPECT_EQ(events.gameOvers, c.highScores ? 1 : 0) << c.what;
+        ASSERT_EQ(events.highScores().size(), c.highScores) << c.what;
+        EXPECT_EQ(events.count("gameOver"), c.highScores ? 1 : 0) << c.what;
         if (c.highScores >= 1) {
-            EXPECT_EQ(events.highScores[0], std::make_pair(100, 1)) << c.what;
+            EXPECT_EQ(events.highScores()[0], std::make_pair(100, 1)) << c.what;
         }
         if (c.highScores >= 2) {
-            EXPECT_EQ(events.highScores[1], std::make_pair(200, 2)) << c.what;
+            EXPECT_EQ(events.highScores()[1], std::make_pair(200, 2)) << c.what;
         }
     }
     setPlayers(1);
@@ -281,7 +316,7 @@ TEST_F(FrameRunTest, GameOverConditions) {
     ram()[0x404] = 0;
     frame();
     EXPECT_EQ(ram()[0x404], 99);
-    EXPECT_EQ(events.gameOvers, 0);
+    EXPECT_EQ(events.count("gameOver"), 0);
     for (int f = 0; f < 520; f++) frame();
     EXPECT_TRUE(Emulator::IsTouchMoveBlocked());
     ram()[0xCDB] = 0;

@@ -1,9 +1,9 @@
-// Helpers for the first board's tests: a ROM set written into a temporary resource folder and an
-// event recorder; the sound output that keeps every frame's samples is in SilentAudio.h.
+// Helpers for the first board's tests: a ROM set written into a temporary resource folder; the
+// event recorder is in EmulatorRecorders.h and the sound output that keeps every frame's samples
+// in SilentAudio.h.
 #pragma once
 
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,41 +12,11 @@
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"
-#include "Emulator/runtime/EmulatorHandler.h"
+#include "tests/support/EmulatorRecorders.h"
 #include "tests/support/SilentAudio.h"
 #include "tests/support/TestSupport.h"
 
 namespace vytest {
-
-struct RecordedEvents : public EmulatorHandler {
-    std::mutex m;
-    std::vector<int> achievements;
-    std::vector<std::pair<int, int>> highScores;  // score, player
-    int gameOvers = 0;
-    const char* getHandlerName() override { return "VyrdanTest"; }
-    void emuAchievement(int code) override {
-        std::lock_guard<std::mutex> l(m);
-        achievements.push_back(code);
-    }
-    void emuHighScore(int score, int player) override {
-        std::lock_guard<std::mutex> l(m);
-        highScores.push_back({score, player});
-    }
-    void emuGameOver() override { gameOvers++; }
-    void emuStart() override {}
-    void emuEndIntro(bool) override {}
-    void emuEndHowToPlay(bool) override {}
-    void emuExit() override {}
-    void emuPause() override {}
-    void emuConnect(const char*, int) override {}
-    void emuOnMP() override {}
-    void emuMPSetupFailed() override {}
-    void clear() {
-        achievements.clear();
-        highScores.clear();
-        gameOvers = 0;
-    }
-};
 
 // A full-size ROM set: every file zero-filled, then the given bytes placed at file offsets.
 struct RomSet {

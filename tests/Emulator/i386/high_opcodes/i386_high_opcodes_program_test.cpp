@@ -3,6 +3,7 @@
 #include <fstream>
 #include <regex>
 
+#include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "tests/Emulator/i386/high_opcodes/i386_high_opcodes_fixture.h"
 
 using namespace i386test;
@@ -38,7 +39,7 @@ TEST_F(HighOpcodes, SelfCheckProgramInRealAndProtectedMode) {
     i386_lookup_fetch_region(&s, s.fetch_linear);
     s.iflag = 0;
     vytest::StdoutCapture cap;
-    for (int slice = 0; slice < 200 && !s.halted; ++slice) i386_run(&s, 1808);
+    for (int slice = 0; slice < 200 && !s.halted; ++slice) i386_run(&s, kKorunI386CyclesPerSlice);
     EXPECT_EQ(cap.take(), "");
     EXPECT_EQ(s.halted, 1u);
 
