@@ -2,19 +2,42 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <unordered_set>
 
 namespace g2d {
 
-void engineLog(const char* format, ...) {
+namespace {
+
+void writeLine(const char* format, va_list args) {
     char buffer[16384];
-    std::fputs("G2d: ", stdout);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::printf("G2d: %s\n", buffer);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void engineLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    writeLine(format, args);
     va_end(args);
-    std::printf("%s", buffer);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+}
+
+bool engineLogOnce(const std::string& name, const char* format, ...) {
+    // Never destroyed: a load may still fail while the program's statics are going away.
+    static std::mutex* mutex = new std::mutex();
+    static std::unordered_set<std::string>* said = new std::unordered_set<std::string>();
+    {
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (!said->insert(name).second) return false;
+    }
+    va_list args;
+    va_start(args, format);
+    writeLine(format, args);
+    va_end(args);
+    return true;
 }
 
 void engineLogText(const char* text) { std::puts(text ? text : ""); }

@@ -2,9 +2,15 @@
 // output, flushed at once.
 #pragma once
 
+#include <string>
+
 namespace g2d {
 
 void engineLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// engineLog, but only the first time for a name (a file name, say) in the life of the process:
+// a load that fails again each time a scene is rebuilt says so once. True when it wrote the line.
+// Safe from any thread.
+bool engineLogOnce(const std::string& name, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes the text and a newline, like the platform's put-line call.
 void engineLogText(const char* text);
 // The engine's alert: on this platform its message and its detail, each on a line of its own on

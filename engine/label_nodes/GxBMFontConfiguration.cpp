@@ -10,8 +10,10 @@
 #include <cstring>
 
 #include "engine/base/GxDictionary.h"
+#include "engine/base/GxEngineLog.h"
 #include "engine/base/GxFileUtils.h"
 #include "engine/base/GxString.h"
+#include "engine/renderer/GxImage.h"
 
 namespace g2d {
 
@@ -151,8 +153,11 @@ std::set<uint32_t>* GxBMFontConfiguration::parseConfigFile(const char* fntFile)
         return nullptr;
     const std::string fullPath = GxFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
     GxString* contents = GxString::createWithContentsOfFile(fullPath.c_str());
-    if (!contents)
+    if (!contents) {
+        engineLogOnce(fullPath, "bitmap font \"%s\" not loaded: %s", fullPath.c_str(),
+                      pathExists(fullPath.c_str()) ? "cannot be read" : "no such file");
         return nullptr;
+    }
     std::set<uint32_t>* characterSet = new std::set<uint32_t>();
     const std::string text(contents->getCString(), contents->length());
 

@@ -43,4 +43,6 @@ GxGLFunctions gxGL = kDefault;
 
 const GxGLFunctions& gxGLDefaultFunctions() { return kDefault; }
 
+bool glContextIsCurrent() { return glGetString(GL_VERSION) != nullptr; }
+
 }  // namespace g2d

@@ -42,4 +42,8 @@ extern GxGLFunctions gxGL;
 // The real entry points, for restoring the table.
 const GxGLFunctions& gxGLDefaultFunctions();
 
+// Whether a GL context is current on this thread. Without one (a board run with no window) GL
+// answers no version and nothing can be uploaded.
+bool glContextIsCurrent();
+
 }  // namespace g2d

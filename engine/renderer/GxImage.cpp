@@ -6,6 +6,7 @@
 
 #include <webp/decode.h>
 
+#include "engine/base/GxEngineLog.h"
 #include "engine/base/GxFileUtils.h"
 
 namespace g2d {
@@ -23,12 +24,19 @@ bool GxImage::initWithImageFile(const char* path, GxImageFormat format) {
         size_t dot = fullPath.rfind('.');
         if (dot != std::string::npos) fullPath.insert(dot, "@2x");
     }
+    return initWithFileAtPath(fullPath, format);
+}
+
+bool GxImage::initWithFileAtPath(const std::string& path, GxImageFormat format) {
     unsigned long size = 0;
-    unsigned char* bytes = GxFileUtils::sharedFileUtils()->getFileData(fullPath.c_str(), "rb", &size);
-    bool ok = false;
-    if (bytes && size <= 0x7fffffffUL) ok = initWithImageData(bytes, static_cast<int>(size), format, 0, 0, 8);
+    unsigned char* bytes = GxFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
+    const char* reason = nullptr;
+    if (!bytes) reason = path.empty() ? "no file name" : pathExists(path.c_str()) ? "cannot be read" : "no such file";
+    else if (size > 0x7fffffffUL) reason = "too large";
+    else if (!initWithImageData(bytes, static_cast<int>(size), format, 0, 0, 8)) reason = "not a picture that can be decoded";
     delete[] bytes;
-    return ok;
+    if (reason) engineLogOnce(path, "image \"%s\" not loaded: %s", path.c_str(), reason);
+    return !reason;
 }
 
 bool GxImage::initWithImageData(const void* data, int length, GxImageFormat format, int, int, int) {
@@ -91,10 +99,11 @@ bool GxImage::initWithWebpData(const void* data, int length) {
 }
 
 bool GxImage::initWithString(const char* text, int width, int height, GxImageTextAlign align, const char* fontName,
-                             int size) {
+                             int size, uint32_t maxSide) {
     GxImageInfo info;
     info.width = static_cast<uint32_t>(width);
     info.height = static_cast<uint32_t>(height);
+    info.maxSide = maxSide;
     if (!renderTextWithPlatform(text, align, fontName, size, &info, nullptr)) return false;
     m_nHeight = static_cast<uint16_t>(info.height);
     m_nWidth = static_cast<uint16_t>(info.width);

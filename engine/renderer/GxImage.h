@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/base/GxObject.h"
 
@@ -44,6 +45,9 @@ struct GxImageInfo {
     bool hasAlpha = false;
     bool isPremultipliedAlpha = false;
     unsigned char* data = nullptr;
+    // On entry to renderTextWithPlatform: the largest side accepted; a larger bitmap is refused
+    // before it is allocated.
+    uint32_t maxSide = 0xffff;
 };
 
 class GxImage : public GxObject {
@@ -60,14 +64,18 @@ public:
     bool isPremultipliedAlpha() const { return m_bPreMulti; }
 
     bool initWithImageFile(const char* path, GxImageFormat format = kGxImageFormatPNG);
+    // Reads the file at exactly that path (nothing resolved) and decodes it. A file that cannot
+    // be read or decoded is named in one log line with the reason, once per path.
+    bool initWithFileAtPath(const std::string& path, GxImageFormat format);
     // width, height and bitsPerComponent are not used (callers pass 0, 0 and 8).
     bool initWithImageData(const void* data, int length, GxImageFormat format = kGxImageFormatUnknown,
                            int width = 0, int height = 0, int bitsPerComponent = 8);
     bool initWithWebpData(const void* data, int length);
-    // White text, premultiplied RGBA; a width or height of 0 takes the measured size.
+    // White text, premultiplied RGBA; a width or height of 0 takes the measured size. A picture
+    // with a side over maxSide is refused, with a log line, before it is allocated.
     bool initWithString(const char* text, int width = 0, int height = 0,
                         GxImageTextAlign align = kGxAlignCenter, const char* fontName = nullptr,
-                        int size = 0);
+                        int size = 0, uint32_t maxSide = 0xffff);
 
 protected:
     uint16_t m_nWidth;

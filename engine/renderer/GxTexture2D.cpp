@@ -1,9 +1,13 @@
 #include "engine/renderer/GxTexture2D.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
+#include "engine/base/GxEngineLog.h"
 #include "engine/director/GxConfiguration.h"
 #include "engine/director/GxDirector.h"
+#include "engine/renderer/GxGLFunctions.h"
 #include "engine/renderer/GxGLProgram.h"
 #include "engine/renderer/GxGLStateCache.h"
 #include "engine/renderer/GxImage.h"
@@ -78,6 +82,7 @@ int GxTexture2D::unpackAlignmentFor(GxTexturePixelFormat format, unsigned int pi
 
 bool GxTexture2D::initWithData(const void* data, GxTexturePixelFormat pixelFormat, unsigned int pixelsWide,
                                unsigned int pixelsHigh, const GxSize& contentSize) {
+    if (!glContextIsCurrent()) return false;
     if (!GxConfiguration::sharedConfiguration()->fitsMaxTextureSize(pixelsWide, pixelsHigh)) return false;
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(pixelFormat, pixelsWide, pixelsHigh));
     glGenTextures(1, &m_uName);
@@ -104,7 +109,7 @@ bool GxTexture2D::initWithData(const void* data, GxTexturePixelFormat pixelForma
 }
 
 bool GxTexture2D::initWithImage(GxImage* image) {
-    if (!image) return false;
+    if (!image || !glContextIsCurrent()) return false;
     const unsigned int width = image->getWidth(), height = image->getHeight();
     if (!GxConfiguration::sharedConfiguration()->fitsMaxTextureSize(width, height)) return false;
     const unsigned char* data = image->getData();
@@ -170,21 +175,42 @@ bool GxTexture2D::initWithImage(GxImage* image) {
 
 bool GxTexture2D::initWithString(const char* text, const char* fontName, const GxSize& dimensions, int hAlignment,
                                  int vAlignment, float fontSize) {
+    if (!glContextIsCurrent()) return false;
     int align;
     const int horizontal = hAlignment == 0 ? 1 : hAlignment == 1 ? 3 : 2;
     if (vAlignment == 0) align = 0x10 | horizontal;
     else if (vAlignment == 1) align = 0x30 | horizontal;
     else if (vAlignment == 2) align = 0x20 | horizontal;
     else return false;
+    // Sizes are truncated to int, which is defined only inside int's range: what GL could never
+    // hold is refused here, and a box side below -1 acts as -1 does.
+    if (!std::isfinite(fontSize) || !(fontSize > 0.0f)) {
+        engineLog("text picture refused: the font size %g is not a finite positive number", fontSize);
+        return false;
+    }
+    if (!std::isfinite(dimensions.width) || !std::isfinite(dimensions.height)) {
+        engineLog("text picture refused: the box %g x %g is not finite", dimensions.width, dimensions.height);
+        return false;
+    }
+    const int maxSize = GxConfiguration::sharedConfiguration()->getMaxTextureSize();
+    const float largest = std::max(fontSize, std::max(dimensions.width, dimensions.height));
+    if (largest >= maxSize + 1.0f) {
+        engineLog("text picture refused: %s %g is larger than the maximum texture size %d",
+                  largest == fontSize ? "the font size" : "the box side", largest, maxSize);
+        return false;
+    }
     GxImage* image = new GxImage();
-    bool ok = image->initWithString(text, static_cast<int>(dimensions.width), static_cast<int>(dimensions.height),
-                                    static_cast<GxImageTextAlign>(align), fontName, static_cast<int>(fontSize));
+    bool ok = image->initWithString(text, static_cast<int>(std::max(dimensions.width, -1.0f)),
+                                    static_cast<int>(std::max(dimensions.height, -1.0f)),
+                                    static_cast<GxImageTextAlign>(align), fontName, static_cast<int>(fontSize),
+                                    static_cast<uint32_t>(std::max(maxSize, 0)));
     if (ok) ok = initWithImage(image);
     image->release();
     return ok;
 }
 
 bool GxTexture2D::initWithPVRFile(const char* path) {
+    if (!glContextIsCurrent()) return false;
     GxTexturePVR* pvr = new GxTexturePVR();
     if (!pvr->initWithContentsOfFile(path)) return false;  // it has released itself
     pvr->setRetainName(true);

@@ -58,7 +58,8 @@ public:
     bool hasPremultipliedAlpha() const { return m_bHasPremultipliedAlpha; }
     bool hasMipmaps() const { return m_bHasMipmaps; }
 
-    // False, with no GL texture made, for a size larger than the maximum texture size.
+    // False, with no GL texture made, for a size larger than the maximum texture size (said in a
+    // line), or silently when no GL context is current. The same holds for the initialisers below.
     bool initWithData(const void* data, GxTexturePixelFormat pixelFormat, unsigned int pixelsWide,
                       unsigned int pixelsHigh, const GxSize& contentSize);
     // False for null or an image larger than the maximum texture size; then no GL texture is made.

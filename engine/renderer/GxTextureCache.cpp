@@ -8,7 +8,9 @@
 #include "engine/base/GxArray.h"
 #include "engine/base/GxDictElement.h"
 #include "engine/base/GxDictionary.h"
+#include "engine/base/GxEngineLog.h"
 #include "engine/base/GxFileUtils.h"
+#include "engine/renderer/GxGLFunctions.h"
 #include "engine/renderer/GxImage.h"
 #include "engine/renderer/GxTexture2D.h"
 
@@ -42,7 +44,7 @@ GxTexture2D* GxTextureCache::textureForKey(const char* key) {
 GxTexture2D* GxTextureCache::addImage(const char* fileName) {
     if (!fileName) return nullptr;
     const std::string fullPath = GxFileUtils::sharedFileUtils()->fullPathForFilename(fileName);
-    if (fullPath.empty()) return nullptr;
+    // An empty path goes on to the reader, which refuses it with its log line.
     if (GxTexture2D* cached = textureForKey(fullPath.c_str())) return cached;
 
     // Only for recognising the kind of file: the key keeps its case.
@@ -64,11 +66,7 @@ GxTexture2D* GxTextureCache::addImage(const char* fileName) {
     }
 
     GxImage* image = new GxImage();
-    unsigned long size = 0;
-    unsigned char* bytes = GxFileUtils::sharedFileUtils()->getFileData(fullPath.c_str(), "rb", &size);
-    const bool decoded = bytes && size <= 0x7fffffffUL &&
-                         image->initWithImageData(bytes, static_cast<int>(size), format, 0, 0, 8);
-    delete[] bytes;
+    const bool decoded = image->initWithFileAtPath(fullPath, format);
     GxTexture2D* texture = nullptr;
     if (decoded) {
         texture = new GxTexture2D();
@@ -87,10 +85,14 @@ GxTexture2D* GxTextureCache::addImage(const char* fileName) {
 GxTexture2D* GxTextureCache::addPVRImage(const char* path) {
     if (!path) return nullptr;
     if (GxTexture2D* cached = textureForKey(path)) return cached;
+    // With no GL context nothing can be uploaded, and that is no fault of the file.
+    if (!glContextIsCurrent()) return nullptr;
     const std::string fullPath = GxFileUtils::sharedFileUtils()->fullPathForFilename(path);
     GxTexture2D* texture = new GxTexture2D();
     if (!texture->initWithPVRFile(fullPath.c_str())) {
         texture->release();
+        engineLogOnce(fullPath, "PVR texture \"%s\" not loaded: %s", fullPath.c_str(),
+                      pathExists(fullPath.c_str()) ? "not a texture this platform can load" : "no such file");
         return nullptr;
     }
     m_pTextures->setObject(texture, path);

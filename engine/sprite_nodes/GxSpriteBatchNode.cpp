@@ -13,8 +13,27 @@
 
 namespace g2d {
 
+namespace {
+
+// Vertex indices are 16 bits: four vertices a quad reach 16,384 quads.
+const uint32_t kMaxDrawableQuads = 65536 / 4;
+
+// Every sprite of the array goes on standalone.
+void detachAll(GxArray* sprites)
+{
+    if (!sprites)
+        return;
+    for (uint32_t i = 0; i < sprites->count(); ++i)
+        static_cast<GxSprite*>(sprites->objectAtIndex(i))->setBatchNode(nullptr);
+}
+
+}  // namespace
+
 GxSpriteBatchNode::GxSpriteBatchNode()
-    : m_pobTextureAtlas(nullptr), m_blendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, m_pobDescendants(nullptr)
+    : m_pobTextureAtlas(nullptr),
+      m_blendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+      m_pobDescendants(nullptr),
+      m_pobPlacedSprites(nullptr)
 {
 }
 
@@ -22,11 +41,12 @@ GxSpriteBatchNode::~GxSpriteBatchNode()
 {
     // A sprite that outlives its batch (held by an action, say) must not write into the atlas
     // freed here: it goes on standalone.
-    if (m_pobDescendants) {
-        for (uint32_t i = 0; i < m_pobDescendants->count(); ++i)
-            static_cast<GxSprite*>(m_pobDescendants->objectAtIndex(i))->setBatchNode(nullptr);
+    detachAll(m_pobDescendants);
+    detachAll(m_pobPlacedSprites);
+    if (m_pobDescendants)
         m_pobDescendants->release();
-    }
+    if (m_pobPlacedSprites)
+        m_pobPlacedSprites->release();
     if (m_pobTextureAtlas)
         m_pobTextureAtlas->release();
 }
@@ -128,12 +148,39 @@ void GxSpriteBatchNode::appendChild(GxSprite* sprite)
     }
 }
 
+void GxSpriteBatchNode::updateQuadFromSprite(GxSprite* sprite, uint32_t index)
+{
+    if (!sprite || index >= kMaxDrawableQuads)
+        return;
+    while (index >= m_pobTextureAtlas->getCapacity() ||
+           m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
+        const uint32_t before = m_pobTextureAtlas->getCapacity();
+        increaseAtlasCapacity();
+        if (m_pobTextureAtlas->getCapacity() <= before)
+            return;  // the atlas could not grow
+    }
+    if (m_pobDescendants->indexOfObject(sprite) == GX_INVALID_INDEX) {
+        if (!m_pobPlacedSprites) {
+            m_pobPlacedSprites = GxArray::create();
+            m_pobPlacedSprites->retain();
+        }
+        if (m_pobPlacedSprites->indexOfObject(sprite) == GX_INVALID_INDEX)
+            m_pobPlacedSprites->addObject(sprite);
+    }
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
 void GxSpriteBatchNode::removeSpriteFromAtlas(GxSprite* sprite)
 {
     // Held until its subtree is out as well: the descendants may hold the last reference.
     sprite->retain();
     m_pobTextureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
     sprite->setBatchNode(nullptr);
+    if (m_pobPlacedSprites)
+        m_pobPlacedSprites->removeObject(sprite);
 
     const uint32_t index = m_pobDescendants->indexOfObject(sprite);
     if (index != GX_INVALID_INDEX) {
@@ -177,10 +224,12 @@ void GxSpriteBatchNode::removeChild(GxNode* child, bool cleanup)
 
 void GxSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 {
-    for (uint32_t i = 0; i < m_pobDescendants->count(); ++i)
-        static_cast<GxSprite*>(m_pobDescendants->objectAtIndex(i))->setBatchNode(nullptr);
+    detachAll(m_pobDescendants);
+    detachAll(m_pobPlacedSprites);
     GxNode::removeAllChildrenWithCleanup(cleanup);
     m_pobDescendants->removeAllObjects();
+    if (m_pobPlacedSprites)
+        m_pobPlacedSprites->removeAllObjects();
     m_pobTextureAtlas->removeAllQuads();
 }
 
@@ -210,7 +259,10 @@ void GxSpriteBatchNode::sortAllChildren()
 void GxSpriteBatchNode::updateAtlasIndex(GxSprite* sprite, uint32_t* currentIndex)
 {
     auto assign = [this, currentIndex](GxSprite* s) {
-        const uint32_t oldIndex = s->getAtlasIndex();
+        uint32_t oldIndex = s->getAtlasIndex();
+        // The swap moves descendants by position: one placed elsewhere moves from its position.
+        if (oldIndex >= m_pobDescendants->count() || m_pobDescendants->objectAtIndex(oldIndex) != s)
+            oldIndex = m_pobDescendants->indexOfObject(s);
         s->setAtlasIndex(*currentIndex);
         s->setOrderOfArrival(0);
         if (oldIndex != *currentIndex)

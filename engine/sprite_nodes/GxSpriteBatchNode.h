@@ -48,6 +48,11 @@ public:
     // To (capacity + 1) × 4 / 3 quads.
     void increaseAtlasCapacity();
     void reorderBatch(bool reorder) { m_bReorderChildDirty = reorder; }
+    // Writes the sprite's quad into the slot the caller chose, growing the atlas as needed; the
+    // sprite is batched there but joins neither the children nor the descendants. The batch
+    // holds such a sprite until it is taken out or the batch goes, so it never writes into a
+    // freed atlas. An index past the 16,384 quads that 16-bit vertex indices reach is refused.
+    void updateQuadFromSprite(GxSprite* sprite, uint32_t index);
 
     void addChild(GxNode* child) override;
     void addChild(GxNode* child, int zOrder) override;
@@ -70,13 +75,15 @@ public:
 protected:
     // Without premultiplied alpha the blend becomes (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA).
     void updateBlendFunc();
-    // Gives the sprite (and its subtree, in drawing order) the next slots.
+    // Gives the sprite (and its subtree, in drawing order) the next slots. A descendant whose
+    // atlas index names another position (updateQuadFromSprite moved it) moves from where it is.
     void updateAtlasIndex(GxSprite* sprite, uint32_t* currentIndex);
     void swap(uint32_t oldIndex, uint32_t newIndex);
 
     GxTextureAtlas* m_pobTextureAtlas;  // owned
     _gxBlendFunc m_blendFunc;
     GxArray* m_pobDescendants;  // owned
+    GxArray* m_pobPlacedSprites;  // owned, made on first use: sprites of updateQuadFromSprite
 };
 
 }  // namespace g2d

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/base/GxArray.h"
+#include "engine/base/GxDictElement.h"
 #include "engine/base/GxDictionary.h"
 #include "engine/base/GxFileUtils.h"
 #include "engine/base/GxGeometry.h"
@@ -166,6 +168,20 @@ void GxSpriteFrameCache::addSpriteFramesWithDictionary(GxDictionary* dictionary,
         m_pSpriteFrames->setObject(frame, name);
         frame->release();
     }
+}
+
+void GxSpriteFrameCache::removeUnusedSpriteFrames()
+{
+    // Collected first: removing an entry while walking the dictionary would lose the walk.
+    std::vector<GxDictElement*> unused;
+    for (GxDictElement* e = m_pSpriteFrames->getFirstElement(); e; e = e->next())
+        if (e->getObject()->retainCount() == 1)
+            unused.push_back(e);
+    for (GxDictElement* e : unused)
+        m_pSpriteFrames->removeObjectForElement(e);
+    // A sheet that lost frames must be read again to get them back.
+    if (!unused.empty())
+        m_loadedFileNames.clear();
 }
 
 GxSpriteFrame* GxSpriteFrameCache::spriteFrameByName(const char* name)

@@ -34,6 +34,9 @@ public:
     void addSpriteFramesWithDictionary(GxDictionary* dictionary, GxTexture2D* texture);
     // The frame of the name or of the alias, else null. No reference is given.
     GxSpriteFrame* spriteFrameByName(const char* name);
+    // Drops every frame that only the cache holds; when any went, every sheet may be loaded
+    // again. Aliases stay.
+    void removeUnusedSpriteFrames();
 
 private:
     GxDictionary* m_pSpriteFrames;         // name -> GxSpriteFrame

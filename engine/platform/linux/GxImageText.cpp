@@ -3,6 +3,9 @@
 // A line is as high as the font's line spacing; text is laid out in lines broken at "\n", "\r"
 // and "\r\n", each line aligned inside the width of the widest one. Main thread only (the font
 // cache is not locked); no GL context is needed.
+#include "engine/platform/linux/GxImageText.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/base/GxEngineLog.h"
 #include "engine/base/GxFileUtils.h"
 #include "engine/renderer/GxImage.h"
 
@@ -117,7 +121,11 @@ FT_Face fileFace(const char* name) {
     auto it = cache.faces.find(key);
     if (it != cache.faces.end()) return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(cache.library, path.c_str(), 0, &face) != 0) return nullptr;
+    if (FT_New_Face(cache.library, path.c_str(), 0, &face) != 0) {
+        engineLogOnce(path, "font file \"%s\" not loaded: %s; Arial is used instead", path.c_str(),
+                      pathExists(path.c_str()) ? "not a font that can be read" : "no such file");
+        return nullptr;
+    }
     cache.faces[key] = face;
     return face;
 }
@@ -166,11 +174,14 @@ bool isBreak(uint32_t c) { return c == '\n' || c == '\r'; }
 class TextLayout {
 public:
     TextLayout(FT_Face face, int size) : face_(face) {
-        FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size));
+        // A size the face refuses would leave the previous size's metrics in place.
+        sized_ = FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size)) == 0;
         ascender_ = face_->size->metrics.ascender / 64.0f;
         lineHeight_ = face_->size->metrics.height / 64.0f;
         if (lineHeight_ <= 0) lineHeight_ = static_cast<float>(size);
     }
+
+    bool sized() const { return sized_; }
 
     float advance(uint32_t c) {
         if (isBreak(c)) return 0.0f;
@@ -256,12 +267,55 @@ private:
     }
 
     FT_Face face_;
+    bool sized_ = false;
     float ascender_ = 0;
     float lineHeight_ = 0;
     std::map<uint32_t, float> advances_;
 };
 
 }  // namespace
+
+std::vector<uint32_t> wrapTextByCharacter(const std::vector<uint32_t>& text, int width,
+                                          const std::function<float(uint32_t)>& advance) {
+    if (width == 0) return text;
+    // The widest line, summed in text order as a line is measured.
+    float widest = 0.0f, line = 0.0f;
+    for (uint32_t c : text) {
+        if (isBreak(c)) {
+            widest = std::max(widest, line);
+            line = 0.0f;
+        } else {
+            line += advance(c);
+        }
+    }
+    if (!(std::max(widest, line) > static_cast<float>(width))) return text;
+
+    // The rebuilt text's widest line is the widest closed line or the open one: appending a
+    // character changes only the open one, so each step costs one addition, not a measurement.
+    const double limit = static_cast<double>(width);
+    std::vector<uint32_t> rebuilt;
+    rebuilt.reserve(text.size() + text.size() / 2 + 2);
+    widest = 0.0f;
+    line = 0.0f;
+    for (uint32_t c : text) {
+        rebuilt.push_back(c);
+        const bool lineBreak = isBreak(c);
+        const float step = lineBreak ? 0.0f : advance(c);
+        const float widestAfter = lineBreak ? std::max(widest, line) : widest;
+        const float lineAfter = lineBreak ? 0.0f : line + step;
+        // Truncated toward zero as a whole pixel count; in double, so no width is out of range.
+        if (std::trunc(static_cast<double>(std::max(widestAfter, lineAfter))) > limit) {
+            rebuilt.insert(rebuilt.end() - 1, {'\r', '\n'});
+            // The line before c closes; c opens the next one (or closes an empty one).
+            widest = std::max(widest, line);
+            line = step;
+        } else {
+            widest = widestAfter;
+            line = lineAfter;
+        }
+    }
+    return rebuilt;
+}
 
 bool renderTextWithPlatform(const char* text, int align, const char* fontName, int size, GxImageInfo* info,
                             const unsigned char* color) {
@@ -272,6 +326,10 @@ bool renderTextWithPlatform(const char* text, int align, const char* fontName, i
     if (!face) return false;
     if (size <= 0) size = kDefaultFontSize;
     TextLayout layout(face, size);
+    if (!layout.sized()) {
+        engineLog("text at font size %d refused: the font cannot be set to that size", size);
+        return false;
+    }
 
     const unsigned char white[3] = {255, 255, 255};
     const unsigned char* rgb = color ? color : white;
@@ -280,19 +338,7 @@ bool renderTextWithPlatform(const char* text, int align, const char* fontName, i
     const int requestedWidth = static_cast<int32_t>(info->width);
     const int requestedHeight = static_cast<int32_t>(info->height);
 
-    // Wrapping by character: a break goes in front of each character that would push the widest
-    // line past the requested width.
-    if (requestedWidth != 0 && layout.width(chars) > static_cast<float>(requestedWidth)) {
-        std::vector<uint32_t> rebuilt;
-        rebuilt.reserve(chars.size() * 2);
-        for (uint32_t c : chars) {
-            rebuilt.push_back(c);
-            if (static_cast<int>(layout.width(rebuilt)) > requestedWidth) {
-                rebuilt.insert(rebuilt.end() - 1, {'\r', '\n'});
-            }
-        }
-        chars.swap(rebuilt);
-    }
+    chars = wrapTextByCharacter(chars, requestedWidth, [&layout](uint32_t c) { return layout.advance(c); });
 
     const float textWidth = layout.width(chars);
     const float textHeight = layout.height(chars);
@@ -306,12 +352,24 @@ bool renderTextWithPlatform(const char* text, int align, const char* fontName, i
     } else if (boxHeight <= 0) {
         boxHeight = textHeight;
     }
-    // A bitmap needs at least one pixel each way and its sides fit the image's 16-bit fields.
-    if (boxWidth < 1.0f || boxWidth > kMaxBitmapSide) return false;
+    // A bitmap needs at least one pixel each way. A larger one than the caller takes (a texture
+    // takes no side over the GL maximum), than the image's 16-bit fields hold, or than any
+    // picture may be, is refused before its pixels are allocated.
     const float bitmapHeight = std::max(textHeight, boxHeight);
-    if (bitmapHeight < 1.0f || bitmapHeight > kMaxBitmapSide) return false;
+    if (boxWidth < 1.0f || bitmapHeight < 1.0f) return false;
+    const uint32_t maxSide = std::min(info->maxSide, kMaxBitmapSide);
+    if (boxWidth >= maxSide + 1.0f || bitmapHeight >= maxSide + 1.0f) {
+        engineLog("text picture of %.0f x %.0f pixels refused: the largest side allowed is %u", std::trunc(boxWidth),
+                  std::trunc(bitmapHeight), maxSide);
+        return false;
+    }
     const uint32_t w = static_cast<uint32_t>(boxWidth);
     const uint32_t h = static_cast<uint32_t>(bitmapHeight);
+    if (uint64_t(w) * h > kGxImageMaxPixels) {
+        engineLog("text picture of %u x %u pixels refused: more than %llu pixels", w, h,
+                  static_cast<unsigned long long>(kGxImageMaxPixels));
+        return false;
+    }
 
     float x = 0.0f;
     if (hAlign == 3) x = (boxWidth - textWidth) / 2;

@@ -1,5 +1,7 @@
 // The bitmap-font label as layout tables: glyph sprites, their tags and pen positions, line
 // heights, kerning, wrapping and alignment, and one label drawn into the offscreen context.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "engine/base/GxArray.h"
@@ -206,6 +208,34 @@ TEST_F(LabelBMFontTest, MissingDescriptionOrImageFailsCreation)
     empty->setString("XY");
     EXPECT_EQ(empty->getChildrenCount(), 0u);
     empty->release();
+}
+
+// A missing description or glyph image is named with its reason once, however many labels ask.
+TEST_F(LabelBMFontTest, MissingDescriptionOrImageIsNamedOnce)
+{
+    write("noimage.fnt", "page id=0 file=\"nothing.png\"\nchar id=88 x=0 y=0 width=1 height=1 xoffset=0 "
+                         "yoffset=0 xadvance=1\n");
+    ASSERT_EQ(::mkdir(dir.file("folder.fnt").c_str(), 0755), 0);
+    // Named by full path: the memory of what was said lasts as long as the process.
+    const struct {
+        std::string fnt;
+        std::string line;
+    } cases[] = {
+        {dir.file("missing.fnt"), "G2d: bitmap font \"" + dir.file("missing.fnt") + "\" not loaded: no such file\n"},
+        {dir.file("folder.fnt"), "G2d: bitmap font \"" + dir.file("folder.fnt") + "\" not loaded: cannot be read\n"},
+        {dir.file("noimage.fnt"), "G2d: image \"" + dir.file("nothing.png") + "\" not loaded: no such file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fnt);
+        vytest::StdoutCapture first;
+        EXPECT_EQ(GxLabelBMFont::createWithFntFile("X", c.fnt.c_str()), nullptr);
+        EXPECT_EQ(first.take(), c.line);
+        vytest::StdoutCapture again;
+        EXPECT_EQ(GxLabelBMFont::createWithFntFile("XY", c.fnt.c_str()), nullptr);
+        g2d::FNTConfigRemoveCache();
+        EXPECT_EQ(GxLabelBMFont::createWithFntFile("X", c.fnt.c_str()), nullptr);
+        EXPECT_EQ(again.take(), "");
+    }
 }
 
 TEST_F(LabelBMFontTest, AbsurdGlyphsLayOutWithoutFault)

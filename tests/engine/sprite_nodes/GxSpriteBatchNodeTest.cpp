@@ -284,6 +284,70 @@ TEST_F(BatchTest, ReindexingStaysWithinTheDescendants)
     EXPECT_EQ(atlas()->getTotalQuads(), 2u);
 }
 
+// A sprite's quad placed at a slot its caller chose: the atlas grows to reach it, the sprite is
+// batched there without joining the children or the descendants, and the batch lets it go
+// standalone when the batch goes. Slots that 16-bit vertex indices cannot draw are refused.
+TEST_F(BatchTest, UpdateQuadFromSpritePlacesTheQuadAtTheChosenSlot)
+{
+    GxSprite* a = sprite();
+    GxSprite* b = sprite();
+    batch->addChild(a);
+    batch->addChild(b);
+    batch->visit();
+    GxSprite* placed = sprite();
+    placed->setPosition(GxPoint(5, 7));
+    placed->retain();
+    batch->updateQuadFromSprite(placed, 40);
+    EXPECT_EQ(atlas()->getCapacity(), 54u);  // 29, 40, then 54 to hold slot 40
+    EXPECT_EQ(atlas()->getTotalQuads(), 41u);
+    EXPECT_EQ(placed->getBatchNode(), batch);
+    EXPECT_EQ(placed->getAtlasIndex(), 40u);
+    EXPECT_FALSE(placed->isDirty());
+    expectSlotsHoldTheQuads({a, b, placed});
+    // In the batch's space: the anchor is the bottom left corner.
+    EXPECT_FLOAT_EQ(placed->getQuad().bl.vertices.x, 5);
+    EXPECT_FLOAT_EQ(placed->getQuad().bl.vertices.y, 7);
+    EXPECT_EQ(batch->getDescendants()->count(), 2u);
+    EXPECT_EQ(batch->getChildrenCount(), 2u);
+    // A visit re-indexes only the descendants.
+    batch->reorderBatch(true);
+    batch->visit();
+    EXPECT_EQ(indices({a, b, placed}), (std::vector<uint32_t>{0, 1, 40}));
+
+    GxSprite* far = sprite();
+    batch->updateQuadFromSprite(far, 65536 / 4);
+    EXPECT_EQ(far->getBatchNode(), nullptr);
+    EXPECT_EQ(atlas()->getCapacity(), 54u);
+
+    // The batch goes (it is autoreleased): the placed sprite must not write into its atlas.
+    drainPool();
+    EXPECT_EQ(placed->getBatchNode(), nullptr);
+    placed->setOpacity(10);
+    EXPECT_EQ(placed->getQuad().tl.colors.a, 10);
+    placed->release();
+}
+
+// A descendant that updateQuadFromSprite gave another slot is re-numbered from the position it
+// holds among the descendants, so every descendant's index is its position again.
+TEST_F(BatchTest, DescendantPlacedInAnotherSlotIsReindexedFromItsPosition)
+{
+    GxSprite* a = sprite();
+    GxSprite* b = sprite();
+    GxSprite* c = sprite();
+    for (GxSprite* s : {a, b, c})
+        batch->addChild(s);
+    batch->visit();
+    batch->updateQuadFromSprite(a, 2);
+    EXPECT_EQ(atlas()->getTotalQuads(), 3u);
+    EXPECT_EQ(batch->getDescendants()->count(), 3u);
+    batch->reorderBatch(true);
+    batch->visit();
+    EXPECT_EQ(indices({a, b, c}), (std::vector<uint32_t>{0, 1, 2}));
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<GxSprite*>(batch->getDescendants()->objectAtIndex(i))->getAtlasIndex(), i);
+    expectSlotsHoldTheQuads({a, b});
+}
+
 TEST_F(BatchTest, SpriteOutlivingItsBatchGoesOnStandalone)
 {
     GxSprite* s = sprite();

@@ -134,6 +134,44 @@ TEST_F(SpriteFrameCacheTest, ListsLoadOncePerNameAndTheFirstFrameOfANameStays)
     expectRect(frame("hero")->getRect(), 1, 1, 3, 3);
 }
 
+// Frames only the cache holds go; a held frame stays. When any went, the sheets may be loaded
+// again; aliases stay and name the frame again once it is back.
+TEST_F(SpriteFrameCacheTest, RemoveUnusedDropsFramesOnlyTheCacheHolds)
+{
+    writePng("sheet.png");
+    const std::string path = sheet(
+        "world.plist", 3,
+        key("hero") + dict(entry("textureRect", "{{1,1},{4,4}}") + entry("spriteSize", "{4,4}") + key("aliases") +
+                           array(str("player"))) +
+            key("rock") + dict(entry("textureRect", "{{5,1},{2,2}}") + entry("spriteSize", "{2,2}")));
+    cache()->addSpriteFramesWithFile(path.c_str());
+    GxSpriteFrame* rock = frame("rock");
+    ASSERT_NE(rock, nullptr);
+    ASSERT_NE(frame("hero"), nullptr);
+    rock->retain();
+
+    cache()->removeUnusedSpriteFrames();
+    EXPECT_EQ(frame("hero"), nullptr);
+    EXPECT_EQ(frame("player"), nullptr);
+    EXPECT_EQ(frame("rock"), rock);
+    EXPECT_EQ(rock->retainCount(), 2u);
+
+    // Loaded again by the same name: the frame that went comes back, the held one stays.
+    cache()->addSpriteFramesWithFile(path.c_str());
+    ASSERT_NE(frame("hero"), nullptr);
+    EXPECT_EQ(frame("player"), frame("hero"));
+    EXPECT_EQ(frame("rock"), rock);
+
+    // Nothing unused: the sheet stays loaded and is not read again.
+    frame("hero")->retain();
+    cache()->removeUnusedSpriteFrames();
+    sheet("world.plist", 2, key("tree") + dict(entry("frame", "{{0,0},{1,1}}")));
+    cache()->addSpriteFramesWithFile(path.c_str());
+    EXPECT_EQ(frame("tree"), nullptr);
+    frame("hero")->release();
+    rock->release();
+}
+
 TEST_F(SpriteFrameCacheTest, PointsArePixelsOverTheContentScale)
 {
     writePng("sheet.png");

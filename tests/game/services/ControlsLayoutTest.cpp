@@ -18,6 +18,8 @@ protected:
     void SetUp() override {
         setenv("VY_RESOURCE_DIR", resources_.path().c_str(), 1);
         setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+        // The pictures the layouts name are not here; loading them would only report them missing.
+        ControlsLayout::setTextureFunctions(nullptr, nullptr);
     }
     void TearDown() override { unsetenv("VY_RESOURCE_DIR"); }
 
@@ -433,6 +435,8 @@ namespace {
 TEST(ShippedLayouts, LoadWithoutWarnings) {
     std::string resources = std::string(VY_SOURCE_DIR) + "/resources";
     setenv("VY_RESOURCE_DIR", resources.c_str(), 1);
+    // The controls picture is written into the build's resources, not these: not loaded here.
+    ControlsLayout::setTextureFunctions(nullptr, nullptr);
     for (const char* name : {"layout_1024x768.xml", "layout_768x1024.xml", "vyfi_characterSelectLayout.xml",
                              "vyfi2_characterSelectLayout.xml", "vyjet_characterSelectLayout.xml",
                              "vyrdan_characterSelectLayout.xml"}) {

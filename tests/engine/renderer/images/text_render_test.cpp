@@ -2,10 +2,14 @@
 // width, font-family fallback and repeatability.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/platform/linux/GxImageText.h"
 #include "engine/renderer/GxImage.h"
+#include "tests/support/TestSupport.h"
 
 using g2d::GxImage;
 
@@ -143,6 +147,107 @@ TEST(TextRender, UnknownFamilyFallsBackToArial) {
     EXPECT_EQ(none.rgba, arial.rgba);
     // An existing family is used as it is.
     EXPECT_NE(serif.rgba, arial.rgba);
+}
+
+// A font file that cannot be loaded falls back to Arial and says so, once per file.
+TEST(TextRender, FontFileThatCannotBeLoadedIsNamedOnceAndFallsBack) {
+    vytest::TempDir dir;
+    const std::string junk(200, 'x');
+    ASSERT_TRUE(vytest::writeFile(dir.file("broken.ttf"), junk.data(), junk.size()));
+    const Rendered arial = render("Fallback", 0, 0, 0x33, "Arial");
+    ASSERT_TRUE(arial.ok);
+    const struct {
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {dir.file("missing.ttf"), "no such file"},
+        {dir.file("broken.ttf"), "not a font that can be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        vytest::StdoutCapture first;
+        const Rendered r = render("Fallback", 0, 0, 0x33, c.file.c_str());
+        EXPECT_EQ(first.take(), "G2d: font file \"" + c.file + "\" not loaded: " + c.reason + "; Arial is used instead\n");
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.rgba, arial.rgba);
+        vytest::StdoutCapture again;
+        EXPECT_TRUE(render("Fallback", 0, 0, 0x33, c.file.c_str()).ok);
+        EXPECT_TRUE(render("Other", 20, 0, 0x11, c.file.c_str()).ok);
+        EXPECT_EQ(again.take(), "");
+    }
+}
+
+// Wrapping by character, as the rule states it: the whole rebuilt text measured again after
+// every character (the quadratic reference the linear wrapping must agree with).
+std::vector<uint32_t> wrapByRemeasuring(const std::vector<uint32_t>& text, int width,
+                                        const std::function<float(uint32_t)>& advance) {
+    auto widest = [&](const std::vector<uint32_t>& t) {
+        float best = 0.0f, line = 0.0f;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i] == '\n' || t[i] == '\r') {
+                best = std::max(best, line);
+                line = 0.0f;
+                if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+            } else {
+                line += advance(t[i]);
+            }
+        }
+        return std::max(best, line);
+    };
+    if (width == 0 || !(widest(text) > static_cast<float>(width))) return text;
+    std::vector<uint32_t> rebuilt;
+    for (uint32_t c : text) {
+        rebuilt.push_back(c);
+        if (static_cast<int>(widest(rebuilt)) > width) rebuilt.insert(rebuilt.end() - 1, {'\r', '\n'});
+    }
+    return rebuilt;
+}
+
+std::vector<uint32_t> codePoints(const std::u32string& s) { return std::vector<uint32_t>(s.begin(), s.end()); }
+
+TEST(TextRender, WrappingBreaksWhereRemeasuringTheWholeTextWould) {
+    // Uneven advances, fractions included, so that truncation and summing order both matter.
+    auto advance = [](uint32_t c) -> float {
+        switch (c) {
+            case 'i': return 2.5f;
+            case 'W': return 11.75f;
+            case 'm': return 9.6f;
+            case ' ': return 3.3f;
+            case 0x1F600: return 13.0f;
+            default: return 7.0f;
+        }
+    };
+    const struct {
+        const char* what;
+        std::u32string text;
+        int width;
+    } cases[] = {
+        {"even letters", U"ABCDEFGHIJKLMNOP", 25},
+        {"uneven letters", U"iiiiWmmi Wimmiii WWi mmmm iiiiiiiiiiii", 30},
+        {"fractions truncated at the edge", U"mmmmmmmmmmmmmmmm", 28},
+        {"float width just over", U"iiiiiiiiiiiiiiiii", 42},
+        {"narrower than the width", U"ABC", 40},
+        {"own line breaks of every kind", U"ABCDEF\nGHIJKLMNO\r\nPQ\rRSTUVWXYZ\n\nAB", 20},
+        {"break right at a wrap", U"ABCD\nEFGH\r\nIJKL", 14},
+        {"a character wider than the width", U"AWAAAAAA\nAAA", 10},
+        {"every character wider", U"WWWW", 5},
+        {"negative width", U"ABC\nD", -5},
+        {"zero width", U"ABCDEFGHIJKLMNOP", 0},
+        {"empty", U"", 10},
+        {"outside the basic plane", U"A\U0001F600\U0001F600B\U0001F600", 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> text = codePoints(c.text);
+        EXPECT_EQ(g2d::wrapTextByCharacter(text, c.width, advance), wrapByRemeasuring(text, c.width, advance));
+    }
+    // One long line at width 100, as a fuzzed label had it: breaks still agree.
+    std::u32string longLine;
+    for (int i = 0; i < 600; ++i) longLine += U"Wim e "[i % 6];
+    const std::vector<uint32_t> text = codePoints(longLine);
+    const std::vector<uint32_t> wrapped = g2d::wrapTextByCharacter(text, 100, advance);
+    EXPECT_EQ(wrapped, wrapByRemeasuring(text, 100, advance));
+    EXPECT_GT(wrapped.size(), text.size() + 2 * 20);
 }
 
 TEST(TextRender, SameTextRendersToTheSamePixels) {

@@ -1,14 +1,20 @@
 // Textures on a real context: unpack alignment, pixel-format conversions of images, the size
 // limit, content size in points, text textures and drawing into a rectangle.
+#include <EGL/egl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/director/GxConfiguration.h"
 #include "engine/renderer/GxGLProgram.h"
 #include "engine/renderer/GxImage.h"
 #include "engine/renderer/GxTexture2D.h"
+#include "engine/renderer/GxTextureCache.h"
+#include "tests/engine/renderer/images/ImageFixtures.h"
 #include "tests/engine/renderer/textures/GLFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -242,6 +248,130 @@ TEST_F(Texture2DTest, StringTextureRendersAndRefusesBadAlignment) {
     EXPECT_FALSE(bad->initWithString("", "DejaVu Sans", GxSize(40, 20), 0, 0, 12));
     EXPECT_EQ(bad->getName(), 0u);
     bad->release();
+}
+
+// Text sizes that no texture could take are refused with a line before any picture is
+// allocated (a 12-point "A" in a 65535 x 65535 box would ask for 17 GB), and no size is converted
+// to int outside int's range.
+TEST_F(Texture2DTest, TextPicturesNoTextureCouldTakeAreRefusedWithALine) {
+    const int max = g2d::GxConfiguration::sharedConfiguration()->getMaxTextureSize();
+    ASSERT_GT(max, 0);
+    ASSERT_LT(max, 60000);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string tooLarge = " is larger than the maximum texture size " + std::to_string(max) + "\n";
+    const struct {
+        const char* what;
+        const char* text;
+        GxSize box;
+        float size;
+        std::string line;  // the whole line, or its start when it ends in "..."
+    } cases[] = {
+        {"not-a-number size", "A", GxSize(0, 0), nan,
+         "G2d: text picture refused: the font size nan is not a finite positive number\n"},
+        {"infinite size", "A", GxSize(0, 0), inf,
+         "G2d: text picture refused: the font size inf is not a finite positive number\n"},
+        {"negative size", "A", GxSize(0, 0), -12,
+         "G2d: text picture refused: the font size -12 is not a finite positive number\n"},
+        {"zero size", "A", GxSize(0, 0), 0,
+         "G2d: text picture refused: the font size 0 is not a finite positive number\n"},
+        {"size beyond int", "A", GxSize(0, 0), 1e30f, "G2d: text picture refused: the font size 1e+30" + tooLarge},
+        {"not-a-number box", "A", GxSize(nan, 10), 12, "G2d: text picture refused: the box nan x 10 is not finite\n"},
+        {"infinite box", "A", GxSize(10, -inf), 12, "G2d: text picture refused: the box 10 x -inf is not finite\n"},
+        {"box of 65535 x 65535", "A", GxSize(65535, 65535), 12, "G2d: text picture refused: the box side 65535" + tooLarge},
+        {"box beyond int", "A", GxSize(3e9f, 0), 12, "G2d: text picture refused: the box side 3e+09" + tooLarge},
+        // Sizes a texture takes, but a picture too wide once measured, and one of too many pixels.
+        {"5141-point text on two lines", "Two lines\nof text", GxSize(0, 0), 5141, "G2d: text picture of ..."},
+        {"box of more pixels than a picture has", "A", GxSize(max, max), 12,
+         "G2d: text picture of " + std::to_string(max) + " x " + std::to_string(max) +
+             " pixels refused: more than 67108864 pixels\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GxTexture2D* t = new GxTexture2D();
+        vytest::StdoutCapture out;
+        EXPECT_FALSE(t->initWithString(c.text, "DejaVu Sans", c.box, 0, 0, c.size));
+        const std::string said = out.take();
+        if (c.line.size() > 3 && c.line.compare(c.line.size() - 3, 3, "...") == 0) {
+            EXPECT_EQ(said.compare(0, c.line.size() - 3, c.line, 0, c.line.size() - 3), 0) << said;
+            EXPECT_NE(said.find(" pixels refused: the largest side allowed is " + std::to_string(max) + "\n"),
+                      std::string::npos)
+                << said;
+        } else {
+            EXPECT_EQ(said, c.line);
+        }
+        EXPECT_EQ(t->getName(), 0u);
+        t->release();
+    }
+    // Right at the limits a text picture is still made.
+    GxTexture2D* fits = new GxTexture2D();
+    EXPECT_TRUE(fits->initWithString("A", "DejaVu Sans", GxSize(max, 16), 0, 0, 12));
+    EXPECT_EQ(fits->getPixelsWide(), static_cast<uint32_t>(max));
+    fits->release();
+}
+
+// Gives up the test's GL context while it lives, as a process that boots boards without a
+// window has none.
+class NoCurrentContext {
+public:
+    NoCurrentContext()
+        : display_(eglGetCurrentDisplay()),
+          draw_(eglGetCurrentSurface(EGL_DRAW)),
+          read_(eglGetCurrentSurface(EGL_READ)),
+          context_(eglGetCurrentContext()) {
+        EXPECT_TRUE(eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+    }
+    ~NoCurrentContext() { eglMakeCurrent(display_, draw_, read_, context_); }
+
+private:
+    EGLDisplay display_;
+    EGLSurface draw_, read_;
+    EGLContext context_;
+};
+
+// Without a GL context nothing is uploaded and nothing is said, whether GL's limits were read
+// with a context or (reading 0) without one; with the context back the same loads succeed.
+TEST_F(Texture2DTest, WithoutAContextNothingIsUploadedAndNothingSaid) {
+    vytest::TempDir dir;
+    imgtest::Picture picture;
+    picture.width = 512;
+    picture.height = 128;
+    picture.rgba.assign(512 * 128 * 4, 0x80);
+    const std::vector<uint8_t> png = imgtest::encodePNG(picture, true);
+    ASSERT_TRUE(vytest::writeFile(dir.file("controls.png"), png.data(), png.size()));
+    RawImage* image = new RawImage(512, 128, picture.rgba);
+    auto loads = [&](bool expected) {
+        GxTexture2D* t = new GxTexture2D();
+        EXPECT_EQ(t->initWithData(picture.rgba.data(), g2d::kGxTexture2DPixelFormat_RGBA8888, 512, 128,
+                                  GxSize(512, 128)), expected);
+        t->release();
+        t = new GxTexture2D();
+        EXPECT_EQ(t->initWithImage(image), expected);
+        EXPECT_EQ(t->getName() != 0, expected);
+        t->release();
+        t = new GxTexture2D();
+        EXPECT_EQ(t->initWithString("Score", "DejaVu Sans", GxSize(0, 0), 1, 0, 24), expected);
+        t->release();
+        EXPECT_EQ(g2d::GxTextureCache::sharedTextureCache()->addImage(dir.file("controls.png").c_str()) != nullptr,
+                  expected);
+    };
+    for (bool limitsReadWithoutContext : {true, false}) {
+        SCOPED_TRACE(limitsReadWithoutContext ? "limits read without a context" : "limits read with the context");
+        g2d::GxConfiguration::purgeConfiguration();
+        if (!limitsReadWithoutContext) ASSERT_GT(g2d::GxConfiguration::sharedConfiguration()->getMaxTextureSize(), 0);
+        {
+            NoCurrentContext none;
+            ASSERT_EQ(glGetString(GL_VERSION), nullptr);
+            if (limitsReadWithoutContext) g2d::GxConfiguration::sharedConfiguration();
+            vytest::StdoutCapture out;
+            loads(false);
+            EXPECT_EQ(out.take(), "");
+        }
+        g2d::GxConfiguration::purgeConfiguration();
+        loads(true);
+        g2d::GxTextureCache::purgeSharedTextureCache();
+    }
+    image->release();
 }
 
 TEST_F(Texture2DTest, AliasParametersFollowMipmaps) {

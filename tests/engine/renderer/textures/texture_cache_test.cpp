@@ -1,11 +1,15 @@
 // The texture cache: one texture per resolved file, decoded once; the file kind recognised from
 // the lower-cased name while the key keeps its case; unused textures dropped, held ones kept.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/GxFileUtils.h"
 #include "engine/director/GxConfiguration.h"
+#include "engine/renderer/GxImage.h"
 #include "engine/renderer/GxTexture2D.h"
 #include "engine/renderer/GxTextureCache.h"
 #include "tests/engine/renderer/images/ImageFixtures.h"
@@ -126,6 +130,55 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsHeldTextures) {
     held->release();
     // Asked again, the file is decoded again into a new texture.
     EXPECT_NE(add("loose.png"), nullptr);
+}
+
+// An image that cannot be had says which file and why, once per file however often it is asked
+// for (a scene rebuilt every frame asks every frame); the results stay null and false.
+TEST_F(TextureCacheTest, FailedLoadsNameTheFileAndTheReasonOnce) {
+    write("broken.png", std::vector<uint8_t>(40, 0x42));
+    write("broken.pvr", std::vector<uint8_t>(60, 1));
+    ASSERT_EQ(::mkdir(dir.file("folder.png").c_str(), 0755), 0);
+    const std::string missing = dir.file("missing.png");
+    const struct {
+        const char* what;
+        std::function<bool()> load;  // true when something was loaded
+        std::string line;
+    } cases[] = {
+        {"missing file", [&] { return add("missing.png") != nullptr; },
+         "G2d: image \"" + missing + "\" not loaded: no such file\n"},
+        {"undecodable file", [&] { return add("broken.png") != nullptr; },
+         "G2d: image \"" + dir.file("broken.png") + "\" not loaded: not a picture that can be decoded\n"},
+        {"folder", [&] { return add("folder.png") != nullptr; },
+         "G2d: image \"" + dir.file("folder.png") + "\" not loaded: cannot be read\n"},
+        {"missing PVR file", [&] { return add("missing.pvr") != nullptr; },
+         "G2d: PVR texture \"" + dir.file("missing.pvr") + "\" not loaded: no such file\n"},
+        {"damaged PVR file", [&] { return add("broken.pvr") != nullptr; },
+         "G2d: PVR texture \"" + dir.file("broken.pvr") + "\" not loaded: not a texture this platform can load\n"},
+        // An image read directly: a missing name is looked for at double resolution, and that
+        // is the file named.
+        {"missing file read as an image",
+         [&] {
+             g2d::GxImage* image = new g2d::GxImage();
+             const bool ok = image->initWithImageFile(dir.file("absent.png").c_str(), g2d::kGxImageFormatPNG);
+             image->release();
+             return ok;
+         },
+         "G2d: image \"" + dir.file("absent@2x.png") + "\" not loaded: no such file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vytest::StdoutCapture first;
+        EXPECT_FALSE(c.load());
+        EXPECT_EQ(first.take(), c.line);
+        vytest::StdoutCapture again;
+        EXPECT_FALSE(c.load());
+        EXPECT_FALSE(c.load());
+        EXPECT_EQ(again.take(), "");
+    }
+    // The image reader and the cache share the memory of what was said.
+    vytest::StdoutCapture shared;
+    EXPECT_EQ(add("absent@2x.png"), nullptr);
+    EXPECT_EQ(shared.take(), "");
 }
 
 TEST_F(TextureCacheTest, OversizeImageIsNotStored) {
