@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <set>
 
 #include "engine/base/GxEngineLog.h"
 #include "platform/Folders.h"
@@ -22,15 +20,8 @@ std::string TNUtilities::fullPathFromRelativePath(const std::string& path) {
 }
 
 void TNUtilities::reportUnusableSoundFile(const std::string& path, const std::string& reason) {
-    // Background loads report too, hence the lock; the set is never destroyed, so a load still
-    // running while the process exits can use it.
-    static std::mutex mutex;
-    static auto* reported = new std::set<std::string>();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!reported->insert(path).second) return;
-    }
-    g2d::engineLog("Tonal: cannot use sound file \"%s\": %s", path.c_str(), reason.c_str());
+    // The engine's once-per-name log serves background loads and exit-time loads alike.
+    g2d::engineLogOnce("sound:" + path, "Tonal: cannot use sound file \"%s\": %s", path.c_str(), reason.c_str());
 }
 
 std::string TNUtilities::openFailureReason(const std::string& path) {
