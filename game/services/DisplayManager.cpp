@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/ScreenInfo.h"
@@ -18,7 +17,9 @@
 namespace {
 DisplayService* s_service = nullptr;
 g2d::GxEGLViewProtocol* s_view = nullptr;
-std::unique_ptr<DisplayManager> s_manager;
+// Never destroyed: the platform's service may be gone by static destruction. The program's exits
+// restore the rotation themselves (ZelmekApp::terminate).
+DisplayManager* s_manager = nullptr;
 
 g2d::GxUserDefault* settings() { return g2d::GxUserDefault::sharedUserDefault(); }
 
@@ -30,8 +31,8 @@ constexpr float kTitleBarHeight = 22.0f;
 }  // namespace
 
 DisplayManager* DisplayManager::getInstance() {
-    if (!s_manager) s_manager.reset(new DisplayManager(s_service, s_view ? s_view : g2d::GxEGLView::sharedOpenGLView()));
-    return s_manager.get();
+    if (!s_manager) s_manager = new DisplayManager(s_service, s_view ? s_view : g2d::GxEGLView::sharedOpenGLView());
+    return s_manager;
 }
 
 void DisplayManager::setPlatform(DisplayService* service, g2d::GxEGLViewProtocol* view) {
@@ -39,7 +40,7 @@ void DisplayManager::setPlatform(DisplayService* service, g2d::GxEGLViewProtocol
     s_view = view;
 }
 
-DisplayManager* DisplayManager::existingInstance() { return s_manager.get(); }
+DisplayManager* DisplayManager::existingInstance() { return s_manager; }
 
 DisplayManager::DisplayManager(DisplayService* service, g2d::GxEGLViewProtocol* view)
     : service_(service), glView_(view) {

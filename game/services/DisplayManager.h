@@ -21,7 +21,8 @@ struct DisplayModeInfo {
 
 class DisplayManager {
 public:
-    // The process's manager over the installed service, made and initialised on first use.
+    // The process's manager over the installed service, made and initialised on first use; it
+    // lives to the end of the process, whose exits turn the display back (restoreRotation).
     static DisplayManager* getInstance();
     // The service and view the process's manager is made with (before its first use); without a
     // view the engine's view adapter is used.
