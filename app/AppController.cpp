@@ -9,6 +9,7 @@
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/ScreenInfo.h"
+#include "app/LinuxDisplayService.h"
 #include "app/ModalDialog.h"
 #include "app/PlatformServices.h"
 #include "app/RootViewController.h"
@@ -21,6 +22,7 @@
 #include "engine/platform/linux/GxApplication.h"
 #include "engine/platform/linux/GxDirectorCaller.h"
 #include "engine/platform/linux/GxWindow.h"
+#include "game/services/DisplayManager.h"
 
 const char* AppController::kLockFileName = "vyrdan-annals.lock";
 
@@ -137,6 +139,8 @@ void AppController::applicationDidFinishLaunching() {
     // The engine reaches the frame timer through its seam: the timer is there before the launch
     // hook first sets the animation interval.
     g2d::GxDirectorCaller::sharedDirectorCaller();
+    // The game's display manager, made by the launch hook, works on this platform's display.
+    DisplayManager::setPlatform(LinuxDisplayService::sharedService());
     if (g2d::GxApplication* app = g2d::GxApplication::sharedApplication()) app->run();
 }
 

@@ -7,6 +7,7 @@
 #include "app/AppController.h"
 #include "app/ZelmekWindowController.h"
 #include "engine/base/GxUserDefault.h"
+#include "game/services/DisplayManager.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxDirectorCaller.h"
 #include "engine/platform/linux/GxEventDispatcher.h"
@@ -199,6 +200,8 @@ void ZelmekApp::terminate(int status) {
     g2d::GxUserDefault::sharedUserDefault()->flush();
     vy::UserDefaults::standard().flush();
     std::fflush(stdout);
+    // No run leaves the desktop turned: every exit the program takes goes through here.
+    if (DisplayManager* display = DisplayManager::existingInstance()) display->restoreRotation();
     g2d::GxWindow::quitVideo();
     std::exit(status);
 }

@@ -7,7 +7,9 @@
 //                     (Super pressed first), quit, click:<y> (left press at x 50, drag
 //                     and release 10 right and 5 down), right-click:<y> (and a wheel notch); and, done in the tick itself:
 //                     setting (writes "writtenBeforeQuit" = 42 without flushing), fullscreen:<0|1>,
-//                     resize:<width>, state, joystick, glcheck, pixel, rate, music (plays
+//                     resize:<width>, display-toggle and display-resolution:<width> (the game's
+//                     display manager: full screen on or off, a new resolution of 4:3; the window
+//                     and the view adapter's sizes are printed), state, joystick, glcheck, pixel, rate, music (plays
 //                     VY_SHELL_MUSIC in a loop through the audio facade), dialog (a modal dialog
 //                     with two buttons; its answer is printed), quit-item (the shell's stop
 //                     operation called from the tick, as a menu item's handler does);
@@ -41,6 +43,7 @@
 #include "engine/platform/linux/GxShellDirector.h"
 #include "engine/platform/linux/GxWindow.h"
 #include "engine/renderer/GxGL.h"
+#include "game/services/DisplayManager.h"
 
 namespace {
 
@@ -147,6 +150,20 @@ void runStep(const Step& s) {
         view->setFullScreen(s.arg != 0);
         std::printf("fullscreen %d window %dx%d\n", view->isFullScreen() ? 1 : 0, g2d::GxWindow::sharedWindow()->width(),
                     g2d::GxWindow::sharedWindow()->height());
+    } else if (s.what == "display-toggle" || s.what == "display-resolution") {
+        DisplayManager* display = DisplayManager::getInstance();
+        if (s.what == "display-toggle")
+            display->toggleFullScreen();
+        else
+            display->setResolution(s.arg, s.arg * 3 / 4);
+        g2d::GxEGLView* adapter = g2d::GxEGLView::sharedOpenGLView();
+        const g2d::GxRect port = adapter->getViewPortRect();
+        std::printf("display %d window %dx%d frame %gx%g design %gx%g viewport %g %g %g %g\n",
+                    display->isFullScreenActive() ? 1 : 0, g2d::GxWindow::sharedWindow()->width(),
+                    g2d::GxWindow::sharedWindow()->height(), adapter->getFrameSize().width,
+                    adapter->getFrameSize().height, adapter->getDesignResolutionSize().width,
+                    adapter->getDesignResolutionSize().height, port.origin.x, port.origin.y, port.size.width,
+                    port.size.height);
     } else if (s.what == "state") {
         std::printf("fullscreen %d\n", view->isFullScreen() ? 1 : 0);
     } else if (s.what == "resize") {

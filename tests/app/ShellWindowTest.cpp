@@ -236,6 +236,28 @@ TEST_F(ShellWindowTest, TexturesSurviveFullScreenNewSizesAndTheJoystickSubsystem
     EXPECT_NE(output.find("pixel 51 102 153"), std::string::npos) << output;
 }
 
+TEST_F(ShellWindowTest, TheDisplayManagerKeepsTheViewFittedToTheWindow) {
+    // The virtual screen is 1440 x 900, the stored resolution its size: full screen on, off, then
+    // a smaller window. Each time the view adapter's frame and design size are the window's and
+    // the viewport covers it, so that the scene fills the surface; the context survives.
+    const std::string events =
+        "5:glcheck,6:display-toggle,8:glcheck,9:display-toggle,11:glcheck,12:display-resolution:1024,14:glcheck";
+    ASSERT_EQ(run(events, 18), 3) << output;
+    EXPECT_EQ(countOf(output, "texture intact"), 4) << output;
+    EXPECT_NE(output.find("display 1 window 1440x900 frame 1440x900 design 1440x900 viewport 0 0 1440 900\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("display 0 window 1440x900 frame 1440x900 design 1440x900 viewport 0 0 1440 900\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("display 0 window 1024x768 frame 1024x768 design 1024x768 viewport 0 0 1024 768\n"),
+              std::string::npos)
+        << output;
+    vy::UserDefaults file(settingsPath());
+    EXPECT_EQ(file.getInteger("resolutionWidth", 0), 1024) << output;
+    EXPECT_FALSE(file.getBool("fullScreen", true)) << output;
+}
+
 TEST_F(ShellWindowTest, EscapeLeavesTheViewsFullScreenAndStillReachesTheGame) {
     // SDL key numbers: Escape 27.
     ASSERT_EQ(run("5:fullscreen:1,7:down:27,8:up:27,10:state", 14), 3) << output;

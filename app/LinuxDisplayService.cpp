@@ -1,0 +1,95 @@
+#include "app/LinuxDisplayService.h"
+
+#include <SDL/SDL.h>
+
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/GxWindow.h"
+
+namespace {
+// SDL 1.2 reports no refresh rate; the desktop's is taken as the usual one.
+constexpr uint64_t kAssumedRefresh = 60;
+}  // namespace
+
+LinuxDisplayService* LinuxDisplayService::sharedService() {
+    static LinuxDisplayService service;
+    return &service;
+}
+
+const char* LinuxDisplayService::encodingOfDepth(int bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 32:
+        case 24:
+            return "--------RRRRRRRRGGGGGGGGBBBBBBBB";
+        case 16:
+        case 15:
+            return "-RRRRRGGGGGBBBBB";
+        case 8:
+            return "PPPPPPPP";
+        default:
+            return "";
+    }
+}
+
+DisplayService::Mode LinuxDisplayService::desktopMode() {
+    const g2d::GxSize size = g2d::GxWindow::desktopSize();
+    const SDL_VideoInfo* info = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetVideoInfo() : nullptr;
+    const int depth = info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
+    return {encodingOfDepth(depth), uint64_t(size.width), uint64_t(size.height), kAssumedRefresh};
+}
+
+g2d::GxSize LinuxDisplayService::mainScreenSize() { return g2d::GxWindow::desktopSize(); }
+
+bool LinuxDisplayService::currentMode(uint32_t, Mode* out) {
+    *out = modeApplied_ ? applied_ : desktopMode();
+    return out->width > 0 && out->height > 0;
+}
+
+std::vector<DisplayService::Mode> LinuxDisplayService::allModes(uint32_t) {
+    std::vector<Mode> modes;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return modes;
+    const Mode desktop = desktopMode();
+    SDL_Rect** rects = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_OPENGL);
+    if (rects == reinterpret_cast<SDL_Rect**>(-1) || rects == nullptr) {
+        // Any size (or none listed): the desktop's own mode is the one that is sure to work.
+        modes.push_back(desktop);
+        return modes;
+    }
+    for (int i = 0; rects[i]; ++i)
+        modes.push_back({desktop.encoding, rects[i]->w, rects[i]->h, kAssumedRefresh});
+    return modes;
+}
+
+bool LinuxDisplayService::applyMode(uint32_t, const Mode& mode) {
+    // SDL switches the display's mode when the full-screen surface of that size is made (see
+    // setGLViewFrame); leaving full screen gives the desktop mode back.
+    modeApplied_ = true;
+    applied_ = mode;
+    return true;
+}
+
+int LinuxDisplayService::requestRotation(uint32_t, uint32_t) {
+    // Turning the display is not offered: every request is refused, so nothing is turned (and
+    // nothing needs turning back).
+    return -1;
+}
+
+void LinuxDisplayService::setWindowFrame(const g2d::GxRect&) {
+    // The window manager places and decorates the window; its content follows the GL view frame.
+}
+
+void LinuxDisplayService::setGLViewFrame(const g2d::GxRect& frame) {
+    g2d::EAGLView* view = g2d::EAGLView::sharedEGLView();
+    g2d::GxWindow* window = g2d::GxWindow::sharedWindow();
+    const int w = int(frame.size.width), h = int(frame.size.height);
+    if (!view || !window || w <= 0 || h <= 0) return;
+    const bool fullScreen = styleMask_ == 0;
+    if (fullScreen) {
+        if (!view->isFullScreen()) view->setFullScreen(true);
+        window->setFrame(w, h, true);
+    } else {
+        if (view->isFullScreen()) view->setFullScreen(false);
+        modeApplied_ = false;
+    }
+    // The view's frame follows (and, in a window, resizes it); the frame is drawn again.
+    view->setFrameSize(float(w), float(h));
+}
