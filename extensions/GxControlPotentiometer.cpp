@@ -10,11 +10,6 @@
 namespace g2d {
 namespace extension {
 
-namespace {
-const gxColor3B kPressed = {166, 166, 166};
-const gxColor3B kWhite = {255, 255, 255};
-}  // namespace
-
 GxControlPotentiometer::GxControlPotentiometer()
     : m_pThumbSprite(nullptr), m_pProgressTimer(nullptr), m_fValue(0), m_fMinimumValue(0), m_fMaximumValue(0)
 {
@@ -149,7 +144,7 @@ float GxControlPotentiometer::angleInDegreesBetweenLines(GxPoint beginLineA, GxP
 void GxControlPotentiometer::potentiometerBegan(GxPoint location)
 {
     setSelected(true);
-    m_pThumbSprite->setColor(kPressed);
+    m_pThumbSprite->setColor(kGxControlTintPressed);
 }
 
 void GxControlPotentiometer::potentiometerMoved(GxPoint location)
@@ -167,7 +162,7 @@ void GxControlPotentiometer::potentiometerMoved(GxPoint location)
 
 void GxControlPotentiometer::potentiometerEnded(GxPoint location)
 {
-    m_pThumbSprite->setColor(kWhite);
+    m_pThumbSprite->setColor(kGxControlTintWhite);
     setSelected(false);
 }
 

@@ -9,11 +9,6 @@
 namespace g2d {
 namespace extension {
 
-namespace {
-const gxColor3B kPressed = {166, 166, 166};
-const gxColor3B kWhite = {255, 255, 255};
-}  // namespace
-
 GxControlSwitch::GxControlSwitch()
     : m_pSwitchSprite(nullptr), m_fInitialTouchXPosition(0), m_bMoved(false), m_bOn(false)
 {
@@ -103,7 +98,7 @@ bool GxControlSwitch::gxTouchBegan(GxTouch* touch, GxEvent* event)
     m_bMoved = false;
     const GxPoint location = locationFromTouch(touch);
     m_fInitialTouchXPosition = location.x - m_pSwitchSprite->getSliderXPosition();
-    m_pSwitchSprite->getThumbSprite()->setColor(kPressed);
+    m_pSwitchSprite->getThumbSprite()->setColor(kGxControlTintPressed);
     m_pSwitchSprite->needsLayout();
     return true;
 }
@@ -118,7 +113,7 @@ void GxControlSwitch::gxTouchMoved(GxTouch* touch, GxEvent* event)
 void GxControlSwitch::gxTouchEnded(GxTouch* touch, GxEvent* event)
 {
     const GxPoint location = locationFromTouch(touch);
-    m_pSwitchSprite->getThumbSprite()->setColor(kWhite);
+    m_pSwitchSprite->getThumbSprite()->setColor(kGxControlTintWhite);
     if (m_bMoved)
         setOn(!(location.x < m_pSwitchSprite->getContentSize().width / 2), true);
     else

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/director/GxDirector.h"
+#include "engine/platform/linux/GxEGLView.h"
 #include "engine/sprite_nodes/GxSprite.h"
 
 namespace g2d {
@@ -98,6 +100,13 @@ gxColor3B GxControlUtils::bytesFromRGB(const RGBA& value)
 RGBA GxControlUtils::RGBfromBytes(const gxColor3B& color)
 {
     return RGBA{color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0};
+}
+
+GxEGLView* GxControlUtils::viewAdapter()
+{
+    if (GxEGLView* view = GxDirector::sharedDirector()->getOpenGLView())
+        return view;
+    return GxEGLView::sharedOpenGLView();
 }
 
 }  // namespace extension

@@ -7,6 +7,7 @@
 
 namespace g2d {
 
+class GxEGLView;
 class GxNode;
 class GxSprite;
 
@@ -54,6 +55,10 @@ T* gxCreateWith(Init init)
     return object;
 }
 
+// Tints of the widgets' parts: pressed, released.
+const gxColor3B kGxControlTintPressed = {166, 166, 166};
+const gxColor3B kGxControlTintWhite = {255, 255, 255};
+
 class GxControlUtils {
 public:
     // A sprite of the named frame placed at the position with the anchor point and added to the
@@ -69,6 +74,9 @@ public:
     static gxColor3B bytesFromRGB(const RGBA& value);
     // Bytes over 255, in single precision; alpha 1.
     static RGBA RGBfromBytes(const gxColor3B& color);
+
+    // The GL view adapter the director draws through, else the shared one.
+    static GxEGLView* viewAdapter();
 };
 
 }  // namespace extension

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,21 @@
 #include "engine/scene/GxScene.h"
 #include "extensions/GxControl.h"
 #include "tests/engine/input/TouchTestSupport.h"
+
+namespace g2d {
+
+// Points compared and printed in the widget tests' expectations.
+inline bool operator==(const GxPoint& a, const GxPoint& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+inline void PrintTo(const GxPoint& p, std::ostream* out)
+{
+    *out << "(" << p.x << ", " << p.y << ")";
+}
+
+}  // namespace g2d
 
 namespace controltest {
 
