@@ -7,6 +7,7 @@
 #include "app/AppController.h"
 #include "app/ZelmekWindowController.h"
 #include "engine/base/GxUserDefault.h"
+#include "engine/input/GxIMEDispatcher.h"
 #include "game/services/DisplayManager.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxDirectorCaller.h"
@@ -33,6 +34,32 @@ void queue(const SDL_Event& e, g2d::GxEventSelector selector) {
     if (g2d::EAGLView* v = view()) v->queuePointerEvent(e, selector);
 }
 
+// The text a key types goes to the text-input dispatch, which hands it to the attached field (an
+// edit box) and to nobody otherwise. Backspace deletes; Return, Tab and Escape type nothing here:
+// a field takes them as keys.
+void sendText(const SDL_keysym& keysym) {
+    g2d::GxIMEDispatcher* ime = g2d::GxIMEDispatcher::sharedDispatcher();
+    if (keysym.sym == SDLK_BACKSPACE) {
+        ime->dispatchDeleteBackward();
+        return;
+    }
+    const unsigned u = keysym.unicode;
+    if (u < 0x20 || u == 0x7F || (u >= 0xD800 && u <= 0xDFFF)) return;
+    char utf8[3];
+    int length = 0;
+    if (u < 0x80) {
+        utf8[length++] = char(u);
+    } else if (u < 0x800) {
+        utf8[length++] = char(0xC0 | (u >> 6));
+        utf8[length++] = char(0x80 | (u & 0x3F));
+    } else {
+        utf8[length++] = char(0xE0 | (u >> 12));
+        utf8[length++] = char(0x80 | ((u >> 6) & 0x3F));
+        utf8[length++] = char(0x80 | (u & 0x3F));
+    }
+    ime->dispatchInsertText(utf8, length);
+}
+
 void sendKey(const SDL_Event& e) {
     const GxKeyEvent key = ZelmekApp::keyTranslator().translate(e.key);
     g2d::EAGLView* v = view();
@@ -51,6 +78,7 @@ void sendKey(const SDL_Event& e) {
             // Escape in the view's own full screen also leaves it; the key is not held back.
             if (g2d::GxWindow* w = g2d::GxWindow::sharedWindow()) w->keyDown(key.keyCode);
             if (v) v->keyDown(uint16_t(key.keyCode));
+            sendText(e.key.keysym);
             return;
         case GxKeyEvent::kKeyUp:
             if (v) v->keyUp(uint16_t(key.keyCode));

@@ -10,6 +10,8 @@
 #include "app/ZM_EAGLView.h"
 #include "app/ZelmekApp.h"
 #include "engine/base/GxObject.h"
+#include "engine/input/GxIMEDelegate.h"
+#include "engine/input/GxIMEDispatcher.h"
 #include "engine/input/GxKeyboardDispatcher.h"
 #include "engine/platform/linux/GxEGLView.h"
 #include "engine/platform/linux/GxEventDispatcher.h"
@@ -182,6 +184,42 @@ TEST_F(ShellInputTest, CtrlWithAKeyGivesOneDownAndOneUp) {
     send(key(false, SDLK_f, 41, KMOD_LCTRL));
     send(key(false, SDLK_LCTRL, 37));
     EXPECT_EQ(keys->log, (Log{"down 55", "down 3", "up 3", "up 55"}));
+}
+
+// A text field attached to the text-input dispatch.
+class Field : public g2d::GxObject, public g2d::GxIMEDelegate {
+public:
+    bool canAttachWithIME() override { return true; }
+    bool canDetachWithIME() override { return true; }
+    void insertText(const char* text, int length) override { log.push_back("insert " + std::string(text, length)); }
+    void deleteBackward() override { log.push_back("delete"); }
+    Log log;
+};
+
+TEST_F(ShellInputTest, TypedCharactersReachAnAttachedFieldAsText) {
+    Field field;
+    ASSERT_TRUE(field.attachWithIME());
+    const auto typed = [&](SDLKey sym, int scancode, Uint16 unicode, int mod = 0) {
+        SDL_Event down = key(true, sym, scancode, mod);
+        down.key.keysym.unicode = unicode;
+        send(down);
+        send(key(false, sym, scancode, mod));
+    };
+    typed(SDLK_a, 38, 'a');
+    typed(SDLK_a, 38, 'A', KMOD_LSHIFT);
+    typed(SDLK_e, 26, 0xE9);     // e acute: two bytes of UTF-8
+    typed(SDLK_e, 26, 0x20AC);   // the euro sign: three
+    typed(SDLK_BACKSPACE, 22, 8);
+    typed(SDLK_RETURN, 36, 13);  // a field takes Return as a key, not as text
+    typed(SDLK_ESCAPE, 9, 27);
+    typed(SDLK_a, 38, 'a', KMOD_LCTRL);  // Ctrl+A is a command: no text
+    EXPECT_EQ(field.log, (Log{"insert a", "insert A", "insert \xC3\xA9", "insert \xE2\x82\xAC", "delete"}));
+    // The keys themselves still reach the keyboard delegates.
+    EXPECT_EQ(keys->log.front(), "down 0");
+    EXPECT_TRUE(field.detachWithIME());
+    field.log.clear();
+    typed(SDLK_a, 38, 'a');
+    EXPECT_EQ(field.log, Log{});
 }
 
 TEST_F(ShellInputTest, QWithOtherModifiersDoesNotQuit) {

@@ -39,6 +39,8 @@ bool GxWindow::initVideo() {
         std::printf("The desktop size is unknown: taking %dx%d\n", int(s_desktop.width), int(s_desktop.height));
     }
     SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
+    // Key events carry the character they type, for text fields.
+    SDL_EnableUNICODE(1);
     return true;
 }
 
