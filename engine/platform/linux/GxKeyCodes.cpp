@@ -1,5 +1,7 @@
 #include "engine/platform/linux/GxKeyCodes.h"
 
+#include "engine/platform/GxVirtualKeyCodes.h"
+
 namespace g2d {
 
 namespace {
@@ -10,40 +12,59 @@ struct Pair {
 
 // X key codes of the US layout's character keys (evdev + 8) -> the codes of the same positions.
 const Pair kByPosition[] = {
-    {10, 18}, {11, 19}, {12, 20}, {13, 21}, {14, 23}, {15, 22}, {16, 26}, {17, 28}, {18, 25}, {19, 29},
-    {20, 27}, {21, 24}, {24, 12}, {25, 13}, {26, 14}, {27, 15}, {28, 17}, {29, 16}, {30, 32}, {31, 34},
-    {32, 31}, {33, 35}, {34, 33}, {35, 30}, {38, 0},  {39, 1},  {40, 2},  {41, 3},  {42, 5},  {43, 4},
-    {44, 38}, {45, 40}, {46, 37}, {47, 41}, {48, 39}, {49, 50}, {51, 42}, {52, 6},  {53, 7},  {54, 8},
-    {55, 9},  {56, 11}, {57, 45}, {58, 46}, {59, 43}, {60, 47}, {61, 44},
+    {10, kGxKey1}, {11, kGxKey2}, {12, kGxKey3}, {13, kGxKey4},
+    {14, kGxKey5}, {15, kGxKey6}, {16, kGxKey7}, {17, kGxKey8},
+    {18, kGxKey9}, {19, kGxKey0}, {20, kGxKeyMinus}, {21, kGxKeyEqual},
+    {24, kGxKeyQ}, {25, kGxKeyW}, {26, kGxKeyE}, {27, kGxKeyR},
+    {28, kGxKeyT}, {29, kGxKeyY}, {30, kGxKeyU}, {31, kGxKeyI},
+    {32, kGxKeyO}, {33, kGxKeyP}, {34, kGxKeyLeftBracket}, {35, kGxKeyRightBracket},
+    {38, kGxKeyA}, {39, kGxKeyS}, {40, kGxKeyD}, {41, kGxKeyF},
+    {42, kGxKeyG}, {43, kGxKeyH}, {44, kGxKeyJ}, {45, kGxKeyK},
+    {46, kGxKeyL}, {47, kGxKeySemicolon}, {48, kGxKeyQuote}, {49, kGxKeyGrave},
+    {51, kGxKeyBackslash}, {52, kGxKeyZ}, {53, kGxKeyX}, {54, kGxKeyC},
+    {55, kGxKeyV}, {56, kGxKeyB}, {57, kGxKeyN}, {58, kGxKeyM},
+    {59, kGxKeyComma}, {60, kGxKeyPeriod}, {61, kGxKeySlash},
 };
 
 // Named keys (and the modifiers) by symbol.
 const Pair kNamed[] = {
-    {SDLK_RETURN, 36},    {SDLK_TAB, 48},       {SDLK_SPACE, 49},     {SDLK_BACKSPACE, 51},  {SDLK_ESCAPE, 53},
-    {SDLK_RCTRL, 54},     {SDLK_LCTRL, 55},     {SDLK_LSHIFT, 56},    {SDLK_CAPSLOCK, 57},   {SDLK_LALT, 58},
-    {SDLK_LSUPER, 59},    {SDLK_LMETA, 59},     {SDLK_RSHIFT, 60},    {SDLK_RALT, 61},       {SDLK_MODE, 61},
-    {SDLK_RSUPER, 62},    {SDLK_RMETA, 62},     {SDLK_KP_PERIOD, 65}, {SDLK_KP_MULTIPLY, 67}, {SDLK_KP_PLUS, 69},
-    {SDLK_NUMLOCK, 71},   {SDLK_KP_DIVIDE, 75}, {SDLK_KP_ENTER, 76},  {SDLK_KP_MINUS, 78},   {SDLK_KP_EQUALS, 81},
-    {SDLK_KP0, 82},       {SDLK_KP1, 83},       {SDLK_KP2, 84},       {SDLK_KP3, 85},        {SDLK_KP4, 86},
-    {SDLK_KP5, 87},       {SDLK_KP6, 88},       {SDLK_KP7, 89},       {SDLK_KP8, 91},        {SDLK_KP9, 92},
-    {SDLK_F5, 96},        {SDLK_F6, 97},        {SDLK_F7, 98},        {SDLK_F3, 99},         {SDLK_F8, 100},
-    {SDLK_F9, 101},       {SDLK_F11, 103},      {SDLK_F13, 105},      {SDLK_F14, 107},       {SDLK_F10, 109},
-    {SDLK_F12, 111},      {SDLK_F15, 113},      {SDLK_INSERT, 114},   {SDLK_HELP, 114},      {SDLK_HOME, 115},
-    {SDLK_PAGEUP, 116},   {SDLK_DELETE, 117},   {SDLK_F4, 118},       {SDLK_END, 119},       {SDLK_F2, 120},
-    {SDLK_PAGEDOWN, 121}, {SDLK_F1, 122},       {SDLK_LEFT, 123},     {SDLK_RIGHT, 124},     {SDLK_DOWN, 125},
-    {SDLK_UP, 126},
+    {SDLK_RETURN, kGxKeyReturn}, {SDLK_TAB, kGxKeyTab}, {SDLK_SPACE, kGxKeySpace},
+    {SDLK_BACKSPACE, kGxKeyDelete}, {SDLK_ESCAPE, kGxKeyEscape}, {SDLK_RCTRL, kGxKeyRightCommand},
+    {SDLK_LCTRL, kGxKeyCommand}, {SDLK_LSHIFT, kGxKeyShift}, {SDLK_CAPSLOCK, kGxKeyCapsLock},
+    {SDLK_LALT, kGxKeyOption}, {SDLK_LSUPER, kGxKeyControl}, {SDLK_LMETA, kGxKeyControl},
+    {SDLK_RSHIFT, kGxKeyRightShift}, {SDLK_RALT, kGxKeyRightOption}, {SDLK_MODE, kGxKeyRightOption},
+    {SDLK_RSUPER, kGxKeyRightControl}, {SDLK_RMETA, kGxKeyRightControl}, {SDLK_KP_PERIOD, kGxKeyKeypadDecimal},
+    {SDLK_KP_MULTIPLY, kGxKeyKeypadMultiply}, {SDLK_KP_PLUS, kGxKeyKeypadPlus}, {SDLK_NUMLOCK, kGxKeyKeypadClear},
+    {SDLK_KP_DIVIDE, kGxKeyKeypadDivide}, {SDLK_KP_ENTER, kGxKeyKeypadEnter}, {SDLK_KP_MINUS, kGxKeyKeypadMinus},
+    {SDLK_KP_EQUALS, kGxKeyKeypadEquals}, {SDLK_KP0, kGxKeyKeypad0}, {SDLK_KP1, kGxKeyKeypad1},
+    {SDLK_KP2, kGxKeyKeypad2}, {SDLK_KP3, kGxKeyKeypad3}, {SDLK_KP4, kGxKeyKeypad4},
+    {SDLK_KP5, kGxKeyKeypad5}, {SDLK_KP6, kGxKeyKeypad6}, {SDLK_KP7, kGxKeyKeypad7},
+    {SDLK_KP8, kGxKeyKeypad8}, {SDLK_KP9, kGxKeyKeypad9}, {SDLK_F5, kGxKeyF5},
+    {SDLK_F6, kGxKeyF6}, {SDLK_F7, kGxKeyF7}, {SDLK_F3, kGxKeyF3},
+    {SDLK_F8, kGxKeyF8}, {SDLK_F9, kGxKeyF9}, {SDLK_F11, kGxKeyF11},
+    {SDLK_F13, kGxKeyF13}, {SDLK_F14, kGxKeyF14}, {SDLK_F10, kGxKeyF10},
+    {SDLK_F12, kGxKeyF12}, {SDLK_F15, kGxKeyF15}, {SDLK_INSERT, kGxKeyHelp},
+    {SDLK_HELP, kGxKeyHelp}, {SDLK_HOME, kGxKeyHome}, {SDLK_PAGEUP, kGxKeyPageUp},
+    {SDLK_DELETE, kGxKeyForwardDelete}, {SDLK_F4, kGxKeyF4}, {SDLK_END, kGxKeyEnd},
+    {SDLK_F2, kGxKeyF2}, {SDLK_PAGEDOWN, kGxKeyPageDown}, {SDLK_F1, kGxKeyF1},
+    {SDLK_LEFT, kGxKeyLeftArrow}, {SDLK_RIGHT, kGxKeyRightArrow}, {SDLK_DOWN, kGxKeyDownArrow},
+    {SDLK_UP, kGxKeyUpArrow},
 };
 
 // Character keys by symbol, for events that carry no X key code (pushed by a program).
 const Pair kBySymbol[] = {
-    {SDLK_a, 0},  {SDLK_s, 1},  {SDLK_d, 2},  {SDLK_f, 3},  {SDLK_h, 4},  {SDLK_g, 5},  {SDLK_z, 6},
-    {SDLK_x, 7},  {SDLK_c, 8},  {SDLK_v, 9},  {SDLK_b, 11}, {SDLK_q, 12}, {SDLK_w, 13}, {SDLK_e, 14},
-    {SDLK_r, 15}, {SDLK_y, 16}, {SDLK_t, 17}, {SDLK_1, 18}, {SDLK_2, 19}, {SDLK_3, 20}, {SDLK_4, 21},
-    {SDLK_6, 22}, {SDLK_5, 23}, {SDLK_EQUALS, 24}, {SDLK_9, 25}, {SDLK_7, 26}, {SDLK_MINUS, 27},
-    {SDLK_8, 28}, {SDLK_0, 29}, {SDLK_RIGHTBRACKET, 30}, {SDLK_o, 31}, {SDLK_u, 32},
-    {SDLK_LEFTBRACKET, 33}, {SDLK_i, 34}, {SDLK_p, 35}, {SDLK_l, 37}, {SDLK_j, 38}, {SDLK_QUOTE, 39},
-    {SDLK_k, 40}, {SDLK_SEMICOLON, 41}, {SDLK_BACKSLASH, 42}, {SDLK_COMMA, 43}, {SDLK_SLASH, 44},
-    {SDLK_n, 45}, {SDLK_m, 46}, {SDLK_PERIOD, 47}, {SDLK_BACKQUOTE, 50},
+    {SDLK_a, kGxKeyA}, {SDLK_s, kGxKeyS}, {SDLK_d, kGxKeyD}, {SDLK_f, kGxKeyF},
+    {SDLK_h, kGxKeyH}, {SDLK_g, kGxKeyG}, {SDLK_z, kGxKeyZ}, {SDLK_x, kGxKeyX},
+    {SDLK_c, kGxKeyC}, {SDLK_v, kGxKeyV}, {SDLK_b, kGxKeyB}, {SDLK_q, kGxKeyQ},
+    {SDLK_w, kGxKeyW}, {SDLK_e, kGxKeyE}, {SDLK_r, kGxKeyR}, {SDLK_y, kGxKeyY},
+    {SDLK_t, kGxKeyT}, {SDLK_1, kGxKey1}, {SDLK_2, kGxKey2}, {SDLK_3, kGxKey3},
+    {SDLK_4, kGxKey4}, {SDLK_6, kGxKey6}, {SDLK_5, kGxKey5}, {SDLK_EQUALS, kGxKeyEqual},
+    {SDLK_9, kGxKey9}, {SDLK_7, kGxKey7}, {SDLK_MINUS, kGxKeyMinus}, {SDLK_8, kGxKey8},
+    {SDLK_0, kGxKey0}, {SDLK_RIGHTBRACKET, kGxKeyRightBracket}, {SDLK_o, kGxKeyO}, {SDLK_u, kGxKeyU},
+    {SDLK_LEFTBRACKET, kGxKeyLeftBracket}, {SDLK_i, kGxKeyI}, {SDLK_p, kGxKeyP}, {SDLK_l, kGxKeyL},
+    {SDLK_j, kGxKeyJ}, {SDLK_QUOTE, kGxKeyQuote}, {SDLK_k, kGxKeyK}, {SDLK_SEMICOLON, kGxKeySemicolon},
+    {SDLK_BACKSLASH, kGxKeyBackslash}, {SDLK_COMMA, kGxKeyComma}, {SDLK_SLASH, kGxKeySlash}, {SDLK_n, kGxKeyN},
+    {SDLK_m, kGxKeyM}, {SDLK_PERIOD, kGxKeyPeriod}, {SDLK_BACKQUOTE, kGxKeyGrave},
 };
 
 template <size_t N>

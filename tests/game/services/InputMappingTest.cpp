@@ -1,9 +1,18 @@
 // The binding store: defaults, lookups, labels, settings written on change and on reset.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "engine/base/GxUserDefault.h"
 #include "engine/platform/GxVirtualKeyCodes.h"
 #include "game/services/InputMapping.h"
+#include "game/services/StringsLoader.h"
+#include "tests/game/support/ResourceFolder.h"
 
 namespace {
 
@@ -66,6 +75,119 @@ TEST_F(InputMappingTest, LabelsOfKeysAndPadControls) {
     EXPECT_EQ(InputMapping::getPadLabel(0), "Error loading 0");
     EXPECT_EQ(InputMapping::getPadLabel(-5), "Error loading -5");
     EXPECT_EQ(mapping->getBindingLabel(0, InputDeviceKind::Keyboard, InputButton::A), "Space");
+}
+
+// The label of a key with the arrows' and the unnamed keys' texts loaded; the other tests of this
+// program see these texts missing, as before.
+std::string namedLabel(int32_t code) {
+    gametest::ResourceFolder resources;
+    const auto load = [&](const std::vector<std::string>& texts) {
+        const char* keys[] = {"gamepad_up_label", "gamepad_down_label", "gamepad_left_label", "gamepad_right_label",
+                              "none_label"};
+        std::string body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
+        for (size_t i = 0; i < texts.size(); i++)
+            body += std::string("<string name=\"") + keys[i] + "\">" + texts[i] + "</string>\n";
+        resources.write("translations/yq_strings_en.xml", body + "</resources>\n");
+        StringsLoader::getInstance()->loadLanguage(StringsLoader::English);
+    };
+    load({"Up", "Down", "Left", "Right", "None"});
+    const std::string label = InputMapping::getKeyLabel(code);
+    load(std::vector<std::string>(5, "Error loading "));
+    return label;
+}
+
+TEST_F(InputMappingTest, DefaultTablesExactly) {
+    const int32_t bits[] = {InputButton::Up, InputButton::Down, InputButton::Left, InputButton::Right,
+                            InputButton::A,  InputButton::B,    InputButton::C,    InputButton::D,
+                            InputButton::Start, InputButton::Coin, InputButton::Pause, InputButton::Hd};
+    const std::vector<int32_t> expected[3] = {
+        {126, 125, 123, 124, 49, 60, 0, 0, 36, 8, 53, 35},
+        {14, 2, 1, 3, 11, 45, 0, 0, 9, 51, 53, 35},
+        {-10, -20, -30, -40, 1, 2, -1, -1, 3, 5, 0, -1},
+    };
+    const BindingTable* defaults = InputMapping::getDefaultBindings();
+    for (int player = 0; player < 2; player++) {
+        std::vector<int32_t> keys, pad, current;
+        for (int32_t bit : bits) {
+            keys.push_back(defaults[player].at(InputDeviceKind::Keyboard).at(bit));
+            pad.push_back(defaults[player].at(InputDeviceKind::Pad).at(bit));
+            current.push_back(mapping->bindings(player).at(InputDeviceKind::Keyboard).at(bit));
+        }
+        EXPECT_EQ(keys, expected[player]) << player;
+        EXPECT_EQ(current, expected[player]) << player;
+        EXPECT_EQ(pad, expected[2]) << player;
+        EXPECT_EQ(defaults[player].size(), 2u);
+        EXPECT_EQ(defaults[player].at(InputDeviceKind::Keyboard).size(), 12u);
+        EXPECT_EQ(defaults[player].at(InputDeviceKind::Pad).size(), 12u);
+        for (int32_t code : keys) EXPECT_NE(namedLabel(code), "None") << code;
+    }
+    EXPECT_EQ(InputMapping::getDefaultBindings(), defaults);  // built once
+}
+
+TEST_F(InputMappingTest, ResetWritesEveryOneOfThePlayersTwentySettings) {
+    const char* const names[] = {
+        "pad_up_keyboard", "pad_down_keyboard", "pad_left_keyboard", "pad_right_keyboard", "btn_a_keyboard",
+        "btn_b_keyboard",  "btn_c_keyboard",    "btn_d_keyboard",    "btn_start_keyboard", "btn_coin_keyboard",
+        "btn_pause_keyboard", "btn_hd_keyboard", "btn_a_pad",         "btn_b_pad",          "btn_c_pad",
+        "btn_d_pad",       "btn_start_pad",     "btn_coin_pad",      "btn_pause_pad",      "btn_hd_pad",
+    };
+    const int32_t defaults[] = {14, 2, 1, 3, 11, 45, 0, 0, 9, 51, 53, 35, 1, 2, -1, -1, 3, 5, 0, -1};
+    for (const char* name : names) settings->setIntegerForKey((std::string("p2_") + name).c_str(), 77);
+    settings->setIntegerForKey("p1_btn_a_pad", 77);
+    const BindingTable table = mapping->resetToDefaults(1, 0);
+    for (size_t i = 0; i < std::size(names); i++)
+        EXPECT_EQ(settings->getIntegerForKey((std::string("p2_") + names[i]).c_str(), -5), defaults[i]) << names[i];
+    EXPECT_EQ(settings->getIntegerForKey("p1_btn_a_pad", -5), 77);  // the other player's stay
+    EXPECT_EQ(table, InputMapping::getDefaultBindings()[1]);
+}
+
+// Two processes on the same folders: a binding stored by the first is read by the second, a pad
+// direction (which has no setting) is back to its default.
+TEST(InputMappingRestart, DISABLED_FirstRunChangesBindings) {
+    InputMapping* mapping = InputMapping::getInstance();
+    ASSERT_EQ(mapping->bindings(0).at(InputDeviceKind::Keyboard).at(InputButton::Start), kGxKeyReturn);
+    mapping->setBinding(0, InputDeviceKind::Keyboard, InputButton::Start, kGxKeySpace);
+    mapping->setBinding(0, InputDeviceKind::Pad, InputButton::Up, 7);
+    mapping->setBinding(1, InputDeviceKind::Pad, InputButton::Coin, 9);
+    EXPECT_EQ(mapping->findPadBinding(0, 7), InputButton::Up);
+}
+
+TEST(InputMappingRestart, DISABLED_SecondRunReadsThem) {
+    InputMapping* mapping = InputMapping::getInstance();
+    EXPECT_EQ(mapping->bindings(0).at(InputDeviceKind::Keyboard).at(InputButton::Start), kGxKeySpace);
+    EXPECT_EQ(mapping->bindings(0).at(InputDeviceKind::Pad).at(InputButton::Up), kPadUp);
+    EXPECT_EQ(mapping->bindings(1).at(InputDeviceKind::Pad).at(InputButton::Coin), 9);
+    EXPECT_EQ(mapping->findPadBinding(0, 7), -1);
+}
+
+int runSelf(const char* test) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) _exit(3);
+        self[n] = 0;
+        const std::string filter = std::string("--gtest_filter=InputMappingRestart.") + test;
+        execl(self, self, "--gtest_also_run_disabled_tests", filter.c_str(), (char*)nullptr);
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(InputMappingRestart, BindingsSurviveARestartPadDirectionsDoNot) {
+    // The children share this process's folders; a fresh settings folder of their own keeps this
+    // process's store out of it.
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/restart-" + std::to_string(getpid());
+    const std::string saved = std::getenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    const int first = runSelf("DISABLED_FirstRunChangesBindings");
+    const int second = runSelf("DISABLED_SecondRunReadsThem");
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
 }
 
 }  // namespace
