@@ -14,13 +14,17 @@
 #include "engine/scene/GxScheduler.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SplashScreen.h"
+#include "game/scenes/TapToStart.h"
 #include "game/services/DisplayManager.h"
+#include "game/services/SceneHelper.h"
 
 using namespace g2d;
 
 int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
     return tateSetting || !landscapeScreen ? 1 : 0;
 }
+
+void AppDelegate::registerScenes() { SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene); }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
     if (!scene) {
@@ -59,6 +63,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     paths.insert(paths.begin(), "resources");
     files->setSearchPaths(paths);
 
+    registerScenes();
     return runFirstScene(SplashScreen::createScene());
 }
 

@@ -30,6 +30,8 @@ public:
     // The portrait turns the launch asks for: one when "tateMode" is set or the display is taller
     // than wide, else none.
     static int launchQuarterTurns(bool tateSetting, bool landscapeScreen);
+    // Fills the scene factory with the scenes of the program, by their ids.
+    static void registerScenes();
     // Hands the first scene to the director; a scene that could not be built (null) is never
     // handed over: a line says so and the answer is false.
     static bool runFirstScene(g2d::GxScene* scene);
