@@ -115,7 +115,8 @@ void SceneHarness::SetUp() {
     // Each test starts from a new director.
     g2d::GxDirector::sharedDirector()->release();
     g2d::GxDirector* director = g2d::GxDirector::sharedDirector();
-    view_ = new g2d::GxEGLView();
+    // The program's own adapter, which the launch hook hands to the director again.
+    view_ = g2d::GxEGLView::sharedOpenGLView();
     view_->setFrameSize(kWidth, kHeight);
     director->setOpenGLView(view_);
     view_->setDesignResolutionSize(kWidth, kHeight, g2d::kResolutionLargerScale);

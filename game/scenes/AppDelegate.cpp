@@ -1,0 +1,81 @@
+#include "game/scenes/AppDelegate.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Emulator/config/AppConfig.h"
+#include "engine/base/GxFileUtils.h"
+#include "engine/base/GxUserDefault.h"
+#include "engine/director/GxDirector.h"
+#include "engine/platform/linux/GxEGLView.h"
+#include "engine/scene/GxScene.h"
+#include "engine/scene/GxScheduler.h"
+#include "game/scenes/MultiplayerUpdater.h"
+#include "game/scenes/SplashScreen.h"
+#include "game/scenes/TapToStart.h"
+#include "game/services/DisplayManager.h"
+#include "game/services/SceneHelper.h"
+
+using namespace g2d;
+
+int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
+    return tateSetting || !landscapeScreen ? 1 : 0;
+}
+
+void AppDelegate::registerScenes() { SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene); }
+
+bool AppDelegate::runFirstScene(GxScene* scene) {
+    if (!scene) {
+        std::printf("Cannot create the splash screen: nothing to run\n");
+        return false;
+    }
+    GxDirector::sharedDirector()->runWithScene(scene);
+    return true;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    GxDirector* director = GxDirector::sharedDirector();
+    GxEGLView* view = GxEGLView::sharedOpenGLView();
+    director->setOpenGLView(view);
+    const GxSize window = director->getWinSize();
+    view->setDesignResolutionSize(window.width, window.height, kResolutionLargerScale);
+    director->setContentScaleFactor(2.0f);
+    director->setDepthTest(false);
+
+    // Scheduled for the life of the process: the scheduler keeps it alive.
+    MultiplayerUpdater* updater = new MultiplayerUpdater();
+    director->getScheduler()->scheduleUpdateForTarget(updater, 0, false);
+    updater->release();
+
+    director->setAnimationInterval(1.0 / 60);
+
+    DisplayManager* display = DisplayManager::getInstance();
+    const bool tate = GxUserDefault::sharedUserDefault()->getBoolForKey("tateMode", false);
+    display->setTateMode(launchQuarterTurns(tate, AppConfig::getInstance()->isLandscapeScreen() != 0));
+    display->enterFullScreen();
+    // Refreshes the landscape flag after the turn and the mode change.
+    display->isPortraitDisplay(display->display());
+
+    GxFileUtils* files = GxFileUtils::sharedFileUtils();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), "resources");
+    files->setSearchPaths(paths);
+
+    registerScenes();
+    return runFirstScene(SplashScreen::createScene());
+}
+
+void AppDelegate::applicationDidEnterBackground() { GxDirector::sharedDirector()->stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { GxDirector::sharedDirector()->startAnimation(); }
+
+void AppDelegate::stopApplication() {
+    GxDirector::sharedDirector()->end();
+    GxUserDefault::sharedUserDefault()->flush();
+    // No run leaves the desktop turned, whichever way it stops.
+    if (DisplayManager* display = DisplayManager::existingInstance()) display->restoreRotation();
+    std::fflush(stdout);
+    std::exit(0);
+}
