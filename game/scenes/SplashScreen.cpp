@@ -13,6 +13,7 @@
 #include "engine/director/GxDirector.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
+#include "game/services/Achievement.h"
 #include "game/services/MenuMusic.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/StringsLoader.h"
@@ -94,7 +95,12 @@ void SplashScreen::applyVolume(int level) {
 }
 
 void SplashScreen::buildAchievements() {
-    // The achievements store is not part of this program yet: the list is built here once it is.
+    // Once per process: an earlier splash (a restart of the front end) already filled the list.
+    std::vector<Achievement*>& list = AchievementList();
+    if (!list.empty()) return;
+    for (int i = 0; i < kAchievementCount; ++i)
+        list.push_back(new Achievement(i, kAchievementGameCenterIds[i], kAchievementTitleKeys[i],
+                                       kAchievementPoints[i], kAchievementIcons[i]));
 }
 
 void SplashScreen::runSplashSequence(std::vector<GxSprite*> sprites) {

@@ -11,6 +11,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "engine/scene/GxScene.h"
 #include "game/scenes/SplashScreen.h"
+#include "game/services/Achievement.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/SceneHelper.h"
 #include "game/services/StringsLoader.h"
@@ -117,6 +118,18 @@ TEST_F(SplashScreenTest, CreatesTheMissingProgressFilesAndLoadsTheStrings) {
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(name) == "vyfi_highscores" ? kept : "");
     }
     EXPECT_EQ(StringsLoader::getInstance()->getText("tap_to_start"), "TAP TO START");
+
+    // The fifteen achievements, built once: a second splash in the same run adds none.
+    ASSERT_NE(SplashScreen::createScene(), nullptr);
+    const std::vector<Achievement*>& list = AchievementList();
+    ASSERT_EQ(list.size(), size_t(kAchievementCount));
+    int points = 0;
+    for (int i = 0; i < kAchievementCount; ++i) {
+        EXPECT_EQ(list[i]->getIndex(), i);
+        EXPECT_STREQ(list[i]->getGameCenterId(), kAchievementGameCenterIds[i]);
+        points += list[i]->getPoints();
+    }
+    EXPECT_EQ(points, 650);
 }
 
 TEST_F(SplashScreenTest, IgnoresKeysAndClicksAndGivesWayToTapToStartAfterSixSeconds) {

@@ -103,7 +103,9 @@ TEST_F(TapToStartTest, TheTextBlinksFromHalfASecondAfterTheLogoSettles) {
         frames(1);
         frame++;
         if (settled < 0 && layer->isTouchEnabled()) settled = frame;
-        if (settled < 0) EXPECT_EQ(opacity(), 0) << "frame " << frame;
+        if (settled < 0) {
+            EXPECT_EQ(opacity(), 0) << "frame " << frame;
+        }
         // The fade-out starts inside a frame: its first frame is a step below 255.
         if (opacity() >= 250) firstFull = frame;
     }
