@@ -176,7 +176,9 @@ TEST_F(ShellWindowTest, CtrlFReachesTheDelegatesOnceDownOnceUp) {
 
 TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
     const std::string firstOut = dir.file("first.txt");
-    const pid_t first = startRunning("", 300, firstOut);
+    // Thirty seconds: the first copy must outlast the second's whole run, which under
+    // ThreadSanitizer on a busy machine takes well over the five seconds it takes in Release.
+    const pid_t first = startRunning("", 1800, firstOut);
     ASSERT_GT(first, 0) << readText(firstOut);
     EXPECT_EQ(run("", 30, "VY_DIALOG_ANSWERS=1000"), 255) << output;
     EXPECT_NE(output.find("Error: You are not allowed to run multiple instances of this application."),
