@@ -1,9 +1,10 @@
-# vy_library(name DIRS d... [FILES_GLOB pattern...] [DEPS target...])
+# vy_library(name DIRS d... [FILES_GLOB pattern...] [DEPS target...] [NO_UNITY])
 # A subsystem library made of every .cpp/.c below the given folders. Includes are written from the
 # project root ("Emulator/nec/nec.h"). A subsystem with no sources yet is an interface target, so
-# dependants link whatever exists.
+# dependants link whatever exists. With VY_UNITY_BUILD its sources compile in batches of
+# VY_UNITY_BATCH (the headers are read once a batch), unless NO_UNITY says otherwise.
 function(vy_library name)
-  cmake_parse_arguments(A "" "" "DIRS;FILES_GLOB;DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "DIRS;FILES_GLOB;DEPS" ${ARGN})
   set(srcs)
   foreach(d ${A_DIRS})
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
@@ -17,6 +18,9 @@ function(vy_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
+    if(VY_UNITY_BUILD AND NOT A_NO_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VY_UNITY_BATCH})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})

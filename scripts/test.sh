@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Release build's whole suite, then the ASan+UBSan build
-# of the foundation and core tests (label "sanitize"), then the ThreadSanitizer build of the
-# thread stress tests (label "tsan").
+# of the tests a sanitizer can fail (label "sanitize"), then the ThreadSanitizer build of the
+# threaded tests (label "tsan"). Each configuration builds once, only what its run needs, with its
+# sources compiled in batches (VY_UNITY_BUILD); the sanitizer builds are -O1 with line tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 jobs=$(nproc)
-
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$jobs"
+unity=-DVY_UNITY_BUILD=ON
 status=0
+
+stage() { echo "== $1 ($(date +%T))"; }
+
+stage "Release build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $unity
+cmake --build build -j"$jobs"
+stage "Release tests"
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DVY_SANITIZE=ON -DVY_BUILD_BENCH=OFF
+stage "ASan+UBSan build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DVY_SANITIZE=ON -DVY_BUILD_BENCH=OFF $unity
 cmake --build build-asan --target sanitize_tests -j"$jobs"
+stage "ASan+UBSan tests"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest -L sanitize --output-on-failure -j"$jobs") || status=1
 
-# ThreadSanitizer: only the targets of tsan_tests (label "tsan").
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVY_TSAN=ON -DVY_BUILD_BENCH=OFF
+# ThreadSanitizer: only the targets of tsan_tests (label "tsan"). Races found inside Mesa's
+# software driver are suppressed (the reason is in scripts/tsan.supp).
+stage "ThreadSanitizer build"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVY_TSAN=ON -DVY_BUILD_BENCH=OFF $unity
 cmake --build build-tsan --target tsan_tests -j"$jobs"
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+stage "ThreadSanitizer tests"
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/../scripts/tsan.supp" \
   ctest -L tsan --output-on-failure -j"$jobs") || status=1
 
+stage "done"
 exit $status

@@ -41,9 +41,14 @@ void GxScriptEngineManager::removeScriptEngine()
     }
 }
 
+GxScriptEngineProtocol* scriptEngine()
+{
+    return GxScriptEngineManager::sharedManager()->getScriptEngine();
+}
+
 void scriptAssert(bool condition, const char* message)
 {
-    GxScriptEngineProtocol* engine = GxScriptEngineManager::sharedManager()->getScriptEngine();
+    GxScriptEngineProtocol* engine = scriptEngine();
     if (!condition && engine)
         engine->handleAssert(condition, message);
 }

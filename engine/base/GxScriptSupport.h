@@ -82,6 +82,9 @@ private:
     GxScriptEngineProtocol* m_pScriptEngine;
 };
 
+// The registered engine; null without one.
+GxScriptEngineProtocol* scriptEngine();
+
 // Hands a failed condition to the registered engine; nothing without one.
 void scriptAssert(bool condition, const char* message);
 

@@ -19,7 +19,6 @@ namespace g2d {
 namespace {
 
 const unsigned short kLineFeed = 10;
-const gxColor3B kWhite = {255, 255, 255};
 
 // A new 0-terminated copy of 16-bit text.
 unsigned short* copyUnits(const unsigned short* str)

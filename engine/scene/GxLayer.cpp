@@ -8,11 +8,6 @@
 namespace g2d {
 
 namespace {
-GxScriptEngineProtocol* scriptEngine()
-{
-    return GxScriptEngineManager::sharedManager()->getScriptEngine();
-}
-
 GxDirector* director()
 {
     return GxDirector::sharedDirector();

@@ -4,10 +4,6 @@
 
 namespace g2d {
 
-namespace {
-const gxColor3B kWhite = {255, 255, 255};
-}  // namespace
-
 GxLayerRGBA::GxLayerRGBA()
     : m_displayedOpacity(255),
       m_realOpacity(255),

@@ -20,11 +20,6 @@ namespace g2d {
 unsigned int g_globalOrderOfArrival = 1;
 
 namespace {
-GxScriptEngineProtocol* scriptEngine()
-{
-    return GxScriptEngineManager::sharedManager()->getScriptEngine();
-}
-
 void runScriptNodeEvent(GxNode* node, int event)
 {
     if (GxScriptEngineProtocol* engine = scriptEngine())

@@ -4,10 +4,6 @@
 
 namespace g2d {
 
-namespace {
-const gxColor3B kWhite = {255, 255, 255};
-}  // namespace
-
 uint8_t gxModulateComponent(uint8_t value, uint8_t parent)
 {
     return static_cast<uint8_t>(double(value) * double(parent) / 255.0);

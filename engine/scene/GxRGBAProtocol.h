@@ -15,6 +15,9 @@ using gxColor4B = _gxColor4B;
 using gxColor4F = GxColor4F;
 using gxVertex2F = _gxVertex2F;
 
+// The colour a node with a colour starts with, and returns to when it is reset.
+constexpr gxColor3B kWhite = {255, 255, 255};
+
 inline gxColor4B gxc4(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     return gxColor4B{r, g, b, a};

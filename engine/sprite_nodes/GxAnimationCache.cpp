@@ -9,6 +9,7 @@
 #include "engine/base/GxString.h"
 #include "engine/sprite_nodes/GxAnimation.h"
 #include "engine/sprite_nodes/GxAnimationFrame.h"
+#include "engine/sprite_nodes/GxSheetValues.h"
 #include "engine/sprite_nodes/GxSpriteFrame.h"
 #include "engine/sprite_nodes/GxSpriteFrameCache.h"
 
@@ -18,18 +19,8 @@ namespace {
 
 GxAnimationCache* s_sharedAnimationCache = nullptr;
 
-// Values of the wrong kind (a text where a dictionary belongs, say) read as absent.
-template <typename T>
-T* valueOf(GxDictionary* dictionary, const char* key)
-{
-    return dynamic_cast<T*>(dictionary->objectForKey(std::string(key)));
-}
-
-const char* text(GxDictionary* dictionary, const char* key)
-{
-    GxString* value = valueOf<GxString>(dictionary, key);
-    return value ? value->getCString() : "";
-}
+using sheet::text;
+using sheet::valueOf;
 
 // Each (name, description) whose description is a dictionary.
 template <typename Fn>

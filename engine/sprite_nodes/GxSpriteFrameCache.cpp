@@ -12,6 +12,7 @@
 #include "engine/base/GxString.h"
 #include "engine/renderer/GxTexture2D.h"
 #include "engine/renderer/GxTextureCache.h"
+#include "engine/sprite_nodes/GxSheetValues.h"
 #include "engine/sprite_nodes/GxSpriteFrame.h"
 
 namespace g2d {
@@ -20,12 +21,7 @@ namespace {
 
 GxSpriteFrameCache* s_sharedSpriteFrameCache = nullptr;
 
-// The text of a value; an absent key or a value that is not text reads as empty text.
-const char* text(GxDictionary* dictionary, const char* key)
-{
-    GxString* value = dynamic_cast<GxString*>(dictionary->objectForKey(std::string(key)));
-    return value ? value->getCString() : "";
-}
+using sheet::text;
 
 float floatOf(GxDictionary* d, const char* key)
 {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +52,50 @@ TEST(TestSetup, EveryTestHomeLiesInTheBuildTree) {
     }
     // The pacing test runs with its own folders; the listing must have shown them.
     EXPECT_GT(folders, 0);
+}
+
+// The folders this process was given: all inside the build tree, and (when the parent says which)
+// the parent's own.
+TEST(TestSetup, OwnHomeAndXdgFoldersLieInTheBuildTree) {
+    const std::string root = std::filesystem::canonical(VY_BINARY_DIR).string() + "/";
+    for (const char* key : {"VY_TEST_HOME", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        SCOPED_TRACE(key);
+        const char* value = std::getenv(key);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(std::filesystem::weakly_canonical(value).string().rfind(root, 0), 0u) << value;
+        EXPECT_TRUE(std::filesystem::is_directory(value)) << value;
+    }
+    if (const char* expected = std::getenv("VY_EXPECTED_TEST_HOME"))
+        EXPECT_STREQ(std::getenv("HOME"), expected);
+}
+
+// A VY_TEST_HOME already in the environment: a test program started by a test shares its parent's
+// folders, and one left over from elsewhere (a real home, a folder that is gone) is not used.
+TEST(TestSetup, PresetTestHomeOutsideTheBuildTreeIsNotUsed) {
+    TempDir outside;  // stands for the real home
+    const std::string own = std::getenv("VY_TEST_HOME");
+    struct Case {
+        const char* what;
+        std::string preset;
+        std::string expected;  // the child's HOME, when it must be this one
+    } cases[] = {
+        {"a real home", outside.path(), ""},
+        {"a folder that is gone", outside.file("gone"), ""},
+        {"the parent's folder", own, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string cmd = "env -u VY_EXPECTED_TEST_HOME VY_TEST_HOME='" + c.preset + "' HOME='" + outside.path() + "'";
+        for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            cmd += std::string(" ") + xdg + "='" + outside.path() + "'";
+        if (!c.expected.empty()) cmd += " VY_EXPECTED_TEST_HOME='" + c.expected + "'";
+        cmd += " /proc/" + std::to_string(getpid()) +
+               "/exe --gtest_filter=TestSetup.OwnHomeAndXdgFoldersLieInTheBuildTree >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << "the child wrote into " << outside.path();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(own)) << "a child removed its parent's folders";
 }
 
 }  // namespace

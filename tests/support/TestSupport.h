@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+// Only the declaration: the full JSON header costs every test file seconds to compile; the few that
+// read JSON include it themselves.
+#include <nlohmann/json_fwd.hpp>
 
 // Skips the running test, with one line naming what is missing, when the independent test data
 // at the path (below testDataDir()) is not there.

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/Emulator/nec/NecHarness.h"
 #include "tests/support/TestSupport.h"
 

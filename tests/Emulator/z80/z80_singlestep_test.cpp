@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Emulator/z80/z80.h"
 #include "tests/support/TestSupport.h"
 

@@ -209,7 +209,9 @@ TEST_F(AnimateTest, CopyPlaysACopyOfTheAnimation)
     drain();
 }
 
-TEST_F(AnimateTest, TargetThatIsNotASpriteIsLeftAlone)
+// Fails only under the sanitizers (UBSan's type check sees a plain node used as a sprite) or on a
+// crash: a plain node shows no frames; the run checks only that the action ends and lets go.
+TEST_F(AnimateTest, TargetThatIsNotASpriteIsLeftAloneUnderASan)
 {
     g2d::GxNode* n = node("n");
     runOut(n, GxAnimate::create(animation({1, 1}, 1, true)), 0.1f);

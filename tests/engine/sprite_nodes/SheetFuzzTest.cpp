@@ -70,7 +70,8 @@ TEST_F(SheetFuzzTest, TruncatedListsAddNothing)
     }
 }
 
-TEST_F(SheetFuzzTest, GarbledBytesNeverFault)
+// Fails only under ASan (or on a crash): the garbled lists are loaded and nothing is compared.
+TEST_F(SheetFuzzTest, GarbledBytesNeverFaultUnderASan)
 {
     const std::string text = sound();
     std::mt19937 random(31);
