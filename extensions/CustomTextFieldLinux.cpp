@@ -15,7 +15,6 @@ namespace extension {
 namespace {
 
 const float kTextInset = 5.0f;
-const gxColor3B kPlaceholderGrey = {166, 166, 166};
 // The platform's system font.
 const char* const kSystemFont = "Helvetica";
 
@@ -185,7 +184,7 @@ void CustomTextFieldLinux::refreshLabel()
 {
     const bool placeholder = m_string.empty();
     m_label->setString(placeholder ? m_placeholder.c_str() : m_string.c_str());
-    m_label->setColor(placeholder ? kPlaceholderGrey : m_textColor);
+    m_label->setColor(placeholder ? kGxPlaceholderGrey : m_textColor);
 }
 
 void CustomTextFieldLinux::drawInView()

@@ -58,6 +58,8 @@ T* gxCreateWith(Init init)
 // Tints of the widgets' parts: pressed, released.
 const gxColor3B kGxControlTintPressed = {166, 166, 166};
 const gxColor3B kGxControlTintWhite = {255, 255, 255};
+// An edit box's placeholder text, and its field's while it shows it.
+const gxColor3B kGxPlaceholderGrey = {166, 166, 166};
 
 class GxControlUtils {
 public:

@@ -8,7 +8,6 @@ namespace extension {
 
 namespace {
 const int kFontSizeNotSet = -1;
-const gxColor3B kPlaceholderGrey = {166, 166, 166};
 }  // namespace
 
 GxEditBox::GxEditBox()
@@ -19,7 +18,7 @@ GxEditBox::GxEditBox()
       m_nFontSize(kFontSizeNotSet),
       m_nPlaceholderFontSize(kFontSizeNotSet),
       m_colText(kGxControlTintWhite),
-      m_colPlaceHolder(kPlaceholderGrey),
+      m_colPlaceHolder(kGxPlaceholderGrey),
       m_nMaxLength(0),
       m_fAdjustHeight(0.0f)
 {
