@@ -39,6 +39,7 @@ public:
     void loopFirstCloud(g2d::GxNode* cloud);
 
     const char* firstTimeKey() const { return firstTimeKey_; }
+    g2d::GxSprite* logo() const { return logo_; }
 
 private:
     g2d::GxScene* playScene();
