@@ -12,6 +12,7 @@
 #include "engine/platform/linux/GxEGLView.h"
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
+#include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/scenes/TapToStart.h"
@@ -24,7 +25,10 @@ int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
     return tateSetting || !landscapeScreen ? 1 : 0;
 }
 
-void AppDelegate::registerScenes() { SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene); }
+void AppDelegate::registerScenes() {
+    SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
+    SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
+}
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
     if (!scene) {

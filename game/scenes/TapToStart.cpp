@@ -17,14 +17,13 @@
 #include "engine/renderer/GxTextureCache.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
+#include "game/scenes/GameSelect2.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/MenuMusic.h"
 
 using namespace g2d;
 
 namespace {
-
-SceneHelper::SceneCreator s_gameSelect = nullptr;
 
 void fadeOut(GxNode* node) {
     if (node) node->runAction(GxFadeOut::create(0.5f));
@@ -49,8 +48,6 @@ TapToStart* TapToStart::create() {
     layer->autorelease();
     return layer;
 }
-
-void TapToStart::setGameSelectCreator(SceneHelper::SceneCreator creator) { s_gameSelect = creator; }
 
 bool TapToStart::init() {
     if (!ZelGxLayer::init()) return false;
@@ -153,5 +150,5 @@ void TapToStart::start(GxObject*) {
 
 void TapToStart::goToGameSelect() {
     GxUserDefault::sharedUserDefault()->setBoolForKey("isMusicPlaying", false);
-    MenuBackdrop::replaceScene(this, s_gameSelect ? s_gameSelect() : nullptr);
+    MenuBackdrop::replaceScene(this, GameSelect2::createScene());
 }

@@ -20,9 +20,6 @@ public:
     // Null when the layer cannot be built.
     static g2d::GxScene* createScene();
     static TapToStart* create();
-    // The game select's create-scene function, which the scene opens when it leaves; until one is
-    // set the scene stays where it is.
-    static void setGameSelectCreator(SceneHelper::SceneCreator creator);
 
     ~TapToStart() override = default;
     bool init() override;

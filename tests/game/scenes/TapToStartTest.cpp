@@ -10,28 +10,15 @@
 #include "engine/platform/GxVirtualKeyCodes.h"
 #include "engine/scene/GxScene.h"
 #include "game/scenes/AppDelegate.h"
+#include "game/scenes/GameSelect2.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/scenes/TapToStart.h"
-#include "game/services/MenuBackdrop.h"
 #include "game/services/StringsLoader.h"
 #include "tests/game/support/SceneHarness.h"
 
 namespace {
 
 using g2d::GxUserDefault;
-
-const int kGameSelectTag = 4343;
-
-// The game select, as far as tap to start can tell: a scene with a marked node that follows the
-// menu music rule.
-g2d::GxScene* gameSelect() {
-    MenuBackdrop::startMenuMusic();
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(kGameSelectTag);
-    scene->addChild(marker);
-    return scene;
-}
 
 template <class Layer>
 Layer* layerOf(g2d::GxScene* scene) {
@@ -45,11 +32,6 @@ protected:
         SceneHarness::SetUp();
         GxUserDefault::sharedUserDefault()->setIntegerForKey("language", 1);
         StringsLoader::getInstance()->loadLanguage(1);
-        TapToStart::setGameSelectCreator(&gameSelect);
-    }
-    void TearDown() override {
-        TapToStart::setGameSelectCreator(nullptr);
-        SceneHarness::TearDown();
     }
     void start() {
         run(TapToStart::createScene());
@@ -61,7 +43,7 @@ protected:
         for (const std::string& c : audio.calls) n += c == "effect select_effect.wav";
         return n;
     }
-    bool left() { return findByTag(kGameSelectTag) != nullptr; }
+    bool left() { return layerOf<GameSelect2>(runningScene()) != nullptr; }
 };
 
 TEST_F(TapToStartTest, TheActivateKeyLeavesAtOnceEvenDuringTheOpening) {

@@ -19,6 +19,7 @@
 #include "engine/renderer/GxTextureCache.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSpriteFrameCache.h"
+#include "Emulator/runtime/Emulator.h"
 #include "game/scenes/BoardFactory.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
 
@@ -146,6 +147,8 @@ void SceneHarness::TearDown() {
     g2d::GxDirector::setClock(nullptr);
     setMenuAudio(nullptr);
     setBoardMaker(nullptr);
+    // A board the runner still points at is let go before it is deleted.
+    if (lastBoard) Emulator::Boot(nullptr, "");
     delete lastBoard;
     lastBoard = nullptr;
     resources_.reset();
@@ -185,6 +188,23 @@ void SceneHarness::clickAt(float x, float y) {
     float xs[1] = {x * view_->getScaleX()};
     float ys[1] = {(kHeight - y) * view_->getScaleY()};
     view_->handleTouchesBegin(1, ids, xs, ys);
+    view_->handleTouchesEnd(1, ids, xs, ys);
+}
+
+void SceneHarness::drag(const std::vector<std::array<float, 2>>& points) {
+    if (points.empty()) return;
+    int ids[1] = {1};
+    auto at = [&](size_t i, float* x, float* y) {
+        *x = points[i][0] * view_->getScaleX();
+        *y = (kHeight - points[i][1]) * view_->getScaleY();
+    };
+    float xs[1], ys[1];
+    at(0, xs, ys);
+    view_->handleTouchesBegin(1, ids, xs, ys);
+    for (size_t i = 1; i < points.size(); i++) {
+        at(i, xs, ys);
+        view_->handleTouchesMove(1, ids, xs, ys);
+    }
     view_->handleTouchesEnd(1, ids, xs, ys);
 }
 

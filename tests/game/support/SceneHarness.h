@@ -68,6 +68,8 @@ protected:
     void click(g2d::GxNode* node);
     // A began and an ended touch at a point of the window (GL points, origin bottom left).
     void clickAt(float x, float y);
+    // One touch that begins at the first point, moves through the others and ends at the last.
+    void drag(const std::vector<std::array<float, 2>>& points);
     // The first node, depth first from the running scene, with the tag / whose label shows the text.
     g2d::GxNode* findByTag(int tag);
     g2d::GxNode* findByText(const std::string& text);
