@@ -35,7 +35,6 @@ namespace {
 const float kSkew = 30.0f;
 const float kArrowSpread = 275.0f;
 const float kArrowBob = 5.0f;
-const float kFadeSeconds = 0.5f;
 const float kTitleFadeSeconds = 1.0f;
 const float kMinimumDrag = 2.0f;
 const int kTouchCapacity = 10;
@@ -47,10 +46,6 @@ const int kSlotZ[GameSelect2::kItems] = {1, 2, 3, 4, 3, 2, 1, 0};
 
 // The title of the item at ring index c, by (startTag + c) mod 4: the game of tag (a + 1) mod 4.
 const char* const kTitleKeys[4] = {"vyfi2_title", "vyfjet_title", "vyrdan_title", "vyfi_title"};
-
-void fadeOut(GxNode* node, float seconds = kFadeSeconds) {
-    if (node) node->runAction(GxFadeOut::create(seconds));
-}
 
 int opacityOf(GxMenuItemSprite* item) { return item ? item->getOpacity() : 0; }
 
@@ -222,19 +217,19 @@ bool GameSelect2::init() {
         if (!items_[i]) continue;
         if (i == kHidden - 1) {
             items_[i]->runAction(GxSequence::create(
-                GxFadeIn::create(kFadeSeconds), GxCallFuncN::create(this, callfuncN_selector(GameSelect2::onItemsShown)),
+                GxFadeIn::create(MenuBackdrop::kMenuFadeSeconds), GxCallFuncN::create(this, callfuncN_selector(GameSelect2::onItemsShown)),
                 nullptr));
             shownCalled = true;
         } else {
-            items_[i]->runAction(GxFadeIn::create(kFadeSeconds));
+            items_[i]->runAction(GxFadeIn::create(MenuBackdrop::kMenuFadeSeconds));
         }
     }
     if (!shownCalled)
-        runAction(GxSequence::create(GxFadeIn::create(kFadeSeconds),
+        runAction(GxSequence::create(GxFadeIn::create(MenuBackdrop::kMenuFadeSeconds),
                                      GxCallFuncN::create(this, callfuncN_selector(GameSelect2::onItemsShown)), nullptr));
 
     if (fromMainMenu) {
-        if (logo_) logo_->runAction(GxFadeIn::create(kFadeSeconds));
+        if (logo_) logo_->runAction(GxFadeIn::create(MenuBackdrop::kMenuFadeSeconds));
         settings->setBoolForKey("comeFromMainMenu", false);
     }
     MenuBackdrop::startMenuMusic();
@@ -343,12 +338,12 @@ void GameSelect2::chooseGame(GxObject*) {
     if (left_) return;
     GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", gameTagOfItem(selectedIndex_));
     for (GxMenuItemSprite* item : items_)
-        if (opacityOf(item) != 0) fadeOut(item);
+        if (opacityOf(item) != 0) MenuBackdrop::fadeOut(item);
     for (GxNode* node : {static_cast<GxNode*>(logo_), static_cast<GxNode*>(clouds_[0]),
                          static_cast<GxNode*>(clouds_[1]), static_cast<GxNode*>(titleBar_)})
-        fadeOut(node);
+        MenuBackdrop::fadeOut(node);
     titleLabel_->runAction(GxSequence::create(
-        GxFadeOut::create(kFadeSeconds), GxCallFuncN::create(this, callfuncN_selector(GameSelect2::onExitFaded)), nullptr));
+        GxFadeOut::create(MenuBackdrop::kMenuFadeSeconds), GxCallFuncN::create(this, callfuncN_selector(GameSelect2::onExitFaded)), nullptr));
     if (quitButton_) quitButton_->runAction(MenuBackdrop::cornerExit(quitButton_, false));
     if (leftArrow_) {
         leftArrow_->stopAllActions();

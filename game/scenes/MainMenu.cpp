@@ -45,12 +45,6 @@ const GameEntry kGames[4] = {
 
 const float kBarSeconds = 0.25f;
 const float kLabelSeconds = 0.5f;
-const float kFadeSeconds = 0.5f;
-
-void fadeOut(GxNode* node) {
-    if (node) node->runAction(GxFadeOut::create(kFadeSeconds));
-}
-
 GxSize labelBox(GxNode* item) { return item ? MenuBackdrop::unscaledSize(item) : GxSize(0, 0); }
 
 }  // namespace
@@ -175,8 +169,8 @@ bool MainMenu::init() {
     for (GxMenuItemSprite* button : {back_, gameCenter_})
         if (button) button->runAction(MenuBackdrop::cornerEntry(button, true));
     MenuBackdrop::startCloudDrift(clouds_[0], clouds_[1], size, this, callfuncN_selector(MainMenu::loopFirstCloud));
-    if (logo_) logo_->runAction(GxFadeIn::create(kFadeSeconds));
-    if (plane_) plane_->runAction(GxFadeIn::create(kFadeSeconds));
+    if (logo_) logo_->runAction(GxFadeIn::create(MenuBackdrop::kMenuFadeSeconds));
+    if (plane_) plane_->runAction(GxFadeIn::create(MenuBackdrop::kMenuFadeSeconds));
 
     if (settings->getBoolForKey("comeFromGameSelect", false)) {
         settings->setBoolForKey("comeFromGameSelect", false);
@@ -220,8 +214,8 @@ void MainMenu::chooseItem(GxObject* item) {
             nullptr));
     else
         runAction(GxSequence::create(GxDelayTime::create(kLabelSeconds), done, nullptr));
-    fadeOut(logo_);
-    fadeOut(plane_);
+    MenuBackdrop::fadeOut(logo_);
+    MenuBackdrop::fadeOut(plane_);
 }
 
 GxScene* MainMenu::playScene() {

@@ -23,14 +23,6 @@
 
 using namespace g2d;
 
-namespace {
-
-void fadeOut(GxNode* node) {
-    if (node) node->runAction(GxFadeOut::create(0.5f));
-}
-
-}  // namespace
-
 GxScene* TapToStart::createScene() {
     TapToStart* layer = create();
     if (!layer) return nullptr;
@@ -139,7 +131,7 @@ void TapToStart::start(GxObject*) {
     playSoundEffect("select_effect.wav");
     for (GxNode* node : {static_cast<GxNode*>(bar_), static_cast<GxNode*>(text_), static_cast<GxNode*>(clouds_[0]),
                          static_cast<GxNode*>(clouds_[1])})
-        fadeOut(node);
+        MenuBackdrop::fadeOut(node);
     GxAction* leave = GxSequence::create(GxFadeOut::create(0.5f),
                                          GxCallFunc::create(this, callfunc_selector(TapToStart::goToGameSelect)), nullptr);
     if (plane_)

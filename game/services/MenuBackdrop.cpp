@@ -79,6 +79,10 @@ void fadeOutCloud(GxNode* cloud) {
     if (cloud) cloud->runAction(GxFadeOut::create(kCloudFadeSeconds));
 }
 
+void fadeOut(GxNode* node, float seconds) {
+    if (node) node->runAction(GxFadeOut::create(seconds));
+}
+
 GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, GxObject* target, MenuItemSelector selector,
                             const char* image) {
     GxMenuItemSprite* bar = helper.createRolloverMenuItem(image, target, selector);

@@ -47,6 +47,9 @@ void startCloudDrift(g2d::GxSprite* cloud1, g2d::GxSprite* cloud2, const g2d::Gx
 g2d::GxAction* cloudLoop(const g2d::GxSize& background, float seconds);
 void loopCloud(g2d::GxNode* cloud, const g2d::GxSize& background);
 void fadeOutCloud(g2d::GxNode* cloud);
+// The menus' half-second fades of a logo, a title or an item (a null node is left alone).
+constexpr float kMenuFadeSeconds = 0.5f;
+void fadeOut(g2d::GxNode* node, float seconds = kMenuFadeSeconds);
 
 // A bar: the roll-over item "slide" whose two pictures are 75 pixels high and tiled to span W.
 g2d::GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, g2d::GxObject* target,

@@ -168,7 +168,9 @@ TEST_F(MainMenuTest, TheFirstPlayOfAGameShowsItsIntroAndLaterPlaysGoToTheModeSel
         EXPECT_TRUE(musicStopped());
         EXPECT_FALSE(settings->getBoolForKey("isMusicPlaying", true));
         EXPECT_EQ(boardsMade - boardsBefore, c.boots ? 1 : 0);
-        if (c.boots) EXPECT_EQ(lastBoardTag, c.tag);
+        if (c.boots) {
+            EXPECT_EQ(lastBoardTag, c.tag);
+        }
         // The next play goes straight to the mode selection, without a boot.
         audio.calls.clear();
         ASSERT_NE(start(c.tag), nullptr);
