@@ -16,4 +16,11 @@ struct EmulatorTestAccess {
     static int selectedCharacter() { return Emulator::getInstance()->selectedCharacter_; }
     // One pass of the emulation thread's loop, run on the caller's thread (no thread is running).
     static bool step() { return Emulator::getInstance()->step(); }
+    // The held-button word of player 0 or 1, as the front end set it.
+    static uint32_t held(int player) { return Emulator::getInstance()->held_[player].load(); }
+    // The screen rectangle the game layer handed over, as integers.
+    static int screenX() { return Emulator::getInstance()->screenX_; }
+    static int screenY() { return Emulator::getInstance()->screenY_; }
+    static int screenWidth() { return Emulator::getInstance()->screenWidth_; }
+    static int screenHeight() { return Emulator::getInstance()->screenHeight_; }
 };
