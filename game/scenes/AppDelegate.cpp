@@ -12,6 +12,8 @@
 #include "engine/platform/linux/GxEGLView.h"
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
+#include "game/scenes/EmuScene.h"
+#include "game/scenes/GxGameLayer.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SplashScreen.h"
@@ -28,6 +30,9 @@ int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
 void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
+    SceneHelper::setSceneCreator(SceneId::Emu, &EmuScene::createScene);
+    SceneHelper::setSceneCreator(SceneId::EmuAlt, &EmuScene::createScene);
+    installGameHost();
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {

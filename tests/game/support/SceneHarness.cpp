@@ -21,6 +21,7 @@
 #include "engine/sprite_nodes/GxSpriteFrameCache.h"
 #include "Emulator/runtime/Emulator.h"
 #include "game/scenes/BoardFactory.h"
+#include "platform/MainThreadQueue.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
 
 namespace gametest {
@@ -165,6 +166,8 @@ void SceneHarness::run(g2d::GxScene* scene) {
 void SceneHarness::frames(int n) {
     for (int i = 0; i < n; i++) {
         advance(1000000 / 60);
+        // As the window does each tick: work handed over from other threads runs first.
+        vy::drainMainThreadQueue();
         g2d::GxDirector::sharedDirector()->mainLoop();
     }
 }

@@ -1,0 +1,102 @@
+// The scene that hosts a running game: it registers as the runner's event handler, puts the game
+// layer on screen, shows its pause menu (resume, options, quit) over the suspended game, turns the
+// board's events into mission unlocks, counters, achievements and high scores, and leaves for the
+// game-over scene, the stage select, the options or the main menu. Events raised on the
+// emulation thread only record their data and hand the work to the main thread. Main thread only
+// otherwise.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "Emulator/runtime/EmulatorHandler.h"
+#include "game/services/SceneHelper.h"
+#include "game/services/ZelGxLayer.h"
+
+namespace g2d {
+class GxLabelTTF;
+class GxMenu;
+class GxMenuItemSprite;
+class GxScene;
+class GxSprite;
+}  // namespace g2d
+
+// Set by the sequels' board in mission mode when a level that is not the last ends, just before
+// it pauses the game; consumed by the in-game scene's pause handling.
+extern std::atomic<bool> missionEndPending;
+// Set when the stage select is opened after a finished mission; read and cleared there.
+extern std::atomic<bool> returningFromMission;
+
+class EmuScene : public ZelGxLayer, public EmulatorHandler {
+public:
+    static g2d::GxScene* createScene();
+    static EmuScene* create();
+    // The game-over scene's create-scene function; until one is set, game over goes to the main
+    // menu.
+    static void setGameOverCreator(SceneHelper::SceneCreator creator);
+
+    ~EmuScene() override;
+    bool init() override;
+    void onExit() override;
+    void keyBackClicked() override;
+
+    virtual void resumeGame(g2d::GxObject* sender = nullptr);
+    virtual const char* getName() { return "EmuScene"; }
+
+    // ---- Runner events ----
+    const char* getHandlerName() override { return "EmuScene"; }
+    void emuStart() override;
+    void emuGameOver() override;
+    void emuPause() override;
+    void emuHighScore(int score, int player) override;
+    void emuAchievement(int code) override;
+
+    // ---- Work run on the main thread at the next frame ----
+    void startGame(float delta = 0);
+    void showPauseMenu(float delta = 0);
+    void leaveForStageSelect(float delta = 0);
+    void resumeFromPause(float delta = 0);
+    void openOptions(g2d::GxObject* sender = nullptr);
+    void quitGameLater(g2d::GxObject* sender = nullptr);
+    void quitGame(float delta = 0);
+    void finishGameOver(float delta = 0);
+    void processScores(float delta = 0);
+    void processAchievement(float delta = 0);
+
+    bool isPauseMenuShown() const { return pauseMenuShown_; }
+    const char* highScoreFile() const { return highScoreFile_; }
+    g2d::GxMenuItemSprite* pauseItem(int index) const { return items_[index]; }
+
+private:
+    // Whether the scene still lives, for work handed over from another thread.
+    struct Token {
+        EmuScene* scene = nullptr;
+    };
+
+    // A one-shot selector for the next frame; from another thread through the main-thread queue.
+    void runNextFrame(g2d::ScheduleSelector selector);
+    void applyAchievement(int code);
+    void countBomb();
+    void countDeath();
+    void checkAllShips();
+    bool training() const { return playMode_ == 2; }
+
+    SceneHelper helper_;
+    float width_ = 0, height_ = 0;
+    int playMode_ = 0;
+    int gameTag_ = 0;
+    g2d::GxSprite* background_ = nullptr;
+    g2d::GxSprite* logo_ = nullptr;
+    g2d::GxMenuItemSprite* items_[3] = {};
+    g2d::GxLabelTTF* labels_[3] = {};
+    g2d::GxMenu* menu_ = nullptr;
+    bool pauseMenuShown_ = false;
+    std::atomic<int> scores_[2] = {{0}, {0}};
+    std::mutex pendingMutex_;
+    std::deque<int> pendingCodes_;
+    const char* highScoreFile_ = "vyfi_highscores";
+    const char* missionFile_ = "vyfi_missionunlock";
+    std::shared_ptr<Token> token_;
+};
