@@ -14,6 +14,7 @@
 #include "engine/scene/GxScheduler.h"
 #include "game/scenes/EmuScene.h"
 #include "game/scenes/GxGameLayer.h"
+#include "game/options/KeyConfiguration.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SplashScreen.h"
@@ -33,6 +34,7 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::Emu, &EmuScene::createScene);
     SceneHelper::setSceneCreator(SceneId::EmuAlt, &EmuScene::createScene);
     installGameHost();
+    SceneHelper::setSceneCreator(SceneId::KeyConfiguration, &KeyConfiguration::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
