@@ -14,6 +14,7 @@
 #include "engine/scene/GxScheduler.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
+#include "game/scenes/SelectMode.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/scenes/TapToStart.h"
 #include "game/services/DisplayManager.h"
@@ -28,6 +29,7 @@ int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
 void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
+    SceneHelper::setSceneCreator(SceneId::SelectMode, &SelectMode::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {

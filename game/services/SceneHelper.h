@@ -30,6 +30,7 @@ enum class SceneId : int {
     MissionSelect = 9,
     Emu = 10,
     EmuAlt = 11,
+    KeyConfiguration = 12,
 };
 
 // The sprite of path + suffix + ".png", else of ".jpg"; autoreleased, or null.
