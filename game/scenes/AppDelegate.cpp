@@ -13,6 +13,7 @@
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
 #include "game/scenes/MainMenu.h"
+#include "game/scenes/MissionSelectVyfiJet.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SelectMode.h"
 #include "game/scenes/SplashScreen.h"
@@ -30,6 +31,7 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
     SceneHelper::setSceneCreator(SceneId::SelectMode, &SelectMode::createScene);
+    SceneHelper::setSceneCreator(SceneId::MissionSelect, &MissionSelectVyfiJet::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
