@@ -16,7 +16,7 @@ const Game kGameTable[4] = {
 
 std::vector<std::string>* g_startLog = nullptr;
 
-void note(const std::string& line) {
+void noteStartCommand(const std::string& line) {
     if (g_startLog) g_startLog->push_back(line);
 }
 
@@ -25,24 +25,24 @@ void note(const std::string& line) {
 const Game* game(int gameTag) { return gameTag >= 0 && gameTag < 4 ? &kGameTable[gameTag] : nullptr; }
 
 void setDifficulty(int difficulty) {
-    note("difficulty " + std::to_string(difficulty));
+    noteStartCommand("difficulty " + std::to_string(difficulty));
     Emulator::SetDifficulty(difficulty);
 }
 
 void stageSelect(int stage) {
-    note("stage " + std::to_string(stage));
+    noteStartCommand("stage " + std::to_string(stage));
     Emulator::StageSelect(stage);
 }
 
 void setCharacterCount(int characters) {
-    note("characters " + std::to_string(characters));
+    noteStartCommand("characters " + std::to_string(characters));
     Emulator::SetCharacterCount(characters);
 }
 
 bool boot(int gameTag) {
     const Game* g = game(gameTag);
     if (!g) return false;
-    note(std::string("boot ") + g->setName);
+    noteStartCommand(std::string("boot ") + g->setName);
     Emulator::Boot(createBoard(gameTag), g->setName);
     return true;
 }
