@@ -16,7 +16,9 @@
 #include "game/scenes/EmuScene.h"
 #include "game/scenes/GxGameLayer.h"
 #include "game/scenes/MainMenu.h"
+#include "game/scenes/MissionSelectVyfiJet.h"
 #include "game/scenes/MultiplayerUpdater.h"
+#include "game/scenes/SelectMode.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/scenes/TapToStart.h"
 #include "game/services/DisplayManager.h"
@@ -35,6 +37,8 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::EmuAlt, &EmuScene::createScene);
     installGameHost();
     SceneHelper::setSceneCreator(SceneId::KeyConfiguration, &KeyConfiguration::createScene);
+    SceneHelper::setSceneCreator(SceneId::SelectMode, &SelectMode::createScene);
+    SceneHelper::setSceneCreator(SceneId::MissionSelect, &MissionSelectVyfiJet::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {

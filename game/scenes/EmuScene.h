@@ -13,6 +13,7 @@
 
 #include "Emulator/runtime/EmulatorHandler.h"
 #include "game/services/SceneHelper.h"
+#include "game/scenes/MissionFlags.h"
 #include "game/services/ZelGxLayer.h"
 
 namespace g2d {
@@ -23,11 +24,6 @@ class GxScene;
 class GxSprite;
 }  // namespace g2d
 
-// Set by the sequels' board in mission mode when a level that is not the last ends, just before
-// it pauses the game; consumed by the in-game scene's pause handling.
-extern std::atomic<bool> missionEndPending;
-// Set when the stage select is opened after a finished mission; read and cleared there.
-extern std::atomic<bool> returningFromMission;
 
 class EmuScene : public ZelGxLayer, public EmulatorHandler {
 public:

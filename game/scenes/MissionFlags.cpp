@@ -1,0 +1,5 @@
+#include "game/scenes/MissionFlags.h"
+
+std::atomic<bool> missionEndPending{false};
+std::atomic<bool> returningFromMission{false};
+std::atomic<bool> nextStageRequested{false};
