@@ -12,6 +12,8 @@
 #include "engine/platform/linux/GxEGLView.h"
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
+#include "game/options/GameOptions2.h"
+#include "game/options/Settings.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SplashScreen.h"
@@ -28,6 +30,8 @@ int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
 void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
+    SceneHelper::setSceneCreator(SceneId::Settings, &Settings::createScene);
+    SceneHelper::setSceneCreator(SceneId::GameOptions, &GameOptions2::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {

@@ -22,7 +22,7 @@ using namespace g2d;
 
 namespace {
 
-const int kSceneTableSize = 12;
+const int kSceneTableSize = 16;
 SceneHelper::SceneCreator g_creators[kSceneTableSize] = {};
 
 bool isSceneId(int id) {
@@ -36,6 +36,8 @@ bool isSceneId(int id) {
     case SceneId::MissionSelect:
     case SceneId::Emu:
     case SceneId::EmuAlt:
+    case SceneId::KeyConfiguration:
+    case SceneId::GameOptions:
         return true;
     }
     return false;

@@ -30,6 +30,8 @@ enum class SceneId : int {
     MissionSelect = 9,
     Emu = 10,
     EmuAlt = 11,
+    KeyConfiguration = 13,
+    GameOptions = 14,
 };
 
 // The sprite of path + suffix + ".png", else of ".jpg"; autoreleased, or null.
