@@ -14,6 +14,7 @@
 #include "engine/scene/GxScheduler.h"
 #include "game/options/GameOptions2.h"
 #include "game/options/Settings.h"
+#include "game/options/VideoOptions.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SplashScreen.h"
@@ -31,6 +32,7 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
     SceneHelper::setSceneCreator(SceneId::Settings, &Settings::createScene);
+    SceneHelper::setSceneCreator(SceneId::VideoOptions, &VideoOptions::createScene);
     SceneHelper::setSceneCreator(SceneId::GameOptions, &GameOptions2::createScene);
 }
 

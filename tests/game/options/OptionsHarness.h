@@ -14,6 +14,7 @@
 #include "engine/scene/GxScene.h"
 #include "game/options/GameOptions2.h"
 #include "game/options/Settings.h"
+#include "game/options/VideoOptions.h"
 #include "game/services/DisplayManager.h"
 #include "game/services/InputMapping.h"
 #include "game/services/SceneHelper.h"
@@ -64,6 +65,7 @@ protected:
         SceneHelper::setSceneCreator(SceneId::Emu, &requested<int(SceneId::Emu)>);
         SceneHelper::setSceneCreator(SceneId::KeyConfiguration, &requested<int(SceneId::KeyConfiguration)>);
         SceneHelper::setSceneCreator(SceneId::Settings, &Settings::createScene);
+        SceneHelper::setSceneCreator(SceneId::VideoOptions, &VideoOptions::createScene);
         SceneHelper::setSceneCreator(SceneId::GameOptions, &GameOptions2::createScene);
         useDisplay();
     }
