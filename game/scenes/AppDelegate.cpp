@@ -15,6 +15,9 @@
 #include "game/options/KeyConfiguration.h"
 #include "game/scenes/EmuScene.h"
 #include "game/scenes/GxGameLayer.h"
+#include "game/options/GameOptions2.h"
+#include "game/options/Settings.h"
+#include "game/options/VideoOptions.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MissionSelectVyfiJet.h"
 #include "game/scenes/MultiplayerUpdater.h"
@@ -39,6 +42,9 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::KeyConfiguration, &KeyConfiguration::createScene);
     SceneHelper::setSceneCreator(SceneId::SelectMode, &SelectMode::createScene);
     SceneHelper::setSceneCreator(SceneId::MissionSelect, &MissionSelectVyfiJet::createScene);
+    SceneHelper::setSceneCreator(SceneId::Settings, &Settings::createScene);
+    SceneHelper::setSceneCreator(SceneId::VideoOptions, &VideoOptions::createScene);
+    SceneHelper::setSceneCreator(SceneId::GameOptions, &GameOptions2::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {

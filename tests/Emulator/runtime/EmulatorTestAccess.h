@@ -14,6 +14,9 @@ struct EmulatorTestAccess {
         return e->callbacks_.count(frame) != 0;
     }
     static int selectedCharacter() { return Emulator::getInstance()->selectedCharacter_; }
+    // The video settings the renderer takes next.
+    static int aspectRatio() { return Emulator::getInstance()->aspectRatio_; }
+    static bool filtering() { return Emulator::getInstance()->filtering_; }
     // One pass of the emulation thread's loop, run on the caller's thread (no thread is running).
     static bool step() { return Emulator::getInstance()->step(); }
     // The held-button word of player 0 or 1, as the front end set it.
