@@ -14,6 +14,7 @@
 #include "engine/scene/GxScheduler.h"
 #include "game/scenes/EmuScene.h"
 #include "game/scenes/GxGameLayer.h"
+#include "game/scenes/IntroScene.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SplashScreen.h"
@@ -28,6 +29,7 @@ int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
 }
 
 void AppDelegate::registerScenes() {
+    SceneHelper::setSceneCreator(SceneId::Intro, &IntroScene::createScene);
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
     SceneHelper::setSceneCreator(SceneId::Emu, &EmuScene::createScene);
