@@ -1,5 +1,7 @@
 #include "game/scenes/GameHostLayer.h"
 
+#include <cstdio>
+
 #include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
@@ -53,5 +55,12 @@ void GameHostLayer::applyVideoSettings() {
 }
 
 void GameHostLayer::switchTo(GxScene* next) {
+    // The director must never be handed a null scene: a destination that builds nothing (the
+    // how-to-play's has no scene at all) leads to the main menu instead.
+    if (!next) next = helper_.createScene(SceneId::MainMenu);
+    if (!next) {
+        std::printf("%s: no scene to go to\n", getHandlerName());
+        return;
+    }
     GxDirector::sharedDirector()->replaceScene(next);
 }

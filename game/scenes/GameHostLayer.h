@@ -29,7 +29,7 @@ protected:
     void hostGame(bool singlePlayer);
     // Filtering (on only for the stored "filteringState" 2), scanlines and aspect, in that order.
     static void applyVideoSettings();
-    // Replaces the running scene with next.
+    // Replaces the running scene with next, or with the main menu when next is null.
     void switchTo(g2d::GxScene* next);
 
     SceneHelper helper_;

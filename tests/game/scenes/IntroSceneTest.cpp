@@ -3,6 +3,7 @@
 // phase, where each end leads, and what a scene that has left still does with a late event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -228,6 +229,26 @@ TEST_F(IntroSceneTest, TheLaunchRegistersTheIntroForItsId) {
     frames(1);
     EXPECT_NE(hostOfRunningScene<IntroScene>(), nullptr);
     EXPECT_TRUE(framesUntil([&] { return sceneShown(SceneId::TapToStart); }));
+}
+
+TEST_F(IntroSceneTest, TheHowToPlayRunsItsDemonstrationAndThenOpensTheMainMenu) {
+    for (bool skipped : {false, true}) {
+        SCOPED_TRACE(skipped ? "skipped" : "finished");
+        bootBoard();
+        if (!skipped)
+            board->onFrame = [](int n) {
+                if (n == 5) Emulator::getInstance()->scheduleEndHowToPlay(3);
+            };
+        audio.calls.clear();
+        run(HowToPlay::createScene());
+        ASSERT_TRUE(phaseRuns(3));
+        if (skipped) tap(g2d::kGxKeyEscape);
+        // The demonstration's own destination names no scene: the main menu stands in.
+        ASSERT_TRUE(framesUntil([&] { return sceneShown(SceneId::MainMenu); }));
+        EXPECT_EQ(hostOfRunningScene<HowToPlay>(), nullptr);
+        EXPECT_NE(std::find(audio.calls.begin(), audio.calls.end(), "stop"), audio.calls.end());
+        quiesceRunner();
+    }
 }
 
 }  // namespace
