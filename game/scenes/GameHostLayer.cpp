@@ -24,7 +24,12 @@ bool GameHostLayer::init() {
     return true;
 }
 
-void GameHostLayer::onExit() { Emulator::RemoveHandler(this); }
+void GameHostLayer::onExit() {
+    // The base layer's exit first: a scene that has left must stop counting as running, so that
+    // work an event hands over afterwards stays paused instead of switching the next scene.
+    GxLayer::onExit();
+    Emulator::RemoveHandler(this);
+}
 
 void GameHostLayer::runNextFrame(ScheduleSelector selector) {
     if (vy::isMainThread()) {

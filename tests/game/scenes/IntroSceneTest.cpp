@@ -251,4 +251,40 @@ TEST_F(IntroSceneTest, TheHowToPlayRunsItsDemonstrationAndThenOpensTheMainMenu) 
     }
 }
 
+TEST_F(IntroSceneTest, AHostThatHasLeftIgnoresALateEndEvent) {
+    // An end event recorded just before the handler went: the scene has left, and its work must
+    // not switch the scene that replaced it.
+    const struct {
+        const char* what;
+        g2d::GxScene* (*create)();
+        SceneId first;
+        std::function<void(GameHostLayer*)> lateEvent;
+        SceneId late;  // where the late work would lead
+    } cases[] = {
+        {"intro", &IntroScene::createScene, SceneId::TapToStart,
+         [](GameHostLayer* host) { host->emuEndIntro(true); }, SceneId::SelectMode},
+        {"how-to-play", &HowToPlay::createScene, SceneId::MainMenu,
+         [](GameHostLayer* host) { host->emuEndHowToPlay(true); }, SceneId::MainMenu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bootBoard();
+        board->hasIntro = board->hasHowToPlay = false;
+        run(c.create());
+        frames(1);
+        GameHostLayer* host = hostOfRunningScene<GameHostLayer>();
+        ASSERT_NE(host, nullptr);
+        host->retain();
+        ASSERT_TRUE(framesUntil([&] { return sceneShown(c.first); }));
+        g2d::GxNode* firstMarker = findByTag(kIntroMarkerBase + int(c.first));
+        EXPECT_FALSE(host->isRunning());
+        c.lateEvent(host);
+        frames(3);
+        EXPECT_EQ(findByTag(kIntroMarkerBase + int(c.late)), c.late == c.first ? firstMarker : nullptr);
+        EXPECT_EQ(findByTag(kIntroMarkerBase + int(c.first)), firstMarker);
+        host->release();
+        quiesceRunner();
+    }
+}
+
 }  // namespace
