@@ -40,7 +40,8 @@ void IntroScene::emuStart() {
 void IntroScene::emuEndIntro(bool cancelled) {
     // An intro that ended by itself or was skipped reports cancelled; only a board with no intro
     // to play reports false.
-    runNextFrame(cancelled ? schedule_selector(IntroScene::finishIntro) : schedule_selector(IntroScene::goToTapToStart));
+    runNextFrame(cancelled ? schedule_selector(IntroScene::finishIntro)
+                           : schedule_selector(IntroScene::goToTapToStart));
 }
 
 void IntroScene::finishIntro(float) {

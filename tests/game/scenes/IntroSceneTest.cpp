@@ -99,7 +99,8 @@ protected:
     }
     // The phase is running on the emulation thread: in its step state and past a few frames.
     bool phaseRuns(int stepState) {
-        return framesUntil([&] { return Emulator::getInstance()->getStepState() == stepState && board->frames.load() > 3; });
+        return framesUntil(
+            [&] { return Emulator::getInstance()->getStepState() == stepState && board->frames.load() > 3; });
     }
     bool sceneShown(SceneId id) { return findByTag(kIntroMarkerBase + int(id)) != nullptr; }
     template <class Layer>
