@@ -18,6 +18,7 @@
 #include "game/options/GameOptions2.h"
 #include "game/options/Settings.h"
 #include "game/options/VideoOptions.h"
+#include "game/scenes/IntroScene.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MissionSelectVyfiJet.h"
 #include "game/scenes/MultiplayerUpdater.h"
@@ -34,6 +35,7 @@ int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
 }
 
 void AppDelegate::registerScenes() {
+    SceneHelper::setSceneCreator(SceneId::Intro, &IntroScene::createScene);
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
     SceneHelper::setSceneCreator(SceneId::Emu, &EmuScene::createScene);

@@ -23,6 +23,7 @@ using namespace g2d;
 namespace {
 
 const int kSceneTableSize = 16;
+const int kSceneTableSize = 32;
 SceneHelper::SceneCreator g_creators[kSceneTableSize] = {};
 
 bool isSceneId(int id) {
@@ -38,6 +39,7 @@ bool isSceneId(int id) {
     case SceneId::EmuAlt:
     case SceneId::KeyConfiguration:
     case SceneId::GameOptions:
+    case SceneId::SocialMenu:
         return true;
     }
     return false;

@@ -32,6 +32,7 @@ enum class SceneId : int {
     EmuAlt = 11,
     KeyConfiguration = 13,
     GameOptions = 14,
+    SocialMenu = 22,
 };
 
 // The sprite of path + suffix + ".png", else of ".jpg"; autoreleased, or null.
