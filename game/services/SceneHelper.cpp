@@ -22,7 +22,6 @@ using namespace g2d;
 
 namespace {
 
-const int kSceneTableSize = 16;
 const int kSceneTableSize = 32;
 SceneHelper::SceneCreator g_creators[kSceneTableSize] = {};
 
