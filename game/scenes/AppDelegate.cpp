@@ -12,6 +12,7 @@
 #include "engine/platform/linux/GxEGLView.h"
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
+#include "game/scenes/GameOverScene.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SplashScreen.h"
@@ -28,6 +29,7 @@ int AppDelegate::launchQuarterTurns(bool tateSetting, bool landscapeScreen) {
 void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
+    SceneHelper::setSceneCreator(SceneId::GameOver, &GameOverScene::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {

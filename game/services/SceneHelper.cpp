@@ -22,7 +22,7 @@ using namespace g2d;
 
 namespace {
 
-const int kSceneTableSize = 12;
+const int kSceneTableSize = 32;
 SceneHelper::SceneCreator g_creators[kSceneTableSize] = {};
 
 bool isSceneId(int id) {
@@ -36,6 +36,9 @@ bool isSceneId(int id) {
     case SceneId::MissionSelect:
     case SceneId::Emu:
     case SceneId::EmuAlt:
+    case SceneId::GameOver:
+    case SceneId::Achievements:
+    case SceneId::SocialMenu:
         return true;
     }
     return false;

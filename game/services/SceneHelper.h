@@ -30,6 +30,9 @@ enum class SceneId : int {
     MissionSelect = 9,
     Emu = 10,
     EmuAlt = 11,
+    GameOver = 20,
+    Achievements = 21,
+    SocialMenu = 22,
 };
 
 // The sprite of path + suffix + ".png", else of ".jpg"; autoreleased, or null.
