@@ -12,6 +12,7 @@
 #include "engine/platform/linux/GxEGLView.h"
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
+#include "game/scenes/AchievementsScreen.h"
 #include "game/scenes/GameOverScene.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
@@ -30,6 +31,7 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::TapToStart, &TapToStart::createScene);
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
     SceneHelper::setSceneCreator(SceneId::GameOver, &GameOverScene::createScene);
+    SceneHelper::setSceneCreator(SceneId::Achievements, &AchievementsScreen::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
