@@ -16,6 +16,7 @@
 #include "game/scenes/GameOverScene.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MultiplayerUpdater.h"
+#include "game/scenes/SocialMenu.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/scenes/TapToStart.h"
 #include "game/services/DisplayManager.h"
@@ -32,6 +33,7 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::MainMenu, &MainMenu::createScene);
     SceneHelper::setSceneCreator(SceneId::GameOver, &GameOverScene::createScene);
     SceneHelper::setSceneCreator(SceneId::Achievements, &AchievementsScreen::createScene);
+    SceneHelper::setSceneCreator(SceneId::SocialMenu, &SocialMenu::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
