@@ -38,7 +38,7 @@ const char* const kScreenMissionFiles[4] = {"vyfi_missionunlock", "vyfi2_mission
                                             "vyrdan_missionunlock"};
 
 // Page changes and leaving are quick; the full slide's first appearance is not.
-const float kPageSeconds = 0.125f;
+const float kAchievementsPageSeconds = 0.125f;
 const float kSlideFadeSeconds = 0.5f;
 const float kArrowBobSeconds = 0.5f;
 const float kArrowBobDistance = 5.0f;
@@ -57,7 +57,8 @@ GxFiniteTimeAction* cornerMove(GxNode* corner, bool entering) {
 // Waits one quick step, then fades in during another.
 void fadeInAfterPageStep(GxNode* node) {
     if (node)
-        node->runAction(GxSequence::create(GxDelayTime::create(kPageSeconds), GxFadeIn::create(kPageSeconds), nullptr));
+        node->runAction(GxSequence::create(GxDelayTime::create(kAchievementsPageSeconds),
+                                           GxFadeIn::create(kAchievementsPageSeconds), nullptr));
 }
 
 }  // namespace
@@ -266,7 +267,8 @@ bool AchievementsScreen::init() {
     if (clouds_[0]) {
         clouds_[0]->setPosition(GxPoint(0, 0.5f * H));
         clouds_[0]->runAction(GxSequence::create(
-            GxFadeIn::create(MenuBackdrop::kCloudFadeSeconds), GxMoveTo::create(kCloudFirstPassSeconds, GxPoint(W, 0.5f * H)),
+            GxFadeIn::create(MenuBackdrop::kCloudFadeSeconds),
+            GxMoveTo::create(kCloudFirstPassSeconds, GxPoint(W, 0.5f * H)),
             GxMoveTo::create(0, GxPoint(-W, 0.5f * H)),
             GxCallFuncN::create(this, callfuncN_selector(AchievementsScreen::restartCloud)), nullptr));
     }
@@ -291,7 +293,7 @@ void AchievementsScreen::onBack() {
 void AchievementsScreen::fadeArrow(GxMenuItemSprite* arrow, bool active, MenuItemSelector selector) {
     if (!arrow) return;
     arrow->setTarget(active ? this : nullptr, active ? selector : nullptr);
-    fadeScreenNode(arrow, kPageSeconds, active);
+    fadeScreenNode(arrow, kAchievementsPageSeconds, active);
 }
 
 void AchievementsScreen::emptyRows() {
@@ -338,14 +340,14 @@ void AchievementsScreen::showHighScorePage(GxObject*) {
     for (GxNode* node : {static_cast<GxNode*>(fullSlide_), static_cast<GxNode*>(fullSlideLabel_),
                          static_cast<GxNode*>(black_), static_cast<GxNode*>(achievementsTitle_),
                          static_cast<GxNode*>(leftArrow_), static_cast<GxNode*>(rightArrow_)})
-        fadeScreenNode(node, kPageSeconds, false);
+        fadeScreenNode(node, kAchievementsPageSeconds, false);
     for (int row = 0; row < kRows; row++) {
-        fadeScreenNode(rowTitles_[row], kPageSeconds, false);
-        fadeScreenNode(rowPoints_[row], kPageSeconds, false);
+        fadeScreenNode(rowTitles_[row], kAchievementsPageSeconds, false);
+        fadeScreenNode(rowPoints_[row], kAchievementsPageSeconds, false);
     }
     for (GxLabelTTF* label : {highScoreTitle_, score1Label_, scoreLabel_}) fadeInAfterPageStep(label);
     if (miniSlide_)
-        miniSlide_->runAction(GxSequence::create(GxDelayTime::create(kPageSeconds),
+        miniSlide_->runAction(GxSequence::create(GxDelayTime::create(kAchievementsPageSeconds),
                                                  cornerMove(miniSlide_, true), nullptr));
 }
 
@@ -372,16 +374,16 @@ void AchievementsScreen::leave(GxObject*) {
                          static_cast<GxNode*>(score1Label_), static_cast<GxNode*>(scoreLabel_),
                          static_cast<GxNode*>(logo_), static_cast<GxNode*>(top_), static_cast<GxNode*>(bottom_),
                          static_cast<GxNode*>(screen_)})
-        fadeScreenNode(node, kPageSeconds, false);
+        fadeScreenNode(node, kAchievementsPageSeconds, false);
     for (int row = 0; row < kRows; row++) {
-        fadeScreenNode(rowTitles_[row], kPageSeconds, false);
-        fadeScreenNode(rowPoints_[row], kPageSeconds, false);
+        fadeScreenNode(rowTitles_[row], kAchievementsPageSeconds, false);
+        fadeScreenNode(rowPoints_[row], kAchievementsPageSeconds, false);
     }
     GxAction* done = GxCallFuncN::create(this, callfuncN_selector(AchievementsScreen::finishLeave));
     if (miniSlide_)
         miniSlide_->runAction(GxSequence::create(cornerMove(miniSlide_, false), done, nullptr));
     else
-        runAction(GxSequence::create(GxDelayTime::create(kPageSeconds), done, nullptr));
+        runAction(GxSequence::create(GxDelayTime::create(kAchievementsPageSeconds), done, nullptr));
 }
 
 void AchievementsScreen::finishLeave(GxNode*) {

@@ -47,11 +47,11 @@ const SocialGame kSocialGames[4] = {
 
 const float kSocialBarSeconds = 0.25f;
 const float kSocialLabelSeconds = 0.5f;
-const float kPanelQuickSeconds = 0.125f;
-const float kPanelSeconds = 0.5f;
-const float kLeaveDelaySeconds = 0.5f;
+const float kCreditsQuickSeconds = 0.125f;
+const float kCreditsPanelSeconds = 0.5f;
+const float kSocialLeaveSeconds = 0.5f;
 const float kGameCenterDelaySeconds = 0.5f;
-const uint8_t kDimOpacity = 230;
+const uint8_t kCreditsDimOpacity = 230;
 // Smaller credits text for the languages whose glyphs run wider.
 const float kCreditsShrinkPoints = 3;
 
@@ -65,11 +65,11 @@ void socialFade(GxNode* node, float seconds, bool visible) {
     if (node) node->runAction(visible ? static_cast<GxAction*>(GxFadeIn::create(seconds)) : GxFadeOut::create(seconds));
 }
 
-void moveTo(GxNode* node, float seconds, float x, float y) {
+void socialMoveTo(GxNode* node, float seconds, float x, float y) {
     if (node) node->runAction(GxMoveTo::create(seconds, GxPoint(x, y)));
 }
 
-float labelWidth(GxLabelTTF* label) { return label ? label->getContentSize().width : 0; }
+float socialLabelWidth(GxLabelTTF* label) { return label ? label->getContentSize().width : 0; }
 
 // The whole text of the bundle's credits file; empty when it is missing or empty.
 std::string readCreditsText() {
@@ -177,14 +177,14 @@ bool SocialMenu::init() {
     }
 
     if (back_) back_->runAction(MenuBackdrop::cornerEntry(back_, true));
-    moveTo(achievementsBar_, kSocialBarSeconds, 0, 4 * H / 12);
-    moveTo(achievementsLabel_, kSocialLabelSeconds, W / 2, 4 * H / 12);
-    moveTo(leaderboardsBar_, kSocialBarSeconds, 0, 5 * H / 12);
-    moveTo(leaderboardsLabel_, kSocialLabelSeconds, W / 2, 5 * H / 12);
+    socialMoveTo(achievementsBar_, kSocialBarSeconds, 0, 4 * H / 12);
+    socialMoveTo(achievementsLabel_, kSocialLabelSeconds, W / 2, 4 * H / 12);
+    socialMoveTo(leaderboardsBar_, kSocialBarSeconds, 0, 5 * H / 12);
+    socialMoveTo(leaderboardsLabel_, kSocialLabelSeconds, W / 2, 5 * H / 12);
     // The first game has no intro to replay: its bar stays outside the window.
     if (hasIntro()) {
-        moveTo(introBar_, kSocialBarSeconds, 0, 2 * H / 12);
-        moveTo(introLabel_, kSocialLabelSeconds, W / 2, 2 * H / 12);
+        socialMoveTo(introBar_, kSocialBarSeconds, 0, 2 * H / 12);
+        socialMoveTo(introLabel_, kSocialLabelSeconds, W / 2, 2 * H / 12);
     }
     if (credits_) credits_->runAction(MenuBackdrop::cornerEntry(credits_, false));
     MenuBackdrop::startCloudDrift(clouds_[0], clouds_[1], size, this, callfuncN_selector(SocialMenu::loopFirstCloud));
@@ -332,25 +332,25 @@ void SocialMenu::showCredits(GxObject*) {
     }
     dim_->addChild(closeMenu_, 10);
 
-    dim_->runAction(GxFadeTo::create(kPanelQuickSeconds, kDimOpacity));
+    dim_->runAction(GxFadeTo::create(kCreditsQuickSeconds, kCreditsDimOpacity));
     for (GxNode* node : {static_cast<GxNode*>(creditsImage_), static_cast<GxNode*>(closeBar_),
                          static_cast<GxNode*>(closeLabel_), static_cast<GxNode*>(panelLogo_),
                          static_cast<GxNode*>(panelPlane_), static_cast<GxNode*>(creditsText_)})
-        socialFade(node, kPanelSeconds, true);
+        socialFade(node, kCreditsPanelSeconds, true);
 }
 
 void SocialMenu::closeCredits(GxObject*) {
     if (!dim_) return;
     creditsOpen_ = false;
     closeMenu_->setTouchEnabled(false);
-    dim_->runAction(GxSequence::create(GxFadeTo::create(kPanelSeconds, 0),
+    dim_->runAction(GxSequence::create(GxFadeTo::create(kCreditsPanelSeconds, 0),
                                        GxCallFuncN::create(this, callfuncN_selector(SocialMenu::onCreditsClosed)),
                                        nullptr));
-    socialFade(creditsImage_, kPanelSeconds, false);
+    socialFade(creditsImage_, kCreditsPanelSeconds, false);
     for (GxNode* node : {static_cast<GxNode*>(closeBar_), static_cast<GxNode*>(closeLabel_),
                          static_cast<GxNode*>(panelLogo_), static_cast<GxNode*>(panelPlane_),
                          static_cast<GxNode*>(creditsText_)})
-        socialFade(node, kPanelQuickSeconds, false);
+        socialFade(node, kCreditsQuickSeconds, false);
 }
 
 void SocialMenu::onCreditsClosed(GxNode*) {
@@ -379,7 +379,7 @@ void SocialMenu::leave(GxObject* item) {
 
     const float W = width_, H = height_;
     if (back_) back_->runAction(MenuBackdrop::cornerExit(back_, true));
-    GxAction* done = GxSequence::create(GxDelayTime::create(kLeaveDelaySeconds),
+    GxAction* done = GxSequence::create(GxDelayTime::create(kSocialLeaveSeconds),
                                         GxCallFuncN::create(this, callfuncN_selector(SocialMenu::goToMainMenu)),
                                         nullptr);
     if (credits_) {
@@ -389,14 +389,16 @@ void SocialMenu::leave(GxObject* item) {
         runAction(done);
     }
     if (hasIntro()) {
-        moveTo(introBar_, kSocialBarSeconds, W, 2 * H / 12);
-        moveTo(introLabel_, kSocialLabelSeconds, -W - labelWidth(introLabel_), 2 * H / 12);
+        socialMoveTo(introBar_, kSocialBarSeconds, W, 2 * H / 12);
+        socialMoveTo(introLabel_, kSocialLabelSeconds, -W - socialLabelWidth(introLabel_), 2 * H / 12);
     }
-    moveTo(achievementsBar_, kSocialBarSeconds, W, 4 * H / 12);
-    moveTo(achievementsLabel_, kSocialLabelSeconds, -W - labelWidth(achievementsLabel_), 4 * H / 12);
-    if (leaderboardsBar_)
-        moveTo(leaderboardsBar_, kSocialBarSeconds, -MenuBackdrop::unscaledSize(leaderboardsBar_).width, 5 * H / 12);
-    moveTo(leaderboardsLabel_, kSocialLabelSeconds, W + labelWidth(leaderboardsLabel_), 5 * H / 12);
+    socialMoveTo(achievementsBar_, kSocialBarSeconds, W, 4 * H / 12);
+    socialMoveTo(achievementsLabel_, kSocialLabelSeconds, -W - socialLabelWidth(achievementsLabel_), 4 * H / 12);
+    if (leaderboardsBar_) {
+        const float sw = MenuBackdrop::unscaledSize(leaderboardsBar_).width;
+        socialMoveTo(leaderboardsBar_, kSocialBarSeconds, -sw, 5 * H / 12);
+    }
+    socialMoveTo(leaderboardsLabel_, kSocialLabelSeconds, W + socialLabelWidth(leaderboardsLabel_), 5 * H / 12);
     MenuBackdrop::fadeOutCloud(clouds_[0]);
     MenuBackdrop::fadeOutCloud(clouds_[1]);
 }

@@ -142,7 +142,8 @@ TEST_F(AchievementsScreenTest, TheScoreReplacesTheFirstXOnly) {
         SCOPED_TRACE(c.format);
         const std::string body = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n") +
                                  "<string name=\"score2\">" + c.format + "</string>\n</resources>\n";
-        ASSERT_TRUE(vytest::writeFile(std::string(VY_BINARY_DIR) + "/test-resources/" + file, body.data(), body.size()));
+        const std::string path = std::string(VY_BINARY_DIR) + "/test-resources/" + file;
+        ASSERT_TRUE(vytest::writeFile(path, body.data(), body.size()));
         ASSERT_TRUE(StringsLoader::getInstance()->loadFile("strings_scoretext.xml"));
         ASSERT_NE(start(0, true, 90210), nullptr);
         EXPECT_EQ(score(), c.shown);

@@ -100,7 +100,9 @@ protected:
     // The running scene is the marker of the id.
     bool requested(SceneId id) { return findByTag(kMarkerBase + int(id)) != nullptr; }
     static int requests(SceneId id) { return g_sceneRequests[int(id)]; }
-    int audioCalls(const std::string& call) const { return int(std::count(audio.calls.begin(), audio.calls.end(), call)); }
+    int audioCalls(const std::string& call) const {
+        return int(std::count(audio.calls.begin(), audio.calls.end(), call));
+    }
     // Player 1's keyboard key of a button.
     static int keyOf(uint32_t button) {
         return InputMapping::getInstance()->bindings(0).at(InputDeviceKind::Keyboard).at(button);

@@ -47,7 +47,8 @@ protected:
         frames(kSettleFrames);
     }
     static std::string credits() {
-        const std::vector<uint8_t> bytes = vytest::readFile(std::string(VY_BINARY_DIR) + "/test-resources/credits/credits_mac.txt");
+        const std::vector<uint8_t> bytes =
+            vytest::readFile(std::string(VY_BINARY_DIR) + "/test-resources/credits/credits_mac.txt");
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -188,7 +189,7 @@ TEST_F(SocialMenuTest, AMissingOrEmptyCreditsFileLeavesThePanelWithoutTextOrPlan
         const std::filesystem::path source = std::string(VY_BINARY_DIR) + "/test-resources";
         for (const auto& entry : std::filesystem::directory_iterator(source))
             if (entry.path().filename() != "credits")
-                std::filesystem::create_symlink(entry.path(), std::filesystem::path(folder.path()) / entry.path().filename());
+                std::filesystem::create_symlink(entry.path(), folder.path() / entry.path().filename());
         if (present) {
             std::filesystem::create_directories(std::filesystem::path(folder.path()) / "credits");
             ASSERT_TRUE(vytest::writeFile(folder.path() + "/credits/credits_mac.txt", "", 0));
