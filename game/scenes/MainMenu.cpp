@@ -27,8 +27,6 @@ using namespace g2d;
 
 namespace {
 
-SceneHelper::SceneCreator s_socialMenu = nullptr;
-
 struct GameEntry {
     const char* logo;
     const char* firstTimeKey;
@@ -66,8 +64,6 @@ MainMenu* MainMenu::create() {
     layer->autorelease();
     return layer;
 }
-
-void MainMenu::setSocialMenuCreator(SceneHelper::SceneCreator creator) { s_socialMenu = creator; }
 
 bool MainMenu::init() {
     if (!ZelGxLayer::init()) return false;
@@ -252,10 +248,10 @@ void MainMenu::openChosenScene(GxNode*) {
     case GameCenter:
         // The social menu then opens the achievements view.
         settings->setBoolForKey("gamecenter_comming_from_main", true);
-        next = s_socialMenu ? s_socialMenu() : nullptr;
+        next = helper_.createScene(SceneId::SocialMenu);
         break;
     case Social:
-        next = s_socialMenu ? s_socialMenu() : nullptr;
+        next = helper_.createScene(SceneId::SocialMenu);
         break;
     case Options:
         next = helper_.createScene(SceneId::Settings);

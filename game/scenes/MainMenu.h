@@ -24,9 +24,6 @@ public:
     // Null when the layer cannot be built.
     static g2d::GxScene* createScene();
     static MainMenu* create();
-    // The social menu's create-scene function; until one is set, the social and Game Center
-    // items leave the scene where it is.
-    static void setSocialMenuCreator(SceneHelper::SceneCreator creator);
 
     ~MainMenu() override = default;
     bool init() override;

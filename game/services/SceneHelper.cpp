@@ -38,6 +38,8 @@ bool isSceneId(int id) {
     case SceneId::EmuAlt:
     case SceneId::KeyConfiguration:
     case SceneId::GameOptions:
+    case SceneId::GameOver:
+    case SceneId::Achievements:
     case SceneId::SocialMenu:
         return true;
     }

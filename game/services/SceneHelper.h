@@ -32,6 +32,8 @@ enum class SceneId : int {
     EmuAlt = 11,
     KeyConfiguration = 13,
     GameOptions = 14,
+    GameOver = 20,
+    Achievements = 21,
     SocialMenu = 22,
 };
 

@@ -50,11 +50,11 @@ protected:
         GxUserDefault::sharedUserDefault()->setIntegerForKey("language", 1);
         StringsLoader::getInstance()->loadLanguage(1);
         for (SceneId id : ids) SceneHelper::setSceneCreator(id, creatorOf(id));
-        MainMenu::setSocialMenuCreator(&requested<kSocialMarker>);
+        SceneHelper::setSceneCreator(SceneId::SocialMenu, &requested<kSocialMarker>);
     }
     void TearDown() override {
         for (SceneId id : ids) SceneHelper::setSceneCreator(id, nullptr);
-        MainMenu::setSocialMenuCreator(nullptr);
+        SceneHelper::setSceneCreator(SceneId::SocialMenu, nullptr);
         SceneHarness::TearDown();
     }
     static SceneHelper::SceneCreator creatorOf(SceneId id) {
