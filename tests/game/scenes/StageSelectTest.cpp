@@ -259,7 +259,8 @@ TEST_F(StageSelectTest, RunnerEventsFromAnotherThreadReturnToTheMainMenuOnTheMai
         });
         emulation.join();
         EXPECT_EQ(settings()->getBoolForKey("showAlertView", false), c.setupFailed);
-        frames(3);
+        // Nothing happens before the main thread runs its queue (the harness's frames drain it,
+        // as the window's ticks do); the return is queued once.
         EXPECT_EQ(runningLayer<MissionSelectVyfiJet>(), select);
         EXPECT_FALSE(requested(SceneId::MainMenu));
         EXPECT_EQ(vy::drainMainThreadQueue(), 1);
