@@ -1,5 +1,6 @@
 #include "tests/game/support/SceneHarness.h"
 
+#include <GLES2/gl2.h>
 #include <png.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
 #include "engine/input/GxKeyboardDispatcher.h"
+#include "engine/mxmath/src/GL/matrix.h"
 #include "engine/label_nodes/GxLabelProtocol.h"
 #include "engine/platform/GxPlatformFrameTimer.h"
 #include "engine/platform/GxPlatformGLView.h"
@@ -168,13 +170,38 @@ void SceneHarness::frames(int n) {
         advance(1000000 / 60);
         // As the window does each tick: work handed over from other threads runs first.
         vy::drainMainThreadQueue();
-        g2d::GxDirector::sharedDirector()->mainLoop();
+        clippedLoop();
     }
 }
 
 void SceneHarness::stall(double seconds) {
     advance(int(seconds * 1e6 + 0.5));
+    clippedLoop();
+}
+
+void SceneHarness::clippedLoop() {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
     g2d::GxDirector::sharedDirector()->mainLoop();
+    glDisable(GL_SCISSOR_TEST);
+    lastFrameClipped_ = true;
+}
+
+void SceneHarness::drawUnclipped() const {
+    if (!lastFrameClipped_) return;
+    lastFrameClipped_ = false;
+    g2d::GxDirector* director = g2d::GxDirector::sharedDirector();
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mxGLPushMatrix();
+    if (g2d::GxScene* scene = director->getRunningScene()) scene->visit();
+    mxGLPopMatrix();
+    glFinish();
+}
+
+std::array<uint8_t, 4> SceneHarness::pixel(int x, int y) const {
+    drawUnclipped();
+    return gl().pixel(x, y);
 }
 
 void SceneHarness::press(int keyCode) {
@@ -233,6 +260,7 @@ g2d::GxNode* SceneHarness::findByText(const std::string& text) {
 
 void SceneHarness::writeFrame(const std::string& path) const {
     if (!gl().ok()) return;
+    drawUnclipped();
     std::vector<uint8_t> rows = gl().readPixels();
     // GL rows run from the bottom up; a PNG's from the top down.
     std::vector<uint8_t> flipped(rows.size());

@@ -75,13 +75,21 @@ protected:
     g2d::GxNode* findByText(const std::string& text);
     g2d::GxScene* runningScene();
     // RGBA of a pixel of the last frame, y from the bottom.
-    std::array<uint8_t, 4> pixel(int x, int y) const { return gl().pixel(x, y); }
+    std::array<uint8_t, 4> pixel(int x, int y) const;
     void writeFrame(const std::string& path) const;
 
     RecordingAudio audio;
 
 private:
     static vytest::OffscreenGL& gl();
+
+    // Frames are stepped with the software rasteriser clipped to one pixel (the whole scene is
+    // still visited and drawn, so every draw-time effect happens): filling 1280 x 800 pixels a
+    // frame was most of the scene tests' time. Reading pixels draws the current scene again,
+    // unclipped, without stepping time.
+    void clippedLoop();
+    void drawUnclipped() const;
+    mutable bool lastFrameClipped_ = false;
 
     std::unique_ptr<ResourceFolder> resources_;
     g2d::GxEGLView* view_ = nullptr;
