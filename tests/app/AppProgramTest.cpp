@@ -2,6 +2,7 @@
 // (the splash, then tap to start), and the quit key or a closed window end it with status 0 and
 // the settings written. Under strace, every resource it asks for is there after the build.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
 #include "tests/app/XClient.h"
@@ -182,6 +184,29 @@ TEST_F(AppProgramTest, TheQuitKeyAndAClosedWindowEndTheRunWithZeroAndWriteTheSet
         EXPECT_EQ(written.getInteger("resolutionWidth", 0), 1280) << run.output();
         EXPECT_EQ(written.getInteger("resolutionHeight", 0), 800) << run.output();
     }
+}
+
+// The sequels' alternative music is not reachable from the front end yet; the build already makes
+// every track it can ask for.
+TEST(StandInMusic, EveryTrackTheSequelsCanAskForIsAnOggVorbisFile) {
+    int tracks = 0;
+    for (int game : {KORUN_GAME_VYFI, KORUN_GAME_VYFI2, KORUN_GAME_VYJET}) {
+        const std::vector<std::string> files = korunspi_music_files(game);
+        EXPECT_GE(files.size(), 10u) << game;
+        for (const std::string& name : files) {
+            SCOPED_TRACE(name);
+            SF_INFO info{};
+            SNDFILE* f = sf_open((kResources + name).c_str(), SFM_READ, &info);
+            ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+            EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_OGG);
+            EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_VORBIS);
+            EXPECT_EQ(info.samplerate, 44100);
+            EXPECT_GT(info.frames, 0);
+            sf_close(f);
+            tracks++;
+        }
+    }
+    EXPECT_GT(tracks, 40);
 }
 
 }  // namespace
