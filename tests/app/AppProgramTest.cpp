@@ -4,22 +4,18 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/app/XClient.h"
 #include "tests/app/XvfbRun.h"
 #include "tests/support/TestSupport.h"
@@ -73,55 +69,13 @@ std::set<std::string> missingResources(const std::string& trace) {
     return missing;
 }
 
-// The program started in its own process; ended (killed) with the test when still running.
-class ProgramRun {
-public:
-    ProgramRun(const XvfbServer& x, const std::string& dir, bool traced) : out_(dir + "/out.txt"), trace_(dir + "/trace.txt") {
-        const std::string strace = traced ? "strace -f -qq -e trace=%file -o '" + trace_ + "' " : "";
-        const std::string cmd = "cd '" + dir + "' && " + x.env() + "SDL_AUDIODRIVER=dummy exec " + strace + "'" +
-                                APP_EXECUTABLE + "' > '" + out_ + "' 2>&1";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setpgid(0, 0);
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-    }
-    ~ProgramRun() {
-        if (pid_ > 0 && !ended_) {
-            kill(-pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    // Polls until the condition holds (true) or the program has ended (false). No limit of its
-    // own: a busy machine only makes the wait longer, and ctest's timeout ends a hung run.
-    template <typename Condition>
-    bool waitFor(Condition condition) {
-        for (;;) {
-            if (condition()) return true;
-            if (ended()) return condition();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    // The exit status once the program has ended by itself, -1 after a signal.
-    int wait() {
-        waitFor([] { return false; });
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
-    std::string output() const { return readText(out_); }
-    std::string trace() const { return readText(trace_); }
-
-private:
-    bool ended() {
-        if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
-        return ended_;
-    }
-    std::string out_, trace_;
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int status_ = 0;
-};
+// The program itself, traced or not, from the test's folder.
+std::unique_ptr<ProgramRun> startProgram(const XvfbServer& x, const std::string& dir, bool traced) {
+    const std::string strace = traced ? "strace -f -qq -e trace=%file -o '" + dir + "/trace.txt' " : "";
+    return std::make_unique<ProgramRun>("cd '" + dir + "' && " + x.env() + "SDL_AUDIODRIVER=dummy exec " + strace +
+                                            "'" + APP_EXECUTABLE + "'",
+                                        dir + "/out.txt");
+}
 
 class AppProgramTest : public ::testing::Test {
 protected:
@@ -143,11 +97,12 @@ protected:
 
 TEST_F(AppProgramTest, StartsTheFrontEndAndAsksOnlyForFilesThatExist) {
     if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
-    ProgramRun run(x, dir.path(), true);
+    std::unique_ptr<ProgramRun> program = startProgram(x, dir.path(), true);
+    ProgramRun& run = *program;
     ASSERT_TRUE(run.started());
     // The splash's pictures, then, 6 s of frames later, tap to start's logo.
     const bool tapToStart = run.waitFor([&] {
-        const std::string trace = run.trace();
+        const std::string trace = readText(dir.file("trace.txt"));
         const size_t splash = trace.find(kResources + "splashes/splash_1.png");
         return splash != std::string::npos && trace.find(kResources + "images/vyrdan_logo.png", splash) != std::string::npos;
     });
@@ -156,7 +111,7 @@ TEST_F(AppProgramTest, StartsTheFrontEndAndAsksOnlyForFilesThatExist) {
     ASSERT_NE(w, 0u);
     client.key(w, XK_q, true);
     EXPECT_EQ(run.wait(), 0) << run.output();
-    EXPECT_EQ(missingResources(run.trace()), std::set<std::string>()) << run.output();
+    EXPECT_EQ(missingResources(readText(dir.file("trace.txt"))), std::set<std::string>()) << run.output();
 }
 
 TEST_F(AppProgramTest, TheQuitKeyAndAClosedWindowEndTheRunWithZeroAndWriteTheSettings) {
@@ -168,12 +123,13 @@ TEST_F(AppProgramTest, TheQuitKeyAndAClosedWindowEndTheRunWithZeroAndWriteTheSet
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(settingsPath.c_str());
-        ProgramRun run(x, dir.path(), false);
+        std::unique_ptr<ProgramRun> program = startProgram(x, dir.path(), false);
+        ProgramRun& run = *program;
         ASSERT_TRUE(run.started());
         const Window w = windowOf(run);
         ASSERT_NE(w, 0u) << run.output();
         // The splash has made its first frame: its volume line is out.
-        ASSERT_TRUE(run.waitFor([&] { return run.output().find("volume :") != std::string::npos; })) << run.output();
+        ASSERT_TRUE(run.waitForOutput("volume :")) << run.output();
         if (c.closeWindow)
             client.close(w);
         else
