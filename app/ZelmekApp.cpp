@@ -10,6 +10,7 @@
 #include "engine/input/GxIMEDispatcher.h"
 #include "game/services/DisplayManager.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/GxApplication.h"
 #include "engine/platform/linux/GxDirectorCaller.h"
 #include "engine/platform/linux/GxEventDispatcher.h"
 #include "engine/platform/linux/GxRunLoop.h"
@@ -238,6 +239,8 @@ int ZelmekApp::applicationMain(int, char**) {
     // Line by line, so that a log redirected to a file can be read while the program runs.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     vy::setMainThread();
+    // The game's own stop ends the process through the same last step as every other exit.
+    g2d::GxApplication::setProcessExit(&ZelmekApp::terminate);
     g2d::GxRunLoop* loop = g2d::GxRunLoop::mainRunLoop();
     loop->setEventPump(&ZelmekApp::pumpEvents);
     loop->setIdleWork([] { vy::drainMainThreadQueue(); });

@@ -1,13 +1,15 @@
-// Program entry. Until the front end's scenes exist, the program opens its window and plays the
-// game chosen by the "gameTag" setting straight away.
-#include <cstdio>
+// Program entry: the shell's application main, running the game's front end.
+#include "app/ZelmekApp.h"
+#include "game/scenes/AppDelegate.h"
 
-#include "app/GameWindow.h"
+namespace {
+// The game's application object, made before main runs: it is the engine's shared application,
+// whose launch hook the shell calls once the game window exists.
+AppDelegate s_appDelegate;
+}  // namespace
 
-int main() {
-    // Line by line, so that a log redirected to a file can be read while the program runs.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    GameWindow window;
-    if (!window.open()) return 1;
-    return window.run();
+int main(int argc, char** argv) {
+    // The quit key and the window's stop operation end the run the game's way.
+    ZelmekApp::setStopApplication([] { s_appDelegate.stopApplication(); });
+    return ZelmekApp::applicationMain(argc, argv);
 }

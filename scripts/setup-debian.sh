@@ -14,8 +14,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libsndfile1-dev fonts-dejavu-core fonts-liberation
   # tests, test programs and benchmarks
   xvfb xauth nasm z80asm googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  # the files the program asks for, traced by a test
-  strace
+  # the files the program asks for, traced by a test; the window tests' own X connection
+  strace libx11-dev
 )
 
 missing=()

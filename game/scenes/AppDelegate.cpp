@@ -106,5 +106,7 @@ void AppDelegate::stopApplication() {
     // No run leaves the desktop turned, whichever way it stops.
     if (DisplayManager* display = DisplayManager::existingInstance()) display->restoreRotation();
     std::fflush(stdout);
-    std::exit(0);
+    // Through the shell's last step, when there is one: the audio library and the video mode are
+    // ended there too, so that no music thread outlives the library and no desktop stays switched.
+    GxApplication::exitProcess(0);
 }

@@ -82,7 +82,9 @@ public:
     // The reason the server is not running.
     const std::string& error() const { return error_; }
     // "DISPLAY=:<n> ", to put before a shell command.
-    std::string env() const { return "DISPLAY=:" + std::to_string(display_) + " "; }
+    std::string env() const { return "DISPLAY=" + name() + " "; }
+    // ":<n>"
+    std::string name() const { return ":" + std::to_string(display_); }
 
 private:
     void stop() {

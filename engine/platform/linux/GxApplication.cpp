@@ -13,6 +13,7 @@ namespace g2d {
 namespace {
 
 GxApplication* s_sharedApplication = nullptr;
+GxApplication::ProcessExit s_processExit = nullptr;
 
 // In the order of the language table's lookup.
 const struct {
@@ -31,6 +32,14 @@ GxApplication::GxApplication() { s_sharedApplication = this; }
 GxApplication::~GxApplication() { s_sharedApplication = nullptr; }
 
 GxApplication* GxApplication::sharedApplication() { return s_sharedApplication; }
+
+void GxApplication::setProcessExit(ProcessExit exit) { s_processExit = exit; }
+
+void GxApplication::exitProcess(int status) {
+    if (s_processExit) s_processExit(status);
+    // The installed step ends the process too; this only runs without one.
+    std::exit(status);
+}
 
 int GxApplication::run() {
     if (applicationDidFinishLaunching()) {

@@ -38,6 +38,12 @@ public:
     void setStartupScriptFilename(const std::string& startupScriptFile);
     const std::string& getStartupScriptFilename() { return m_startupScriptFilename; }
 
+    // How the game ends the process: by default std::exit; the shell puts its own last step here
+    // (audio ended, settings written, the display's mode and rotation given back, video quit).
+    using ProcessExit = void (*)(int status);
+    static void setProcessExit(ProcessExit exit);
+    [[noreturn]] static void exitProcess(int status);
+
     // The language of one locale text ("zh_CN.UTF-8", "pt-BR", "fr:en"); English when null, empty
     // or unknown.
     static LanguageType languageFromLocale(const char* locale);

@@ -10,11 +10,12 @@ namespace standin {
 
 namespace {
 
-// The picture's RGBA pixels, top row first.
-std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour) {
+// The picture's RGBA pixels, top row first; p's size is already scaled, the shapes scale with it.
+std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour, int scale) {
     const uint8_t r = uint8_t(colour >> 16), g = uint8_t(colour >> 8), b = uint8_t(colour);
     std::vector<uint8_t> rgba(size_t(p.width) * p.height * 4);
-    const int border = 40;
+    const int border = 40 * scale;
+    const double disc = 40.0 * scale;
     for (int y = 0; y < p.height; y++)
         for (int x = 0; x < p.width; x++) {
             uint8_t* px = &rgba[(size_t(y) * p.width + x) * 4];
@@ -35,7 +36,7 @@ std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour) {
                 // 4 columns x 3 rows of discs: room for up to 12 stage buttons.
                 const double cellW = p.width / 4.0, cellH = p.height / 3.0;
                 const double dx = std::fmod(x, cellW) - cellW / 2, dy = std::fmod(y, cellH) - cellH / 2;
-                if (dx * dx + dy * dy <= 40.0 * 40.0) cr = cg = cb = 230;
+                if (dx * dx + dy * dy <= disc * disc) cr = cg = cb = 230;
                 break;
             }
             }
@@ -49,13 +50,15 @@ std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour) {
 
 }  // namespace
 
-bool writeFrontEndPictures(const std::string& root) {
+bool writeFrontEndPictures(const std::string& root, int scale) {
     for (int i = 0; i < kPictureCount; i++) {
-        const Picture& p = kPictures[i];
+        Picture p = kPictures[i];
+        p.width *= scale;
+        p.height *= scale;
         const std::string folder = p.folder[0] ? root + "/" + p.folder : root;
         if (!makeFolders(folder)) return false;
         const std::string path = folder + "/" + p.name + p.suffix + "." + p.ext;
-        const std::vector<uint8_t> rgba = drawPicture(p, pictureColour(i));
+        const std::vector<uint8_t> rgba = drawPicture(p, pictureColour(i), scale);
         if (std::string(p.ext) == "jpg") {
             std::vector<uint8_t> rgb;
             rgb.reserve(size_t(p.width) * p.height * 3);

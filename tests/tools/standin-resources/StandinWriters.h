@@ -19,7 +19,8 @@ bool writeWav(const std::string& path, int rate, int channels, const std::vector
 bool writeText(const std::string& path, const std::string& text);
 
 // Every picture of StandinPictures.h below the resource folder.
-bool writeFrontEndPictures(const std::string& root);
+// scale: pixels a picture point has (the program runs at content scale 2, the scene tests at 1).
+bool writeFrontEndPictures(const std::string& root, int scale = 1);
 // The colour pickers' sprite sheet and its property list.
 bool writeColourPickerSheet(const std::string& root);
 // "menu.wav" and "select_effect.wav" at the top of the resource folder.

@@ -5,11 +5,14 @@
 // the menu sounds and the menu font (a copy of the free font file given). A user's own files in
 // resources/ replace them (the build copies the resource folder over them).
 //
-// standin_resources <resource folder> <menu font file>
+// standin_resources <resource folder> <menu font file> [picture scale]
+// The picture scale (1 or 2, default 1) is the pixels a picture point has: the program runs at
+// content scale 2, where a picture covers half its pixel size in points, the scene tests at 1.
 #include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,8 +91,9 @@ bool copyFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: standin_resources <resource folder> <menu font file>\n");
+    const int scale = argc == 4 ? std::atoi(argv[3]) : 1;
+    if ((argc != 3 && argc != 4) || scale < 1 || scale > 2) {
+        std::fprintf(stderr, "usage: standin_resources <resource folder> <menu font file> [1|2]\n");
         return 2;
     }
     const std::string root = argv[1];
@@ -100,7 +104,7 @@ int main(int argc, char** argv) {
     for (int game : {KORUN_GAME_VYFI, KORUN_GAME_VYFI2, KORUN_GAME_VYJET})
         for (const std::string& name : korunspi_music_files(game))
             if (!writeTrack(root + "/" + name, 220 + 20 * pitch++)) return 1;
-    const bool ok = writeControls(root + "/images/controls.png") && standin::writeFrontEndPictures(root) &&
+    const bool ok = writeControls(root + "/images/controls.png") && standin::writeFrontEndPictures(root, scale) &&
                     standin::writeColourPickerSheet(root) && standin::writeMenuSounds(root) &&
                     copyFile(argv[2], root + "/fonts/Electrofied.ttf");
     return ok ? 0 : 1;

@@ -1,0 +1,169 @@
+// The built program in a virtual X server, from the test's fresh folders: it starts the front end
+// (the splash, then tap to start), and the quit key or a closed window end it with status 0 and
+// the settings written. Under strace, every resource it asks for is there after the build.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Emulator/boards/korunspi/KorunSPIBoard.h"
+#include "platform/Folders.h"
+#include "platform/UserDefaults.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/XClient.h"
+#include "tests/app/XvfbRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace vytest {
+namespace {
+
+const std::string kResources = std::string(VY_BINARY_DIR) + "/resources/";
+
+std::string readText(const std::string& path) {
+    std::vector<uint8_t> bytes = readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool straceWorks() {
+    return std::system("command -v strace > /dev/null 2>&1") == 0 &&
+           std::system("strace -qq -o /dev/null true > /dev/null 2>&1") == 0;
+}
+
+// A resource as the program means it: below the resource folder, without the "resources/" a
+// search path puts in front, the aspect suffix and the picture's extension, all of which it tries
+// in turn until one is there.
+std::string resourceKey(std::string path) {
+    path = path.substr(kResources.size());
+    while (path.rfind("resources/", 0) == 0) path = path.substr(10);
+    for (const char* ext : {".png", ".jpg"})
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0) path.resize(path.size() - 4);
+    for (const char* suffix : {"_16_10", "_16_9", "_4_3"}) {
+        const size_t n = std::strlen(suffix);
+        if (path.size() > n && path.compare(path.size() - n, n, suffix) == 0) path.resize(path.size() - n);
+    }
+    return path;
+}
+
+// From a trace of file calls: the resources looked up and never found in any of their forms.
+std::set<std::string> missingResources(const std::string& trace) {
+    std::set<std::string> found, missed;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t open = line.find('"' + kResources);
+        if (open == std::string::npos) continue;
+        const size_t close = line.find('"', open + 1);
+        if (close == std::string::npos) continue;
+        const std::string key = resourceKey(line.substr(open + 1, close - open - 1));
+        (line.find("ENOENT") == std::string::npos ? found : missed).insert(key);
+    }
+    std::set<std::string> missing;
+    for (const std::string& key : missed)
+        if (!found.count(key)) missing.insert(key);
+    return missing;
+}
+
+// The program itself, traced or not, from the test's folder.
+std::unique_ptr<ProgramRun> startProgram(const XvfbServer& x, const std::string& dir, bool traced) {
+    const std::string strace = traced ? "strace -f -qq -e trace=%file -o '" + dir + "/trace.txt' " : "";
+    return std::make_unique<ProgramRun>("cd '" + dir + "' && " + x.env() + "SDL_AUDIODRIVER=dummy exec " + strace +
+                                            "'" + APP_EXECUTABLE + "'",
+                                        dir + "/out.txt");
+}
+
+class AppProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(x.running()) << x.error();
+        ASSERT_TRUE(client.connected());
+    }
+    // The program's window, once it exists (0 when the program ended first).
+    Window windowOf(ProgramRun& run) {
+        Window w = 0;
+        run.waitFor([&] { return (w = client.titled("Vyrdan Annals")) != 0; });
+        return w;
+    }
+    XvfbServer x{"1280x800x24"};
+    XClient client{x.name()};
+    TempDir dir;
+};
+
+TEST_F(AppProgramTest, StartsTheFrontEndAndAsksOnlyForFilesThatExist) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
+    std::unique_ptr<ProgramRun> program = startProgram(x, dir.path(), true);
+    ProgramRun& run = *program;
+    ASSERT_TRUE(run.started());
+    // The splash's pictures, then, 6 s of frames later, tap to start's logo.
+    const bool tapToStart = run.waitFor([&] {
+        const std::string trace = readText(dir.file("trace.txt"));
+        const size_t splash = trace.find(kResources + "splashes/splash_1.png");
+        return splash != std::string::npos && trace.find(kResources + "images/vyrdan_logo.png", splash) != std::string::npos;
+    });
+    ASSERT_TRUE(tapToStart) << run.output();
+    const Window w = windowOf(run);
+    ASSERT_NE(w, 0u);
+    client.key(w, XK_q, true);
+    EXPECT_EQ(run.wait(), 0) << run.output();
+    EXPECT_EQ(missingResources(readText(dir.file("trace.txt"))), std::set<std::string>()) << run.output();
+}
+
+TEST_F(AppProgramTest, TheQuitKeyAndAClosedWindowEndTheRunWithZeroAndWriteTheSettings) {
+    const struct {
+        const char* name;
+        bool closeWindow;
+    } cases[] = {{"Ctrl+Q", false}, {"window closed", true}};
+    const std::string settingsPath = vy::joinPath(vy::configFolder(), "settings.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(settingsPath.c_str());
+        std::unique_ptr<ProgramRun> program = startProgram(x, dir.path(), false);
+        ProgramRun& run = *program;
+        ASSERT_TRUE(run.started());
+        const Window w = windowOf(run);
+        ASSERT_NE(w, 0u) << run.output();
+        // The splash has made its first frame: its volume line is out.
+        ASSERT_TRUE(run.waitForOutput("volume :")) << run.output();
+        if (c.closeWindow)
+            client.close(w);
+        else
+            client.key(w, XK_q, true);
+        EXPECT_EQ(run.wait(), 0) << run.output();
+        // The first start stores the desktop's size; the exit writes it through.
+        vy::UserDefaults written(settingsPath);
+        EXPECT_EQ(written.getInteger("resolutionWidth", 0), 1280) << run.output();
+        EXPECT_EQ(written.getInteger("resolutionHeight", 0), 800) << run.output();
+    }
+}
+
+// The sequels' alternative music is not reachable from the front end yet; the build already makes
+// every track it can ask for.
+TEST(StandInMusic, EveryTrackTheSequelsCanAskForIsAnOggVorbisFile) {
+    int tracks = 0;
+    for (int game : {KORUN_GAME_VYFI, KORUN_GAME_VYFI2, KORUN_GAME_VYJET}) {
+        const std::vector<std::string> files = korunspi_music_files(game);
+        EXPECT_GE(files.size(), 10u) << game;
+        for (const std::string& name : files) {
+            SCOPED_TRACE(name);
+            SF_INFO info{};
+            SNDFILE* f = sf_open((kResources + name).c_str(), SFM_READ, &info);
+            ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+            EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_OGG);
+            EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_VORBIS);
+            EXPECT_EQ(info.samplerate, 44100);
+            EXPECT_GT(info.frames, 0);
+            sf_close(f);
+            tracks++;
+        }
+    }
+    EXPECT_GT(tracks, 40);
+}
+
+}  // namespace
+}  // namespace vytest
