@@ -1,5 +1,7 @@
 // Program entry: the shell's application main, running the game's front end.
+#include "app/PlatformBridge.h"
 #include "app/ZelmekApp.h"
+#include "game/scenes/AchievementsScreen.h"
 #include "game/scenes/AppDelegate.h"
 
 namespace {
@@ -11,5 +13,7 @@ AppDelegate s_appDelegate;
 int main(int argc, char** argv) {
     // The quit key and the window's stop operation end the run the game's way.
     ZelmekApp::setStopApplication([] { s_appDelegate.stopApplication(); });
+    // The game library cannot reach the platform: the rating prompt is handed to it here.
+    AchievementsScreen::setRatingPromptRequest(&PlatformBridgeShowRatingPrompt);
     return ZelmekApp::applicationMain(argc, argv);
 }
