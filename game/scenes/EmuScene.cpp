@@ -24,7 +24,6 @@
 
 using namespace g2d;
 
-std::atomic<bool> missionEndPending{false};
 std::atomic<bool> returningFromMission{false};
 
 namespace {

@@ -23,9 +23,6 @@ class GxScene;
 class GxSprite;
 }  // namespace g2d
 
-// Set by the sequels' board in mission mode when a level that is not the last ends, just before
-// it pauses the game; consumed by the in-game scene's pause handling.
-extern std::atomic<bool> missionEndPending;
 // Set when the stage select is opened after a finished mission; read and cleared there.
 extern std::atomic<bool> returningFromMission;
 

@@ -161,6 +161,8 @@ struct korunspi_host_api {
     void (*set_touch_move_blocked)(bool blocked);
     bool (*is_touch_move_blocked)();
     void (*user_pause)();
+    // Tells the front end that the pause which follows ends a mission (may be null).
+    void (*mission_end)();
     bool (*is_autofire)();
     int (*get_autofire_phase)();
     void (*set_autofire_phase)(int phase);

@@ -10,6 +10,7 @@
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorHandler.h"
 #include "Emulator/runtime/NetplaySession.h"
 #include "engine/base/GxUserDefault.h"
 #include "game/services/SaveFiles.h"
@@ -38,6 +39,7 @@ void korunspi_bind_runner_host() {
     korunspi_host.set_touch_move_blocked = [](bool b) { Emulator::SetTouchMoveBlocked(b); };
     korunspi_host.is_touch_move_blocked = [] { return Emulator::IsTouchMoveBlocked(); };
     korunspi_host.user_pause = [] { runner()->userPause(); };
+    korunspi_host.mission_end = [] { missionEndPending.store(true); };
     korunspi_host.is_autofire = [] { return runner()->isAutofire(); };
     korunspi_host.get_autofire_phase = [] { return runner()->getAutofirePhase(); };
     korunspi_host.set_autofire_phase = [](int p) { runner()->setAutofirePhase(p); };
