@@ -6,6 +6,7 @@
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorBase.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
 #include "engine/label_nodes/GxLabelTTF.h"
@@ -20,6 +21,7 @@
 #include "game/services/MenuMusic.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/StringsLoader.h"
+#include "game/services/UserAlert.h"
 #include "platform/MainThreadQueue.h"
 
 using namespace g2d;
@@ -172,10 +174,24 @@ void EmuScene::runNextFrame(ScheduleSelector selector) {
 // ---- Start ----
 
 void EmuScene::startGame(float) {
+    EmulatorBase* board = Emulator::getInstance()->getBoard();
+    if (!board || !board->isReady()) {
+        refuseGame(board ? board->getBootFailure() : std::string());
+        return;
+    }
     // A game that ends before its first score event must not store an earlier game's score.
     for (int player = 1; player <= 2; player++) emuSettings()->setIntegerForKey(emuPlayerKey(player, "score").c_str(), 0);
     Emulator::Reset();
     showGameLayer();
+}
+
+void EmuScene::refuseGame(const std::string& reason) {
+    // No black screen: the player reads why (the file the board names) and is back at the menu,
+    // with nothing of the last game's saved over.
+    showUserAlert("The game could not be started", reason.empty() ? "No ROM set is loaded." : reason);
+    MenuBackdrop::disableInput(this);
+    MenuBackdrop::replaceScene(this, helper_.createScene(SceneId::MainMenu));
+    resumeMenuMusic(false);
 }
 
 void EmuScene::emuStart() { Emulator::RunLevel(); }
