@@ -76,6 +76,8 @@ protected:
     g2d::GxScene* runningScene();
     // RGBA of a pixel of the last frame, y from the bottom.
     std::array<uint8_t, 4> pixel(int x, int y) const { return gl().pixel(x, y); }
+    // The whole last frame, RGBA rows from the bottom up (kWidth x kHeight).
+    std::vector<uint8_t> framePixels() const { return gl().readPixels(); }
     void writeFrame(const std::string& path) const;
 
     RecordingAudio audio;
