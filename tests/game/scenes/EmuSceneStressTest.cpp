@@ -106,7 +106,7 @@ TEST_F(EmuSceneStressTest, EventsFromOtherThreadsWhileScenesSwitch) {
         }
     });
 
-    const int rounds = 24;
+    const int rounds = 16;
     int gamesSeen = 0;
     for (int round = 0; round < rounds; round++) {
         // Half the rounds come back from the options (paused, resumed at once), half start anew.

@@ -1,7 +1,9 @@
 // The game layer in the scene harness: the screen rectangle as a table, the board's picture read
 // back from the window (upright and turned), no drawing while exited or suspended, one upload per
 // draw, the engine's state cache after the layer draws, and keys and pads as tables.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +31,7 @@
 #include "tests/Emulator/runtime/FakeBoard.h"
 #include "tests/game/support/FakeJoystickSystem.h"
 #include "tests/game/support/SceneHarness.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -463,15 +466,25 @@ protected:
     void SetUp() override {
         GameLayerTest::SetUp();
         if (HasFatalFailure()) return;
-        // The board finds its ROM files below the resource folder; the scenes' own files stay
-        // where the harness put them.
+        // The board finds its ROM files below the resource folder: a folder that holds the
+        // harness's resources (the screen programs among them) and the built stand-in sets.
         harnessResources_ = std::getenv("VY_RESOURCE_DIR");
-        setenv("VY_RESOURCE_DIR", VY_BINARY_DIR "/resources", 1);
+        DIR* dir = opendir(harnessResources_.c_str());
+        ASSERT_NE(dir, nullptr) << harnessResources_;
+        while (dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == ".." || name == "roms") continue;
+            ASSERT_EQ(symlink((harnessResources_ + "/" + name).c_str(), folder_.file(name).c_str()), 0) << name;
+        }
+        closedir(dir);
+        ASSERT_EQ(symlink(VY_BINARY_DIR "/resources/roms", folder_.file("roms").c_str()), 0);
+        setenv("VY_RESOURCE_DIR", folder_.path().c_str(), 1);
     }
     void TearDown() override {
         if (!harnessResources_.empty()) setenv("VY_RESOURCE_DIR", harnessResources_.c_str(), 1);
         GameLayerTest::TearDown();
     }
+    vytest::TempDir folder_;
     std::string harnessResources_;
 };
 
