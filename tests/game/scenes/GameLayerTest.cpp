@@ -227,7 +227,9 @@ TEST_F(GameLayerTest, BoardPictureLandsInTheRectangleUprightOrTurned) {
         EXPECT_TRUE(isRed(at(left, top)));
         EXPECT_TRUE(isRed(at(right, bottom)));
         // Nothing of the picture outside the rectangle.
-        if (r.origin.x >= 4) EXPECT_FALSE(isRed(at(r.origin.x - 3, r.origin.y + r.size.height / 2)));
+        if (r.origin.x >= 4) {
+            EXPECT_FALSE(isRed(at(r.origin.x - 3, r.origin.y + r.size.height / 2)));
+        }
         quiesceRunner();
     }
 }
