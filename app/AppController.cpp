@@ -23,6 +23,7 @@
 #include "engine/platform/linux/GxDirectorCaller.h"
 #include "engine/platform/linux/GxWindow.h"
 #include "game/services/DisplayManager.h"
+#include "game/services/UserAlert.h"
 
 const char* AppController::kLockFileName = "vyrdan-annals.lock";
 
@@ -141,6 +142,7 @@ void AppController::applicationDidFinishLaunching() {
     g2d::GxDirectorCaller::sharedDirectorCaller();
     // The game's display manager, made by the launch hook, works on this platform's display.
     DisplayManager::setPlatform(LinuxDisplayService::sharedService());
+    setUserAlertFunction([](const std::string& m, const std::string& i) { ModalDialog(m, i, {"OK"}).runModal(); });
     if (g2d::GxApplication* app = g2d::GxApplication::sharedApplication()) app->run();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Emulator/common/StateStream.h"
 
@@ -49,6 +50,8 @@ public:
     virtual void runFrame(int render, int middle, int fillAudio) = 0;
     virtual void drawOverlay() {}
     virtual bool isReady() { return true; }
+    // Why the last init refused its ROM set (the file it names); empty after a boot that worked.
+    const std::string& getBootFailure() const { return bootFailure_; }
     // Writes the whole image into pixels, rows of rowLength pixels.
     virtual void render(uint16_t* pixels, int rowLength) = 0;
     // Paces the emulation thread: sleeps until startTime + 1 / frame rate (see paceFrame).
@@ -90,4 +93,7 @@ public:
     static void paceFrame(float frameRate, double startTime);
     // Seconds on a monotonic clock (the emulation thread's pass start times).
     static double monotonicSeconds();
+
+protected:
+    std::string bootFailure_;
 };

@@ -15,6 +15,8 @@
 
 using namespace emu_globals;
 
+std::atomic<bool> missionEndPending{false};
+
 namespace {
 
 std::mutex handlerMutex;

@@ -3,6 +3,12 @@
 // and hands its work to the main thread.
 #pragma once
 
+#include <atomic>
+
+// Set by the sequels' board in mission mode when a level that is not the last ends, just before
+// it pauses the game from the emulation thread; consumed by the handler's pause event.
+extern std::atomic<bool> missionEndPending;
+
 class EmulatorHandler {
 public:
     virtual ~EmulatorHandler() {}

@@ -6,6 +6,7 @@
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorBase.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
 #include "engine/label_nodes/GxLabelTTF.h"
@@ -20,6 +21,7 @@
 #include "game/services/MenuMusic.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/StringsLoader.h"
+#include "game/services/UserAlert.h"
 #include "platform/MainThreadQueue.h"
 
 using namespace g2d;
@@ -27,7 +29,6 @@ using namespace g2d;
 
 namespace {
 
-SceneHelper::SceneCreator s_gameOverScene = nullptr;
 
 struct EmuGameFiles {
     const char* logo;
@@ -73,7 +74,6 @@ EmuScene* EmuScene::create() {
     return layer;
 }
 
-void EmuScene::setGameOverCreator(SceneHelper::SceneCreator creator) { s_gameOverScene = creator; }
 
 EmuScene::~EmuScene() {
     if (token_) token_->scene = nullptr;
@@ -171,10 +171,24 @@ void EmuScene::runNextFrame(ScheduleSelector selector) {
 // ---- Start ----
 
 void EmuScene::startGame(float) {
+    EmulatorBase* board = Emulator::getInstance()->getBoard();
+    if (!board || !board->isReady()) {
+        refuseGame(board ? board->getBootFailure() : std::string());
+        return;
+    }
     // A game that ends before its first score event must not store an earlier game's score.
     for (int player = 1; player <= 2; player++) emuSettings()->setIntegerForKey(emuPlayerKey(player, "score").c_str(), 0);
     Emulator::Reset();
     showGameLayer();
+}
+
+void EmuScene::refuseGame(const std::string& reason) {
+    // No black screen: the player reads why (the file the board names) and is back at the menu,
+    // with nothing of the last game's saved over.
+    showUserAlert("The game could not be started", reason.empty() ? "No ROM set is loaded." : reason);
+    MenuBackdrop::disableInput(this);
+    MenuBackdrop::replaceScene(this, helper_.createScene(SceneId::MainMenu));
+    resumeMenuMusic(false);
 }
 
 void EmuScene::emuStart() { Emulator::RunLevel(); }
@@ -268,7 +282,7 @@ void EmuScene::finishGameOver(float) {
     } else {
         emuSettings()->setBoolForKey("isNewHighScore", false);
     }
-    GxScene* next = s_gameOverScene ? s_gameOverScene() : helper_.createScene(SceneId::MainMenu);
+    GxScene* next = helper_.createScene(SceneId::GameOver);
     MenuBackdrop::replaceScene(this, next);
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "Emulator/runtime/EmulatorHandler.h"
 #include "game/services/SceneHelper.h"
@@ -29,9 +30,6 @@ class EmuScene : public ZelGxLayer, public EmulatorHandler {
 public:
     static g2d::GxScene* createScene();
     static EmuScene* create();
-    // The game-over scene's create-scene function; until one is set, game over goes to the main
-    // menu.
-    static void setGameOverCreator(SceneHelper::SceneCreator creator);
 
     ~EmuScene() override;
     bool init() override;
@@ -73,6 +71,8 @@ private:
 
     // A one-shot selector for the next frame; from another thread through the main-thread queue.
     void runNextFrame(g2d::ScheduleSelector selector);
+    // A board that refused its ROM set: the reason in a message, then the main menu.
+    void refuseGame(const std::string& reason);
     void applyAchievement(int code);
     void countBomb();
     void countDeath();

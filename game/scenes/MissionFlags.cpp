@@ -1,5 +1,4 @@
 #include "game/scenes/MissionFlags.h"
 
-std::atomic<bool> missionEndPending{false};
 std::atomic<bool> returningFromMission{false};
 std::atomic<bool> nextStageRequested{false};

@@ -161,6 +161,8 @@ struct korunspi_host_api {
     void (*set_touch_move_blocked)(bool blocked);
     bool (*is_touch_move_blocked)();
     void (*user_pause)();
+    // Tells the front end that the pause which follows ends a mission (may be null).
+    void (*mission_end)();
     bool (*is_autofire)();
     int (*get_autofire_phase)();
     void (*set_autofire_phase)(int phase);
@@ -192,7 +194,7 @@ const korunspi_game_info& korunspi_info(int game);
 int korunspi_game_from_name(const char* name);
 
 // Boot / reset / shutdown.
-bool korunspi_init(korunspi_board* b, const char* setName);
+bool korunspi_init(korunspi_board* b, const char* setName, std::string* why = nullptr);
 void korunspi_reset(korunspi_board* b);
 void korunspi_end(korunspi_board* b);
 // Makes a board usable without ROM files (tests and tools): empty graphics of the given sizes,

@@ -1,6 +1,7 @@
 // Sequel board: boot, reset and shutdown, and the operations the runner calls.
 #include "Emulator/boards/korunspi/KorunSPIEmulator.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorHandler.h"
 #include "Emulator/runtime/NetplaySession.h"
 #include "engine/base/GxUserDefault.h"
 #include "game/services/SaveFiles.h"
@@ -38,6 +40,7 @@ void korunspi_bind_runner_host() {
     korunspi_host.set_touch_move_blocked = [](bool b) { Emulator::SetTouchMoveBlocked(b); };
     korunspi_host.is_touch_move_blocked = [] { return Emulator::IsTouchMoveBlocked(); };
     korunspi_host.user_pause = [] { runner()->userPause(); };
+    korunspi_host.mission_end = [] { missionEndPending.store(true); };
     korunspi_host.is_autofire = [] { return runner()->isAutofire(); };
     korunspi_host.get_autofire_phase = [] { return runner()->getAutofirePhase(); };
     korunspi_host.set_autofire_phase = [](int p) { runner()->setAutofirePhase(p); };
@@ -55,26 +58,37 @@ struct BindAtStart {
     BindAtStart() { korunspi_bind_runner_host(); }
 } bindAtStart;
 
-// A refused boot names the file and its set; a missing file has no path, so the folder it was
-// looked for in is given instead.
-void reportMissing(const SequelRomSet& set, const char* suffix) {
-    std::printf("korunspi: missing ROM file %s%s of set %s (in %s)\n", set.name.c_str(), suffix, set.name.c_str(),
-                set.folder.c_str());
+// A refused boot names the file and its set (the line printed and, for the player, *why); a
+// missing file has no path, so the folder it was looked for in is given instead.
+void refuseBoot(std::string* why, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void refuseBoot(std::string* why, const char* format, ...) {
+    char reason[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    std::printf("korunspi: %s\n", reason);
+    if (why) *why = reason;
+}
+
+void reportMissing(const SequelRomSet& set, const char* suffix, std::string* why) {
+    refuseBoot(why, "missing ROM file %s%s of set %s (in %s)", set.name.c_str(), suffix, set.name.c_str(),
+               set.folder.c_str());
 }
 
 // Reads a whole file of exactly `size` bytes; anything else is refused with a message.
 bool readRom(const SequelRomSet& set, const std::string& path, std::vector<uint8_t>& buffer, uint32_t size,
-             const char* suffix) {
+             const char* suffix, std::string* why) {
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) {
-        reportMissing(set, suffix);
+        reportMissing(set, suffix, why);
         return false;
     }
     buffer.assign(size, 0);
     size_t got = std::fread(buffer.data(), 1, size, f);
     std::fclose(f);
     if (got != size) {
-        std::printf("korunspi: ROM file %s is %zu bytes, expected %u\n", path.c_str(), got, unsigned(size));
+        refuseBoot(why, "ROM file %s is %zu bytes, expected %u", path.c_str(), got, unsigned(size));
         buffer.clear();
         return false;
     }
@@ -119,14 +133,14 @@ void korunspi_prepare_bare(korunspi_board* b, int game) {
     b->system_inputs = 0xFFFFFFBF;
 }
 
-bool korunspi_init(korunspi_board* b, const char* name) {
+bool korunspi_init(korunspi_board* b, const char* name, std::string* why) {
     std::puts("korunspi_init");
     korunspi_flag.z80_running = 0;
     korunspi_flag.i386_idle = 0;
     korunspi_current = b;
     int game = korunspi_game_from_name(name);
     if (!game) {
-        std::printf("korunspi: unknown ROM set \"%s\"\n", name ? name : "");
+        refuseBoot(why, "unknown ROM set \"%s\"", name ? name : "");
         return false;
     }
     b->game = game;
@@ -139,18 +153,24 @@ bool korunspi_init(korunspi_board* b, const char* name) {
     korunspi_roms& r = korunspi_rom;
     const char* const* suffix = kSequelRomSuffixes;
     if (set.programSize != KORUN_PROGRAM_SIZE ||
-        !readRom(set, set.program, r.program, set.programSize, suffix[kSequelProgramFile]) ||
-        !readRom(set, set.gfxdata1, r.text_gfx, set.gfxdata1Size, suffix[kSequelGfxdata1File]) ||
-        !readRom(set, set.gfxdata2, r.bg_gfx, set.gfxdata2Size, suffix[kSequelGfxdata2File]) ||
-        !readRom(set, set.gfxdata3, r.spr_gfx, set.gfxdata3Size, suffix[kSequelGfxdata3File]) ||
-        !readRom(set, set.soundrom, b->sound_rom, KORUN_SOUND_ROM_SIZE, suffix[kSequelSoundromFile])) {
+        !readRom(set, set.program, r.program, set.programSize, suffix[kSequelProgramFile], why) ||
+        !readRom(set, set.gfxdata1, r.text_gfx, set.gfxdata1Size, suffix[kSequelGfxdata1File], why) ||
+        !readRom(set, set.gfxdata2, r.bg_gfx, set.gfxdata2Size, suffix[kSequelGfxdata2File], why) ||
+        !readRom(set, set.gfxdata3, r.spr_gfx, set.gfxdata3Size, suffix[kSequelGfxdata3File], why) ||
+        !readRom(set, set.soundrom, b->sound_rom, KORUN_SOUND_ROM_SIZE, suffix[kSequelSoundromFile], why)) {
         r = korunspi_roms();
         return false;
     }
     createDevices(b);
     auto loadFlash = [&](flash_device& f, const std::string& path, const char* suffix) {
-        if (path.empty()) reportMissing(set, suffix);
-        return !path.empty() && flash_load(f, path.c_str());
+        if (path.empty()) {
+            reportMissing(set, suffix, why);
+            return false;
+        }
+        // The device prints what was wrong with the file; the player is told which file it was.
+        if (flash_load(f, path.c_str())) return true;
+        refuseBoot(why, "ROM file %s is missing or has the wrong size", path.c_str());
+        return false;
     };
     if (!loadFlash(b->flash0, set.flash0, suffix[kSequelFlash0File]) ||
         !loadFlash(b->flash1, set.flash1, suffix[kSequelFlash1File])) {
@@ -284,16 +304,17 @@ void KorunSPIEmulator::playAudio() {
 
 void KorunSPIEmulator::init(const char* gameName, int) {
     shutdown();
+    bootFailure_.clear();
     int game = korunspi_game_from_name(gameName);
     if (!game) {
         // An unknown set refuses the boot; the board then stays not ready.
-        std::printf("korunspi: unknown ROM set \"%s\"\n", gameName ? gameName : "");
+        refuseBoot(&bootFailure_, "unknown ROM set \"%s\"", gameName ? gameName : "");
         return;
     }
     AppConfig::getInstance()->setGameId(game);
     Emulator::getInstance()->getFrameBuffer()->init(320, 240);
     board_ = new korunspi_board();
-    if (!korunspi_init(board_, gameName)) {
+    if (!korunspi_init(board_, gameName, &bootFailure_)) {
         korunspi_end(board_);
         delete board_;
         board_ = nullptr;

@@ -41,7 +41,10 @@ void levelEnd(korunspi_board* b, const korunspi_game_info& g, int playMode) {
             endGame(b);
         } else if (playMode == 1) {
             korunspi_mission_pause = 1;
-            if (report) korunspi_host.user_pause();
+            if (report) {
+                if (korunspi_host.mission_end) korunspi_host.mission_end();
+                korunspi_host.user_pause();
+            }
         }
         return;
     }

@@ -135,9 +135,9 @@ void vyrdan_ym3812_irq(int state);
 uint16_t vyrdan_palette_to_rgb565(uint16_t word);
 
 // Board life (VyrdanEmulator.cpp). vyrdan_init_from takes the eight ROM paths in board order
-// and returns false, with a line naming the file, when one is missing or short.
-bool vyrdan_init();
-bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT]);
+// and returns false, with a line naming the file (also put in *why), when one is missing or short.
+bool vyrdan_init(std::string* why = nullptr);
+bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT], std::string* why = nullptr);
 void vyrdan_reset();
 void vyrdan_end();
 // The sound output the board generates into (the process-wide SDL_mixer output unless replaced;

@@ -35,23 +35,30 @@ const char* const kPathLines[VYRDAN_ROM_COUNT] = {
     "maincpu_rom_path : %s\n", "subcpu_rom_path : %s\n", "audiocpu_rom_path : %s\n", "oki_rom_path : %s\n",
     "gfx1_rom_path : %s\n",    "gfx2_rom_path : %s\n",   "gfx3_rom_path : %s\n",     "gfx4_rom_path : %s\n"};
 
-// Reads exactly size bytes of the file into a new buffer; null (with a line naming the file)
-// when the file is missing, unreadable or shorter, so the boot can be refused before any code runs.
-uint8_t* load_rom(const std::string& path, const char* name, uint32_t size) {
+// Reads exactly size bytes of the file into a new buffer; null (with a line naming the file, also
+// put in *why) when the file is missing, unreadable or shorter, so the boot can be refused before
+// any code runs.
+uint8_t* load_rom(const std::string& path, const char* name, uint32_t size, std::string* why) {
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     struct stat st;
+    char reason[512];
+    reason[0] = 0;
+    uint8_t* buffer = nullptr;
     if (!f || fstat(fileno(f), &st) != 0 || (uint64_t)st.st_size < size) {
-        std::printf("vyrdan_init : ROM file %s is missing or shorter than %u bytes, boot refused\n", name, size);
-        if (f) std::fclose(f);
-        return nullptr;
+        std::snprintf(reason, sizeof reason, "ROM file %s is missing or shorter than %u bytes", name, size);
+    } else {
+        buffer = static_cast<uint8_t*>(std::malloc(size));
+        size_t got = buffer ? std::fread(buffer, 1, size, f) : 0;
+        if (got != size) {
+            std::snprintf(reason, sizeof reason, "ROM file %s could not be read", name);
+            std::free(buffer);
+            buffer = nullptr;
+        }
     }
-    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size));
-    size_t got = buffer ? std::fread(buffer, 1, size, f) : 0;
-    std::fclose(f);
-    if (got != size) {
-        std::printf("vyrdan_init : ROM file %s could not be read, boot refused\n", name);
-        std::free(buffer);
-        return nullptr;
+    if (f) std::fclose(f);
+    if (!buffer) {
+        std::printf("vyrdan_init : %s, boot refused\n", reason);
+        if (why) *why = reason;
     }
     return buffer;
 }
@@ -116,13 +123,13 @@ AudioSystem<short>* vyrdan_audio_output() {
 
 void vyrdan_set_audio_output(AudioSystem<short>* output) { g_audio_override = output; }
 
-bool vyrdan_init() {
+bool vyrdan_init(std::string* why) {
     std::string paths[VYRDAN_ROM_COUNT];
     getVyrdanRomPaths(paths);
-    return vyrdan_init_from(paths);
+    return vyrdan_init_from(paths, why);
 }
 
-bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT]) {
+bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT], std::string* why) {
     vyrdan_board* b = vyrdan_current;
     std::printf("vyrdan_init\n");
     std::printf("vyrdan_init : 2\n");
@@ -147,7 +154,7 @@ bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT]) {
     for (int i = 0; i < VYRDAN_ROM_COUNT; i++) std::printf(kPathLines[i], paths[i].c_str());
     free_roms();
     for (int i = 0; i < VYRDAN_ROM_COUNT; i++) {
-        vyrdan_rom[i] = load_rom(paths[i], vyrdan_rom_file[i], vyrdan_rom_size[i]);
+        vyrdan_rom[i] = load_rom(paths[i], vyrdan_rom_file[i], vyrdan_rom_size[i], why);
         if (!vyrdan_rom[i]) {
             free_roms();
             free_parts(b);
@@ -297,7 +304,8 @@ void VyrdanEmulator::init(const char*, int) {
     board_ = static_cast<vyrdan_board*>(std::calloc(1, sizeof(vyrdan_board)));
     vyrdan_current = board_;
     Emulator::getInstance()->getFrameBuffer()->init(224, 256);
-    if (!vyrdan_init()) {
+    bootFailure_.clear();
+    if (!vyrdan_init(&bootFailure_)) {
         std::free(board_);
         board_ = nullptr;
         vyrdan_current = nullptr;

@@ -146,8 +146,9 @@ private:
 };
 
 // Boards stay alive for the whole process: the runner shuts the old board down at the next boot.
-inline FakeBoard* keepBoard(FakeBoard* board) {
-    static auto* boards = new std::vector<std::unique_ptr<FakeBoard>>();
+template <typename Board>
+Board* keepBoard(Board* board) {
+    static auto* boards = new std::vector<std::unique_ptr<EmulatorBase>>();
     boards->emplace_back(board);
     return board;
 }

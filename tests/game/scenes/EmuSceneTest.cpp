@@ -1,15 +1,20 @@
 // The in-game scene in the scene harness with the fake board: the start, the pause menu and its
 // three entries, the achievement codes and scores, game over and the high-score file, events
 // raised on another thread, and what a finished scene leaves behind.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
+#include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 #include "Emulator/config/ScreenInfo.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxArray.h"
@@ -25,8 +30,11 @@
 #include "game/services/Achievement.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/SceneHelper.h"
+#include "game/services/UserAlert.h"
+#include "platform/Folders.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
 #include "tests/game/support/SceneHarness.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -46,6 +54,12 @@ g2d::GxScene* requestedScene() {
 
 GxUserDefault* settings() { return GxUserDefault::sharedUserDefault(); }
 
+// The alerts shown, as "message|informative".
+std::vector<std::string> s_alerts;
+void recordAlert(const std::string& message, const std::string& informative) {
+    s_alerts.push_back(message + "|" + informative);
+}
+
 class EmuSceneTest : public gametest::SceneHarness {
 protected:
     void SetUp() override {
@@ -56,7 +70,7 @@ protected:
         SceneHelper::setSceneCreator(SceneId::Settings, &requestedScene<kMarkerBase + int(SceneId::Settings)>);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &requestedScene<kMarkerBase + int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::MissionSelect, &requestedScene<kMarkerBase + int(SceneId::MissionSelect)>);
-        EmuScene::setGameOverCreator(&requestedScene<kGameOverMarker>);
+        SceneHelper::setSceneCreator(SceneId::GameOver, &requestedScene<kGameOverMarker>);
         AppConfig::getInstance()->setGameId(8);
         AppConfig::getInstance()->setPlayMode(0);
         for (const char* key : {"comeFromSettings", "comeFromEmuScene", "isHighScoreEnabled", "isNewHighScore"})
@@ -73,9 +87,9 @@ protected:
     }
     void TearDown() override {
         quiesceRunner();
-        for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect})
+        for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect, SceneId::GameOver})
             SceneHelper::setSceneCreator(id, nullptr);
-        EmuScene::setGameOverCreator(nullptr);
+        setUserAlertFunction(nullptr);
         SceneHarness::TearDown();
         Emulator::Boot(nullptr, "");
     }
@@ -352,7 +366,9 @@ TEST_F(EmuSceneTest, GameOverStoresABetterScoreAtTheDifficultysEntry) {
         frames(3);
         EXPECT_NE(findByTag(kGameOverMarker), nullptr);
         EXPECT_EQ(settings()->getBoolForKey("isNewHighScore", false), c.newHigh);
-        if (c.newHigh) EXPECT_EQ(settings()->getIntegerForKey("newHighScore", 0), c.file);
+        if (c.newHigh) {
+            EXPECT_EQ(settings()->getIntegerForKey("newHighScore", 0), c.file);
+        }
         EXPECT_EQ(readSaveFileInt(1, "vyfi_highscores"), c.file);
     }
     Emulator::SetDifficulty(0);
@@ -411,6 +427,68 @@ TEST_F(EmuSceneTest, AFinishedSceneIsNoDelegateAndNoHandler) {
     frames(2);
     EXPECT_FALSE(old->isPauseMenuShown());
     old->release();
+}
+
+// A user's copy of a stand-in ROM set with one file left out or cut short: the board refuses to
+// boot, and the scene must not start a game on it.
+TEST_F(EmuSceneTest, ARefusedRomSetIsNamedInAMessageAndLeadsBackToTheMenu) {
+    const struct {
+        const char* what;
+        int gameTag;
+        const char* set;
+        const char* file;
+        bool cutShort;  // else left out
+    } cases[] = {
+        {"a sequel's set without a graphics file", 0, "vyfi", "vyfi_gfxdata2.bin", false},
+        {"the first game's set with a short program", 3, "vyrdan", "vyrdan_subcpu.bin", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vytest::TempDir user;
+        const std::string built = std::string(VY_BINARY_DIR "/resources/roms/") + c.set;
+        const std::string copy = user.path() + "/roms/" + c.set;
+        ASSERT_TRUE(vy::makeFolders(copy));
+        DIR* dir = opendir(built.c_str());
+        ASSERT_NE(dir, nullptr) << built;
+        int files = 0;
+        while (dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name[0] == '.' || name == c.file) continue;
+            ASSERT_EQ(symlink((built + "/" + name).c_str(), (copy + "/" + name).c_str()), 0) << name;
+            files++;
+        }
+        closedir(dir);
+        ASSERT_GT(files, 3);
+        if (c.cutShort) vytest::writeFile(copy + "/" + c.file, "short", 5);
+
+        settings()->setIntegerForKey("gameTag", c.gameTag);
+        settings()->setIntegerForKey("p1_score", 777);  // the last game's, kept
+        settings()->setBoolForKey("isHighScoreEnabled", true);
+        truncateSaveFile("vyfi_highscores");
+        writeSaveFileInt(4000, 0, "vyfi_highscores");
+        s_alerts.clear();
+        setUserAlertFunction(recordAlert);
+
+        const std::string harnessResources = std::getenv("VY_RESOURCE_DIR");
+        setenv("VY_RESOURCE_DIR", user.path().c_str(), 1);
+        EmulatorBase* refused = c.gameTag == 3 ? static_cast<EmulatorBase*>(keepBoard(new VyrdanEmulator()))
+                                               : keepBoard(new KorunSPIEmulator());
+        Emulator::Boot(refused, c.set);
+        setenv("VY_RESOURCE_DIR", harnessResources.c_str(), 1);
+        ASSERT_FALSE(refused->isReady());
+
+        run(EmuScene::createScene());
+        frames(3);
+        ASSERT_EQ(s_alerts.size(), 1u);
+        EXPECT_NE(s_alerts[0].find(c.file), std::string::npos) << s_alerts[0];
+        EXPECT_TRUE(sceneRequested(SceneId::MainMenu));
+        EXPECT_EQ(findByTag(GxGameLayer::kTag), nullptr);
+        EXPECT_TRUE(Emulator::getInstance()->isPaused());
+        EXPECT_EQ(settings()->getIntegerForKey("p1_score", 0), 777);
+        EXPECT_EQ(readSaveFileInt(0, "vyfi_highscores"), 4000);
+        EXPECT_FALSE(settings()->getBoolForKey("isNewHighScore", false));
+        Emulator::Boot(nullptr, "");
+    }
 }
 
 }  // namespace

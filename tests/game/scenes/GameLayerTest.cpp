@@ -1,11 +1,19 @@
 // The game layer in the scene harness: the screen rectangle as a table, the board's picture read
 // back from the window (upright and turned), no drawing while exited or suspended, one upload per
 // draw, the engine's state cache after the layer draws, and keys and pads as tables.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "Emulator/boards/korunspi/KorunSPIEmulator.h"
+#include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/InputButton.h"
 #include "Emulator/config/ScreenInfo.h"
@@ -23,6 +31,7 @@
 #include "tests/Emulator/runtime/FakeBoard.h"
 #include "tests/game/support/FakeJoystickSystem.h"
 #include "tests/game/support/SceneHarness.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -85,10 +94,10 @@ protected:
     }
 
     // Boots the board, runs an empty scene and puts the game layer on it; the first draw starts.
-    GxGameLayer* start(FakeBoard* board, int gameId, int aspectMode) {
+    GxGameLayer* start(EmulatorBase* board, int gameId, int aspectMode, const char* set = "fake") {
         AppConfig::getInstance()->setGameId(gameId);
         GxUserDefault::sharedUserDefault()->setIntegerForKey("aspectRatioState", aspectMode);
-        Emulator::Boot(keepBoard(board), "fake");
+        Emulator::Boot(board, set);
         Emulator::Reset();
         run(g2d::GxScene::create());
         frames(1);
@@ -186,7 +195,7 @@ TEST(GameLayerGeometry, OnlyTheTwoBoardPixelTypesAreSupported) {
 
 TEST_F(GameLayerTest, RunnerReceivesTheTruncatedRectangle) {
     ScreenInfo::getInstance()->setLandscapeSize(1440, 900);
-    ASSERT_NE(start(new PatternBoard(224, 256), 7, 1), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(224, 256)), 7, 1), nullptr);
     EXPECT_FLOAT_EQ(layer->screenRect().origin.x, 326.5f);
     EXPECT_EQ(EmulatorTestAccess::screenX(), 326);
     EXPECT_EQ(EmulatorTestAccess::screenY(), 0);
@@ -204,7 +213,7 @@ TEST_F(GameLayerTest, BoardPictureLandsInTheRectangleUprightOrTurned) {
     } cases[] = {{"first game upright", 224, 256, 7, true}, {"sequels a quarter turned", 320, 240, 8, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NE(start(new PatternBoard(c.width, c.height), c.gameId, 2), nullptr);
+        ASSERT_NE(start(keepBoard(new PatternBoard(c.width, c.height)), c.gameId, 2), nullptr);
         ASSERT_TRUE(waitForUpload());
         const GxRect r = layer->screenRect();
         ASSERT_GT(r.size.width, 100);
@@ -218,13 +227,15 @@ TEST_F(GameLayerTest, BoardPictureLandsInTheRectangleUprightOrTurned) {
         EXPECT_TRUE(isRed(at(left, top)));
         EXPECT_TRUE(isRed(at(right, bottom)));
         // Nothing of the picture outside the rectangle.
-        if (r.origin.x >= 4) EXPECT_FALSE(isRed(at(r.origin.x - 3, r.origin.y + r.size.height / 2)));
+        if (r.origin.x >= 4) {
+            EXPECT_FALSE(isRed(at(r.origin.x - 3, r.origin.y + r.size.height / 2)));
+        }
         quiesceRunner();
     }
 }
 
 TEST_F(GameLayerTest, NothingDrawnWhileExitedOrSuspendedEvenWithNewFrames) {
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     ASSERT_TRUE(waitForUpload());
     const GxRect r = layer->screenRect();
     const float cx = r.origin.x + r.size.width / 2, cy = r.origin.y + r.size.height / 2;
@@ -258,7 +269,7 @@ TEST_F(GameLayerTest, NothingDrawnWhileExitedOrSuspendedEvenWithNewFrames) {
 }
 
 TEST_F(GameLayerTest, ReplacedLayerDestroyedLaterLeavesTheNewOnesPicture) {
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     GxGameLayer* old = layer;
     old->retain();
     runningScene()->removeChild(old, true);
@@ -274,7 +285,7 @@ TEST_F(GameLayerTest, ReplacedLayerDestroyedLaterLeavesTheNewOnesPicture) {
 
 TEST_F(GameLayerTest, AtMostOneUploadPerDraw) {
     // A board far faster than the screen publishes several frames between two draws.
-    ASSERT_NE(start(new PatternBoard(320, 240, 2000.0f), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240, 2000.0f)), 8, 2), nullptr);
     ASSERT_TRUE(waitForUpload());
     const int uploads = layer->uploadCount();
     const int draws = 30;
@@ -286,7 +297,7 @@ TEST_F(GameLayerTest, AtMostOneUploadPerDraw) {
 }
 
 TEST_F(GameLayerTest, EngineSpriteDrawsCorrectlyAfterTheLayer) {
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     // A blue square sprite above the game layer, inside the picture.
     std::vector<uint8_t> blue(16 * 16 * 4);
     for (size_t i = 0; i < blue.size(); i += 4) blue[i] = 0, blue[i + 1] = 0, blue[i + 2] = 255, blue[i + 3] = 255;
@@ -309,7 +320,7 @@ TEST_F(GameLayerTest, EngineSpriteDrawsCorrectlyAfterTheLayer) {
 // ---- Keys ----
 
 TEST_F(GameLayerTest, PlayerOneKeysPressAndReleaseTheirBits) {
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     quiesceRunner();  // held words are cleared by a pause; keep the runner still
     const struct {
         int key;
@@ -333,7 +344,7 @@ TEST_F(GameLayerTest, KeyOfPlayerOnesPauseAndPlayerTwosAPausesAndPressesA) {
     GxUserDefault::sharedUserDefault()->setIntegerForKey("nb_simultaneous_players", 2);
     InputMapping::getInstance()->setBinding(0, InputDeviceKind::Keyboard, InputButton::Pause, g2d::kGxKeyQ);
     InputMapping::getInstance()->setBinding(1, InputDeviceKind::Keyboard, InputButton::A, g2d::kGxKeyQ);
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     ASSERT_FALSE(Emulator::getInstance()->isPaused());
     press(g2d::kGxKeyQ);
     EXPECT_TRUE(Emulator::getInstance()->isPaused());
@@ -346,7 +357,7 @@ TEST_F(GameLayerTest, KeyOfPlayerOnesPauseAndPlayerTwosAPausesAndPressesA) {
 
 TEST_F(GameLayerTest, PadHatsAxesAndButtonsSetTheirBits) {
     pads.pads = {{"pad", 2, 1, 8}};
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     quiesceRunner();
     const struct {
         const char* what;
@@ -374,7 +385,7 @@ TEST_F(GameLayerTest, PadHatsAxesAndButtonsSetTheirBits) {
 
 TEST_F(GameLayerTest, PadWithNoInputClearsKeyboardBitsToo) {
     pads.pads = {{"pad", 2, 1, 8}};
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     quiesceRunner();
     press(g2d::kGxKeySpace);
     ASSERT_EQ(EmulatorTestAccess::held(0), uint32_t(InputButton::A));
@@ -389,7 +400,7 @@ TEST_F(GameLayerTest, WithTwoPlayersAPadDrivesThePlayerNamingIt) {
     settings->setIntegerForKey("p1_joystickID", 1);
     settings->setIntegerForKey("p2_joystickID", 0);
     pads.pads = {{"pad0", 2, 1, 8}, {"pad1", 2, 1, 8}, {"pad2", 2, 1, 8}};
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     quiesceRunner();
     pads.queue.push_back(gametest::hat(0, 0, 1));
     frames(1);
@@ -409,7 +420,7 @@ TEST_F(GameLayerTest, CurrentControllerFollowsTheDeviceLastUsedWhileRunning) {
     pads.pads = {{"pad", 2, 1, 8}};
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
     settings->setIntegerForKey("p1_currentController", 0);
-    ASSERT_NE(start(new PatternBoard(320, 240), 8, 2), nullptr);
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
     ASSERT_FALSE(Emulator::getInstance()->isPaused());
     press(g2d::kGxKeySpace);
     EXPECT_EQ(settings->getIntegerForKey("p1_currentController", 0), 1);
@@ -423,6 +434,113 @@ TEST_F(GameLayerTest, CurrentControllerFollowsTheDeviceLastUsedWhileRunning) {
     pads.queue.push_back(gametest::button(0, 2, true));
     frames(1);
     EXPECT_EQ(settings->getIntegerForKey("p1_currentController", 0), 1);
+}
+
+// ---- The stand-in ROM sets through the runner ----
+
+// The bounding box of the pixels a test picks in the game rectangle of the last frame.
+struct PixelBox {
+    int count = 0;
+    int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
+};
+
+template <typename Pick>
+PixelBox boxOf(const std::vector<uint8_t>& rgba, const GxRect& r, Pick pick) {
+    PixelBox box;
+    const int x0 = std::max(0, int(r.origin.x)), x1 = std::min(gametest::SceneHarness::kWidth, int(r.origin.x + r.size.width));
+    const int y0 = std::max(0, int(r.origin.y)), y1 = std::min(gametest::SceneHarness::kHeight, int(r.origin.y + r.size.height));
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const uint8_t* p = &rgba[(size_t(y) * gametest::SceneHarness::kWidth + x) * 4];
+            if (!pick(p)) continue;
+            box.count++;
+            box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+            box.bottom = std::min(box.bottom, y), box.top = std::max(box.top, y);
+        }
+    return box;
+}
+
+bool isShipYellow(const uint8_t* p) { return p[0] > 180 && p[1] > 180 && p[2] < 80; }
+bool isBackdropBlue(const uint8_t* p) { return p[2] > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 40; }
+
+class StandInSetTest : public GameLayerTest {
+protected:
+    void SetUp() override {
+        GameLayerTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The board finds its ROM files below the resource folder: a folder that holds the
+        // harness's resources (the screen programs among them) and the built stand-in sets.
+        harnessResources_ = std::getenv("VY_RESOURCE_DIR");
+        DIR* dir = opendir(harnessResources_.c_str());
+        ASSERT_NE(dir, nullptr) << harnessResources_;
+        while (dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == ".." || name == "roms") continue;
+            ASSERT_EQ(symlink((harnessResources_ + "/" + name).c_str(), folder_.file(name).c_str()), 0) << name;
+        }
+        closedir(dir);
+        ASSERT_EQ(symlink(VY_BINARY_DIR "/resources/roms", folder_.file("roms").c_str()), 0);
+        setenv("VY_RESOURCE_DIR", folder_.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (!harnessResources_.empty()) setenv("VY_RESOURCE_DIR", harnessResources_.c_str(), 1);
+        GameLayerTest::TearDown();
+    }
+    vytest::TempDir folder_;
+    std::string harnessResources_;
+};
+
+TEST_F(StandInSetTest, FirstFramesShowTheDemoAndAnArrowMovesItsShip) {
+    const struct {
+        const char* set;
+        int gameId;
+    } cases[] = {{"vyrdan", 7}, {"vyfi", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        EmulatorBase* board = c.gameId == 7 ? static_cast<EmulatorBase*>(keepBoard(new VyrdanEmulator()))
+                                            : keepBoard(new KorunSPIEmulator());
+        ASSERT_NE(start(board, c.gameId, 2, c.set), nullptr);
+        ASSERT_TRUE(board->isReady()) << board->getBootFailure();
+        ASSERT_TRUE(waitForUpload());
+        const GxRect r = layer->screenRect();
+        const float area = r.size.width * r.size.height;
+        ASSERT_GT(area, 100000);
+
+        // The demo's blue backdrop fills most of the picture and its yellow ship is on it, once
+        // the program has drawn them (the runner keeps its own pace: frames are stepped until
+        // then, bounded for a busy machine).
+        std::vector<uint8_t> frame = framePixels();
+        auto demoShown = [&] {
+            return boxOf(frame, r, isBackdropBlue).count > int(area * 0.6f) &&
+                   boxOf(frame, r, isShipYellow).count > 100;
+        };
+        for (int i = 0; i < 3000 && !demoShown(); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            frames(1);
+            frame = framePixels();
+        }
+        ASSERT_TRUE(demoShown());
+        const PixelBox before = boxOf(frame, r, isShipYellow);
+        // A ship, not a screenful of yellow.
+        EXPECT_LT(before.right - before.left, r.size.width / 8);
+        EXPECT_LT(before.top - before.bottom, r.size.height / 8);
+
+        // Right held: the ship moves right on the screen, not up or down. The runner keeps its
+        // own pace, so the frames are stepped until it has moved (bounded for a busy machine).
+        press(g2d::kGxKeyRightArrow);
+        PixelBox after = before;
+        for (int i = 0; i < 3000 && after.left < before.left + 12; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            frames(1);
+            after = boxOf(framePixels(), r, isShipYellow);
+        }
+        release(g2d::kGxKeyRightArrow);
+        EXPECT_GE(after.left, before.left + 12);
+        EXPECT_NEAR(after.top, before.top, 3);
+        EXPECT_NEAR(after.bottom, before.bottom, 3);
+        quiesceRunner();
+        Emulator::Boot(nullptr, "");
+    }
 }
 
 }  // namespace

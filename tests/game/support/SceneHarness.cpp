@@ -204,6 +204,11 @@ std::array<uint8_t, 4> SceneHarness::pixel(int x, int y) const {
     return gl().pixel(x, y);
 }
 
+std::vector<uint8_t> SceneHarness::framePixels() const {
+    drawUnclipped();
+    return gl().readPixels();
+}
+
 void SceneHarness::press(int keyCode) {
     g2d::GxDirector::sharedDirector()->getKeyboardDispatcher()->dispatchKeyboardEvent(unsigned(keyCode), true);
 }

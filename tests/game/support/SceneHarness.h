@@ -76,6 +76,8 @@ protected:
     g2d::GxScene* runningScene();
     // RGBA of a pixel of the last frame, y from the bottom.
     std::array<uint8_t, 4> pixel(int x, int y) const;
+    // The whole last frame, RGBA rows from the bottom up (kWidth x kHeight).
+    std::vector<uint8_t> framePixels() const;
     void writeFrame(const std::string& path) const;
 
     RecordingAudio audio;

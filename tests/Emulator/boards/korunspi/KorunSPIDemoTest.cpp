@@ -211,11 +211,14 @@ TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
         AppConfig::getInstance()->setGameId(c.gameId);
         korunspi_board* b = new korunspi_board();
         testing::internal::CaptureStdout();
-        bool booted = korunspi_init(b, "vyfi");
+        std::string why;
+        bool booted = korunspi_init(b, "vyfi", &why);
         std::string out = testing::internal::GetCapturedStdout();
         if (c.message) {
             EXPECT_FALSE(booted);
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
+            // The same reason is handed back for the player.
+            EXPECT_NE(why.find(c.message), std::string::npos) << why;
             if (!c.shortened) {
                 EXPECT_NE(out.find("(in " + folder + ")"), std::string::npos) << out;
             }
@@ -224,6 +227,7 @@ TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
             EXPECT_TRUE(korunspi_rom.program.empty());
         } else {
             EXPECT_TRUE(booted) << out;
+            EXPECT_EQ(why, "");
             EXPECT_EQ(b->background_size, 0x600000u) << "three quarters of vyfi's background tiles";
         }
         korunspi_end(b);

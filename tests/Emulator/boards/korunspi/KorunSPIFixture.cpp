@@ -28,6 +28,7 @@ void installFakeRunner(FakeRunner* f) {
     h.set_touch_move_blocked = [](bool b) { fake->touchBlocked = b; };
     h.is_touch_move_blocked = [] { return fake->touchBlocked; };
     h.user_pause = [] { log("userpause"); };
+    h.mission_end = [] { log("missionend"); };
     h.is_autofire = [] { return fake->autofire; };
     h.get_autofire_phase = [] { return fake->autofirePhase; };
     h.set_autofire_phase = [](int p) { fake->autofirePhase = p; };

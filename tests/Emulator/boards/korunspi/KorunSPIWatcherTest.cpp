@@ -182,7 +182,9 @@ TEST_F(KorunSPIWatcher, VyjetMissionPausesBetweenStagesAndRewriteUsesOwnLevelByt
         korunspi_stage_rewrite = 1;
         frames(b.get(), 1);
         EXPECT_EQ(korunspi_mission_pause, game == 10 ? 1 : 0);
-        EXPECT_EQ(runner.events, game == 10 ? std::vector<std::string>{"userpause"} : std::vector<std::string>{});
+        // The front end hears that the mission ended before the pause reaches it.
+        const std::vector<std::string> pause = {"missionend", "userpause"};
+        EXPECT_EQ(runner.events, game == 10 ? pause : std::vector<std::string>());
         EXPECT_EQ(korunspi_stage_rewrite, 0);
         EXPECT_EQ(korunspi_ram8(b.get(), g.level), 5);
         EXPECT_EQ(korunspi_ram8(b.get(), g.level + 1), 4);
