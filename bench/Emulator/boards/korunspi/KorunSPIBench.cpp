@@ -25,8 +25,29 @@ bool settingBool(const char*, bool d) { return d; }
 int noScore(int, const char*) { return 0; }
 
 void quietHost() {
-    korunspi_host = {noIntro, zero, one,    zero,  zero, none,    none2,      none,       none,      noneB, noneB,
-                     no,      nothing, no,  zero,  none, no,      noLoad,     settingInt, settingBool, noScore};
+    // Fields by name: the table grows as the board asks the host for more.
+    korunspi_host = {};
+    korunspi_host.is_intro_mode = noIntro;
+    korunspi_host.get_difficulty = zero;
+    korunspi_host.get_stage = one;
+    korunspi_host.get_stage_index = zero;
+    korunspi_host.get_play_mode = zero;
+    korunspi_host.on_achievement = none;
+    korunspi_host.on_high_score = none2;
+    korunspi_host.schedule_game_over = none;
+    korunspi_host.schedule_end_intro = none;
+    korunspi_host.set_game_completed = noneB;
+    korunspi_host.set_touch_move_blocked = noneB;
+    korunspi_host.is_touch_move_blocked = no;
+    korunspi_host.user_pause = nothing;
+    korunspi_host.is_autofire = no;
+    korunspi_host.get_autofire_phase = zero;
+    korunspi_host.set_autofire_phase = none;
+    korunspi_host.is_fast_touch = no;
+    korunspi_host.load_state_file = noLoad;
+    korunspi_host.setting_int = settingInt;
+    korunspi_host.setting_bool = settingBool;
+    korunspi_host.read_high_score = noScore;
 }
 
 uint64_t fnv1a(uint64_t h, const void* data, size_t n) {
