@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Emulator/common/GuestLog.h"
@@ -103,5 +104,23 @@ std::string StdoutCapture::take() {
 }
 
 StdoutCapture::~StdoutCapture() { take(); }
+
+int runOwnTestInChild(const std::string& fullName) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) _exit(3);
+        self[n] = 0;
+        const std::string filter = "--gtest_filter=" + fullName;
+        execl(self, self, "--gtest_also_run_disabled_tests", filter.c_str(), (char*)nullptr);
+        _exit(4);
+    }
+    if (pid < 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace vytest

@@ -39,6 +39,11 @@ bool forEachJsonLine(const std::string& gzPath, const std::function<bool(const n
 std::vector<uint8_t> readFile(const std::string& path);
 bool writeFile(const std::string& path, const void* data, size_t size);
 
+// Runs one test of this very program (its full name, "Suite.Test", disabled ones included) in a
+// new process and returns that process's exit status (-1 when it did not exit). Restart checks
+// run a first and a second child on the same folders.
+int runOwnTestInChild(const std::string& fullName);
+
 // A fresh, empty temporary folder removed at destruction.
 class TempDir {
 public:

@@ -23,6 +23,7 @@
 #include "game/services/JoystickSystem.h"
 #include "game/services/SceneHelper.h"
 #include "game/services/StringsLoader.h"
+#include "tests/support/TestSupport.h"
 #include "tests/game/support/FakeJoystickSystem.h"
 #include "tests/game/support/SceneHarness.h"
 
@@ -484,30 +485,13 @@ TEST_F(KeyConfigurationRestart, DISABLED_SecondRunShowsIt) {
     EXPECT_EQ(shown(InputButton::Start), "Q");
 }
 
-int runChild(const char* test) {
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) _exit(3);
-        self[n] = 0;
-        const std::string filter = std::string("--gtest_filter=KeyConfigurationRestart.") + test;
-        execl(self, self, "--gtest_also_run_disabled_tests", filter.c_str(), (char*)nullptr);
-        _exit(4);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(KeyConfigurationRestartCheck, ACapturedBindingSurvivesARestart) {
     // The children share a settings folder of their own, out of this process's store.
     const std::string saved = std::getenv("XDG_CONFIG_HOME");
     const std::string folder = saved + "/restart-" + std::to_string(getpid());
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    const int first = runChild("DISABLED_FirstRunCapturesAKey");
-    const int second = runChild("DISABLED_SecondRunShowsIt");
+    const int first = vytest::runOwnTestInChild("KeyConfigurationRestart.DISABLED_FirstRunCapturesAKey");
+    const int second = vytest::runOwnTestInChild("KeyConfigurationRestart.DISABLED_SecondRunShowsIt");
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);

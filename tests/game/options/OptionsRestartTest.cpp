@@ -11,6 +11,7 @@
 
 #include "engine/base/GxUserDefault.h"
 #include "engine/menu_nodes/GxMenuItemSprite.h"
+#include "tests/support/TestSupport.h"
 #include "tests/game/options/OptionsHarness.h"
 
 namespace {
@@ -87,31 +88,14 @@ TEST_F(OptionsRestart, DISABLED_SecondRunFindsThem) {
     EXPECT_EQ(labelText(video->aspectRow().label), text("original_label"));
 }
 
-int runOptionsChild(const char* test) {
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) _exit(3);
-        self[n] = 0;
-        const std::string filter = std::string("--gtest_filter=OptionsRestart.") + test;
-        execl(self, self, "--gtest_also_run_disabled_tests", filter.c_str(), (char*)nullptr);
-        _exit(4);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(OptionsRestartRun, TheChosenOptionsSurviveARestart) {
     // The children share this process's folders; a settings folder of their own keeps this
     // process's store out of it.
     const std::string saved = std::getenv("XDG_CONFIG_HOME");
     const std::string folder = saved + "/options-restart-" + std::to_string(getpid());
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    const int first = runOptionsChild("DISABLED_FirstRunChangesTheOptions");
-    const int second = runOptionsChild("DISABLED_SecondRunFindsThem");
+    const int first = vytest::runOwnTestInChild("OptionsRestart.DISABLED_FirstRunChangesTheOptions");
+    const int second = vytest::runOwnTestInChild("OptionsRestart.DISABLED_SecondRunFindsThem");
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);

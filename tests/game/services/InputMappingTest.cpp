@@ -12,6 +12,7 @@
 #include "engine/platform/GxVirtualKeyCodes.h"
 #include "game/services/InputMapping.h"
 #include "game/services/StringsLoader.h"
+#include "tests/support/TestSupport.h"
 #include "tests/game/support/ResourceFolder.h"
 
 namespace {
@@ -160,31 +161,14 @@ TEST(InputMappingRestart, DISABLED_SecondRunReadsThem) {
     EXPECT_EQ(mapping->findPadBinding(0, 7), -1);
 }
 
-int runSelf(const char* test) {
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) _exit(3);
-        self[n] = 0;
-        const std::string filter = std::string("--gtest_filter=InputMappingRestart.") + test;
-        execl(self, self, "--gtest_also_run_disabled_tests", filter.c_str(), (char*)nullptr);
-        _exit(4);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(InputMappingRestart, BindingsSurviveARestartPadDirectionsDoNot) {
     // The children share this process's folders; a fresh settings folder of their own keeps this
     // process's store out of it.
     const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/restart-" + std::to_string(getpid());
     const std::string saved = std::getenv("XDG_CONFIG_HOME");
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    const int first = runSelf("DISABLED_FirstRunChangesBindings");
-    const int second = runSelf("DISABLED_SecondRunReadsThem");
+    const int first = vytest::runOwnTestInChild("InputMappingRestart.DISABLED_FirstRunChangesBindings");
+    const int second = vytest::runOwnTestInChild("InputMappingRestart.DISABLED_SecondRunReadsThem");
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);
