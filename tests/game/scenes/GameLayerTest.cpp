@@ -509,10 +509,13 @@ TEST_F(StandInSetTest, FirstFramesShowTheDemoAndAnArrowMovesItsShip) {
         // The demo's blue backdrop fills most of the picture and its yellow ship is on it, once
         // the program has drawn them (the runner keeps its own pace: frames are stepped until
         // then, bounded for a busy machine).
+        // A frame of another stage of the demo (a busy machine may catch one) can hold other
+        // yellow: the wait is for the backdrop with a ship-sized yellow shape on it.
         std::vector<uint8_t> frame = framePixels();
         auto demoShown = [&] {
-            return boxOf(frame, r, isBackdropBlue).count > int(area * 0.6f) &&
-                   boxOf(frame, r, isShipYellow).count > 100;
+            const PixelBox ship = boxOf(frame, r, isShipYellow);
+            return boxOf(frame, r, isBackdropBlue).count > int(area * 0.6f) && ship.count > 100 &&
+                   ship.right - ship.left < r.size.width / 8 && ship.top - ship.bottom < r.size.height / 8;
         };
         for (int i = 0; i < 3000 && !demoShown(); i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -521,15 +524,16 @@ TEST_F(StandInSetTest, FirstFramesShowTheDemoAndAnArrowMovesItsShip) {
         }
         ASSERT_TRUE(demoShown());
         const PixelBox before = boxOf(frame, r, isShipYellow);
-        // A ship, not a screenful of yellow.
-        EXPECT_LT(before.right - before.left, r.size.width / 8);
-        EXPECT_LT(before.top - before.bottom, r.size.height / 8);
 
         // Right held: the ship moves right on the screen, not up or down. The runner keeps its
         // own pace, so the frames are stepped until it has moved (bounded for a busy machine).
         press(g2d::kGxKeyRightArrow);
         PixelBox after = before;
-        for (int i = 0; i < 3000 && after.left < before.left + 12; i++) {
+        auto moved = [&] {
+            return after.left >= before.left + 12 && std::abs(after.top - before.top) <= 3 &&
+                   std::abs(after.bottom - before.bottom) <= 3;
+        };
+        for (int i = 0; i < 3000 && !moved(); i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             frames(1);
             after = boxOf(framePixels(), r, isShipYellow);
