@@ -36,11 +36,7 @@ const int kGameOptionsMarker = 6014;
 
 template <int Tag>
 g2d::GxScene* markerScene() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(Tag);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(Tag);
 }
 
 // Entry: the rows slide in within 0.6 s, the arrows within 0.625 s.

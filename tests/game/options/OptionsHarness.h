@@ -29,11 +29,7 @@ const int kMarkerBase = 6000;
 // A scene that only says which id was asked for.
 template <int Id>
 g2d::GxScene* requested() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(kMarkerBase + Id);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(kMarkerBase + Id);
 }
 
 // The process's display manager is made once, over this service and a view adapter of its own

@@ -30,11 +30,7 @@ using g2d::GxUserDefault;
 const int kLeftTag = 7001;
 
 g2d::GxScene* elsewhere() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(kLeftTag);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(kLeftTag);
 }
 
 class EmuSceneStressTest : public gametest::SceneHarness {

@@ -45,11 +45,7 @@ const int kGameOverMarker = 5999;
 
 template <int Id>
 g2d::GxScene* requestedScene() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(Id);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(Id);
 }
 
 GxUserDefault* settings() { return GxUserDefault::sharedUserDefault(); }

@@ -30,11 +30,7 @@ const int kMainMenuMarker = 4343;
 
 // The main menu, as far as the game select can tell: a scene with a marked node.
 g2d::GxScene* mainMenu() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(kMainMenuMarker);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(kMainMenuMarker);
 }
 
 // Player 1's code for a button.

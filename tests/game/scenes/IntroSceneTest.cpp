@@ -33,11 +33,7 @@ const int kIntroMarkerBase = 7000;
 
 template <int Id>
 g2d::GxScene* markerScene() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(Id);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(Id);
 }
 
 GxUserDefault* introSettings() { return GxUserDefault::sharedUserDefault(); }

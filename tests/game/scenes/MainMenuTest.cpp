@@ -32,11 +32,7 @@ const int kSocialMarker = 4999;
 // A scene that only says which id was asked for.
 template <int Id>
 g2d::GxScene* requested() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(Id);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(Id);
 }
 
 // Leaving takes half a second.

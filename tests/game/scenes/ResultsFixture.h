@@ -35,11 +35,7 @@ inline int g_sceneRequests[32] = {};
 template <int Id>
 g2d::GxScene* markerScene() {
     g_sceneRequests[Id]++;
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(kMarkerBase + Id);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(kMarkerBase + Id);
 }
 
 class ResultsFixture : public SceneHarness {

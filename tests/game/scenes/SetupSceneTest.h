@@ -30,11 +30,7 @@ constexpr int kRequestedMarkerBase = 6000;
 // A scene that only says which id was asked for.
 template <int Id>
 g2d::GxScene* requestedScene() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(kRequestedMarkerBase + Id);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(kRequestedMarkerBase + Id);
 }
 
 class SetupSceneTest : public SceneHarness {

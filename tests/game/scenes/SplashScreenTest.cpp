@@ -26,11 +26,7 @@ const int kNextSceneTag = 4242;
 
 // Tap to start, as far as the splash can tell: a scene with a marked node.
 g2d::GxScene* markedScene() {
-    g2d::GxScene* scene = g2d::GxScene::create();
-    g2d::GxNode* marker = g2d::GxNode::create();
-    marker->setTag(kNextSceneTag);
-    scene->addChild(marker);
-    return scene;
+    return gametest::sceneMarkedWith(kNextSceneTag);
 }
 
 class SplashScreenTest : public gametest::SceneHarness {

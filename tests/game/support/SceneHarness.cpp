@@ -100,6 +100,14 @@ vytest::OffscreenGL& SceneHarness::gl() {
     return *context;
 }
 
+g2d::GxScene* sceneMarkedWith(int tag) {
+    g2d::GxScene* scene = g2d::GxScene::create();
+    g2d::GxNode* marker = g2d::GxNode::create();
+    marker->setTag(tag);
+    scene->addChild(marker);
+    return scene;
+}
+
 void SceneHarness::SetUp() {
     ASSERT_TRUE(gl().ok()) << gl().error();
     resources_ = std::make_unique<ResourceFolder>(VY_BINARY_DIR "/test-resources");

@@ -41,6 +41,10 @@ public:
     std::vector<std::string> calls;
 };
 
+// A scene holding one node with the tag: what a test builds in place of a scene whose request is
+// all it checks.
+g2d::GxScene* sceneMarkedWith(int tag);
+
 class SceneHarness : public ::testing::Test {
 public:
     static constexpr int kWidth = 1280;
