@@ -41,6 +41,11 @@ const bool g_environmentReady = [] {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
+    // Mesa's software renderer compiles each shader with LLVM, about a quarter of a drawing
+    // test's run; its compiled-shader cache, shared by the build tree's test processes (Mesa
+    // writes it safely from many at once), spares the later ones. Each test's own cache folder
+    // below would start empty every time.
+    setenv("MESA_SHADER_CACHE_DIR", (std::string(VY_BINARY_DIR) + "/mesa-shader-cache").c_str(), 0);
     g_home = inheritedHome();
     if (g_home.empty()) {
         const std::string homes = std::string(VY_BINARY_DIR) + "/test-homes";
