@@ -17,8 +17,11 @@ constexpr Rotation kRandRRotations = RR_Rotate_0 | RR_Rotate_90 | RR_Rotate_180 
 class XRandRScreenSession {
 public:
     explicit XRandRScreenSession(const char* displayName) : display_(XOpenDisplay(displayName)) {
-        int eventBase = 0, errorBase = 0;
-        if (!display_ || !XRRQueryExtension(display_, &eventBase, &errorBase)) return;
+        // Asked of the core protocol first: RandR's own query keeps a record of a server without
+        // the extension that closing the display does not free.
+        int opcode = 0, eventBase = 0, errorBase = 0;
+        if (!display_ || !XQueryExtension(display_, "RANDR", &opcode, &eventBase, &errorBase)) return;
+        if (!XRRQueryExtension(display_, &eventBase, &errorBase)) return;
         root_ = DefaultRootWindow(display_);
         config_ = XRRGetScreenInfo(display_, root_);
     }
