@@ -5,6 +5,10 @@
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxWindow.h"
 
+#ifdef VY_HAVE_XRANDR
+#include "app/XRandRRotation.h"
+#endif
+
 namespace {
 // SDL 1.2 reports no refresh rate; the desktop's is taken as the usual one.
 constexpr uint64_t kAssumedRefresh = 60;
@@ -67,10 +71,25 @@ bool LinuxDisplayService::applyMode(uint32_t, const Mode& mode) {
     return true;
 }
 
-int LinuxDisplayService::requestRotation(uint32_t, uint32_t) {
-    // Turning the display is not offered: every request is refused, so nothing is turned (and
-    // nothing needs turning back).
+int LinuxDisplayService::rotation(uint32_t) {
+#ifdef VY_HAVE_XRANDR
+    int degrees = 0;
+    XRandRRotation::currentRotation(nullptr, &degrees);
+    return degrees;
+#else
+    return 0;
+#endif
+}
+
+int LinuxDisplayService::requestRotation(uint32_t, uint32_t optionWord) {
+#ifdef VY_HAVE_XRANDR
+    return XRandRRotation::requestRotation(nullptr, optionWord);
+#else
+    // Built without RandR: every request is refused, so nothing is turned (and nothing needs
+    // turning back).
+    (void)optionWord;
     return -1;
+#endif
 }
 
 void LinuxDisplayService::setWindowFrame(const g2d::GxRect&) {

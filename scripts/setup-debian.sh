@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth nasm z80asm googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # the files the program asks for, traced by a test; the window tests' own X connection
   strace libx11-dev
+  # turning the display
+  libxrandr-dev
 )
 
 missing=()

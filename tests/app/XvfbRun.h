@@ -21,8 +21,9 @@ class XvfbServer {
 public:
     static bool installed() { return std::system("command -v Xvfb > /dev/null 2>&1") == 0; }
 
-    // Starts the server with one screen ("<width>x<height>x<depth>") and waits until it takes clients.
-    explicit XvfbServer(const std::string& screen) {
+    // Starts the server with one screen ("<width>x<height>x<depth>") and waits until it takes clients;
+    // a named extension (e.g. "RANDR") is left out of the server.
+    explicit XvfbServer(const std::string& screen, const std::string& disabledExtension = std::string()) {
         char log[] = "/tmp/vy-xvfb-XXXXXX";
         const int logFd = mkstemp(log);
         if (logFd >= 0) logPath_ = log;
@@ -42,8 +43,12 @@ public:
                 dup2(logFd, 1);
                 dup2(logFd, 2);
             }
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                   screen.c_str(), (char*)nullptr);
+            if (!disabledExtension.empty())
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-extension",
+                       disabledExtension.c_str(), "-screen", "0", screen.c_str(), (char*)nullptr);
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                       screen.c_str(), (char*)nullptr);
             _exit(127);
         }
         close(ready[1]);
