@@ -90,6 +90,22 @@ TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
     }
 }
 
+// The intro scene plays the set in intro mode until the watcher ends it by frame count; a game over
+// on the way would stop the runner and leave the intro showing its last frame for good.
+TEST_F(KorunSPIDemo, TheAttractIntroRaisesNoGameEventAndEndsAtItsLength) {
+    for (const char* set : {"vyfi", "vyfi2", "vyjet"}) {
+        SCOPED_TRACE(set);
+        runner.events.clear();
+        runner.intro = true;
+        BootedBoard m(set);
+        ASSERT_TRUE(m.ok);
+        const int length = int(korunspi_info(m.board->game).intro_frames);
+        for (int i = 0; i < length + 10; ++i) korunspi_run_frame(m.board);
+        EXPECT_EQ(runner.events, std::vector<std::string>{"endintro 50"});
+        runner.intro = false;
+    }
+}
+
 // Frames and sound of n further frames (the sound as the runner would take it per frame).
 void runAndRecord(korunspi_board* b, int n, std::vector<uint16_t>& frame, std::vector<int16_t>& sound) {
     std::vector<int16_t> chunk(816 * 2);
