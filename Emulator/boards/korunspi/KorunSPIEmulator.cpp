@@ -321,8 +321,10 @@ void KorunSPIEmulator::init(const char* gameName, int) {
         return;
     }
     korunspi_reset(board_);
+    // Read before single-machine play begins, which clears the session's difficulty.
+    const int difficulty = Emulator::IsIntroMode() ? -1 : Emulator::GetDifficulty();
     NetplaySession::getInstance()->startSingleplayer();
-    Emulator::SetDifficulty(Emulator::IsIntroMode() ? -1 : Emulator::GetDifficulty());
+    Emulator::SetDifficulty(difficulty);
 }
 
 void KorunSPIEmulator::shutdown() {

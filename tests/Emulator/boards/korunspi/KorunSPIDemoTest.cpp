@@ -304,6 +304,26 @@ TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
 
 namespace {
 
+// The boot leaves the runner in single-machine play with the difficulty it had (none for the
+// intro): the high-score table and the next reset's start state are chosen by it.
+TEST(KorunSPIEmulatorBoard, TheBootKeepsTheDifficultyOutsideIntroMode) {
+    korunspi_bind_runner_host();
+    const struct {
+        bool intro;
+        int difficulty, after;
+    } cases[] = {{false, 1, 1}, {false, 0, 0}, {true, 1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intro);
+        Emulator::SetIntroMode(c.intro);
+        Emulator::SetDifficulty(c.difficulty);
+        KorunSPIEmulator e;
+        e.init("vyfi", 44100);
+        ASSERT_TRUE(e.isReady());
+        EXPECT_EQ(Emulator::GetDifficulty(), c.after);
+    }
+    Emulator::SetIntroMode(false);
+}
+
 // The reset loads the start state named for the set through the runner.
 TEST(KorunSPIEmulatorBoard, ResetLoadsTheStartStateThroughTheRunner) {
     korunspi_bind_runner_host();
