@@ -188,6 +188,11 @@ bool korunspi_init(korunspi_board* b, const char* name, std::string* why) {
     b->audio_owned = 1;
     korunspi_flag.game_over_sent = 0;
     korunspi_flag.last_level_seen = 0;
+    // The level an earlier boot's game reached is no level of this one: an intro, whose reset
+    // keeps the level memory, would report the difference as a level change.
+    korunspi_flag.prev_level = 0;
+    korunspi_flag.prev_stage = 0;
+    korunspi_flag.prev_stage_index = 0;
     korunspi_flag.touch_control = 1;
     return true;
 }

@@ -91,10 +91,17 @@ TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
 }
 
 // The intro scene plays the set in intro mode until the watcher ends it by frame count; a game over
-// on the way would stop the runner and leave the intro showing its last frame for good.
+// on the way would stop the runner and leave the intro showing its last frame for good. Each
+// intro follows a game of another set that reached its second level: what that game's watcher saw
+// is no level change of the intro's.
 TEST_F(KorunSPIDemo, TheAttractIntroRaisesNoGameEventAndEndsAtItsLength) {
     for (const char* set : {"vyfi", "vyfi2", "vyjet"}) {
         SCOPED_TRACE(set);
+        {
+            BootedBoard game(std::string(set) == "vyfi" ? "vyjet" : "vyfi");
+            ASSERT_TRUE(game.ok);
+            for (int i = 0; i < 70; ++i) korunspi_run_frame(game.board);
+        }
         runner.events.clear();
         runner.intro = true;
         BootedBoard m(set);
