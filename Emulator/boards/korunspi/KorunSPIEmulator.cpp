@@ -41,6 +41,7 @@ void korunspi_bind_runner_host() {
     korunspi_host.is_touch_move_blocked = [] { return Emulator::IsTouchMoveBlocked(); };
     korunspi_host.user_pause = [] { runner()->userPause(); };
     korunspi_host.mission_end = [] { missionEndPending.store(true); };
+    korunspi_host.take_stage_request = [] { return nextStageRequested.exchange(false); };
     korunspi_host.is_autofire = [] { return runner()->isAutofire(); };
     korunspi_host.get_autofire_phase = [] { return runner()->getAutofirePhase(); };
     korunspi_host.set_autofire_phase = [](int p) { runner()->setAutofirePhase(p); };

@@ -14,6 +14,7 @@
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorHandler.h"
 #include "tests/support/TestSupport.h"
 
 using namespace korunspi_test;
@@ -329,6 +330,30 @@ TEST(KorunSPIEmulatorBoard, TheBootKeepsTheDifficultyOutsideIntroMode) {
         EXPECT_EQ(Emulator::GetDifficulty(), c.after);
     }
     Emulator::SetIntroMode(false);
+}
+
+// After a finished mission the stage select picks the next stage without a boot: the request
+// it leaves with the runner moves the running game to the runner's stage on the next frame in a
+// level, once.
+TEST(KorunSPIEmulatorBoard, TheStageRequestOfTheStageSelectMovesTheRunningGame) {
+    korunspi_bind_runner_host();
+    KorunSPIEmulator e;
+    e.init("vyjet", 44100);
+    ASSERT_TRUE(e.isReady());
+    const korunspi_game_info& g = korunspi_info(KORUN_GAME_VYJET);
+    for (int i = 0; i < 5; ++i) e.runFrame(0, 0, 1);
+    Emulator::StageSelect(5);
+    korunspi_set_ram16(e.board(), g.in_level, 1);
+    nextStageRequested = true;
+    e.runFrame(0, 0, 1);
+    EXPECT_FALSE(nextStageRequested);
+    EXPECT_EQ(korunspi_ram8(e.board(), g.level), 5);
+    EXPECT_EQ(korunspi_ram8(e.board(), g.level + 1), 4);
+    // Taken once: the game's own level changes stand afterwards.
+    korunspi_set_ram16(e.board(), g.level, 0x0302);
+    e.runFrame(0, 0, 1);
+    EXPECT_EQ(korunspi_ram8(e.board(), g.level), 2);
+    Emulator::StageSelect(1);
 }
 
 // The reset loads the start state named for the set through the runner.
