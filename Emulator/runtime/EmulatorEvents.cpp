@@ -16,6 +16,7 @@
 using namespace emu_globals;
 
 std::atomic<bool> missionEndPending{false};
+std::atomic<bool> nextStageRequested{false};
 
 namespace {
 

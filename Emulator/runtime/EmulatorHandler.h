@@ -8,6 +8,10 @@
 // Set by the sequels' board in mission mode when a level that is not the last ends, just before
 // it pauses the game from the emulation thread; consumed by the handler's pause event.
 extern std::atomic<bool> missionEndPending;
+// Set by the stage select when the player picks the next stage after such a mission, instead of a
+// new boot; the sequels' board takes it on its next frame and moves the running game to the stage
+// the runner holds (Emulator::StageSelect).
+extern std::atomic<bool> nextStageRequested;
 
 class EmulatorHandler {
 public:

@@ -43,6 +43,10 @@ bool boot(int gameTag) {
     const Game* g = game(gameTag);
     if (!g) return false;
     noteStartCommand(std::string("boot ") + g->setName);
+    // A game the player starts is never the attract intro. The main menu turns intro mode on at the
+    // first play of the first game, which has no intro to turn it off again; a board booted in
+    // intro mode takes no difficulty, so the game's high score would have no table entry.
+    Emulator::SetIntroMode(false);
     Emulator::Boot(createBoard(gameTag), g->setName);
     return true;
 }

@@ -29,8 +29,8 @@ const Game* game(int gameTag);
 void setDifficulty(int difficulty);
 void stageSelect(int stage);
 void setCharacterCount(int characters);
-// A new board for the tag from the board factory, handed to the runner; false (nothing booted)
-// for an unknown tag.
+// A new board for the tag from the board factory, handed to the runner outside intro mode; false
+// (nothing booted) for an unknown tag.
 bool boot(int gameTag);
 // The start from the game's beginning: its stage and character count in the game's order, then
 // the boot. False, with no call made, for an unknown tag.

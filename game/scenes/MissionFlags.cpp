@@ -1,4 +1,3 @@
 #include "game/scenes/MissionFlags.h"
 
 std::atomic<bool> returningFromMission{false};
-std::atomic<bool> nextStageRequested{false};

@@ -1,11 +1,11 @@
-// The process-wide flags of a mission that goes on (the board's missionEndPending is the runner's,
-// in Emulator/runtime/EmulatorHandler.h). The in-game scene sets
-// returningFromMission when it opens the stage select after a finished level; the stage select
-// clears it and sets nextStageRequested, which the sequels' board consumes on the emulation
-// thread to continue at the chosen stage.
+// The process-wide flags of a mission that goes on. The in-game scene sets returningFromMission
+// when it opens the stage select after a finished level; the stage select clears it and sets the
+// runner's nextStageRequested, which the sequels' board takes on its next frame to continue at the
+// chosen stage (the board's missionEndPending is the runner's too).
 #pragma once
 
 #include <atomic>
 
+#include "Emulator/runtime/EmulatorHandler.h"
+
 extern std::atomic<bool> returningFromMission;
-extern std::atomic<bool> nextStageRequested;

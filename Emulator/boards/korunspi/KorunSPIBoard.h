@@ -163,6 +163,9 @@ struct korunspi_host_api {
     void (*user_pause)();
     // Tells the front end that the pause which follows ends a mission (may be null).
     void (*mission_end)();
+    // True once for each next-stage request of the front end, which the board then keeps in its
+    // stage-rewrite flag until a level frame writes the stage (may be null).
+    bool (*take_stage_request)();
     bool (*is_autofire)();
     int (*get_autofire_phase)();
     void (*set_autofire_phase)(int phase);

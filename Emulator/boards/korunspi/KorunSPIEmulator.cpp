@@ -41,6 +41,7 @@ void korunspi_bind_runner_host() {
     korunspi_host.is_touch_move_blocked = [] { return Emulator::IsTouchMoveBlocked(); };
     korunspi_host.user_pause = [] { runner()->userPause(); };
     korunspi_host.mission_end = [] { missionEndPending.store(true); };
+    korunspi_host.take_stage_request = [] { return nextStageRequested.exchange(false); };
     korunspi_host.is_autofire = [] { return runner()->isAutofire(); };
     korunspi_host.get_autofire_phase = [] { return runner()->getAutofirePhase(); };
     korunspi_host.set_autofire_phase = [](int p) { runner()->setAutofirePhase(p); };
@@ -188,6 +189,11 @@ bool korunspi_init(korunspi_board* b, const char* name, std::string* why) {
     b->audio_owned = 1;
     korunspi_flag.game_over_sent = 0;
     korunspi_flag.last_level_seen = 0;
+    // The level an earlier boot's game reached is no level of this one: an intro, whose reset
+    // keeps the level memory, would report the difference as a level change.
+    korunspi_flag.prev_level = 0;
+    korunspi_flag.prev_stage = 0;
+    korunspi_flag.prev_stage_index = 0;
     korunspi_flag.touch_control = 1;
     return true;
 }
@@ -321,8 +327,10 @@ void KorunSPIEmulator::init(const char* gameName, int) {
         return;
     }
     korunspi_reset(board_);
+    // Read before single-machine play begins, which clears the session's difficulty.
+    const int difficulty = Emulator::IsIntroMode() ? -1 : Emulator::GetDifficulty();
     NetplaySession::getInstance()->startSingleplayer();
-    Emulator::SetDifficulty(Emulator::IsIntroMode() ? -1 : Emulator::GetDifficulty());
+    Emulator::SetDifficulty(difficulty);
 }
 
 void KorunSPIEmulator::shutdown() {

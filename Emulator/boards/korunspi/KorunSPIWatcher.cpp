@@ -73,6 +73,7 @@ void korunspi_watch(korunspi_board* b) {
         f.intro_frames++;
         if (uint32_t(f.intro_frames) == g.intro_frames && report) korunspi_host.schedule_end_intro(50);
     }
+    if (korunspi_host.take_stage_request && korunspi_host.take_stage_request()) korunspi_stage_rewrite = 1;
     int level = korunspi_ram8(b, g.level);
     f.game2_level4 = (b->game == KORUN_GAME_VYFI2 && level == 4);
     if (level != f.prev_level) {

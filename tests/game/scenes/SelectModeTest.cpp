@@ -13,15 +13,34 @@
 #include "engine/label_nodes/GxLabelTTF.h"
 #include "engine/menu_nodes/GxMenuItemSprite.h"
 #include "engine/scene/GxScene.h"
+#include "game/scenes/BoardFactory.h"
 #include "game/scenes/GameStart.h"
 #include "game/scenes/SelectMode.h"
 #include "game/services/InputMapping.h"
 #include "game/services/SaveFiles.h"
+#include "tests/Emulator/runtime/FakeBoard.h"
 #include "tests/game/scenes/SetupSceneTest.h"
 
 namespace {
 
 using g2d::GxUserDefault;
+
+// A board whose init takes the difficulty as the real boards do: none in intro mode.
+class DifficultyTakingBoard : public FakeBoard {
+public:
+    void init(const char* gameName, int sampleRate) override {
+        const int difficulty = Emulator::IsIntroMode() ? -1 : Emulator::GetDifficulty();
+        FakeBoard::init(gameName, sampleRate);
+        Emulator::SetDifficulty(difficulty);
+    }
+};
+
+EmulatorBase* difficultyTakingBoard(int gameTag) {
+    gametest::SceneHarness::boardsMade++;
+    gametest::SceneHarness::lastBoardTag = gameTag;
+    gametest::SceneHarness::lastBoard = new DifficultyTakingBoard();
+    return gametest::SceneHarness::lastBoard;
+}
 
 class SelectModeTest : public gametest::SetupSceneTest {
 protected:
@@ -202,6 +221,27 @@ TEST_F(SelectModeTest, ArcadeBootsTheGameAtItsNormalStageAfterTheLeavingMoves) {
         EXPECT_TRUE(musicStopped());
         frames(2);
         EXPECT_TRUE(requested(SceneId::Emu));
+    }
+}
+
+// The main menu turns intro mode on at the first play of the first game and no intro turns it off
+// again; the game started here must still keep its difficulty, the index of its high score.
+TEST_F(SelectModeTest, ArcadeAfterTheFirstGamesFirstPlayBootsOutsideIntroModeWithItsDifficulty) {
+    for (int tag : {3, 0}) {
+        SCOPED_TRACE(tag);
+        setBoardMaker(difficultyTakingBoard);
+        settings()->setIntegerForKey("difficuly", 1);
+        Emulator::SetIntroMode(true);
+        ASSERT_NE(start(tag), nullptr);
+        frames(settleFrames);
+        click(mode->modeStrip(0));
+        frames(38);
+        ASSERT_EQ(startLog.back(), std::string("boot ") + GameStart::game(tag)->setName);
+        EXPECT_FALSE(Emulator::IsIntroMode());
+        EXPECT_EQ(Emulator::GetDifficulty(), 1);
+        Emulator::Boot(nullptr, "");
+        delete lastBoard;
+        lastBoard = nullptr;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorHandler.h"
 #include "tests/support/TestSupport.h"
 
 using namespace korunspi_test;
@@ -87,6 +88,29 @@ TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
         ASSERT_GE(runner.events.size(), 2u);
         EXPECT_EQ(runner.events.back(), "gameover -1");
         EXPECT_EQ(runner.events[runner.events.size() - 2].rfind("highscore ", 0), 0u);
+    }
+}
+
+// The intro scene plays the set in intro mode until the watcher ends it by frame count; a game over
+// on the way would stop the runner and leave the intro showing its last frame for good. Each
+// intro follows a game of another set that reached its second level: what that game's watcher saw
+// is no level change of the intro's.
+TEST_F(KorunSPIDemo, TheAttractIntroRaisesNoGameEventAndEndsAtItsLength) {
+    for (const char* set : {"vyfi", "vyfi2", "vyjet"}) {
+        SCOPED_TRACE(set);
+        {
+            BootedBoard game(std::string(set) == "vyfi" ? "vyjet" : "vyfi");
+            ASSERT_TRUE(game.ok);
+            for (int i = 0; i < 70; ++i) korunspi_run_frame(game.board);
+        }
+        runner.events.clear();
+        runner.intro = true;
+        BootedBoard m(set);
+        ASSERT_TRUE(m.ok);
+        const int length = int(korunspi_info(m.board->game).intro_frames);
+        for (int i = 0; i < length + 10; ++i) korunspi_run_frame(m.board);
+        EXPECT_EQ(runner.events, std::vector<std::string>{"endintro 50"});
+        runner.intro = false;
     }
 }
 
@@ -287,6 +311,50 @@ TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
 }  // namespace
 
 namespace {
+
+// The boot leaves the runner in single-machine play with the difficulty it had (none for the
+// intro): the high-score table and the next reset's start state are chosen by it.
+TEST(KorunSPIEmulatorBoard, TheBootKeepsTheDifficultyOutsideIntroMode) {
+    korunspi_bind_runner_host();
+    const struct {
+        bool intro;
+        int difficulty, after;
+    } cases[] = {{false, 1, 1}, {false, 0, 0}, {true, 1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intro);
+        Emulator::SetIntroMode(c.intro);
+        Emulator::SetDifficulty(c.difficulty);
+        KorunSPIEmulator e;
+        e.init("vyfi", 44100);
+        ASSERT_TRUE(e.isReady());
+        EXPECT_EQ(Emulator::GetDifficulty(), c.after);
+    }
+    Emulator::SetIntroMode(false);
+}
+
+// After a finished mission the stage select picks the next stage without a boot: the request
+// it leaves with the runner moves the running game to the runner's stage on the next frame in a
+// level, once.
+TEST(KorunSPIEmulatorBoard, TheStageRequestOfTheStageSelectMovesTheRunningGame) {
+    korunspi_bind_runner_host();
+    KorunSPIEmulator e;
+    e.init("vyjet", 44100);
+    ASSERT_TRUE(e.isReady());
+    const korunspi_game_info& g = korunspi_info(KORUN_GAME_VYJET);
+    for (int i = 0; i < 5; ++i) e.runFrame(0, 0, 1);
+    Emulator::StageSelect(5);
+    korunspi_set_ram16(e.board(), g.in_level, 1);
+    nextStageRequested = true;
+    e.runFrame(0, 0, 1);
+    EXPECT_FALSE(nextStageRequested);
+    EXPECT_EQ(korunspi_ram8(e.board(), g.level), 5);
+    EXPECT_EQ(korunspi_ram8(e.board(), g.level + 1), 4);
+    // Taken once: the game's own level changes stand afterwards.
+    korunspi_set_ram16(e.board(), g.level, 0x0302);
+    e.runFrame(0, 0, 1);
+    EXPECT_EQ(korunspi_ram8(e.board(), g.level), 2);
+    Emulator::StageSelect(1);
+}
 
 // The reset loads the start state named for the set through the runner.
 TEST(KorunSPIEmulatorBoard, ResetLoadsTheStartStateThroughTheRunner) {
