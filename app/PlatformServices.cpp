@@ -1,9 +1,8 @@
 #include "app/PlatformServices.h"
 
-#include <cstdio>
-
 #include "Emulator/config/ScreenInfo.h"
 #include "engine/platform/linux/GxWindow.h"
+#include "game/services/StringsLoader.h"
 
 namespace {
 PlatformDisplayManager* s_display = nullptr;
@@ -40,10 +39,7 @@ PlatformStrings* PlatformStrings::getInstance() {
 
 void PlatformStrings::setInstance(PlatformStrings* strings) { s_strings = strings; }
 
-std::string PlatformStrings::getText(const char*) {
-    std::printf("Key not in map.\n");
-    return "Error loading ";
-}
+std::string PlatformStrings::getText(const char* key) { return StringsLoader::getInstance()->getText(key); }
 
 PlatformGameCenter* PlatformGameCenter::sharedInstance() {
     static PlatformGameCenter standIn;

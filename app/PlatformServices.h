@@ -1,8 +1,8 @@
-// What the shell asks of the game services that are not built yet: the display manager (desktop
-// size, window size for the display's orientation), the localisation table (the rating prompt's
-// texts) and the Game Center bridge (the menu controller it presents through). Each has a plain
-// stand-in with the services' documented behaviour; the real services and tests install their own.
-// Main thread only.
+// What the shell asks of the game services: the display manager (desktop size, window size for
+// the display's orientation), the localisation table (the rating prompt's texts) and the Game
+// Center bridge (the menu controller it presents through). The display manager and the bridge have
+// plain stand-ins with the services' documented behaviour; the texts are the game's own string
+// table. Tests may install their own. Main thread only.
 #pragma once
 
 #include <string>
@@ -31,7 +31,8 @@ public:
     virtual ~PlatformStrings() {}
     static PlatformStrings* getInstance();
     static void setInstance(PlatformStrings* strings);
-    // An empty table: every key is missing ("Key not in map.", then "Error loading ").
+    // The game's string table, as loaded at start-up: a missing key prints "Key not in map." and
+    // gives "Error loading ".
     virtual std::string getText(const char* key);
 };
 

@@ -12,8 +12,10 @@
 #include "app/PlatformBridge.h"
 #include "app/RootViewController.h"
 #include "app/ZM_EAGLView.h"
+#include "game/services/StringsLoader.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/UserDefaults.h"
+#include "tests/game/support/ResourceFolder.h"
 
 namespace {
 
@@ -103,6 +105,24 @@ TEST_F(RatingPromptTest, EachAnswerAndWhatItStores) {
         ask(1001);
         EXPECT_EQ(ModalDialog::shownCount(), shown + (c.stored ? 1 : 2));
     }
+}
+
+// The prompt's texts come from the game's string table: without it every key was missing, so the
+// prompt read "Error loading " and the output "Key not in map." for each text.
+TEST_F(RatingPromptTest, TheTextsComeFromTheGameStringTable) {
+    gametest::ResourceFolder resources;
+    resources.write("translations/yq_strings_en.xml",
+                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n"
+                    "<string name=\"appStore_rate_label\">Rate the game?</string>\n"
+                    "<string name=\"appStore_rate_btn1_label\">Now</string>\n"
+                    "<string name=\"appStore_rate_btn2_label\">Later</string>\n"
+                    "<string name=\"appStore_rate_btn3_label\">Never</string>\n</resources>\n");
+    StringsLoader::getInstance()->loadLanguage(StringsLoader::English);
+    testing::internal::CaptureStdout();
+    ask(1001);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ModalDialog::lastMessage(), "Rate the game?");
+    EXPECT_EQ(output.find("Key not in map."), std::string::npos) << output;
 }
 
 TEST_F(RatingPromptTest, AlreadyAskedShowsNothingAndWritesThrough) {
