@@ -259,6 +259,15 @@ g2d::GxPoint ScriptHook::worldToWindow(const g2d::GxPoint& world, const ViewMapp
     return g2d::GxPoint((viewX * m.scaleX + m.originX) * m.zoom, (viewY * m.scaleY + m.originY) * m.zoom);
 }
 
+g2d::GxPoint ScriptHook::nodeCentreInWindow(g2d::GxNode* node, const ViewMapping& mapping) {
+    const g2d::GxSize size = node->getContentSize();
+    return worldToWindow(node->convertToWorldSpace(g2d::GxPoint(size.width / 2, size.height / 2)), mapping);
+}
+
+g2d::GxNode* ScriptHook::findTagged(g2d::GxNode* root, int tag) {
+    return findNode(root, [tag](g2d::GxNode* n) { return n->getTag() == tag; });
+}
+
 ScriptHook* ScriptHook::active() {
     static ScriptHook* const hook = []() -> ScriptHook* {
         const char* path = std::getenv(kEnvironmentVariable);
@@ -341,9 +350,7 @@ bool ScriptHook::clickNode(const Step& step, g2d::GxNode* node, unsigned frame) 
         fail(step, "nothing to click");
         return false;
     }
-    const g2d::GxSize size = node->getContentSize();
-    const g2d::GxPoint world = node->convertToWorldSpace(g2d::GxPoint(size.width / 2, size.height / 2));
-    const g2d::GxPoint at = worldToWindow(world, mapping);
+    const g2d::GxPoint at = nodeCentreInWindow(node, mapping);
     const int x = int(at.x), y = int(at.y);
     pushButton(x, y, true);
     Release r;
@@ -424,8 +431,7 @@ bool ScriptHook::run(const Step& step, unsigned frame) {
             return true;
         }
         case Step::kClickTag:
-            return clickNode(step, findNode(runningScene(), [&](g2d::GxNode* n) { return n->getTag() == step.number; }),
-                             frame);
+            return clickNode(step, findTagged(runningScene(), step.number), frame);
         case Step::kClickText: {
             if (!s_textLookup) {
                 fail(step, "no localisation to look the text up in");

@@ -75,6 +75,11 @@ public:
     // A point of the engine's world (design points, y up) as a window pixel (y down).
     static g2d::GxPoint worldToWindow(const g2d::GxPoint& world, const ViewMapping& mapping);
 
+    // The centre of the node's box as a window pixel.
+    static g2d::GxPoint nodeCentreInWindow(g2d::GxNode* node, const ViewMapping& mapping);
+    // The first visible node with that tag, depth first below root (root included); null if none.
+    static g2d::GxNode* findTagged(g2d::GxNode* root, int tag);
+
     // The hook of this process when the variable names a readable script; null otherwise (looked
     // up once).
     static ScriptHook* active();
