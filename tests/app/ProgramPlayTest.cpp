@@ -204,7 +204,7 @@ protected:
     TempDir home;
 };
 
-const char* const kRun1 = R"(# The first game from the splash to its game over.
+const char* const kRun1 = R"(# The first game from the splash to its game over: the demo ends on its fifth life lost.
 scene TapToStart
 print reached tap to start
 wait 60
@@ -246,6 +246,8 @@ wait 60
 hold 10 right shift
 wait 60
 hold 10 right shift
+wait 60
+hold 10 right shift
 scene GameOverScene
 print reached game over
 wait 20
@@ -255,7 +257,8 @@ print reached achievements
 wait 60
 shot @r1-achievements.png
 wait 120
-key return
+# Its back item is the corner at the window's top left.
+click 60 30
 scene MainMenu
 print back at the main menu
 wait 30
