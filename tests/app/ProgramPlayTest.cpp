@@ -265,6 +265,9 @@ wait 30
 key ctrl+q
 )";
 
+// Every start passes the splash and tap to start.
+const char* const kTapToStart = "scene TapToStart\nwait 60\nkey a\n";
+
 const char* const kRun2 = R"(# The first sequel: its intro, its arcade start, quit through the pause menu, a setting.
 scene GameSelect2
 print reached game select
@@ -356,12 +359,13 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
         // The final score printed at the game over is the high score's entry 0.
         const std::string out = run->output();
         const size_t at = out.find("Score : ");
-        ASSERT_NE(at, std::string::npos);
-        const int score = std::atoi(out.c_str() + at + 8);
+        EXPECT_NE(at, std::string::npos) << "no final score";
+        const int score = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 8);
         EXPECT_GT(score, 0);
         const std::vector<uint8_t> table = readFile(documents("vyrdan_highscores"));
-        ASSERT_GE(table.size(), 4u) << "no high score stored";
-        EXPECT_EQ(int(table[0] | table[1] << 8 | table[2] << 16 | uint32_t(table[3]) << 24), score);
+        EXPECT_GE(table.size(), 4u) << "no high score stored";
+        if (table.size() >= 4)
+            EXPECT_EQ(int(table[0] | table[1] << 8 | table[2] << 16 | uint32_t(table[3]) << 24), score);
         for (const char* name : {"achievements", "vyrdan_missionunlock", "vyfi_missionunlock", "vyfi2_missionunlock",
                                  "vyjet_missionunlock", "vyrdan_highscores", "vyfi_highscores", "vyfi2_highscores",
                                  "vyjet_highscores"})
@@ -374,7 +378,7 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
     }
     {
         SCOPED_TRACE("run 2: the first sequel's intro and arcade start, a setting changed");
-        std::unique_ptr<ProgramRun> run = start("run2", kRun2);
+        std::unique_ptr<ProgramRun> run = start("run2", std::string(kTapToStart) + kRun2);
         const int status = finish(*run);
         expectCleanRun(*run, status,
                        {"reached game select", "reached main menu", "reached the intro", "reached mode selection",
@@ -396,7 +400,7 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
         SCOPED_TRACE("run 3: the setting kept, the other sequels' arcade starts");
         const int volume = vy::UserDefaults(settingsPath()).getInteger("volume", 3);
         std::unique_ptr<ProgramRun> run =
-            start("run3", arcadeScript("vyfi2") + arcadeScript("vyjet") + "scene GameSelect2\nprint done\nkey ctrl+q\n");
+            start("run3", kTapToStart + arcadeScript("vyfi2") + arcadeScript("vyjet") + "scene GameSelect2\nprint done\nkey ctrl+q\n");
         const int status = finish(*run);
         expectCleanRun(*run, status, {"vyfi2 running", "vyjet running", "done"});
         EXPECT_EQ(vy::UserDefaults(settingsPath()).getInteger("volume", 3), volume);
@@ -413,7 +417,7 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
 
 TEST_F(ProgramPlayTest, ClosingTheWindowEndsWithZeroAndWritesTheSettings) {
     std::unique_ptr<ProgramRun> run =
-        start("close", "scene TapToStart\nwait 60\nkey a\nscene GameSelect2\nwait 60\nkey left\nwait 60\nkey return\n"
+        start("close", std::string(kTapToStart) + "scene GameSelect2\nwait 60\nkey left\nwait 60\nkey return\n"
                        "scene MainMenu\nprint ready to close\n");
     ASSERT_TRUE(run->waitForOutput("ready to close")) << run->output();
     XClient client(x.name());
