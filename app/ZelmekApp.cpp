@@ -5,6 +5,7 @@
 
 #include "Tonal/SimpleAudioEngine.h"
 #include "app/AppController.h"
+#include "app/ScriptHook.h"
 #include "app/ZelmekWindowController.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/input/GxIMEDispatcher.h"
@@ -208,6 +209,9 @@ void ZelmekApp::sendEvent(const SDL_Event& e) {
 
 void ZelmekApp::pumpEvents() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // A test's script puts its events in first, so that they are handled in this same pass.
+    static ScriptHook* const script = ScriptHook::active();
+    if (script) script->pass();
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) sendEvent(e);

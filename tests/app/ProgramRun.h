@@ -72,6 +72,13 @@ public:
         waitFor([] { return false; });
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
+    // Ends a program that no longer moves (its process group killed); its status reads -1.
+    void stop() {
+        if (pid_ <= 0 || ended()) return;
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        ended_ = true;
+    }
     std::string output() const {
         std::vector<uint8_t> bytes = readFile(out_);
         return std::string(bytes.begin(), bytes.end());

@@ -1,0 +1,436 @@
+// The built program played from end to end under Xvfb, driven by its test script hook: the first
+// game from the splash to its game over and back to the main menu, a sequel's intro and arcade
+// start, a setting changed and found again at the next start, the other sequels' arcade starts,
+// and a window closed by the window manager. Each run starts the real executable on the test's own
+// folders (the first three share theirs, one start after another) and ends with status 0 and a
+// clean log. Checks are pixel probes at computed places of the hook's screenshots.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/scenes/GxGameLayer.h"
+#include "platform/UserDefaults.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/XClient.h"
+#include "tests/app/XvfbRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace vytest {
+namespace {
+
+const int kScreenW = 1024, kScreenH = 640;
+
+// What no run may print: lost events, missing texts or scenes, the engine's warnings, a crash
+// report or a sanitizer's.
+const char* const kBadOutput[] = {"oops, unhandled", "Key not in map.", "Error loading ", "!!! WARNING",
+                                  "Cannot create requested scene", "ERROR: AddressSanitizer",
+                                  "runtime error:", "WARNING: ThreadSanitizer", "LeakSanitizer"};
+
+XClient::Shot readPng(const std::string& path) {
+    XClient::Shot shot;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return shot;
+    shot.width = int(image.width);
+    shot.height = int(image.height);
+    shot.rgb = std::move(rgb);
+    return shot;
+}
+
+bool same(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 3) == 0; }
+// The stand-in first game's checkerboard: dark and mid blues.
+bool demoBlue(const uint8_t* p) { return p[2] >= 2 * std::max(p[0], p[1]) + 40; }
+bool yellow(const uint8_t* p) { return p[0] > 180 && p[1] > 180 && p[2] < 100; }
+
+// A rectangle in window pixels, top-left origin.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where the game layer draws a board's picture in our screen (full-window aspect mode, the
+// landscape display, as a first start leaves them).
+Box gameBox(int boardW, int boardH, bool turned) {
+    ScreenGeometry g;
+    g.windowWidth = kScreenW;
+    g.windowHeight = kScreenH;
+    g.boardWidth = boardW;
+    g.boardHeight = boardH;
+    g.turned = turned;
+    const g2d::GxRect r = GxGameLayer::computeScreenRect(g);
+    Box b;
+    b.x = int(r.origin.x + 0.5f);
+    b.w = int(r.size.width + 0.5f);
+    b.h = int(r.size.height + 0.5f);
+    b.y = kScreenH - int(r.origin.y + 0.5f) - b.h;
+    return b;
+}
+
+// Share of a 7 x 7 grid inside the box (kept 8 pixels in) that passes the test.
+template <typename Test>
+double shareInside(const XClient::Shot& s, const Box& b, Test test) {
+    int hits = 0;
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j)
+            hits += test(s.at(b.x + 8 + (b.w - 16) * i / 6, b.y + 8 + (b.h - 16) * j / 6));
+    return hits / 49.0;
+}
+
+// Left and right of the box: one colour (the menu backdrop), none of it the game's.
+bool plainOutside(const XClient::Shot& s, const Box& b, std::string* why) {
+    const uint8_t* first = s.at(b.x / 2, kScreenH / 2);
+    for (int x : {b.x / 2, b.x - 4, b.x + b.w + 3, (b.x + b.w + kScreenW) / 2})
+        for (int y = 10; y < kScreenH; y += 50)
+            if (!same(s.at(x, y), first) || demoBlue(s.at(x, y))) {
+                *why = "outside pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+                return false;
+            }
+    return true;
+}
+
+// The mean x of the ship's yellow pixels in the box, -1 without any.
+double shipX(const XClient::Shot& s, const Box& b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = b.y; y < b.y + b.h; ++y)
+        for (int x = b.x; x < b.x + b.w; ++x)
+            if (yellow(s.at(x, y))) {
+                sum += x;
+                ++n;
+            }
+    return n ? sum / n : -1;
+}
+
+int countPixels(const XClient::Shot& s, bool (*test)(const uint8_t*)) {
+    int n = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) n += test(s.at(x, y));
+    return n;
+}
+
+// Menu strips across the whole width: runs of rows, 20 pixels high or more, of one colour at both
+// edges and left of the centre, unlike the backdrop at the top.
+int fullWidthStrips(const XClient::Shot& s) {
+    int strips = 0, run = 0;
+    for (int y = 0; y < s.height; ++y) {
+        const uint8_t* p = s.at(5, y);
+        const bool strip = same(p, s.at(s.width - 6, y)) && same(p, s.at(s.width / 2 - 200, y)) && !same(p, s.at(5, 0));
+        if (strip) {
+            ++run;
+        } else {
+            if (run >= 20) ++strips;
+            run = 0;
+        }
+    }
+    return strips + (run >= 20);
+}
+
+std::string readText(const std::string& path) {
+    std::vector<uint8_t> bytes = readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class ProgramPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(x.running()) << x.error();
+        for (const char* sub : {"/config", "/data", "/cache", "/run"})
+            ASSERT_EQ(std::system(("mkdir -p -m 700 '" + home.path() + sub + "'").c_str()), 0);
+    }
+
+    std::string documents(const std::string& name) const { return home.path() + "/data/vyrdan-annals/" + name; }
+    std::string settingsPath() const { return home.path() + "/config/vyrdan-annals/settings.xml"; }
+    std::string shot(const std::string& name) const { return dir.file(name + ".png"); }
+
+    // Starts the program on the test's folders with the script ("@" stands for the screenshot
+    // folder).
+    std::unique_ptr<ProgramRun> start(const std::string& name, std::string script) {
+        for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at))
+            script.replace(at, 1, dir.path() + "/");
+        const std::string scriptPath = dir.file(name + ".script");
+        writeFile(scriptPath, script.data(), script.size());
+        const std::string h = home.path();
+        return std::make_unique<ProgramRun>(
+            "cd '" + dir.path() + "' && " + x.env() + "HOME='" + h + "' XDG_CONFIG_HOME='" + h + "/config' XDG_DATA_HOME='" +
+                h + "/data' XDG_CACHE_HOME='" + h + "/cache' XDG_RUNTIME_DIR='" + h +
+                "/run' ALSOFT_DRIVERS=null SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + dir.file("audio.raw") +
+                "' VYRDAN_TEST_SCRIPT='" + scriptPath + "' exec '" + APP_EXECUTABLE + "'",
+            dir.file(name + ".out"));
+    }
+
+    // Until the program ends; one that prints nothing new for four minutes is taken as stuck
+    // (the script waits for something that does not come) and ended. The exit status, -1 then.
+    int finish(ProgramRun& run) {
+        std::string last;
+        int quiet = 0;
+        run.waitFor([&] {
+            const std::string now = run.output();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+            return quiet > 4 * 60 * 50;
+        });
+        run.stop();
+        return run.wait();
+    }
+
+    // The run's script got past every marker, ended with 0 and printed nothing it must not.
+    void expectCleanRun(ProgramRun& run, int status, const std::vector<std::string>& markers) {
+        const std::string out = run.output();
+        for (const std::string& m : markers) EXPECT_NE(out.find(m + "\n"), std::string::npos) << "stopped before: " << m;
+        for (const char* bad : kBadOutput) EXPECT_EQ(out.find(bad), std::string::npos) << bad;
+        for (size_t at = out.find("lost "); at != std::string::npos; at = out.find("lost ", at + 1)) {
+            const size_t end = out.find('\n', at);
+            EXPECT_EQ(out.substr(at, end - at).find(" event"), std::string::npos) << out.substr(at, end - at);
+        }
+        EXPECT_EQ(status, 0);
+        if (::testing::Test::HasFailure()) ADD_FAILURE() << "program output:\n" << out;
+    }
+
+    XvfbServer x{std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24"};
+    TempDir dir;
+    TempDir home;
+};
+
+const char* const kRun1 = R"(# The first game from the splash to its game over: the demo ends on its fifth life lost.
+scene TapToStart
+print reached tap to start
+wait 60
+key a
+scene GameSelect2
+print reached game select
+wait 60
+key left
+wait 60
+shot @r1-select.png
+key return
+scene MainMenu
+print reached main menu
+wait 90
+click text play_button
+scene SelectMode
+print reached mode selection
+wait 90
+click text arcade_mode_button
+scene EmuScene
+print reached the game
+wait 120
+shot @r1-game.png
+hold 30 right
+wait 5
+shot @r1-moved.png
+key escape
+wait 60
+shot @r1-pause.png
+print reached the pause menu
+click text resume_game_button
+wait 90
+shot @r1-resumed.png
+print resumed
+hold 10 right shift
+wait 60
+hold 10 right shift
+wait 60
+hold 10 right shift
+wait 60
+hold 10 right shift
+wait 60
+hold 10 right shift
+scene GameOverScene
+print reached game over
+wait 20
+shot @r1-gameover.png
+scene AchievementsScreen
+print reached achievements
+wait 60
+shot @r1-achievements.png
+wait 120
+# Its back item is the corner at the window's top left.
+click 60 30
+scene MainMenu
+print back at the main menu
+wait 30
+key ctrl+q
+)";
+
+// Every start passes the splash and tap to start.
+const char* const kTapToStart = "scene TapToStart\nwait 60\nkey a\n";
+
+const char* const kRun2 = R"(# The first sequel: its intro, its arcade start, quit through the pause menu, a setting.
+scene GameSelect2
+print reached game select
+wait 60
+shot @r2-select.png
+key right
+wait 60
+key return
+scene MainMenu
+print reached main menu
+wait 90
+click text play_button
+scene IntroScene
+print reached the intro
+wait 120
+key escape
+scene SelectMode
+print reached mode selection
+wait 90
+click text arcade_mode_button
+scene EmuScene
+print reached the game
+wait 120
+shot @r2-game.png
+key escape
+wait 60
+click text quit_game_button
+scene MainMenu
+print back at the main menu
+wait 90
+click text options_button
+scene Settings
+print reached settings
+wait 90
+key down
+wait 10
+key left
+wait 30
+click text back_button
+scene MainMenu
+print back from settings
+wait 30
+key ctrl+q
+)";
+
+// The arcade start of one sequel, from the game select on the game before it.
+std::string arcadeScript(const std::string& tag) {
+    return "scene GameSelect2\nwait 60\nkey right\nwait 60\nkey return\nscene MainMenu\nwait 90\n"
+           "click text play_button\nscene IntroScene\nprint " + tag + " intro\nwait 60\nkey escape\n"
+           "scene SelectMode\nwait 90\nclick text arcade_mode_button\nscene EmuScene\nprint " + tag +
+           " running\nwait 120\nshot @" + tag + ".png\nkey escape\nwait 60\nclick text quit_game_button\n"
+           "scene MainMenu\nwait 60\nclick text back_button\n";
+}
+
+TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
+    const Box vyrdan = gameBox(224, 256, false);
+    const Box sequel = gameBox(320, 240, true);
+    {
+        SCOPED_TRACE("run 1: the first game to its game over");
+        std::unique_ptr<ProgramRun> run = start("run1", kRun1);
+        const int status = finish(*run);
+        expectCleanRun(*run, status,
+                       {"reached game select", "reached main menu", "reached mode selection", "reached the game",
+                        "reached the pause menu", "resumed", "reached game over", "reached achievements",
+                        "back at the main menu"});
+        std::string why;
+        const XClient::Shot game = readPng(shot("r1-game"));
+        if (game.width == kScreenW) {
+            EXPECT_GT(shareInside(game, vyrdan, demoBlue), 0.6);
+            EXPECT_TRUE(plainOutside(game, vyrdan, &why)) << why;
+            const XClient::Shot moved = readPng(shot("r1-moved"));
+            ASSERT_EQ(moved.width, kScreenW);
+            const double before = shipX(game, vyrdan), after = shipX(moved, vyrdan);
+            EXPECT_GT(before, 0);
+            EXPECT_GT(after, before + 4) << "the ship did not move right";
+        } else {
+            ADD_FAILURE() << "no picture of the game";
+        }
+        const XClient::Shot pause = readPng(shot("r1-pause"));
+        if (pause.width == kScreenW) {
+            EXPECT_EQ(countPixels(pause, demoBlue), 0) << "the game shows through the pause menu";
+            EXPECT_GE(fullWidthStrips(pause), 3);
+        }
+        const XClient::Shot resumed = readPng(shot("r1-resumed"));
+        if (resumed.width == kScreenW) EXPECT_GT(shareInside(resumed, vyrdan, demoBlue), 0.6);
+        const XClient::Shot over = readPng(shot("r1-gameover"));
+        if (over.width == kScreenW) EXPECT_EQ(countPixels(over, demoBlue), 0);
+
+        // The final score printed at the game over is the high score's entry 0.
+        const std::string out = run->output();
+        const size_t at = out.find("Score : ");
+        EXPECT_NE(at, std::string::npos) << "no final score";
+        const int score = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 8);
+        EXPECT_GT(score, 0);
+        const std::vector<uint8_t> table = readFile(documents("vyrdan_highscores"));
+        EXPECT_GE(table.size(), 4u) << "no high score stored";
+        if (table.size() >= 4)
+            EXPECT_EQ(int(table[0] | table[1] << 8 | table[2] << 16 | uint32_t(table[3]) << 24), score);
+        for (const char* name : {"achievements", "vyrdan_missionunlock", "vyfi_missionunlock", "vyfi2_missionunlock",
+                                 "vyjet_missionunlock", "vyrdan_highscores", "vyfi_highscores", "vyfi2_highscores",
+                                 "vyjet_highscores"})
+            EXPECT_EQ(access(documents(name).c_str(), F_OK), 0) << name;
+        vy::UserDefaults settings(settingsPath());
+        EXPECT_EQ(settings.getInteger("gameTag", -1), 3);
+        EXPECT_FALSE(settings.getBool("vyrdan_firstTime", true));
+        EXPECT_EQ(settings.getInteger("volume", -1), 3);
+        EXPECT_FALSE(settings.getBool("isNewHighScore", true));
+    }
+    {
+        SCOPED_TRACE("run 2: the first sequel's intro and arcade start, a setting changed");
+        std::unique_ptr<ProgramRun> run = start("run2", std::string(kTapToStart) + kRun2);
+        const int status = finish(*run);
+        expectCleanRun(*run, status,
+                       {"reached game select", "reached main menu", "reached the intro", "reached mode selection",
+                        "reached the game", "back at the main menu", "reached settings", "back from settings"});
+        // The game select opens where run 1 chose: on the first game.
+        const XClient::Shot before = readPng(shot("r1-select")), now = readPng(shot("r2-select"));
+        if (before.width == kScreenW && now.width == kScreenW)
+            EXPECT_TRUE(same(before.at(kScreenW / 2, kScreenH / 2), now.at(kScreenW / 2, kScreenH / 2)));
+        const XClient::Shot game = readPng(shot("r2-game"));
+        if (game.width == kScreenW) {
+            // The sequel's frame is drawn a quarter turned: its box is taller than wide.
+            std::string why;
+            EXPECT_TRUE(plainOutside(game, sequel, &why)) << why;
+            EXPECT_FALSE(same(game.at(sequel.x + sequel.w / 2, sequel.y + sequel.h / 2), game.at(sequel.x / 2, 10)));
+        }
+        EXPECT_NE(vy::UserDefaults(settingsPath()).getInteger("volume", 3), 3);
+    }
+    {
+        SCOPED_TRACE("run 3: the setting kept, the other sequels' arcade starts");
+        const int volume = vy::UserDefaults(settingsPath()).getInteger("volume", 3);
+        std::unique_ptr<ProgramRun> run =
+            start("run3", kTapToStart + arcadeScript("vyfi2") + arcadeScript("vyjet") + "scene GameSelect2\nprint done\nkey ctrl+q\n");
+        const int status = finish(*run);
+        expectCleanRun(*run, status, {"vyfi2 running", "vyjet running", "done"});
+        EXPECT_EQ(vy::UserDefaults(settingsPath()).getInteger("volume", 3), volume);
+        for (const char* tag : {"vyfi2", "vyjet"}) {
+            SCOPED_TRACE(tag);
+            const XClient::Shot game = readPng(shot(tag));
+            if (game.width != kScreenW) continue;
+            std::string why;
+            EXPECT_TRUE(plainOutside(game, sequel, &why)) << why;
+            EXPECT_FALSE(same(game.at(sequel.x + sequel.w / 2, sequel.y + sequel.h / 2), game.at(sequel.x / 2, 10)));
+        }
+    }
+}
+
+TEST_F(ProgramPlayTest, ClosingTheWindowEndsWithZeroAndWritesTheSettings) {
+    std::unique_ptr<ProgramRun> run =
+        start("close", std::string(kTapToStart) + "scene GameSelect2\nwait 60\nkey left\nwait 60\nkey return\n"
+                       "scene MainMenu\nprint ready to close\n");
+    ASSERT_TRUE(run->waitForOutput("ready to close")) << run->output();
+    XClient client(x.name());
+    ASSERT_TRUE(client.connected());
+    const Window w = client.titled("Vyrdan Annals");
+    ASSERT_NE(w, 0u);
+    client.close(w);
+    const int status = finish(*run);
+    expectCleanRun(*run, status, {"ready to close"});
+    vy::UserDefaults settings(settingsPath());
+    EXPECT_EQ(settings.getInteger("gameTag", -1), 3);
+    EXPECT_EQ(settings.getInteger("resolutionWidth", 0), kScreenW);
+}
+
+}  // namespace
+}  // namespace vytest
