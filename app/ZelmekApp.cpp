@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Emulator/runtime/Emulator.h"
 #include "Tonal/SimpleAudioEngine.h"
 #include "app/AppController.h"
 #include "app/ScriptHook.h"
@@ -228,6 +229,8 @@ void ZelmekApp::StopApplication() {
 }
 
 void ZelmekApp::terminate(int status) {
+    // The emulation thread ends before anything it uses does.
+    Emulator::EndThread();
     endAudio();
     // Ours is not written behind the program's back: every exit writes the settings through.
     g2d::GxUserDefault::sharedUserDefault()->flush();

@@ -1,5 +1,6 @@
 #include "Emulator/runtime/Emulator.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "Emulator/config/AppConfig.h"
@@ -31,10 +32,22 @@ double firstBootTime = -1.0;
 
 using namespace emu_globals;
 
+namespace {
+std::atomic<bool> g_emulatorMade{false};
+}
+
 Emulator* Emulator::getInstance() {
     // Constructed on first use; the destructor runs at exit and joins a running thread.
     static Emulator instance;
+    g_emulatorMade.store(true);
     return &instance;
+}
+
+void Emulator::EndThread() {
+    if (!g_emulatorMade.load()) return;
+    Emulator* e = getInstance();
+    e->pause();
+    e->joinEndedThread();
 }
 
 Emulator::Emulator()

@@ -28,6 +28,10 @@ public:
 
     static Emulator* getInstance();
     ~Emulator();
+    // Before the process exits: a running emulation thread is paused and joined, and one that
+    // ended on its own (a pause raised on it, joined only by a later resume) is joined, so that
+    // no thread's last steps race the objects exit destroys. Does nothing before first use.
+    static void EndThread();
 
     // ---- Commands of the facade (main thread) ----
     static void Boot(EmulatorBase* board, const char* gameName);
