@@ -99,6 +99,9 @@ protected:
         GxUserDefault::sharedUserDefault()->setIntegerForKey("aspectRatioState", aspectMode);
         Emulator::Boot(board, set);
         Emulator::Reset();
+        // A frame flagged by an earlier board of the same test is not this board's: uploaded, it
+        // would count as this board's first frame while its own is not rendered yet.
+        Emulator::setNewFrame(false);
         run(g2d::GxScene::create());
         frames(1);
         showGameLayer();
