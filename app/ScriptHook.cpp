@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "app/ModalDialog.h"
+#include "app/PlatformServices.h"
 #include "engine/base/GxArray.h"
 #include "engine/director/GxDirector.h"
 #include "engine/label_nodes/GxLabelProtocol.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-std::string (*s_textLookup)(const std::string&) = nullptr;
 
 struct HookKeyName {
     const char* name;
@@ -152,8 +152,6 @@ bool currentMapping(ScriptHook::ViewMapping* mapping) {
 }  // namespace
 
 const char* const ScriptHook::kEnvironmentVariable = "VYRDAN_TEST_SCRIPT";
-
-void ScriptHook::setTextLookup(std::string (*lookup)(const std::string&)) { s_textLookup = lookup; }
 
 bool ScriptHook::parseChord(const std::string& spec, KeyChord* chord) {
     KeyChord out;
@@ -433,11 +431,7 @@ bool ScriptHook::run(const Step& step, unsigned frame) {
         case Step::kClickTag:
             return clickNode(step, findTagged(runningScene(), step.number), frame);
         case Step::kClickText: {
-            if (!s_textLookup) {
-                fail(step, "no localisation to look the text up in");
-                return false;
-            }
-            const std::string text = s_textLookup(step.text);
+            const std::string text = PlatformStrings::getInstance()->getText(step.text.c_str());
             return clickNode(step, findNode(runningScene(), [&](g2d::GxNode* n) {
                                  auto* label = dynamic_cast<g2d::GxLabelProtocol*>(n);
                                  const char* shown = label ? label->getString() : nullptr;

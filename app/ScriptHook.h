@@ -86,9 +86,6 @@ public:
     // Called by the event pump at every pass, before the pending events are read.
     void pass();
 
-    // How "click text" finds the text of a localisation key (the game's table).
-    static void setTextLookup(std::string (*lookup)(const std::string& key));
-
     explicit ScriptHook(Script script) : script_(std::move(script)) {}
 
 private:

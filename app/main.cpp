@@ -1,10 +1,8 @@
 // Program entry: the shell's application main, running the game's front end.
 #include "app/PlatformBridge.h"
-#include "app/ScriptHook.h"
 #include "app/ZelmekApp.h"
 #include "game/scenes/AchievementsScreen.h"
 #include "game/scenes/AppDelegate.h"
-#include "game/services/StringsLoader.h"
 
 namespace {
 // The game's application object, made before main runs: it is the engine's shared application,
@@ -17,7 +15,5 @@ int main(int argc, char** argv) {
     ZelmekApp::setStopApplication([] { s_appDelegate.stopApplication(); });
     // The game library cannot reach the platform: the rating prompt is handed to it here.
     AchievementsScreen::setRatingPromptRequest(&PlatformBridgeShowRatingPrompt);
-    // A test's script clicks labels by the localisation key of their text.
-    ScriptHook::setTextLookup([](const std::string& key) { return StringsLoader::getInstance()->getText(key); });
     return ZelmekApp::applicationMain(argc, argv);
 }

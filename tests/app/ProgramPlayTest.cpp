@@ -27,7 +27,9 @@
 namespace vytest {
 namespace {
 
-const int kScreenW = 1024, kScreenH = 640;
+// The size the stand-in pictures are made for: a smaller window crops the menus' backdrops (a
+// picture that covers the window keeps its size), and their corner buttons with them.
+const int kScreenW = 1280, kScreenH = 800;
 
 // What no run may print: lost events, missing texts or scenes, the engine's warnings, a crash
 // report or a sanitizer's.
@@ -137,11 +139,6 @@ int fullWidthStrips(const XClient::Shot& s) {
     return strips + (run >= 20);
 }
 
-std::string readText(const std::string& path) {
-    std::vector<uint8_t> bytes = readFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class ProgramPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -198,6 +195,9 @@ protected:
         EXPECT_EQ(status, 0);
         if (::testing::Test::HasFailure()) ADD_FAILURE() << "program output:\n" << out;
     }
+
+    // Run 1: from the splash through the first game's game over back to the main menu.
+    void playTheFirstGame();
 
     XvfbServer x{std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24"};
     TempDir dir;
@@ -302,9 +302,8 @@ click text options_button
 scene Settings
 print reached settings
 wait 90
-key down
-wait 10
-key left
+# The volume row's left arrow (its lower half: the music row's arrows overlap the upper).
+click 467 505
 wait 30
 click text back_button
 scene MainMenu
@@ -322,9 +321,16 @@ std::string arcadeScript(const std::string& tag) {
            "scene MainMenu\nwait 60\nclick text back_button\n";
 }
 
-TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
+// Under ThreadSanitizer the program is slow and only the first run is played (its races are the
+// check there); the other builds play all three.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+void ProgramPlayTest::playTheFirstGame() {
     const Box vyrdan = gameBox(224, 256, false);
-    const Box sequel = gameBox(320, 240, true);
     {
         SCOPED_TRACE("run 1: the first game to its game over");
         std::unique_ptr<ProgramRun> run = start("run1", kRun1);
@@ -352,9 +358,13 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
             EXPECT_GE(fullWidthStrips(pause), 3);
         }
         const XClient::Shot resumed = readPng(shot("r1-resumed"));
-        if (resumed.width == kScreenW) EXPECT_GT(shareInside(resumed, vyrdan, demoBlue), 0.6);
+        if (resumed.width == kScreenW) {
+            EXPECT_GT(shareInside(resumed, vyrdan, demoBlue), 0.6);
+        }
         const XClient::Shot over = readPng(shot("r1-gameover"));
-        if (over.width == kScreenW) EXPECT_EQ(countPixels(over, demoBlue), 0);
+        if (over.width == kScreenW) {
+            EXPECT_EQ(countPixels(over, demoBlue), 0);
+        }
 
         // The final score printed at the game over is the high score's entry 0.
         const std::string out = run->output();
@@ -364,8 +374,9 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
         EXPECT_GT(score, 0);
         const std::vector<uint8_t> table = readFile(documents("vyrdan_highscores"));
         EXPECT_GE(table.size(), 4u) << "no high score stored";
-        if (table.size() >= 4)
+        if (table.size() >= 4) {
             EXPECT_EQ(int(table[0] | table[1] << 8 | table[2] << 16 | uint32_t(table[3]) << 24), score);
+        }
         for (const char* name : {"achievements", "vyrdan_missionunlock", "vyfi_missionunlock", "vyfi2_missionunlock",
                                  "vyjet_missionunlock", "vyrdan_highscores", "vyfi_highscores", "vyfi2_highscores",
                                  "vyjet_highscores"})
@@ -376,6 +387,18 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
         EXPECT_EQ(settings.getInteger("volume", -1), 3);
         EXPECT_FALSE(settings.getBool("isNewHighScore", true));
     }
+}
+
+TEST_F(ProgramPlayTest, TheFirstGameIsPlayedToItsGameOver) {
+    if (!kThreadSanitizer) GTEST_SKIP() << "played as the first of the three runs below";
+    playTheFirstGame();
+}
+
+TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
+    if (kThreadSanitizer) GTEST_SKIP() << "the first run alone is played under ThreadSanitizer";
+    playTheFirstGame();
+    if (HasFatalFailure()) return;
+    const Box sequel = gameBox(320, 240, true);
     {
         SCOPED_TRACE("run 2: the first sequel's intro and arcade start, a setting changed");
         std::unique_ptr<ProgramRun> run = start("run2", std::string(kTapToStart) + kRun2);
@@ -385,8 +408,9 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
                         "reached the game", "back at the main menu", "reached settings", "back from settings"});
         // The game select opens where run 1 chose: on the first game.
         const XClient::Shot before = readPng(shot("r1-select")), now = readPng(shot("r2-select"));
-        if (before.width == kScreenW && now.width == kScreenW)
+        if (before.width == kScreenW && now.width == kScreenW) {
             EXPECT_TRUE(same(before.at(kScreenW / 2, kScreenH / 2), now.at(kScreenW / 2, kScreenH / 2)));
+        }
         const XClient::Shot game = readPng(shot("r2-game"));
         if (game.width == kScreenW) {
             // The sequel's frame is drawn a quarter turned: its box is taller than wide.
