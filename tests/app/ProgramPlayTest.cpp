@@ -440,6 +440,7 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
 }
 
 TEST_F(ProgramPlayTest, ClosingTheWindowEndsWithZeroAndWritesTheSettings) {
+    if (kThreadSanitizer) GTEST_SKIP() << "the first run alone is played under ThreadSanitizer";
     std::unique_ptr<ProgramRun> run =
         start("close", std::string(kTapToStart) + "scene GameSelect2\nwait 60\nkey left\nwait 60\nkey return\n"
                        "scene MainMenu\nprint ready to close\n");
