@@ -33,13 +33,11 @@ g2d::GxScene* elsewhere() {
     return gametest::sceneMarkedWith(kLeftTag);
 }
 
-class EmuSceneStressTest : public gametest::SceneHarness {
+class EmuSceneStressTest : public gametest::RunnerSceneHarness {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        RunnerSceneHarness::SetUp();
         if (HasFatalFailure()) return;
-        Emulator::getInstance();
-        ScreenInfo::getInstance()->setLandscapeSize(kWidth, kHeight);
         for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect, SceneId::GameOver})
             SceneHelper::setSceneCreator(id, &elsewhere);
         installGameHost();

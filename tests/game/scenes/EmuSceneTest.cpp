@@ -56,13 +56,11 @@ void recordAlert(const std::string& message, const std::string& informative) {
     s_alerts.push_back(message + "|" + informative);
 }
 
-class EmuSceneTest : public gametest::SceneHarness {
+class EmuSceneTest : public gametest::RunnerSceneHarness {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        RunnerSceneHarness::SetUp();
         if (HasFatalFailure()) return;
-        Emulator::getInstance();
-        ScreenInfo::getInstance()->setLandscapeSize(kWidth, kHeight);
         SceneHelper::setSceneCreator(SceneId::Settings, &requestedScene<kMarkerBase + int(SceneId::Settings)>);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &requestedScene<kMarkerBase + int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::MissionSelect, &requestedScene<kMarkerBase + int(SceneId::MissionSelect)>);

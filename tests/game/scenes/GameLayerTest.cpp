@@ -64,14 +64,11 @@ struct LevelStarter : EmulatorHandler {
 bool isRed(const std::array<uint8_t, 4>& p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
 bool isGreen(const std::array<uint8_t, 4>& p) { return p[1] > 200 && p[0] < 60 && p[2] < 60; }
 
-class GameLayerTest : public gametest::SceneHarness {
+class GameLayerTest : public gametest::RunnerSceneHarness {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        RunnerSceneHarness::SetUp();
         if (HasFatalFailure()) return;
-        // The runner sets its own screen size when it is first made.
-        Emulator::getInstance();
-        ScreenInfo::getInstance()->setLandscapeSize(kWidth, kHeight);
         JoystickSystem::install(&pads);
         Emulator::SetHandler(&starter);
     }

@@ -50,13 +50,11 @@ bool runnerFiltering() {
     return on;
 }
 
-class IntroSceneTest : public gametest::SceneHarness {
+class IntroSceneTest : public gametest::RunnerSceneHarness {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        RunnerSceneHarness::SetUp();
         if (HasFatalFailure()) return;
-        Emulator::getInstance();
-        ScreenInfo::getInstance()->setLandscapeSize(kWidth, kHeight);
         savedEdition_ = EmulatorTestAccess::edition();
         EmulatorTestAccess::setEdition(7);
         AppConfig::getInstance()->setGameId(8);

@@ -288,4 +288,12 @@ void SceneHarness::writeFrame(const std::string& path) const {
     png_image_write_to_file(&image, path.c_str(), 0, flipped.data(), int(stride), nullptr);
 }
 
+void RunnerSceneHarness::SetUp() {
+    SceneHarness::SetUp();
+    if (HasFatalFailure()) return;
+    // The runner sets its own screen size when it is first made.
+    Emulator::getInstance();
+    ScreenInfo::getInstance()->setLandscapeSize(kWidth, kHeight);
+}
+
 }  // namespace gametest

@@ -103,4 +103,11 @@ private:
     void* glView_ = nullptr;
 };
 
+// The harness with the emulation runner made and the screen record at the harness's size, as
+// the in-game scene, the game layer and the intro expect them.
+class RunnerSceneHarness : public SceneHarness {
+protected:
+    void SetUp() override;
+};
+
 }  // namespace gametest
