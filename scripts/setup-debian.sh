@@ -18,6 +18,8 @@ PACKAGES=(
   strace libx11-dev
   # turning the display
   libxrandr-dev
+  # key events through the X server in the end-to-end test
+  libxtst-dev
 )
 
 missing=()
