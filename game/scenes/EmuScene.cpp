@@ -274,10 +274,11 @@ void EmuScene::finishGameOver(float) {
     if (emuSettings()->getBoolForKey("isHighScoreEnabled", false)) {
         const int entry = Emulator::GetDifficulty();
         const int stored = readSaveFileInt(entry, highScoreFile_);
-        if (best > stored) {
+        // Announced only once it is stored: the save-file functions have said why a write failed,
+        // and the results must not show a record that the next start will not have.
+        if (best > stored && writeSaveFileInt(best, entry, highScoreFile_)) {
             emuSettings()->setBoolForKey("isNewHighScore", true);
             emuSettings()->setIntegerForKey("newHighScore", best);
-            writeSaveFileInt(best, entry, highScoreFile_);
         }
     } else {
         emuSettings()->setBoolForKey("isNewHighScore", false);
