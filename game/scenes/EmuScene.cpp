@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorBase.h"
 #include "engine/base/GxUserDefault.h"
@@ -50,8 +51,7 @@ GxUserDefault* emuSettings() { return GxUserDefault::sharedUserDefault(); }
 std::string emuPlayerKey(int player, const char* suffix) { return "p" + std::to_string(player) + "_" + suffix; }
 
 int emuPlayers() {
-    const int n = emuSettings()->getIntegerForKey("nb_simultaneous_players", 1);
-    return std::max(1, std::min(n, 2));
+    return clampPlayerCount(emuSettings()->getIntegerForKey("nb_simultaneous_players", 1));
 }
 
 }  // namespace

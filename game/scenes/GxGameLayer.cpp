@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/config/InputButton.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxSet.h"
@@ -438,8 +439,8 @@ void GxGameLayer::keyUp(int32_t keyCode) { handleKey(keyCode, false); }
 
 void GxGameLayer::handleKey(int keyCode, bool pressed) {
     if (!runner_) return;
-    const int players = gameLayerSettings()->getIntegerForKey("nb_simultaneous_players", 1);
-    for (int player = 1; player <= players && player <= 2; player++) {
+    const int players = clampPlayerCount(gameLayerSettings()->getIntegerForKey("nb_simultaneous_players", 1));
+    for (int player = 1; player <= players; player++) {
         // A copy: a handler below may rebind keys.
         const BindingTable table = InputMapping::getInstance()->bindings(player - 1);
         auto keys = table.find(InputDeviceKind::Keyboard);
@@ -476,9 +477,9 @@ void GxGameLayer::pollJoysticks(float) {
 }
 
 int GxGameLayer::playerForPad(int deviceIndex) {
-    const int players = gameLayerSettings()->getIntegerForKey("nb_simultaneous_players", 1);
+    const int players = clampPlayerCount(gameLayerSettings()->getIntegerForKey("nb_simultaneous_players", 1));
     if (players == 1) return 1;
-    for (int player = 1; player <= players && player <= 2; player++)
+    for (int player = 1; player <= players; player++)
         if (gameLayerSettings()->getIntegerForKey(playerKey(player, "joystickID").c_str(), -1) == deviceIndex)
             return player;
     return 0;

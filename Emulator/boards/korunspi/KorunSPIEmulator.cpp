@@ -9,6 +9,7 @@
 #include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
@@ -203,7 +204,7 @@ void korunspi_reset(korunspi_board* b) {
     if (b->game < KORUN_GAME_VYFI || b->game > KORUN_GAME_VYJET) return;
     korunspi_flags& f = korunspi_flag;
     const korunspi_game_info& g = korunspi_info(b->game);
-    f.players = korunspi_host.setting_int("nb_simultaneous_players", 1);
+    f.players = clampPlayerCount(korunspi_host.setting_int("nb_simultaneous_players", 1));
     korunspi_current = b;
     i386_fetch_provider = korunspi_fetch_region;
     korunspi_install_callbacks(b);

@@ -13,6 +13,7 @@
 #include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/NetplaySession.h"
@@ -198,7 +199,7 @@ void vyrdan_reset() {
     vyrdan_board* b = vyrdan_current;
     vyrdan_watcher_state& w = vyrdan_watcher;
     std::printf("vyrdan_reset\n");
-    w.player_count = g2d::GxUserDefault::sharedUserDefault()->getIntegerForKey("nb_simultaneous_players", 1);
+    w.player_count = clampPlayerCount(g2d::GxUserDefault::sharedUserDefault()->getIntegerForKey("nb_simultaneous_players", 1));
 
     nec_reset(b->maincpu);
     nec_reset(b->subcpu);
