@@ -7,7 +7,6 @@
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/Emulator.h"
-#include "Emulator/runtime/EmulatorBase.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
 #include "engine/label_nodes/GxLabelTTF.h"
@@ -16,13 +15,13 @@
 #include "engine/renderer/GxTextureCache.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
+#include "game/scenes/GameStart.h"
 #include "game/scenes/GxGameLayer.h"
 #include "game/services/Achievement.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/MenuMusic.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/StringsLoader.h"
-#include "game/services/UserAlert.h"
 #include "platform/MainThreadQueue.h"
 
 using namespace g2d;
@@ -171,9 +170,8 @@ void EmuScene::runNextFrame(ScheduleSelector selector) {
 // ---- Start ----
 
 void EmuScene::startGame(float) {
-    EmulatorBase* board = Emulator::getInstance()->getBoard();
-    if (!board || !board->isReady()) {
-        refuseGame(board ? board->getBootFailure() : std::string());
+    if (!GameStart::boardReadyOrAlert()) {
+        leaveRefusedGame();
         return;
     }
     // A game that ends before its first score event must not store an earlier game's score.
@@ -182,10 +180,9 @@ void EmuScene::startGame(float) {
     showGameLayer();
 }
 
-void EmuScene::refuseGame(const std::string& reason) {
-    // No black screen: the player reads why (the file the board names) and is back at the menu,
-    // with nothing of the last game's saved over.
-    showUserAlert("The game could not be started", reason.empty() ? "No ROM set is loaded." : reason);
+void EmuScene::leaveRefusedGame() {
+    // No black screen: the player has read why (the file the board names) and is back at the
+    // menu, with nothing of the last game's saved over.
     MenuBackdrop::disableInput(this);
     MenuBackdrop::replaceScene(this, helper_.createScene(SceneId::MainMenu));
     resumeMenuMusic(false);
