@@ -53,9 +53,9 @@ void reportShortFile(const char* path, size_t got, size_t full) {
                        full);
 }
 
-// A write that failed says why (the folder is read-only, the disk is full).
-void reportWriteFailure(const char* format, const char* path, int error) {
-    g2d::engineLog(format, path, std::strerror(error));
+// A write that failed says why (the folder is read-only, the disk is full): "<what> <path> (<reason>)".
+void reportWriteFailure(const char* what, const char* path, int error) {
+    g2d::engineLog("%s %s (%s)", what, path, std::strerror(error));
 }
 
 // A change to a file that could not be read is dropped, and the file is left alone.
@@ -77,7 +77,7 @@ void createSaveFile(const char* name) {
     g2d::engineLog("saveFile, path = %s", p.path);
     FILE* f = std::fopen(p.path, "ab");
     if (!f) {
-        reportWriteFailure("can not create file %s (%s)", p.path, errno);
+        reportWriteFailure("can not create file", p.path, errno);
         return;
     }
     std::fclose(f);
@@ -86,7 +86,7 @@ void createSaveFile(const char* name) {
 void truncateSaveFile(const char* name) {
     DocumentsPath p(name);
     g2d::engineLog("saveFile, path = %s", p.path);
-    if (!vy::writeFileAtomically(p.path, "", 0)) reportWriteFailure("can not create file %s (%s)", p.path, errno);
+    if (!vy::writeFileAtomically(p.path, "", 0)) reportWriteFailure("can not create file", p.path, errno);
 }
 
 bool loadBitsetFile(const char* name) {
@@ -106,7 +106,7 @@ bool saveBitsetFile(const char* name) {
     DocumentsPath p(name);
     // Written beside the file and renamed over it, so a crash mid-write keeps the old content.
     if (!vy::writeFileAtomically(p.path, g_bitset, sizeof g_bitset)) {
-        reportWriteFailure("cannot open file %s (%s)", p.path, errno);
+        reportWriteFailure("cannot open file", p.path, errno);
         return false;
     }
     return true;
@@ -120,7 +120,8 @@ bool loadIntTableFile(const char* name) {
     // The file's bytes lie over the zeroed table: a short file leaves what it does not reach at 0.
     uint8_t raw[32] = {};
     std::memcpy(raw, got.data(), got.size());
-    if (read == vy::FileRead::Ok && !got.empty() && got.size() < sizeof raw) reportShortFile(p.path, got.size(), sizeof raw);
+    if (read == vy::FileRead::Ok && !got.empty() && got.size() < sizeof raw)
+        reportShortFile(p.path, got.size(), sizeof raw);
     for (int i = 0; i < 8; ++i)
         g_intTable[i] = int32_t(uint32_t(raw[i * 4]) | uint32_t(raw[i * 4 + 1]) << 8 |
                                 uint32_t(raw[i * 4 + 2]) << 16 | uint32_t(raw[i * 4 + 3]) << 24);
@@ -132,7 +133,7 @@ bool saveIntTableFile(const char* name) {
     uint8_t raw[32];
     encodeIntTable(raw);
     if (!vy::writeFileAtomically(p.path, raw, sizeof raw)) {
-        reportWriteFailure("can not open file %s (%s)", p.path, errno);
+        reportWriteFailure("can not open file", p.path, errno);
         return false;
     }
     return true;

@@ -184,7 +184,8 @@ void vyrdan_reset() {
     vyrdan_board* b = vyrdan_current;
     vyrdan_watcher_state& w = vyrdan_watcher;
     std::printf("vyrdan_reset\n");
-    w.player_count = clampPlayerCount(g2d::GxUserDefault::sharedUserDefault()->getIntegerForKey("nb_simultaneous_players", 1));
+    g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
+    w.player_count = clampPlayerCount(settings->getIntegerForKey("nb_simultaneous_players", 1));
 
     nec_reset(b->maincpu);
     nec_reset(b->subcpu);
