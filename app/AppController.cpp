@@ -40,9 +40,17 @@ AppController* AppController::sharedController() {
     return controller;
 }
 
+bool AppController::fitsDesktop(int dw, int dh, int w, int h) {
+    if (w <= 0 || h <= 0) return false;
+    const int longSide = w > h ? w : h, shortSide = w > h ? h : w;
+    return longSide <= (dw > dh ? dw : dh) && shortSide <= (dw > dh ? dh : dw);
+}
+
 AppController::LaunchLayout AppController::launchLayout(int dw, int dh, int storedW, int storedH) {
     LaunchLayout l{};
-    l.storeDesktopSize = storedW == -1 || storedH == -1;
+    const bool unset = storedW == -1 || storedH == -1;
+    l.storedSizeRejected = !unset && !fitsDesktop(dw, dh, storedW, storedH);
+    l.storeDesktopSize = unset || l.storedSizeRejected;
     l.width = l.storeDesktopSize ? dw : storedW;
     l.height = l.storeDesktopSize ? dh : storedH;
     l.landscapeScreen = !(l.height > l.width);
@@ -110,11 +118,17 @@ void AppController::applicationDidFinishLaunching() {
     const g2d::GxSize desktop = display->getDesktopSize();
     const int dw = int(desktop.width), dh = int(desktop.height);
     g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
-    const LaunchLayout layout = launchLayout(dw, dh, settings->getIntegerForKey("resolutionWidth", -1),
-                                             settings->getIntegerForKey("resolutionHeight", -1));
+    const int storedW = settings->getIntegerForKey("resolutionWidth", -1);
+    const int storedH = settings->getIntegerForKey("resolutionHeight", -1);
+    const LaunchLayout layout = launchLayout(dw, dh, storedW, storedH);
+    if (layout.storedSizeRejected)
+        std::printf("The stored window size %dx%d does not fit the %dx%d desktop: using %dx%d\n", storedW, storedH, dw,
+                    dh, dw, dh);
     if (layout.storeDesktopSize) {
         settings->setIntegerForKey("resolutionWidth", dw);
         settings->setIntegerForKey("resolutionHeight", dh);
+        // The correction is written at once, so that the next start is clean even after a crash.
+        if (layout.storedSizeRejected) settings->flush();
     }
     if (!layout.landscapeScreen) AppConfig::getInstance()->setLandscapeScreen(0);
     ScreenInfo::getInstance()->init(layout.landscapeWidth, layout.landscapeHeight, layout.portraitWidth,
