@@ -101,14 +101,12 @@ void LinuxDisplayService::setGLViewFrame(const g2d::GxRect& frame) {
     g2d::GxWindow* window = g2d::GxWindow::sharedWindow();
     const int w = int(frame.size.width), h = int(frame.size.height);
     if (!view || !window || w <= 0 || h <= 0) return;
+    // The game's display modes are the window's own state, never the view's full-screen switch:
+    // Escape, which leaves that switch, reaches the scenes and changes no display mode.
+    if (view->isFullScreen()) view->setFullScreen(false);
     const bool fullScreen = styleMask_ == 0;
-    if (fullScreen) {
-        if (!view->isFullScreen()) view->setFullScreen(true);
-        window->setFrame(w, h, true);
-    } else {
-        if (view->isFullScreen()) view->setFullScreen(false);
-        modeApplied_ = false;
-    }
-    // The view's frame follows (and, in a window, resizes it); the frame is drawn again.
+    window->setFrame(w, h, fullScreen);
+    if (!fullScreen) modeApplied_ = false;
+    // The view's frame follows; the frame is drawn again.
     view->setFrameSize(float(w), float(h));
 }

@@ -1,0 +1,68 @@
+// The game window's display modes and its life under a virtual X server, with the shell's stand-in
+// launch hook: Escape in the game's full screen, where the window is placed, a stored size that is
+// no window, and a window destroyed under the program. The test reads and destroys the window
+// through its own X connection.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/Folders.h"
+#include "platform/UserDefaults.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/XClient.h"
+#include "tests/app/XvfbRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace vytest {
+namespace {
+
+class ShellDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(x.running()) << x.error();
+    }
+    std::string command(const std::string& events, int ticks, const std::string& env = "") {
+        return x.env() + env + " VY_SHELL_TICKS=" + std::to_string(ticks) + " VY_SHELL_EVENTS='" + events +
+               "' SDL_AUDIODRIVER=dummy exec '" SHELL_STANDIN "'";
+    }
+    // Runs the stand-in to its end; its exit status.
+    int run(const std::string& events, int ticks, const std::string& env = "") {
+        ProgramRun program(command(events, ticks, env), dir.file("out.txt"));
+        const int status = program.wait();
+        output = program.output();
+        return status;
+    }
+    static std::string settingsPath() { return vy::joinPath(vy::configFolder(), "settings.xml"); }
+    static void storeSize(int width, int height, bool fullScreen) {
+        vy::UserDefaults file(settingsPath());
+        file.setInteger("resolutionWidth", width);
+        file.setInteger("resolutionHeight", height);
+        file.setBool("fullScreen", fullScreen);
+        file.flush();
+    }
+    static int count(const std::string& text, const std::string& what) { return ProgramRun::count(text, what); }
+
+    XvfbServer x{"1440x900x24"};
+    TempDir dir;
+    std::string output;
+};
+
+// The game's full screen is the window's own mode, not the view's full-screen switch that Escape
+// leaves: Escape reaches the game and the window stays full screen, as the options say.
+TEST_F(ShellDisplayTest, EscapeInTheGamesFullScreenReachesTheGameAndKeepsTheMode) {
+    std::remove(settingsPath().c_str());
+    // SDL key numbers: Escape 27.
+    ASSERT_EQ(run("5:display-toggle,7:down:27,8:up:27,10:display-state", 14), 3) << output;
+    EXPECT_NE(output.find("display 1 window 1440x900"), std::string::npos) << output;
+    EXPECT_NE(output.find("display 1 window-fullscreen 1 view-fullscreen 0\n"), std::string::npos) << output;
+    EXPECT_EQ(count(output, "keyDown 53\n"), 1) << output;
+    EXPECT_EQ(count(output, "keyUp 53\n"), 1) << output;
+    EXPECT_TRUE(vy::UserDefaults(settingsPath()).getBool("fullScreen", false)) << output;
+}
+
+}  // namespace
+}  // namespace vytest
