@@ -13,6 +13,7 @@
 #include "app/ModalDialog.h"
 #include "app/PlatformServices.h"
 #include "app/RootViewController.h"
+#include "app/X11Window.h"
 #include "app/ZM_EAGLView.h"
 #include "app/ZelmekApp.h"
 #include "app/ZelmekWindowController.h"
@@ -141,6 +142,8 @@ void AppController::applicationDidFinishLaunching() {
         std::printf("Cannot open the game window\n");
         ZelmekApp::terminate(1);
     }
+    // A window destroyed under the program ends the run as a close does.
+    X11Window::watchForWindowGone();
     g2d::GxEGLViewProtocol::setTouchMaker({&createTouch, &setTouchInfo});
     viewController_ = RootViewController::sharedInstance();
     window_->setTitle("Vyrdan Annals");

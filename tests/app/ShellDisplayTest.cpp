@@ -64,5 +64,27 @@ TEST_F(ShellDisplayTest, EscapeInTheGamesFullScreenReachesTheGameAndKeepsTheMode
     EXPECT_TRUE(vy::UserDefaults(settingsPath()).getBool("fullScreen", false)) << output;
 }
 
+// A window destroyed by another client (not closed through the window manager) ends the run as a
+// close does: the director ends, the settings are written, the status is 0, and no X error is
+// printed on the way.
+TEST_F(ShellDisplayTest, AWindowDestroyedUnderTheProgramEndsItAsACloseDoes) {
+    std::remove(settingsPath().c_str());
+    ProgramRun program(command("3:setting", 0), dir.file("out.txt"));
+    ASSERT_TRUE(program.waitForOutput("running")) << program.output();
+    XClient client(x.name());
+    ASSERT_TRUE(client.connected());
+    Window w = 0;
+    program.waitFor([&] { return (w = client.titled("Vyrdan Annals")) != 0; });
+    // The setting is made at tick 3: the window goes once the run has passed it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client.destroy(w);
+    EXPECT_EQ(program.wait(), 0) << program.output();
+    const std::string out = program.output();
+    EXPECT_EQ(out.find("X Error"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not initialized"), std::string::npos) << out;
+    EXPECT_NE(out.find("director end"), std::string::npos) << out;
+    EXPECT_EQ(vy::UserDefaults(settingsPath()).getInteger("writtenBeforeQuit", 0), 42) << out;
+}
+
 }  // namespace
 }  // namespace vytest
