@@ -92,6 +92,15 @@ int LinuxDisplayService::requestRotation(uint32_t, uint32_t optionWord) {
 #endif
 }
 
+bool LinuxDisplayService::canRotate(uint32_t, uint32_t optionWord) {
+#ifdef VY_HAVE_XRANDR
+    return XRandRRotation::offersRotation(nullptr, optionWord);
+#else
+    (void)optionWord;
+    return false;
+#endif
+}
+
 void LinuxDisplayService::setWindowFrame(const g2d::GxRect&) {
     // The window manager places and decorates the window; its content follows the GL view frame.
 }

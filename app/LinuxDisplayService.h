@@ -18,6 +18,7 @@ public:
     int rotation(uint32_t display) override;
     bool applyMode(uint32_t display, const Mode& mode) override;
     int requestRotation(uint32_t display, uint32_t optionWord) override;
+    bool canRotate(uint32_t display, uint32_t optionWord) override;
     void setWindowStyle(int styleMask) override { styleMask_ = styleMask; }
     void setWindowFrame(const g2d::GxRect& frame) override;
     void setGLViewFrame(const g2d::GxRect& frame) override;

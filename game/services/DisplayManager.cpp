@@ -174,6 +174,12 @@ bool DisplayManager::setTateMode(int quarterTurns) {
     return changed;
 }
 
+bool DisplayManager::canTurnTo(int quarterTurns) {
+    const int turns = quarterTurns < 0 || quarterTurns >= 4 ? 0 : quarterTurns;
+    if (portrait_ == (turns != 0)) return true;
+    return service_ && service_->canRotate(display_, rotationOptionWord(turns));
+}
+
 bool DisplayManager::applyModeOfSize(float width, float height) {
     for (const DisplayService::Mode& mode : service_->allModes(display_)) {
         DisplayModeInfo info{uint64_t(getBitsPerPixel(mode)), mode.width, mode.height, mode.refresh, 0};

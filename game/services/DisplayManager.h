@@ -49,6 +49,9 @@ public:
     g2d::GxSize getWindowSize(uint32_t display);
     std::vector<DisplayModeInfo> listDisplayModes(bool rebuild);
     bool setTateMode(int quarterTurns);
+    // Whether a portrait request of that many quarter turns can be met: nothing needs turning, or
+    // the display offers the turn.
+    bool canTurnTo(int quarterTurns);
     bool enterFullScreen();
     bool leaveFullScreen();
     void toggleFullScreen();
