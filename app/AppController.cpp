@@ -135,9 +135,13 @@ void AppController::applicationDidFinishLaunching() {
     ScreenInfo::getInstance()->init(layout.landscapeWidth, layout.landscapeHeight, layout.portraitWidth,
                                     layout.portraitHeight);
 
-    window_ = g2d::GxWindow::initWithFrame(g2d::GxRect(float(layout.originX), float(topOfWindow(layout, dh)),
-                                                       float(layout.width), float(layout.height)),
-                                           false);
+    // The window is placed as the display manager places a window (centred, its title bar's
+    // room above), inside the desktop's work area; without an X screen to ask, where the
+    // layout's origin puts it.
+    g2d::GxPoint at(float(layout.originX), float(topOfWindow(layout, dh)));
+    LinuxDisplayService::placeOnScreen(
+        DisplayManager::windowFrameOnDesktop(layout.width, layout.height, g2d::GxSize(float(dw), float(dh)), false), &at);
+    window_ = g2d::GxWindow::initWithFrame(g2d::GxRect(at.x, at.y, float(layout.width), float(layout.height)), false);
     if (!window_) {
         std::printf("Cannot open the game window\n");
         ZelmekApp::terminate(1);

@@ -91,6 +91,23 @@ bool workArea(int* x, int* y, int* width, int* height) {
     return found;
 }
 
+bool screenSize(int* width, int* height) {
+    SDL_SysWMinfo info;
+    if (!windowInfo(&info)) return false;
+    info.info.x11.lock_func();
+    Display* d = info.info.x11.display;
+    // The root window's geometry follows a turn of the screen (the screen's cached size may not).
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    const bool known = XGetGeometry(d, DefaultRootWindow(d), &root, &x, &y, &w, &h, &border, &depth) && w && h;
+    info.info.x11.unlock_func();
+    if (!known) return false;
+    *width = int(w);
+    *height = int(h);
+    return true;
+}
+
 bool moveWindow(int x, int y) {
     SDL_SysWMinfo info;
     if (!windowInfo(&info) || !info.info.x11.wmwindow) return false;
@@ -109,6 +126,7 @@ namespace X11Window {
 void watchForWindowGone() {}
 bool isWindowGoneEvent(const void*) { return false; }
 bool workArea(int*, int*, int*, int*) { return false; }
+bool screenSize(int*, int*) { return false; }
 bool moveWindow(int, int) { return false; }
 }  // namespace X11Window
 

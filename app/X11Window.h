@@ -18,6 +18,9 @@ bool isWindowGoneEvent(const void* sdlSysWMEvent);
 // publishes it, top-left origin; false when none is published.
 bool workArea(int* x, int* y, int* width, int* height);
 
+// The X screen's size now (after any turn); false without an X display.
+bool screenSize(int* width, int* height);
+
 // Moves the game window's top-level (its frame, with a window manager) to (x, y) from the
 // screen's top-left corner; false without an X window.
 bool moveWindow(int x, int y);

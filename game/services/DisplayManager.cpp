@@ -272,16 +272,20 @@ void DisplayManager::setResolution(int width, int height) {
     }
 }
 
-void DisplayManager::setWindowFrame(int width, int height) {
-    const float windowHeight = fullScreenActive_ ? float(height) : float(height) + kTitleBarHeight;
-    g2d::GxSize desktop = desktopSize_;
-    if (portrait_ != (desktop.height > desktop.width)) std::swap(desktop.width, desktop.height);
+g2d::GxRect DisplayManager::windowFrameOnDesktop(int width, int height, g2d::GxSize desktop, bool fullScreen) {
+    const float windowHeight = fullScreen ? float(height) : float(height) + kTitleBarHeight;
     g2d::GxPoint origin(0, 0);
-    if (!fullScreenActive_)
+    if (!fullScreen)
         origin = g2d::GxPoint((desktop.width - float(width)) * 0.5f,
                               (desktop.height - windowHeight) * 0.5f - kTitleBarHeight);
+    return g2d::GxRect(origin.x, origin.y, float(width), windowHeight);
+}
+
+void DisplayManager::setWindowFrame(int width, int height) {
+    g2d::GxSize desktop = desktopSize_;
+    if (portrait_ != (desktop.height > desktop.width)) std::swap(desktop.width, desktop.height);
     if (!service_) return;
-    service_->setWindowFrame(g2d::GxRect(origin.x, origin.y, float(width), windowHeight));
+    service_->setWindowFrame(windowFrameOnDesktop(width, height, desktop, fullScreenActive_));
     service_->setGLViewFrame(g2d::GxRect(0, 0, float(width), float(height)));
 }
 

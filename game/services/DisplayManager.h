@@ -57,6 +57,9 @@ public:
     void toggleFullScreen();
     void setResolution(int width, int height);
     void setWindowFrame(int width, int height);
+    // The window's frame (title bar room included, origin bottom-left) for a view of w x h on a
+    // desktop already oriented: at (0, 0) in full screen, otherwise centred and 22 lower.
+    static g2d::GxRect windowFrameOnDesktop(int width, int height, g2d::GxSize desktop, bool fullScreen);
     void rescaleRunningScene();
     void restoreRotation();
 

@@ -64,6 +64,43 @@ TEST_F(ShellDisplayTest, EscapeInTheGamesFullScreenReachesTheGameAndKeepsTheMode
     EXPECT_TRUE(vy::UserDefaults(settingsPath()).getBool("fullScreen", false)) << output;
 }
 
+// In a window the game window is centred with its title bar's room above it, inside the screen,
+// at launch and again after a new resolution (the display manager's 1024 x 768 on 1440 x 900:
+// frame (208, 33) from the bottom, 77 from the top; 800 x 600: 161 from the top).
+TEST_F(ShellDisplayTest, TheWindowIsCentredInsideTheScreenAtLaunchAndAfterANewResolution) {
+    storeSize(1024, 768, false);
+    const std::string stop = dir.file("stop");
+    ProgramRun program(command("5:display-resolution:800", 0, "VY_SHELL_STOP_FILE='" + stop + "'"),
+                       dir.file("out.txt"));
+    ASSERT_TRUE(program.waitForOutput("running")) << program.output();
+    XClient client(x.name());
+    ASSERT_TRUE(client.connected());
+    Window w = 0;
+    program.waitFor([&] { return (w = client.titled("Vyrdan Annals")) != 0; });
+    ASSERT_TRUE(program.waitForOutput("display 0 window 800x600")) << program.output();
+    const XClient::Geometry after = client.geometry(w);
+    EXPECT_EQ(after.x, 320);
+    EXPECT_EQ(after.y, 161);
+    EXPECT_EQ(after.width, 800);
+    EXPECT_EQ(after.height, 600);
+    writeFile(stop, "", 0);
+    EXPECT_EQ(program.wait(), 3) << program.output();
+
+    // The launch itself, stopped before any change.
+    std::remove(stop.c_str());
+    storeSize(1024, 768, false);
+    ProgramRun second(command("", 0, "VY_SHELL_STOP_FILE='" + stop + "'"), dir.file("out2.txt"));
+    ASSERT_TRUE(second.waitForOutput("running")) << second.output();
+    second.waitFor([&] { return (w = client.titled("Vyrdan Annals")) != 0; });
+    const XClient::Geometry launched = client.geometry(w);
+    EXPECT_EQ(launched.x, 208);
+    EXPECT_EQ(launched.y, 77);
+    EXPECT_EQ(launched.width, 1024);
+    EXPECT_EQ(launched.height, 768);
+    writeFile(stop, "", 0);
+    EXPECT_EQ(second.wait(), 3) << second.output();
+}
+
 // A window destroyed by another client (not closed through the window manager) ends the run as a
 // close does: the director ends, the settings are written, the status is 0, and no X error is
 // printed on the way.
