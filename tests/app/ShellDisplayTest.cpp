@@ -101,6 +101,28 @@ TEST_F(ShellDisplayTest, TheWindowIsCentredInsideTheScreenAtLaunchAndAfterANewRe
     EXPECT_EQ(second.wait(), 3) << second.output();
 }
 
+// A stored window size that can be no window (negative, zero, larger than the desktop) once made
+// every start fail or crashed the GL driver: it is ignored with a line, the window takes the
+// desktop's size, and the stored value is corrected for the next start.
+TEST_F(ShellDisplayTest, AStoredSizeThatIsNoWindowIsIgnoredAndCorrected) {
+    const struct {
+        int width, height;
+    } cases[] = {{-1280, -800}, {0, 0}, {100000, 100000}, {-2147483647 - 1, 800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        storeSize(c.width, c.height, false);
+        ASSERT_EQ(run("", 3), 3) << output;
+        EXPECT_EQ(count(output, "The stored window size " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                    " does not fit the 1440x900 desktop: using 1440x900\n"),
+                  1)
+            << output;
+        EXPECT_NE(output.find("window \"Vyrdan Annals\" 1440x900"), std::string::npos) << output;
+        vy::UserDefaults file(settingsPath());
+        EXPECT_EQ(file.getInteger("resolutionWidth", 0), 1440);
+        EXPECT_EQ(file.getInteger("resolutionHeight", 0), 900);
+    }
+}
+
 // A window destroyed by another client (not closed through the window manager) ends the run as a
 // close does: the director ends, the settings are written, the status is 0, and no X error is
 // printed on the way.
