@@ -7,6 +7,7 @@
 #include "Tonal/SimpleAudioEngine.h"
 #include "app/AppController.h"
 #include "app/ScriptHook.h"
+#include "app/X11Window.h"
 #include "app/ZelmekWindowController.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/input/GxIMEDispatcher.h"
@@ -186,6 +187,10 @@ void ZelmekApp::sendEvent(const SDL_Event& e) {
         case SDL_ACTIVEEVENT:
             sendActive(e);
             break;
+        case SDL_SYSWMEVENT:
+            // A window destroyed under the program ends it as a close does.
+            if (!X11Window::isWindowGoneEvent(&e)) break;
+            [[fallthrough]];
         case SDL_QUIT:
             if (ZelmekWindowController* controller = AppController::sharedController()->windowController())
                 controller->windowWillClose();

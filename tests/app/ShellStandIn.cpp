@@ -9,7 +9,8 @@
 //                     setting (writes "writtenBeforeQuit" = 42 without flushing), fullscreen:<0|1>,
 //                     resize:<width>, display-toggle and display-resolution:<width> (the game's
 //                     display manager: full screen on or off, a new resolution of 4:3; the window
-//                     and the view adapter's sizes are printed), state, joystick, glcheck, pixel, rate, music (plays
+//                     and the view adapter's sizes are printed), display-state (the display manager's
+//                     full screen, the window's and the view's own), state, joystick, glcheck, pixel, rate, music (plays
 //                     VY_SHELL_MUSIC in a loop through the audio facade), dialog (a modal dialog
 //                     with two buttons; its answer is printed), quit-item (the shell's stop
 //                     operation called from the tick, as a menu item's handler does);
@@ -164,6 +165,10 @@ void runStep(const Step& s) {
                     adapter->getFrameSize().height, adapter->getDesignResolutionSize().width,
                     adapter->getDesignResolutionSize().height, port.origin.x, port.origin.y, port.size.width,
                     port.size.height);
+    } else if (s.what == "display-state") {
+        DisplayManager* display = DisplayManager::getInstance();
+        std::printf("display %d window-fullscreen %d view-fullscreen %d\n", display->isFullScreenActive() ? 1 : 0,
+                    g2d::GxWindow::sharedWindow()->isFullScreen() ? 1 : 0, view->isFullScreen() ? 1 : 0);
     } else if (s.what == "state") {
         std::printf("fullscreen %d\n", view->isFullScreen() ? 1 : 0);
     } else if (s.what == "resize") {
