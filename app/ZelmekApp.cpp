@@ -12,6 +12,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "engine/input/GxIMEDispatcher.h"
 #include "game/services/DisplayManager.h"
+#include "game/services/SDLJoystickHandler.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxApplication.h"
 #include "engine/platform/linux/GxDirectorCaller.h"
@@ -218,6 +219,8 @@ void ZelmekApp::pumpEvents() {
     // A test's script puts its events in first, so that they are handled in this same pass.
     static ScriptHook* const script = ScriptHook::active();
     if (script) script->pass();
+    // Before SDL pumps: a queue full of joystick events nobody reads would refuse the new events.
+    dropUnreadJoystickEvents(g2d::GxDirectorCaller::tickCount());
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) sendEvent(e);

@@ -153,17 +153,25 @@ void EmuScene::onExit() {
     // delegate, nor keep its selectors running.
     ZelGxLayer::onExit();
     Emulator::RemoveHandler(this);
+    // No code arrives after the handler is gone; those still queued (a death and its ship raised
+    // just before the game over) must not leave with the scene.
+    std::deque<int> codes;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        codes.swap(pendingCodes_);
+    }
+    for (int code : codes) applyAchievement(code);
 }
 
-void EmuScene::runNextFrame(ScheduleSelector selector) {
+void EmuScene::runNextFrame(ScheduleSelector selector, unsigned int repeat) {
     if (vy::isMainThread()) {
-        // One-shot, at the next scheduler update; one already pending is not queued twice.
-        schedule(selector, 0, 0, 0);
+        // At the next scheduler update; one already pending is not queued twice.
+        schedule(selector, 0, repeat, 0);
         return;
     }
     std::shared_ptr<Token> token = token_;
-    vy::runOnMainThread([token, selector] {
-        if (token->scene) token->scene->schedule(selector, 0, 0, 0);
+    vy::runOnMainThread([token, selector, repeat] {
+        if (token->scene) token->scene->schedule(selector, 0, repeat, 0);
     });
 }
 
@@ -310,18 +318,26 @@ void EmuScene::emuAchievement(int code) {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         pendingCodes_.push_back(code);
     }
-    runNextFrame(schedule_selector(EmuScene::processAchievement));
+    // Runs every frame until the list is empty: a selector already pending is not queued again,
+    // so a one-shot run would leave the second of two codes of one frame behind.
+    runNextFrame(schedule_selector(EmuScene::processAchievement), kGxRepeatForever);
 }
 
 void EmuScene::processAchievement(float) {
-    int code;
+    int code = 0;
+    bool any = false, more = false;
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
-        if (pendingCodes_.empty()) return;
-        code = pendingCodes_.front();
-        pendingCodes_.pop_front();
+        if (!pendingCodes_.empty()) {
+            code = pendingCodes_.front();
+            pendingCodes_.pop_front();
+            any = true;
+        }
+        more = !pendingCodes_.empty();
     }
-    applyAchievement(code);
+    // A code queued after this check schedules a new run through the main thread.
+    if (!more) unschedule(schedule_selector(EmuScene::processAchievement));
+    if (any) applyAchievement(code);
 }
 
 void EmuScene::applyAchievement(int code) {

@@ -489,7 +489,8 @@ void GxGameLayer::handleJoystick(int deviceIndex) {
     if (!runner_ || !isJoystickOpen(deviceIndex)) return;
     auto found = devices().find(deviceIndex);
     if (found == devices().end() || !found->second) return;
-    const JoystickDevice& pad = *found->second;
+    const JoystickDevice* device = found->second;
+    const JoystickDevice& pad = *device;
     const int player = playerForPad(deviceIndex);
     if (player < 1) return;
 
@@ -517,10 +518,14 @@ void GxGameLayer::handleJoystick(int deviceIndex) {
             const int32_t code = binding.second;
             if (code < 0 || code >= pad.buttonCount || size_t(code) >= pad.buttons.size()) continue;
             if (!pad.buttons[size_t(code)]) continue;
-            if (code == pauseCode)
+            if (code == pauseCode) {
                 runner_->userPause();
-            else if (code != coinCode)
+                // The pause may take this layer off the stage at once (the in-game scene's pause
+                // menu), which closes the pads and frees this one: nothing more to read or press.
+                if (!isRunning() || devices().count(deviceIndex) == 0 || devices().at(deviceIndex) != device) return;
+            } else if (code != coinCode) {
                 bits |= uint32_t(binding.first);
+            }
         }
     }
     if (bits) {

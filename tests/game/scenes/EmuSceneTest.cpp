@@ -300,19 +300,59 @@ TEST_F(EmuSceneTest, TrainingKeepsCountersAndShipsButUnlocksNothing) {
     EXPECT_TRUE(unlocked().empty());
 }
 
-TEST_F(EmuSceneTest, TwoCodesBeforeAFrameAreProcessedOnePerRunOldestFirst) {
+TEST_F(EmuSceneTest, TwoCodesBeforeAFrameAreProcessedOnePerRunOldestFirstAndNoneIsLost) {
     ASSERT_NE(pausedScene(0, 0), nullptr);
     scene->emuAchievement(3);
     scene->emuAchievement(5);
     frames(2);
     EXPECT_TRUE(readSaveFileBit(3, "vyfi_missionunlock"));
     EXPECT_FALSE(readSaveFileBit(5, "vyfi_missionunlock"));
+    // The second code gets its own run without waiting for another event.
     frames(4);
-    EXPECT_FALSE(readSaveFileBit(5, "vyfi_missionunlock"));
+    EXPECT_TRUE(readSaveFileBit(5, "vyfi_missionunlock"));
     scene->emuAchievement(7);
     frames(2);
-    EXPECT_TRUE(readSaveFileBit(5, "vyfi_missionunlock"));
-    EXPECT_FALSE(readSaveFileBit(7, "vyfi_missionunlock"));
+    EXPECT_TRUE(readSaveFileBit(7, "vyfi_missionunlock"));
+}
+
+// Each death of the third sequel raises the death code and then its ship's code in one frame; the
+// codes still queued when the scene leaves, whichever way, are counted all the same.
+TEST_F(EmuSceneTest, CodesStillQueuedWhenTheSceneLeavesAreAllHandled) {
+    const struct {
+        const char* what;
+        int leave;  // 0 game over, 1 options, 2 quit
+        SceneId next;
+    } cases[] = {
+        {"game over", 0, SceneId::GameOver},
+        {"options", 1, SceneId::Settings},
+        {"quit", 2, SceneId::MainMenu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings()->setIntegerForKey("nbDeath", 0);
+        for (int ship = 1; ship <= 3; ship++)
+            settings()->setBoolForKey(("vyjet_ship" + std::to_string(ship)).c_str(), false);
+        ASSERT_NE(pausedScene(2, 0), nullptr);
+        for (int death = 0; death < 3; death++) {
+            scene->emuAchievement(14);
+            scene->emuAchievement(18 + death);
+            frames(1);
+        }
+        if (c.leave == 0) {
+            scene->emuGameOver();
+        } else {
+            ASSERT_NE(scene->pauseItem(c.leave), nullptr);
+            scene->pauseItem(c.leave)->activate();
+        }
+        frames(3);
+        if (c.next == SceneId::GameOver)
+            EXPECT_NE(findByTag(kGameOverMarker), nullptr);
+        else
+            EXPECT_TRUE(sceneRequested(c.next));
+        EXPECT_EQ(settings()->getIntegerForKey("nbDeath", 0), 3);
+        for (int ship = 1; ship <= 3; ship++)
+            EXPECT_TRUE(settings()->getBoolForKey(("vyjet_ship" + std::to_string(ship)).c_str(), false)) << ship;
+    }
 }
 
 TEST_F(EmuSceneTest, ScoreThresholds) {
