@@ -63,6 +63,11 @@ Emulator::Emulator()
     inputSize_ = 8;
     stepState_ = 1;
     AudioSystem<short>::setVolumeSource(&Emulator::GetVolume);
+    // Layout items are drawn in this runner's view.
+    ControlsLayout::setViewHeightSource([](bool landscapeLayout) {
+        Emulator* e = Emulator::getInstance();
+        return landscapeLayout ? e->getLandscapeHeight() : e->getPortraitHeight();
+    });
 }
 
 Emulator::~Emulator() {

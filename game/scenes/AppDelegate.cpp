@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxFileUtils.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
@@ -81,6 +82,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60);
 
     DisplayManager* display = DisplayManager::getInstance();
+    // The runner takes the screen's size again after every turn and full-screen change.
+    display->setScreenResizedHandler([] { Emulator::getInstance()->onScreenResized(); });
     const bool tate = GxUserDefault::sharedUserDefault()->getBoolForKey("tateMode", false);
     display->setTateMode(launchQuarterTurns(tate, AppConfig::getInstance()->isLandscapeScreen() != 0));
     display->enterFullScreen();
