@@ -11,6 +11,7 @@
 #include "Emulator/config/ScreenInfo.h"
 #include "app/LinuxDisplayService.h"
 #include "app/ModalDialog.h"
+#include "app/PlatformBridge.h"
 #include "app/PlatformServices.h"
 #include "app/RootViewController.h"
 #include "app/ZM_EAGLView.h"
@@ -28,6 +29,8 @@
 const char* AppController::kLockFileName = "vyrdan-annals.lock";
 
 namespace {
+void (*s_gamePaused)(bool) = nullptr;
+
 // The engine's touch objects, made by the view adapter for each new contact.
 g2d::GxObject* createTouch() { return new g2d::GxTouch(); }
 void setTouchInfo(g2d::GxObject* touch, int id, float x, float y) {
@@ -152,4 +155,20 @@ void AppController::toggleFullScreen() {
 
 void AppController::exitFullScreen() {
     if (glView_) glView_->setFullScreen(false);
+}
+
+void AppController::setGamePausedFunction(void (*gamePaused)(bool)) { s_gamePaused = gamePaused; }
+
+void AppController::applicationDidEnterBackground() {
+    if (PlatformBridgeIsInBackground()) return;
+    if (g2d::GxApplication* app = g2d::GxApplication::sharedApplication()) app->applicationDidEnterBackground();
+    PlatformBridgeSetInBackground(true);
+    if (s_gamePaused) s_gamePaused(true);
+}
+
+void AppController::applicationWillEnterForeground() {
+    if (!PlatformBridgeIsInBackground()) return;
+    if (g2d::GxApplication* app = g2d::GxApplication::sharedApplication()) app->applicationWillEnterForeground();
+    PlatformBridgeSetInBackground(false);
+    if (s_gamePaused) s_gamePaused(false);
 }
