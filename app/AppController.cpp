@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/ScreenInfo.h"
+#include "app/InputGrab.h"
 #include "app/LinuxDisplayService.h"
 #include "app/ModalDialog.h"
 #include "app/PlatformBridge.h"
@@ -83,6 +85,13 @@ void AppController::SingleInstanceLimit() {
         return;
     }
     close(fd);
+    // While the running copy is in full screen it holds the keyboard and the pointer: an alert
+    // could never be answered, and this copy would wait for the other to end. It ends at once.
+    std::string why;
+    if (inputHeldByAnotherProgram(&why)) {
+        std::fprintf(stderr, "Single instance only: the alert cannot be answered, %s\n", why.c_str());
+        SingleInstanceLimitEnd(ModalDialog::kFirstButton);
+    }
     // The game window does not exist yet: the alert gets a small window of its own.
     const g2d::GxSize desktop = g2d::GxWindow::desktopSize();
     const int w = 480, h = 200;
