@@ -13,20 +13,15 @@
 #include "engine/platform/linux/GxEGLView.h"
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
-#include "game/options/GameOptions2.h"
-#include "game/options/KeyConfiguration.h"
 #include "game/options/Settings.h"
 #include "game/options/VideoOptions.h"
-#include "game/scenes/AchievementsScreen.h"
 #include "game/scenes/EmuScene.h"
-#include "game/scenes/GameOverScene.h"
 #include "game/scenes/GxGameLayer.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MissionSelectVyfiJet.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SelectMode.h"
-#include "game/scenes/SocialMenu.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/scenes/TapToStart.h"
 #include "game/services/DisplayManager.h"
@@ -45,15 +40,10 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::Emu, &EmuScene::createScene);
     SceneHelper::setSceneCreator(SceneId::EmuAlt, &EmuScene::createScene);
     installGameHost();
-    SceneHelper::setSceneCreator(SceneId::KeyConfiguration, &KeyConfiguration::createScene);
     SceneHelper::setSceneCreator(SceneId::SelectMode, &SelectMode::createScene);
     SceneHelper::setSceneCreator(SceneId::MissionSelect, &MissionSelectVyfiJet::createScene);
     SceneHelper::setSceneCreator(SceneId::Settings, &Settings::createScene);
     SceneHelper::setSceneCreator(SceneId::VideoOptions, &VideoOptions::createScene);
-    SceneHelper::setSceneCreator(SceneId::GameOptions, &GameOptions2::createScene);
-    SceneHelper::setSceneCreator(SceneId::GameOver, &GameOverScene::createScene);
-    SceneHelper::setSceneCreator(SceneId::Achievements, &AchievementsScreen::createScene);
-    SceneHelper::setSceneCreator(SceneId::SocialMenu, &SocialMenu::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
