@@ -43,6 +43,8 @@ Emulator* Emulator::getInstance() {
     return &instance;
 }
 
+Emulator* Emulator::existingInstance() { return g_emulatorMade.load() ? getInstance() : nullptr; }
+
 void Emulator::EndThread() {
     if (!g_emulatorMade.load()) return;
     Emulator* e = getInstance();

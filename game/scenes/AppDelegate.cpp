@@ -72,8 +72,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60);
 
     DisplayManager* display = DisplayManager::getInstance();
-    // The runner takes the screen's size again after every turn and full-screen change.
-    display->setScreenResizedHandler([] { Emulator::getInstance()->onScreenResized(); });
+    // The runner takes the screen's size again after every turn and full-screen change; one not
+    // made yet takes it when it is made.
+    display->setScreenResizedHandler([] {
+        if (Emulator* runner = Emulator::existingInstance()) runner->onScreenResized();
+    });
     const bool tate = GxUserDefault::sharedUserDefault()->getBoolForKey("tateMode", false);
     display->setTateMode(launchQuarterTurns(tate, AppConfig::getInstance()->isLandscapeScreen() != 0));
     display->enterFullScreen();
