@@ -568,7 +568,8 @@ void SelectMode::showKeyConfiguration(GxNode*) {
     dropNodes();
     setTouchEnabled(false);
     playSoundEffect("select_effect.wav");
-    if (GxScene* next = SceneHelper::createOwnScene(&KeyConfiguration::createScene)) GxDirector::sharedDirector()->replaceScene(next);
+    if (GxScene* next = SceneHelper::createOwnScene(&KeyConfiguration::createScene))
+        GxDirector::sharedDirector()->replaceScene(next);
 }
 
 // ---- Leaving ----
