@@ -6,11 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/ScreenInfo.h"
+#include "app/InputGrab.h"
 #include "app/LinuxDisplayService.h"
 #include "app/ModalDialog.h"
+#include "app/PlatformBridge.h"
 #include "app/PlatformServices.h"
 #include "app/RootViewController.h"
 #include "app/X11Window.h"
@@ -29,6 +32,8 @@
 const char* AppController::kLockFileName = "vyrdan-annals.lock";
 
 namespace {
+void (*s_gamePaused)(bool) = nullptr;
+
 // The engine's touch objects, made by the view adapter for each new contact.
 g2d::GxObject* createTouch() { return new g2d::GxTouch(); }
 void setTouchInfo(g2d::GxObject* touch, int id, float x, float y) {
@@ -89,6 +94,13 @@ void AppController::SingleInstanceLimit() {
         return;
     }
     close(fd);
+    // While the running copy is in full screen it holds the keyboard and the pointer: an alert
+    // could never be answered, and this copy would wait for the other to end. It ends at once.
+    std::string why;
+    if (inputHeldByAnotherProgram(&why)) {
+        std::fprintf(stderr, "Single instance only: the alert cannot be answered, %s\n", why.c_str());
+        SingleInstanceLimitEnd(ModalDialog::kFirstButton);
+    }
     // The game window does not exist yet: the alert gets a small window of its own.
     const g2d::GxSize desktop = g2d::GxWindow::desktopSize();
     const int w = 480, h = 200;
@@ -173,4 +185,20 @@ void AppController::toggleFullScreen() {
 
 void AppController::exitFullScreen() {
     if (glView_) glView_->setFullScreen(false);
+}
+
+void AppController::setGamePausedFunction(void (*gamePaused)(bool)) { s_gamePaused = gamePaused; }
+
+void AppController::applicationDidEnterBackground() {
+    if (PlatformBridgeIsInBackground()) return;
+    if (g2d::GxApplication* app = g2d::GxApplication::sharedApplication()) app->applicationDidEnterBackground();
+    PlatformBridgeSetInBackground(true);
+    if (s_gamePaused) s_gamePaused(true);
+}
+
+void AppController::applicationWillEnterForeground() {
+    if (!PlatformBridgeIsInBackground()) return;
+    if (g2d::GxApplication* app = g2d::GxApplication::sharedApplication()) app->applicationWillEnterForeground();
+    PlatformBridgeSetInBackground(false);
+    if (s_gamePaused) s_gamePaused(false);
 }

@@ -44,6 +44,13 @@ public:
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     void toggleFullScreen();
     void exitFullScreen();
+    // The window is iconified / restored: the shared application's background / foreground
+    // operation, the shell's in-background flag, then the game's pause (true / false). Each acts
+    // only when the flag changes.
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    // The game's setGamePaused, which the shell cannot reach otherwise.
+    static void setGamePausedFunction(void (*gamePaused)(bool paused));
 
     g2d::GxWindow* window() const { return window_; }
     RootViewController* viewController() const { return viewController_; }

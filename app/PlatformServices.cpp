@@ -2,6 +2,7 @@
 
 #include "Emulator/config/ScreenInfo.h"
 #include "engine/platform/linux/GxWindow.h"
+#include "game/services/GameCenter.h"
 #include "game/services/StringsLoader.h"
 
 namespace {
@@ -47,3 +48,8 @@ PlatformGameCenter* PlatformGameCenter::sharedInstance() {
 }
 
 void PlatformGameCenter::setInstance(PlatformGameCenter* gameCenter) { s_gameCenter = gameCenter; }
+
+void PlatformGameCenter::SetMenuController(RootViewController* controller) {
+    controller_ = controller;
+    GameCenter::sharedInstance()->SetMenuController(controller);
+}

@@ -1,8 +1,8 @@
 // What the shell asks of the game services: the display manager (desktop size, window size for
 // the display's orientation), the localisation table (the rating prompt's texts) and the Game
-// Center bridge (the menu controller it presents through). The display manager and the bridge have
-// plain stand-ins with the services' documented behaviour; the texts are the game's own string
-// table. Tests may install their own. Main thread only.
+// Center bridge (the menu controller it presents through). The display manager has a plain
+// stand-in with the service's documented behaviour; the texts are the game's own string table and
+// the bridge is the game's own. Tests may install their own. Main thread only.
 #pragma once
 
 #include <string>
@@ -41,7 +41,8 @@ public:
     virtual ~PlatformGameCenter() {}
     static PlatformGameCenter* sharedInstance();
     static void setInstance(PlatformGameCenter* gameCenter);
-    virtual void SetMenuController(RootViewController* controller) { controller_ = controller; }
+    // Also hands the controller to the game's bridge, which this creates.
+    virtual void SetMenuController(RootViewController* controller);
     RootViewController* menuController() const { return controller_; }
 
 private:

@@ -135,13 +135,21 @@ void sendMotion(const SDL_Event& e) {
 
 void sendActive(const SDL_Event& e) {
     if (e.active.state & SDL_APPMOUSEFOCUS) queue(e, e.active.gain ? g2d::kGxMouseEntered : g2d::kGxMouseExited);
-    if (!(e.active.state & SDL_APPINPUTFOCUS)) return;
-    if (e.active.gain) {
-        ZelmekApp::becomeKeyWindow();
-        return;
+    if (e.active.state & SDL_APPINPUTFOCUS) {
+        if (e.active.gain) {
+            ZelmekApp::becomeKeyWindow();
+        } else {
+            ZelmekApp::keyTranslator().reset();
+            ZelmekApp::resignKeyWindow();
+        }
     }
-    ZelmekApp::keyTranslator().reset();
-    ZelmekApp::resignKeyWindow();
+    // Iconified or restored: the application goes to the background or comes back.
+    if (e.active.state & SDL_APPACTIVE) {
+        if (e.active.gain)
+            AppController::sharedController()->applicationWillEnterForeground();
+        else
+            AppController::sharedController()->applicationDidEnterBackground();
+    }
 }
 
 }  // namespace

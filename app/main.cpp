@@ -1,8 +1,10 @@
 // Program entry: the shell's application main, running the game's front end.
+#include "app/AppController.h"
 #include "app/PlatformBridge.h"
 #include "app/ZelmekApp.h"
 #include "game/scenes/AchievementsScreen.h"
 #include "game/scenes/AppDelegate.h"
+#include "game/scenes/GxGameLayer.h"
 
 namespace {
 // The game's application object, made before main runs: it is the engine's shared application,
@@ -15,5 +17,7 @@ int main(int argc, char** argv) {
     ZelmekApp::setStopApplication([] { s_appDelegate.stopApplication(); });
     // The game library cannot reach the platform: the rating prompt is handed to it here.
     AchievementsScreen::setRatingPromptRequest(&PlatformBridgeShowRatingPrompt);
+    // Going to the background and back pauses and resumes the game.
+    AppController::setGamePausedFunction(&setGamePaused);
     return ZelmekApp::applicationMain(argc, argv);
 }

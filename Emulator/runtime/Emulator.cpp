@@ -43,6 +43,8 @@ Emulator* Emulator::getInstance() {
     return &instance;
 }
 
+Emulator* Emulator::existingInstance() { return g_emulatorMade.load() ? getInstance() : nullptr; }
+
 void Emulator::EndThread() {
     if (!g_emulatorMade.load()) return;
     Emulator* e = getInstance();
@@ -63,6 +65,11 @@ Emulator::Emulator()
     inputSize_ = 8;
     stepState_ = 1;
     AudioSystem<short>::setVolumeSource(&Emulator::GetVolume);
+    // Layout items are drawn in this runner's view.
+    ControlsLayout::setViewHeightSource([](bool landscapeLayout) {
+        Emulator* e = Emulator::getInstance();
+        return landscapeLayout ? e->getLandscapeHeight() : e->getPortraitHeight();
+    });
 }
 
 Emulator::~Emulator() {

@@ -27,6 +27,8 @@ public:
     using FrameCallback = void (Emulator::*)();
 
     static Emulator* getInstance();
+    // The runner when it has been made, else null (nothing is made).
+    static Emulator* existingInstance();
     ~Emulator();
     // Before the process exits: a running emulation thread is paused and joined, and one that
     // ended on its own (a pause raised on it, joined only by a later resume) is joined, so that

@@ -13,6 +13,7 @@
 #include "engine/menu_nodes/GxMenuItemSprite.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
+#include "game/options/KeyConfiguration.h"
 #include "game/options/Settings.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/MenuMusic.h"
@@ -300,11 +301,11 @@ void GameOptions2::goToChosenScene(GxNode*) {
     switch (settings->getIntegerForKey("playMenuChoice", 0)) {
     case PlayerTwoControls:
         settings->setIntegerForKey("playerKeyConfigurationManaged", 2);
-        next = helper_.createScene(SceneId::KeyConfiguration);
+        next = SceneHelper::createOwnScene(&KeyConfiguration::createScene);
         break;
     case PlayerOneControls:
         settings->setIntegerForKey("playerKeyConfigurationManaged", 1);
-        next = helper_.createScene(SceneId::KeyConfiguration);
+        next = SceneHelper::createOwnScene(&KeyConfiguration::createScene);
         break;
     default:
         next = Settings::createScene();

@@ -19,6 +19,7 @@
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
 #include "engine/sprite_nodes/GxSpriteFrame.h"
+#include "game/options/GameOptions2.h"
 #include "game/services/InputMapping.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/MenuMusic.h"
@@ -381,7 +382,7 @@ void KeyConfiguration::leave() {
         settings->setBoolForKey("commingKeyConfiguration", true);
         next = helper_.createScene(SceneId::SelectMode);
     } else {
-        next = helper_.createScene(SceneId::GameOptions);
+        next = SceneHelper::createOwnScene(&GameOptions2::createScene);
     }
     setTouchEnabled(false);
     capture_ = nullptr;

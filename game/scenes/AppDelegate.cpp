@@ -6,26 +6,22 @@
 #include <vector>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxFileUtils.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
 #include "engine/platform/linux/GxEGLView.h"
 #include "engine/scene/GxScene.h"
 #include "engine/scene/GxScheduler.h"
-#include "game/options/GameOptions2.h"
-#include "game/options/KeyConfiguration.h"
 #include "game/options/Settings.h"
 #include "game/options/VideoOptions.h"
-#include "game/scenes/AchievementsScreen.h"
 #include "game/scenes/EmuScene.h"
-#include "game/scenes/GameOverScene.h"
 #include "game/scenes/GxGameLayer.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MainMenu.h"
 #include "game/scenes/MissionSelectVyfiJet.h"
 #include "game/scenes/MultiplayerUpdater.h"
 #include "game/scenes/SelectMode.h"
-#include "game/scenes/SocialMenu.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/scenes/TapToStart.h"
 #include "game/services/DisplayManager.h"
@@ -44,15 +40,10 @@ void AppDelegate::registerScenes() {
     SceneHelper::setSceneCreator(SceneId::Emu, &EmuScene::createScene);
     SceneHelper::setSceneCreator(SceneId::EmuAlt, &EmuScene::createScene);
     installGameHost();
-    SceneHelper::setSceneCreator(SceneId::KeyConfiguration, &KeyConfiguration::createScene);
     SceneHelper::setSceneCreator(SceneId::SelectMode, &SelectMode::createScene);
     SceneHelper::setSceneCreator(SceneId::MissionSelect, &MissionSelectVyfiJet::createScene);
     SceneHelper::setSceneCreator(SceneId::Settings, &Settings::createScene);
     SceneHelper::setSceneCreator(SceneId::VideoOptions, &VideoOptions::createScene);
-    SceneHelper::setSceneCreator(SceneId::GameOptions, &GameOptions2::createScene);
-    SceneHelper::setSceneCreator(SceneId::GameOver, &GameOverScene::createScene);
-    SceneHelper::setSceneCreator(SceneId::Achievements, &AchievementsScreen::createScene);
-    SceneHelper::setSceneCreator(SceneId::SocialMenu, &SocialMenu::createScene);
 }
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
@@ -81,6 +72,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60);
 
     DisplayManager* display = DisplayManager::getInstance();
+    // The runner takes the screen's size again after every turn and full-screen change; one not
+    // made yet takes it when it is made.
+    display->setScreenResizedHandler([] {
+        if (Emulator* runner = Emulator::existingInstance()) runner->onScreenResized();
+    });
     const bool tate = GxUserDefault::sharedUserDefault()->getBoolForKey("tateMode", false);
     display->setTateMode(launchQuarterTurns(tate, AppConfig::getInstance()->isLandscapeScreen() != 0));
     display->enterFullScreen();

@@ -16,6 +16,7 @@
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
 #include "game/scenes/GameStart.h"
+#include "game/scenes/GameOverScene.h"
 #include "game/scenes/GxGameLayer.h"
 #include "game/services/Achievement.h"
 #include "game/services/MenuBackdrop.h"
@@ -288,7 +289,7 @@ void EmuScene::finishGameOver(float) {
     } else {
         emuSettings()->setBoolForKey("isNewHighScore", false);
     }
-    GxScene* next = helper_.createScene(SceneId::GameOver);
+    GxScene* next = SceneHelper::createOwnScene(&GameOverScene::createScene);
     MenuBackdrop::replaceScene(this, next);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/renderer/GxTextureCache.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
+#include "game/scenes/AchievementsScreen.h"
 #include "game/services/Achievement.h"
 #include "game/services/MenuBackdrop.h"
 
@@ -81,7 +82,7 @@ void GameOverScene::leave(GxNode*) {
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
     GxScene* next = nullptr;
     if (settings->getBoolForKey("isNewHighScore", false) || hasNewAchievements()) {
-        next = helper_.createScene(SceneId::Achievements);
+        next = SceneHelper::createOwnScene(&AchievementsScreen::createScene);
     } else {
         settings->setBoolForKey("isFirstLaunch", true);
         next = helper_.createScene(SceneId::MainMenu);

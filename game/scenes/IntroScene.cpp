@@ -5,6 +5,7 @@
 #include "engine/scene/GxScene.h"
 #include "game/scenes/GameStart.h"
 #include "game/scenes/GxGameLayer.h"
+#include "game/scenes/SocialMenu.h"
 
 using namespace g2d;
 
@@ -60,12 +61,12 @@ void IntroScene::finishIntro(float) {
     removeAllChildrenWithCleanup(true);
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
     settings->setBoolForKey("isFirstLaunch", true);
-    SceneId next = SceneId::SelectMode;
     if (settings->getBoolForKey("fromSocialMenu", false)) {
-        next = SceneId::SocialMenu;
         settings->setBoolForKey("fromSocialMenu", false);
+        switchTo(SceneHelper::createOwnScene(&SocialMenu::createScene));
+    } else {
+        switchTo(helper_.createScene(SceneId::SelectMode));
     }
-    switchTo(helper_.createScene(next));
 }
 
 void IntroScene::goToTapToStart(float) {

@@ -19,6 +19,7 @@
 #include "game/scenes/AppDelegate.h"
 #include "game/scenes/BoardFactory.h"
 #include "game/scenes/GameSelect2.h"
+#include "game/scenes/SocialMenu.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/MenuMusic.h"
 #include "game/services/StringsLoader.h"
@@ -248,10 +249,10 @@ void MainMenu::openChosenScene(GxNode*) {
     case GameCenter:
         // The social menu then opens the achievements view.
         settings->setBoolForKey("gamecenter_comming_from_main", true);
-        next = helper_.createScene(SceneId::SocialMenu);
+        next = SceneHelper::createOwnScene(&SocialMenu::createScene);
         break;
     case Social:
-        next = helper_.createScene(SceneId::SocialMenu);
+        next = SceneHelper::createOwnScene(&SocialMenu::createScene);
         break;
     case Options:
         next = helper_.createScene(SceneId::Settings);

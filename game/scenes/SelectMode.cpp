@@ -23,6 +23,7 @@
 #include "engine/renderer/GxTextureCache.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
+#include "game/options/KeyConfiguration.h"
 #include "game/scenes/GameStart.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/MenuMusic.h"
@@ -568,7 +569,8 @@ void SelectMode::showKeyConfiguration(GxNode*) {
     dropNodes();
     setTouchEnabled(false);
     playSoundEffect("select_effect.wav");
-    if (GxScene* next = helper_.createScene(SceneId::KeyConfiguration)) GxDirector::sharedDirector()->replaceScene(next);
+    if (GxScene* next = SceneHelper::createOwnScene(&KeyConfiguration::createScene))
+        GxDirector::sharedDirector()->replaceScene(next);
 }
 
 // ---- Leaving ----

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
+#include "engine/renderer/GxGL.h"
+#include "engine/renderer/GxGLProgram.h"
+#include "engine/renderer/GxGLStateCache.h"
 #include "game/services/ZelGxTexture2D.h"
 #include "platform/AtomicFile.h"
 
@@ -26,6 +30,7 @@ std::map<std::string, CachedTexture>& layoutTextureCache() {
 
 ControlsLayout::TextureLoader g_loader = loadLayoutTexture;
 ControlsLayout::TextureReleaser g_releaser = releaseLayoutTexture;
+ControlsLayout::ViewHeightSource g_viewHeight = nullptr;
 
 // Decimal as the layout files write it: leading spaces and a sign, stops at the first other
 // character, no digits give 0; kept in 16 bits.
@@ -264,6 +269,47 @@ void ControlsLayout::releaseTexture(const std::string& fileName) {
     std::printf("Releasing %s\n", fileName.c_str());
     if (g_releaser) g_releaser(it->second.texture);
     cache.erase(it);
+}
+
+void ControlsLayout::setViewHeightSource(ViewHeightSource source) { g_viewHeight = source; }
+
+ControlsLayout::ViewHeightSource ControlsLayout::viewHeightSource() { return g_viewHeight; }
+
+void ControlsLayout::drawItem(const char* itemName, const char* stateName) const {
+    if (!texturesLoaded_) return;
+    auto item = items_.find(itemName ? itemName : "");
+    if (item == items_.end()) return;
+    const auto& states = item->second.states;
+    auto state = states.find(stateName ? stateName : "");
+    if (state == states.end()) state = states.find("default");
+    if (state == states.end()) return;
+    const LayoutRect& src = state->second.srcRect;
+    const LayoutRect& dst = item->second.dstRect;
+    drawLayoutQuad(state->second.texture, src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h);
+}
+
+void drawLayoutQuad(ZelGxTexture2D* texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh) {
+    // A state whose picture could not be loaded has no texture to draw.
+    if (!texture || !g_viewHeight || texture->getPixelsWide() == 0 || texture->getPixelsHigh() == 0) return;
+    const float pw = float(texture->getPixelsWide()), ph = float(texture->getPixelsHigh());
+    const float maxS = texture->getMaxS(), maxT = texture->getMaxT();
+    const float s0 = float(sx) / pw * maxS, t0 = float(sy) / ph * maxT;
+    const float s1 = s0 + float(sw) / pw * maxS, t1 = t0 + float(sh) / ph * maxT;
+    const float h = float(g_viewHeight(AppConfig::getInstance()->isLandscapeLayout() != 0));
+    // The layout counts y from the top of the view, GL from its bottom.
+    const float left = float(dx), right = float(dx + dw);
+    const float bottom = h - float(dy) - float(dh), top = h - float(dy);
+    const GLfloat vertices[] = {left, bottom, right, bottom, left, top, right, top};
+    const GLfloat coordinates[] = {s0, t1, s1, t1, s0, t0, s1, t0};
+    g2d::glStateEnableVertexAttribs(g2d::kGxVertexAttribFlag_Position | g2d::kGxVertexAttribFlag_TexCoords);
+    if (g2d::GxGLProgram* program = texture->getShaderProgram()) {
+        program->use();
+        program->setUniformsForBuiltins();
+    }
+    g2d::glStateBindTexture2D(texture->getName());
+    glVertexAttribPointer(g2d::kGxVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+    glVertexAttribPointer(g2d::kGxVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 LayoutRect ControlsLayout::getItemRect(const char* name) const {

@@ -36,6 +36,10 @@ struct LayoutItem {
     std::string name;
 };
 
+// Draws the source rectangle of the texture (texture pixels) into the destination rectangle
+// (view pixels, y from the top of the view) as one textured strip.
+void drawLayoutQuad(ZelGxTexture2D* texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh);
+
 class ControlsLayout {
 public:
     ControlsLayout() = default;
@@ -69,6 +73,16 @@ public:
     bool findOverlappingItem(const char* name, const LayoutRect& rect, LayoutItem** item);
 
     const std::map<std::string, LayoutItem>& items() const { return items_; }
+
+    // Draws the item in the named state, or else in its "default" state; nothing without loaded
+    // textures, without such an item, or without either state. GL context, main thread.
+    void drawItem(const char* itemName, const char* stateName) const;
+    // The runner's view height that drawn items are flipped in: its landscape height for a
+    // landscape layout, else its portrait height. The runner installs it; without it nothing is
+    // drawn.
+    using ViewHeightSource = int (*)(bool landscapeLayout);
+    static void setViewHeightSource(ViewHeightSource source);
+    static ViewHeightSource viewHeightSource();
 
     // The shared texture cache: a file used by several states or layouts is loaded once and
     // counts its users; releaseTexture drops one use, and the texture goes with its last user.

@@ -31,7 +31,7 @@ constexpr float kTitleBarHeight = 22.0f;
 }  // namespace
 
 DisplayManager* DisplayManager::getInstance() {
-    if (!s_manager) s_manager = new DisplayManager(s_service, s_view ? s_view : g2d::GxEGLView::sharedOpenGLView());
+    if (!s_manager) s_manager = new DisplayManager(s_service, s_view);
     return s_manager;
 }
 
@@ -48,6 +48,12 @@ DisplayManager::DisplayManager(DisplayService* service, g2d::GxEGLViewProtocol* 
 }
 
 DisplayManager::~DisplayManager() { restoreRotation(); }
+
+g2d::GxEGLViewProtocol* DisplayManager::view() const {
+    // The engine's adapter is not held: the director's end deletes it, and a later launch in the
+    // same process makes a new one.
+    return glView_ ? glView_ : g2d::GxEGLView::sharedOpenGLView();
+}
 
 void DisplayManager::init() {
     fullScreenActive_ = false;
@@ -163,9 +169,9 @@ bool DisplayManager::setTateMode(int quarterTurns) {
         g2d::GxSize size = getWindowSize(display_);
         if ((turns == 0) != (size.width > size.height)) std::swap(size.width, size.height);
         portrait_ = turns != 0;
-        glView_->setFrameSize(size.width, size.height);
+        view()->setFrameSize(size.width, size.height);
         setWindowFrame(int(size.width), int(size.height));
-        glView_->setDesignResolutionSize(size.width, size.height, g2d::kResolutionLargerScale);
+        view()->setDesignResolutionSize(size.width, size.height, g2d::kResolutionLargerScale);
         screenResized();
         rescaleRunningScene();
         changed = true;
@@ -198,9 +204,9 @@ bool DisplayManager::enterFullScreen() {
     const g2d::GxSize size = getWindowSize(display_);
     if (applyModeOfSize(size.width, size.height)) {
         fullScreenActive_ = true;
-        glView_->setFrameSize(size.width, size.height);
+        view()->setFrameSize(size.width, size.height);
         setWindowFrame(int(size.width), int(size.height));
-        glView_->setDesignResolutionSize(size.width, size.height, g2d::kResolutionLargerScale);
+        view()->setDesignResolutionSize(size.width, size.height, g2d::kResolutionLargerScale);
         if (!setTateMode(-1)) {
             screenResized();
             rescaleRunningScene();
@@ -232,8 +238,8 @@ bool DisplayManager::leaveFullScreen() {
     fullScreenWanted_ = false;
     const g2d::GxSize size = getWindowSize(display_);
     setWindowFrame(int(size.width), int(size.height));
-    glView_->setFrameSize(size.width, size.height);
-    glView_->setDesignResolutionSize(size.width, size.height, g2d::kResolutionLargerScale);
+    view()->setFrameSize(size.width, size.height);
+    view()->setDesignResolutionSize(size.width, size.height, g2d::kResolutionLargerScale);
     if (!setTateMode(-1)) {
         rescaleRunningScene();
         screenResized();
@@ -259,9 +265,9 @@ void DisplayManager::setResolution(int width, int height) {
     settings()->setIntegerForKey("resolutionWidth", width);
     settings()->setIntegerForKey("resolutionHeight", height);
     if (AppConfig::getInstance()->isLandscapeScreen())
-        glView_->setFrameSize(float(width), float(height));
+        view()->setFrameSize(float(width), float(height));
     else
-        glView_->setFrameSize(float(height), float(width));
+        view()->setFrameSize(float(height), float(width));
     fullScreenWanted_ = true;
     if (fullScreenActive_) {
         fullScreenActive_ = false;
@@ -293,7 +299,7 @@ void DisplayManager::rescaleRunningScene() {
     g2d::GxScene* scene = g2d::GxDirector::sharedDirector()->getRunningScene();
     if (!scene) return;
     const g2d::GxSize c = scene->getContentSize();
-    const g2d::GxSize d = glView_->getDesignResolutionSize();
+    const g2d::GxSize d = view()->getDesignResolutionSize();
     if (c.width <= 0 || c.height <= 0 || d.width <= 0 || d.height <= 0) return;  // nothing to scale by
     scene->setPosition(g2d::GxPoint((d.width - c.width) * 0.5f, (d.height - c.height) * 0.5f));
     if (fullScreenActive_)

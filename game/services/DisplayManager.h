@@ -30,7 +30,8 @@ public:
     // Whether the process's manager exists (exit paths restore its rotation only then).
     static DisplayManager* existingInstance();
 
-    // A manager of its own over a service and a view adapter (neither owned); init() is called.
+    // A manager of its own over a service and a view adapter (neither owned; without one, the
+    // engine's current adapter); init() is called.
     DisplayManager(DisplayService* service, g2d::GxEGLViewProtocol* view);
     ~DisplayManager();
     DisplayManager(const DisplayManager&) = delete;
@@ -76,6 +77,7 @@ public:
 
 private:
     bool applyModeOfSize(float width, float height);
+    g2d::GxEGLViewProtocol* view() const;
     void screenResized();
 
     DisplayService* service_;

@@ -32,6 +32,7 @@ public:
     GameCenter& operator=(const GameCenter&) = delete;
 
     void SetMenuController(RootViewController* controller) { controller_ = controller; }
+    RootViewController* menuController() const { return controller_; }
 
     bool isGameCenterAvailable();
     bool isGameCenterReachable();

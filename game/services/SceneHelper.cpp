@@ -24,6 +24,11 @@ namespace {
 
 const int kSceneTableSize = 32;
 SceneHelper::SceneCreator g_creators[kSceneTableSize] = {};
+// Substitutes a test put in place of scenes' own create-scene functions: own, substitute.
+struct Substitute {
+    SceneHelper::SceneCreator own, substitute;
+};
+Substitute g_substitutes[8] = {};
 
 bool isSceneId(int id) {
     switch (static_cast<SceneId>(id)) {
@@ -36,11 +41,6 @@ bool isSceneId(int id) {
     case SceneId::MissionSelect:
     case SceneId::Emu:
     case SceneId::EmuAlt:
-    case SceneId::KeyConfiguration:
-    case SceneId::GameOptions:
-    case SceneId::GameOver:
-    case SceneId::Achievements:
-    case SceneId::SocialMenu:
         return true;
     }
     return false;
@@ -121,6 +121,24 @@ GxScene* SceneHelper::createScene(SceneId id) {
 void SceneHelper::setSceneCreator(SceneId id, SceneCreator creator) {
     const int number = static_cast<int>(id);
     if (isSceneId(number)) g_creators[number] = creator;
+}
+
+GxScene* SceneHelper::createOwnScene(SceneCreator own) {
+    for (const Substitute& s : g_substitutes)
+        if (s.own == own && s.substitute) return s.substitute();
+    return own ? own() : nullptr;
+}
+
+void SceneHelper::substituteScene(SceneCreator own, SceneCreator substitute) {
+    Substitute* free = nullptr;
+    for (Substitute& s : g_substitutes) {
+        if (s.own == own) {
+            s.substitute = substitute;
+            return;
+        }
+        if (!free && !s.substitute) free = &s;
+    }
+    if (free && substitute) *free = Substitute{own, substitute};
 }
 
 GxSprite* SceneHelper::createBackground(const char* name, GxLayer*) {

@@ -30,11 +30,6 @@ enum class SceneId : int {
     MissionSelect = 9,
     Emu = 10,
     EmuAlt = 11,
-    KeyConfiguration = 13,
-    GameOptions = 14,
-    GameOver = 20,
-    Achievements = 21,
-    SocialMenu = 22,
 };
 
 // The sprite of path + suffix + ".png", else of ".jpg"; autoreleased, or null.
@@ -57,6 +52,11 @@ public:
     // The scene's create-scene function (null removes it): the scenes fill the factory's table,
     // so that the services need not know them.
     static void setSceneCreator(SceneId id, SceneCreator creator);
+    // A scene the factory does not build, made by its own create-scene function; a test may put a
+    // substitute in its place to see the scene asked for without building it.
+    static g2d::GxScene* createOwnScene(SceneCreator own);
+    // The substitute made instead of that scene (null: the scene's own function again).
+    static void substituteScene(SceneCreator own, SceneCreator substitute);
 
     g2d::GxSprite* createBackground(const char* name, g2d::GxLayer* caller);
     g2d::GxSprite* createBackgroundFromPath(const char* relativePath);

@@ -13,6 +13,7 @@
 #include "app/PlatformBridge.h"
 #include "app/RootViewController.h"
 #include "app/ZM_EAGLView.h"
+#include "game/services/GameCenter.h"
 #include "game/services/StringsLoader.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/UserDefaults.h"
@@ -189,6 +190,12 @@ TEST(RootViewControllerTest, ASecondBuildLeavesTheViewsUntouched) {
     controller->awakeFromNib();
     EXPECT_EQ(controller->glView(), view);
     EXPECT_EQ(controller->popupId(), 0);
+}
+
+TEST(RootViewControllerTest, TheBuildRegistersWithTheGameCenterBridge) {
+    RootViewController* controller = RootViewController::sharedInstance();
+    controller->awakeFromNib();
+    EXPECT_EQ(GameCenter::sharedInstance()->menuController(), controller);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/menu_nodes/GxMenuItemSprite.h"
 #include "engine/platform/GxVirtualKeyCodes.h"
 #include "engine/scene/GxScene.h"
+#include "game/options/GameOptions2.h"
 #include "game/options/KeyConfiguration.h"
 #include "game/scenes/AppDelegate.h"
 #include "game/services/InputMapping.h"
@@ -59,14 +60,14 @@ protected:
         GxUserDefault::sharedUserDefault()->setIntegerForKey("language", 1);
         StringsLoader::getInstance()->loadLanguage(1);
         SceneHelper::setSceneCreator(SceneId::SelectMode, &markerScene<kSelectModeMarker>);
-        SceneHelper::setSceneCreator(SceneId::GameOptions, &markerScene<kGameOptionsMarker>);
+        SceneHelper::substituteScene(&GameOptions2::createScene, &markerScene<kGameOptionsMarker>);
         sdl.pads = {{"first pad", 2, 1, 12}, {"second pad", 2, 1, 12}};
         JoystickSystem::install(&sdl);
         if (startsFromDefaults) resetBindings();
     }
     void TearDown() override {
         SceneHelper::setSceneCreator(SceneId::SelectMode, nullptr);
-        SceneHelper::setSceneCreator(SceneId::GameOptions, nullptr);
+        SceneHelper::substituteScene(&GameOptions2::createScene, nullptr);
         SceneHarness::TearDown();
         JoystickSystem::install(nullptr);
         if (startsFromDefaults) resetBindings();
@@ -463,14 +464,17 @@ TEST_F(KeyConfigurationTest, CapturedLabelsUseTheCurrentMenuFont) {
     }
 }
 
-TEST_F(KeyConfigurationTest, TheLaunchHookRegistersTheSceneUnderItsId) {
+TEST_F(KeyConfigurationTest, TheSceneIsBuiltByItsOwnFunctionNotByTheFactory) {
     AppDelegate::registerScenes();
+    // The factory's ids are the scene helper's table; 13 is none of them.
     SceneHelper helper;
-    g2d::GxScene* built = helper.createScene(SceneId::KeyConfiguration);
+    vytest::StdoutCapture out;
+    EXPECT_EQ(helper.createScene(static_cast<SceneId>(13)), nullptr);
+    EXPECT_EQ(out.take(), "Cannot create requested scene id=13");
+    g2d::GxScene* built = SceneHelper::createOwnScene(&KeyConfiguration::createScene);
     ASSERT_NE(built, nullptr);
     ASSERT_EQ(built->getChildren()->count(), 1u);
     EXPECT_NE(dynamic_cast<KeyConfiguration*>(built->getChildren()->objectAtIndex(0)), nullptr);
-    SceneHelper::setSceneCreator(SceneId::KeyConfiguration, nullptr);
 }
 
 // Two processes on the same folders: a binding captured in the first is there in the second.

@@ -135,7 +135,7 @@ TEST_F(GameOptionsTest, TheControlsButtonsOpenTheKeyConfigurationOfTheirPlayer) 
         frames(kExitFrames);
         EXPECT_EQ(store()->getIntegerForKey("playMenuChoice", -1), c.choice);
         EXPECT_EQ(store()->getIntegerForKey("playerKeyConfigurationManaged", -1), c.managed);
-        EXPECT_TRUE(requestedScene(SceneId::KeyConfiguration));
+        EXPECT_TRUE(requestedScene(optionstest::kKeyConfigurationMarker));
         EXPECT_EQ(effects(), 1);
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/label_nodes/GxLabelTTF.h"
 #include "engine/scene/GxScene.h"
 #include "game/options/GameOptions2.h"
+#include "game/options/KeyConfiguration.h"
 #include "game/options/Settings.h"
 #include "game/options/VideoOptions.h"
 #include "game/services/DisplayManager.h"
@@ -25,6 +26,8 @@
 namespace optionstest {
 
 const int kMarkerBase = 6000;
+// The key configuration, reached through its own create-scene function, has a number of its own.
+const int kKeyConfigurationMarker = 13;
 
 // A scene that only says which id was asked for.
 template <int Id>
@@ -59,16 +62,15 @@ protected:
         settings->setIntegerForKey("gameTag", 0);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &requested<int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::Emu, &requested<int(SceneId::Emu)>);
-        SceneHelper::setSceneCreator(SceneId::KeyConfiguration, &requested<int(SceneId::KeyConfiguration)>);
+        SceneHelper::substituteScene(&KeyConfiguration::createScene, &requested<kKeyConfigurationMarker>);
         SceneHelper::setSceneCreator(SceneId::Settings, &Settings::createScene);
         SceneHelper::setSceneCreator(SceneId::VideoOptions, &VideoOptions::createScene);
-        SceneHelper::setSceneCreator(SceneId::GameOptions, &GameOptions2::createScene);
         useDisplay();
     }
     void TearDown() override {
-        for (SceneId id : {SceneId::MainMenu, SceneId::Emu, SceneId::KeyConfiguration, SceneId::Settings,
-                           SceneId::VideoOptions, SceneId::GameOptions})
+        for (SceneId id : {SceneId::MainMenu, SceneId::Emu, SceneId::Settings, SceneId::VideoOptions})
             SceneHelper::setSceneCreator(id, nullptr);
+        SceneHelper::substituteScene(&KeyConfiguration::createScene, nullptr);
         SceneHarness::TearDown();
     }
 
@@ -101,7 +103,8 @@ protected:
         return running<Layer>();
     }
 
-    bool requestedScene(SceneId id) { return findByTag(kMarkerBase + int(id)) != nullptr; }
+    bool requestedScene(SceneId id) { return requestedScene(int(id)); }
+    bool requestedScene(int marker) { return findByTag(kMarkerBase + marker) != nullptr; }
     static std::string text(const char* key) { return StringsLoader::getInstance()->getText(key); }
     static std::string labelText(g2d::GxLabelTTF* label) { return label ? label->getString() : "<no label>"; }
     int effects() const { return int(std::count(audio.calls.begin(), audio.calls.end(), "effect select_effect.wav")); }

@@ -129,7 +129,7 @@ TEST_F(ControllerChoiceTest, OnePlayerHidesBothControllersAndLeavesWithKeyboards
     click(mode->arrow(3));
     click(mode->controllerItem(2));
     frames(40);
-    EXPECT_FALSE(requested(SceneId::KeyConfiguration));
+    EXPECT_FALSE(requested(gametest::kKeyConfigurationMarker));
     EXPECT_EQ(stored(1), 0);
 
     click(mode->modeStrip(1));
@@ -146,11 +146,11 @@ TEST_F(ControllerChoiceTest, PlayerTwosItemOpensTheKeyConfigurationForPlayerTwo)
     EXPECT_EQ(settings()->getIntegerForKey("playerKeyConfigurationManaged", 0), 2);
     EXPECT_TRUE(settings()->getBoolForKey("commingFromSelectMode", false));
     frames(30);
-    EXPECT_FALSE(requested(SceneId::KeyConfiguration));
+    EXPECT_FALSE(requested(gametest::kKeyConfigurationMarker));
     frames(6);
     EXPECT_EQ(effects(), 1);
     frames(2);
-    EXPECT_TRUE(requested(SceneId::KeyConfiguration));
+    EXPECT_TRUE(requested(gametest::kKeyConfigurationMarker));
     // Two players keep their controllers on the way out.
     EXPECT_EQ(settings()->getIntegerForKey("nb_simultaneous_players", 0), 2);
 }

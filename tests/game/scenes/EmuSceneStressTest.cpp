@@ -17,6 +17,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "engine/scene/GxScene.h"
 #include "game/scenes/EmuScene.h"
+#include "game/scenes/GameOverScene.h"
 #include "game/scenes/GxGameLayer.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/SceneHelper.h"
@@ -38,8 +39,9 @@ protected:
     void SetUp() override {
         RunnerSceneHarness::SetUp();
         if (HasFatalFailure()) return;
-        for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect, SceneId::GameOver})
+        for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect})
             SceneHelper::setSceneCreator(id, &elsewhere);
+        SceneHelper::substituteScene(&GameOverScene::createScene, &elsewhere);
         installGameHost();
         AppConfig::getInstance()->setGameId(8);
         AppConfig::getInstance()->setPlayMode(0);
@@ -53,8 +55,9 @@ protected:
     }
     void TearDown() override {
         quiesceRunner();
-        for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect, SceneId::GameOver})
+        for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect})
             SceneHelper::setSceneCreator(id, nullptr);
+        SceneHelper::substituteScene(&GameOverScene::createScene, nullptr);
         SceneHarness::TearDown();
         Emulator::Boot(nullptr, "");
         missionEndPending.store(false);

@@ -30,6 +30,7 @@
 #include "engine/platform/GxVirtualKeyCodes.h"
 #include "engine/scene/GxScene.h"
 #include "game/scenes/EmuScene.h"
+#include "game/scenes/GameOverScene.h"
 #include "game/scenes/GxGameLayer.h"
 #include "game/services/Achievement.h"
 #include "game/services/SaveFiles.h"
@@ -69,7 +70,7 @@ protected:
         SceneHelper::setSceneCreator(SceneId::Settings, &requestedScene<kMarkerBase + int(SceneId::Settings)>);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &requestedScene<kMarkerBase + int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::MissionSelect, &requestedScene<kMarkerBase + int(SceneId::MissionSelect)>);
-        SceneHelper::setSceneCreator(SceneId::GameOver, &requestedScene<kGameOverMarker>);
+        SceneHelper::substituteScene(&GameOverScene::createScene, &requestedScene<kGameOverMarker>);
         AppConfig::getInstance()->setGameId(8);
         AppConfig::getInstance()->setPlayMode(0);
         for (const char* key : {"comeFromSettings", "comeFromEmuScene", "isHighScoreEnabled", "isNewHighScore"})
@@ -86,8 +87,9 @@ protected:
     }
     void TearDown() override {
         quiesceRunner();
-        for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect, SceneId::GameOver})
+        for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect})
             SceneHelper::setSceneCreator(id, nullptr);
+        SceneHelper::substituteScene(&GameOverScene::createScene, nullptr);
         setUserAlertFunction(nullptr);
         SceneHarness::TearDown();
         Emulator::Boot(nullptr, "");

@@ -54,13 +54,13 @@ TEST_F(GameOverTest, GoesToTheAchievementsScreenOnlyWhenSomethingIsNew) {
     const struct {
         bool highScore;
         int unlocked;  // -1: none
-        SceneId next;
-    } cases[] = {{false, -1, SceneId::MainMenu},
-                 {true, -1, SceneId::Achievements},
-                 {false, 7, SceneId::Achievements},
-                 {true, 3, SceneId::Achievements}};
+        int next;
+    } cases[] = {{false, -1, int(SceneId::MainMenu)},
+                 {true, -1, gametest::kAchievementsMarker},
+                 {false, 7, gametest::kAchievementsMarker},
+                 {true, 3, gametest::kAchievementsMarker}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.next) * 100 + c.unlocked);
+        SCOPED_TRACE(c.next * 100 + c.unlocked);
         relockAchievements();
         settings->setBoolForKey("isNewHighScore", c.highScore);
         settings->setBoolForKey("isFirstLaunch", false);
@@ -68,7 +68,7 @@ TEST_F(GameOverTest, GoesToTheAchievementsScreenOnlyWhenSomethingIsNew) {
         ASSERT_NE(start(false), nullptr);
         frames(3 * 60 + 5);
         EXPECT_TRUE(requested(c.next));
-        EXPECT_EQ(settings->getBoolForKey("isFirstLaunch", false), c.next == SceneId::MainMenu);
+        EXPECT_EQ(settings->getBoolForKey("isFirstLaunch", false), c.next == int(SceneId::MainMenu));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "game/scenes/GxGameLayer.h"
 #include "game/scenes/HowToPlay.h"
 #include "game/scenes/IntroScene.h"
+#include "game/scenes/SocialMenu.h"
 #include "game/services/SceneHelper.h"
 #include "game/services/UserAlert.h"
 #include "tests/Emulator/runtime/EmulatorTestAccess.h"
@@ -33,6 +34,8 @@ namespace {
 using g2d::GxUserDefault;
 
 const int kIntroMarkerBase = 7000;
+// The social menu, reached through its own create-scene function, has a number of its own.
+const int kSocialMenuMarker = 22;
 
 template <int Id>
 g2d::GxScene* markerScene() {
@@ -64,7 +67,7 @@ protected:
         SceneHelper::setSceneCreator(SceneId::TapToStart, &markerScene<kIntroMarkerBase + int(SceneId::TapToStart)>);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &markerScene<kIntroMarkerBase + int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::SelectMode, &markerScene<kIntroMarkerBase + int(SceneId::SelectMode)>);
-        SceneHelper::setSceneCreator(SceneId::SocialMenu, &markerScene<kIntroMarkerBase + int(SceneId::SocialMenu)>);
+        SceneHelper::substituteScene(&SocialMenu::createScene, &markerScene<kIntroMarkerBase + kSocialMenuMarker>);
         introSettings()->setBoolForKey("fromSocialMenu", false);
         introSettings()->setBoolForKey("isFirstLaunch", false);
         for (const char* key : {"aspectRatioState", "scanlinesID", "filteringState"})
@@ -72,9 +75,9 @@ protected:
     }
     void TearDown() override {
         quiesceRunner();
-        for (SceneId id : {SceneId::Intro, SceneId::TapToStart, SceneId::MainMenu, SceneId::SelectMode,
-                           SceneId::SocialMenu})
+        for (SceneId id : {SceneId::Intro, SceneId::TapToStart, SceneId::MainMenu, SceneId::SelectMode})
             SceneHelper::setSceneCreator(id, nullptr);
+        SceneHelper::substituteScene(&SocialMenu::createScene, nullptr);
         SceneHarness::TearDown();
         Emulator::Boot(nullptr, "");
         EmulatorTestAccess::setEdition(savedEdition_);
@@ -99,7 +102,8 @@ protected:
         return framesUntil(
             [&] { return Emulator::getInstance()->getStepState() == stepState && board->frames.load() > 3; });
     }
-    bool sceneShown(SceneId id) { return findByTag(kIntroMarkerBase + int(id)) != nullptr; }
+    bool sceneShown(SceneId id) { return sceneShown(int(id)); }
+    bool sceneShown(int marker) { return findByTag(kIntroMarkerBase + marker) != nullptr; }
     template <class Layer>
     Layer* hostOfRunningScene() {
         g2d::GxArray* children = runningScene() ? runningScene()->getChildren() : nullptr;
@@ -178,13 +182,13 @@ TEST_F(IntroSceneTest, TheEndLeadsOnWhetherTheIntroFinishedOrWasSkipped) {
         const char* what;
         How how;
         bool fromSocialMenu;
-        SceneId next;
+        int next;
     } cases[] = {
-        {"a board with no intro", NoIntro, false, SceneId::TapToStart},
-        {"finished", Finished, false, SceneId::SelectMode},
-        {"skipped", SkippedByPause, false, SceneId::SelectMode},
-        {"finished, from the social menu", Finished, true, SceneId::SocialMenu},
-        {"skipped, from the social menu", SkippedByPause, true, SceneId::SocialMenu},
+        {"a board with no intro", NoIntro, false, int(SceneId::TapToStart)},
+        {"finished", Finished, false, int(SceneId::SelectMode)},
+        {"skipped", SkippedByPause, false, int(SceneId::SelectMode)},
+        {"finished, from the social menu", Finished, true, kSocialMenuMarker},
+        {"skipped, from the social menu", SkippedByPause, true, kSocialMenuMarker},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,7 +207,7 @@ TEST_F(IntroSceneTest, TheEndLeadsOnWhetherTheIntroFinishedOrWasSkipped) {
             tap(g2d::kGxKeyEscape);
         }
         ASSERT_TRUE(framesUntil([&] { return sceneShown(c.next); }));
-        for (SceneId other : {SceneId::TapToStart, SceneId::SelectMode, SceneId::SocialMenu})
+        for (int other : {int(SceneId::TapToStart), int(SceneId::SelectMode), kSocialMenuMarker})
             if (other != c.next) {
                 EXPECT_FALSE(sceneShown(other));
             }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/ScreenInfo.h"
+#include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxFileUtils.h"
 #include "engine/base/GxSet.h"
 #include "engine/base/GxArray.h"
@@ -140,6 +142,40 @@ TEST_F(LaunchHookTest, TurnsToPortraitWhenTheSettingOrTheDisplayAsksForIt) {
         // Back to the start for the next case.
         DisplayManager::getInstance()->setTateMode(0);
     }
+}
+
+TEST_F(LaunchHookTest, ASecondLaunchInOneProcessTurnsTheNewViewAdapter) {
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    // The first run ends as the director's end ends it: the engine's view adapter is deleted, and
+    // the next start makes a new one. The display manager lives on.
+    TearDown();
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    useDisplay(1280, 800, true);
+    ScreenInfo::getInstance()->setPortraitSize(800, 1280);  // as the shell fills it
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(fakeDisplay().rotationRequests, std::vector<uint32_t>{DisplayManager::rotationOptionWord(1)});
+    const g2d::GxSize frame = GxEGLView::sharedOpenGLView()->getFrameSize();
+    EXPECT_EQ(frame.width, 800);
+    EXPECT_EQ(frame.height, 1280);
+    DisplayManager::getInstance()->setTateMode(0);
+}
+
+TEST_F(LaunchHookTest, ATurnAtLaunchAndLaterOnesReachTheRunner) {
+    // The runner is made first: its construction fills a screen record that nothing filled yet.
+    Emulator* runner = Emulator::getInstance();
+    ScreenInfo::getInstance()->setLandscapeSize(1280, 800);
+    ScreenInfo::getInstance()->setPortraitSize(800, 1280);
+    useDisplay(1280, 800, true);
+    runner->onScreenResized();
+    const ScreenPresenter& presenter = runner->getPresenter();
+    ASSERT_EQ(presenter.getUniformScreenWidth(), 1280);
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(presenter.getUniformScreenWidth(), 800);
+    EXPECT_EQ(presenter.getUniformScreenHeight(), 1280);
+    DisplayManager::getInstance()->setTateMode(0);
+    EXPECT_EQ(presenter.getUniformScreenWidth(), 1280);
+    EXPECT_EQ(presenter.getUniformScreenHeight(), 800);
 }
 
 TEST_F(LaunchHookTest, AFirstSceneThatWasNotBuiltIsNeverHandedToTheDirector) {

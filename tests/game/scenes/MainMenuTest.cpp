@@ -15,6 +15,7 @@
 #include "game/scenes/AppDelegate.h"
 #include "game/scenes/GameSelect2.h"
 #include "game/scenes/MainMenu.h"
+#include "game/scenes/SocialMenu.h"
 #include "game/services/InputMapping.h"
 #include "game/services/SceneHelper.h"
 #include "game/services/StringsLoader.h"
@@ -46,11 +47,11 @@ protected:
         GxUserDefault::sharedUserDefault()->setIntegerForKey("language", 1);
         StringsLoader::getInstance()->loadLanguage(1);
         for (SceneId id : ids) SceneHelper::setSceneCreator(id, creatorOf(id));
-        SceneHelper::setSceneCreator(SceneId::SocialMenu, &requested<kSocialMarker>);
+        SceneHelper::substituteScene(&SocialMenu::createScene, &requested<kSocialMarker>);
     }
     void TearDown() override {
         for (SceneId id : ids) SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::setSceneCreator(SceneId::SocialMenu, nullptr);
+        SceneHelper::substituteScene(&SocialMenu::createScene, nullptr);
         SceneHarness::TearDown();
     }
     static SceneHelper::SceneCreator creatorOf(SceneId id) {

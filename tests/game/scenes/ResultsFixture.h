@@ -15,6 +15,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "engine/platform/GxVirtualKeyCodes.h"
 #include "engine/scene/GxScene.h"
+#include "game/scenes/AchievementsScreen.h"
 #include "game/services/Achievement.h"
 #include "game/services/GameCenter.h"
 #include "game/services/InputMapping.h"
@@ -27,6 +28,9 @@
 namespace gametest {
 
 constexpr int kMarkerBase = 5000;
+
+// The achievements screen, reached through its own create-scene function, has a slot of its own.
+constexpr int kAchievementsMarker = 21;
 
 // How many times each scene id was built since the test began.
 inline int g_sceneRequests[32] = {};
@@ -51,7 +55,7 @@ protected:
                                  "gamecenter_comming_from_main"})
             settings->setBoolForKey(flag, false);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &markerScene<int(SceneId::MainMenu)>);
-        SceneHelper::setSceneCreator(SceneId::Achievements, &markerScene<int(SceneId::Achievements)>);
+        SceneHelper::substituteScene(&AchievementsScreen::createScene, &markerScene<kAchievementsMarker>);
         SceneHelper::setSceneCreator(SceneId::Intro, &markerScene<int(SceneId::Intro)>);
         // Signed in with nothing known: every report and view request reaches the fake.
         auto owned = std::make_unique<FakeGameCenterBackend>();
@@ -66,8 +70,8 @@ protected:
     }
     void TearDown() override {
         InputMapping::getInstance()->setBinding(0, InputDeviceKind::Keyboard, InputButton::D, savedD);
-        for (SceneId id : {SceneId::MainMenu, SceneId::Achievements, SceneId::Intro})
-            SceneHelper::setSceneCreator(id, nullptr);
+        for (SceneId id : {SceneId::MainMenu, SceneId::Intro}) SceneHelper::setSceneCreator(id, nullptr);
+        SceneHelper::substituteScene(&AchievementsScreen::createScene, nullptr);
         SceneHarness::TearDown();
         dropAchievements();
         GameCenter::replaceSharedInstance(std::make_unique<FakeGameCenterBackend>());
@@ -94,7 +98,8 @@ protected:
         return dynamic_cast<Layer*>(scene->getChildren()->objectAtIndex(0));
     }
     // The running scene is the marker of the id.
-    bool requested(SceneId id) { return findByTag(kMarkerBase + int(id)) != nullptr; }
+    bool requested(SceneId id) { return requested(int(id)); }
+    bool requested(int marker) { return findByTag(kMarkerBase + marker) != nullptr; }
     static int requests(SceneId id) { return g_sceneRequests[int(id)]; }
     int audioCalls(const std::string& call) const {
         return int(std::count(audio.calls.begin(), audio.calls.end(), call));

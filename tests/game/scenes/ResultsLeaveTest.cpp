@@ -22,25 +22,28 @@ TEST_F(ResultsLeaveTest, AScreenWhoseNextSceneCannotBeBuiltStaysRunning) {
     settings->setBoolForKey("isNewHighScore", true);
     const struct {
         const char* name;
-        SceneId missing;
+        int missing;
         std::function<g2d::GxScene*()> create;
         int leaveFrames;
     } cases[] = {
-        {"game over to the achievements", SceneId::Achievements, &GameOverScene::createScene, 3 * 60 + 10},
-        {"achievements to the main menu", SceneId::MainMenu, &AchievementsScreen::createScene, 30},
-        {"social menu to the main menu", SceneId::MainMenu, &SocialMenu::createScene, 45},
-        {"social menu to the intro", SceneId::Intro, &SocialMenu::createScene, 0},
+        {"game over to the achievements", gametest::kAchievementsMarker, &GameOverScene::createScene, 3 * 60 + 10},
+        {"achievements to the main menu", int(SceneId::MainMenu), &AchievementsScreen::createScene, 30},
+        {"social menu to the main menu", int(SceneId::MainMenu), &SocialMenu::createScene, 45},
+        {"social menu to the intro", int(SceneId::Intro), &SocialMenu::createScene, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneHelper::setSceneCreator(c.missing, nullptr);
+        if (c.missing == gametest::kAchievementsMarker)
+            SceneHelper::substituteScene(&AchievementsScreen::createScene, [] { return (g2d::GxScene*)nullptr; });
+        else
+            SceneHelper::setSceneCreator(SceneId(c.missing), nullptr);
         run(c.create());
         frames(40);
         g2d::GxScene* screen = runningScene();
         ASSERT_NE(screen, nullptr);
         auto* layer = dynamic_cast<g2d::GxNode*>(screen->getChildren()->objectAtIndex(0));
         ASSERT_NE(layer, nullptr);
-        if (c.missing == SceneId::Intro) {
+        if (c.missing == int(SceneId::Intro)) {
             auto* social = runningLayer<SocialMenu>();
             ASSERT_NE(social, nullptr);
             social->introBar()->activate();
@@ -52,7 +55,8 @@ TEST_F(ResultsLeaveTest, AScreenWhoseNextSceneCannotBeBuiltStaysRunning) {
         EXPECT_EQ(runningScene(), screen);
         EXPECT_GT(layer->getChildrenCount(), 0u);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &gametest::markerScene<int(SceneId::MainMenu)>);
-        SceneHelper::setSceneCreator(SceneId::Achievements, &gametest::markerScene<int(SceneId::Achievements)>);
+        SceneHelper::substituteScene(&AchievementsScreen::createScene,
+                                     &gametest::markerScene<gametest::kAchievementsMarker>);
         SceneHelper::setSceneCreator(SceneId::Intro, &gametest::markerScene<int(SceneId::Intro)>);
     }
 }

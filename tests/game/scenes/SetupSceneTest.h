@@ -14,6 +14,7 @@
 #include "engine/base/GxArray.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/scene/GxScene.h"
+#include "game/options/KeyConfiguration.h"
 #include "game/scenes/GameStart.h"
 #include "game/scenes/MissionFlags.h"
 #include "game/services/JoystickSystem.h"
@@ -26,6 +27,8 @@
 namespace gametest {
 
 constexpr int kRequestedMarkerBase = 6000;
+// The key configuration, reached through its own create-scene function, has a number of its own.
+constexpr int kKeyConfigurationMarker = 13;
 
 // A scene that only says which id was asked for.
 template <int Id>
@@ -63,12 +66,12 @@ protected:
         SceneHelper::setSceneCreator(SceneId::SelectMode, &requestedScene<int(SceneId::SelectMode)>);
         SceneHelper::setSceneCreator(SceneId::MissionSelect, &requestedScene<int(SceneId::MissionSelect)>);
         SceneHelper::setSceneCreator(SceneId::Emu, &requestedScene<int(SceneId::Emu)>);
-        SceneHelper::setSceneCreator(SceneId::KeyConfiguration, &requestedScene<int(SceneId::KeyConfiguration)>);
+        SceneHelper::substituteScene(&KeyConfiguration::createScene, &requestedScene<kKeyConfigurationMarker>);
     }
     void TearDown() override {
-        for (SceneId id : {SceneId::MainMenu, SceneId::SelectMode, SceneId::MissionSelect, SceneId::Emu,
-                           SceneId::KeyConfiguration})
+        for (SceneId id : {SceneId::MainMenu, SceneId::SelectMode, SceneId::MissionSelect, SceneId::Emu})
             SceneHelper::setSceneCreator(id, nullptr);
+        SceneHelper::substituteScene(&KeyConfiguration::createScene, nullptr);
         SceneHarness::TearDown();
         GameStart::setCommandLog(nullptr);
         JoystickSystem::install(nullptr);
@@ -76,7 +79,8 @@ protected:
 
     static g2d::GxUserDefault* settings() { return g2d::GxUserDefault::sharedUserDefault(); }
     static std::string text(const char* key) { return StringsLoader::getInstance()->getText(key); }
-    bool requested(SceneId id) { return findByTag(kRequestedMarkerBase + int(id)) != nullptr; }
+    bool requested(SceneId id) { return requested(int(id)); }
+    bool requested(int marker) { return findByTag(kRequestedMarkerBase + marker) != nullptr; }
     int effects() const { return int(std::count(audio.calls.begin(), audio.calls.end(), "effect select_effect.wav")); }
     bool musicStopped() const { return std::count(audio.calls.begin(), audio.calls.end(), "stop") > 0; }
     // The running scene's layer, when it is a T.

@@ -193,7 +193,8 @@ TEST_F(SceneHelperTest, FactoryBuildsTheTableIdsAndRejectsOtherNumbers) {
         EXPECT_EQ(g_requested, id == SceneId::EmuAlt ? 10 : int(id));
         EXPECT_EQ(out.take(), "");
     }
-    for (int number : {5, 8, 0, 12, -1}) {
+    // The scenes other Parts reach through their own create-scene functions have no id here.
+    for (int number : {5, 8, 0, 12, -1, 13, 14, 20, 21, 22}) {
         SCOPED_TRACE(number);
         g_requested = 0;
         vytest::StdoutCapture out;
@@ -203,6 +204,21 @@ TEST_F(SceneHelperTest, FactoryBuildsTheTableIdsAndRejectsOtherNumbers) {
     }
     for (SceneId id : ids) SceneHelper::setSceneCreator(id, nullptr);
     EXPECT_EQ(helper.createScene(SceneId::MainMenu), nullptr);
+}
+
+TEST_F(SceneHelperTest, AnOwnSceneIsBuiltByItsFunctionOrTheSubstituteInItsPlace) {
+    g_built = g2d::GxScene::create();
+    EXPECT_EQ(SceneHelper::createOwnScene(recordingCreator<21>), g_built);
+    EXPECT_EQ(g_requested, 21);
+    SceneHelper::substituteScene(recordingCreator<21>, recordingCreator<99>);
+    EXPECT_EQ(SceneHelper::createOwnScene(recordingCreator<21>), g_built);
+    EXPECT_EQ(g_requested, 99);
+    // Another scene's function is not affected.
+    EXPECT_EQ(SceneHelper::createOwnScene(recordingCreator<22>), g_built);
+    EXPECT_EQ(g_requested, 22);
+    SceneHelper::substituteScene(recordingCreator<21>, nullptr);
+    EXPECT_EQ(SceneHelper::createOwnScene(recordingCreator<21>), g_built);
+    EXPECT_EQ(g_requested, 21);
 }
 
 TEST_F(SceneHelperTest, FontsFollowTheLanguage) {
