@@ -455,6 +455,7 @@ bool ScriptHook::run(const Step& step, unsigned frame) {
             return true;
         case Step::kKey: {
             if (!pushKey(step.chord, true)) {
+                pushKey(step.chord, false);  // the modifiers that did go down
                 fail(step, "the X server's keyboard has no key for it");
                 return false;
             }

@@ -1,6 +1,7 @@
 #include "app/XTestInput.h"
 
 #include <SDL/SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -132,10 +133,15 @@ void XTestInput::focus() {
 
 bool XTestInput::key(SDLKey sym, bool down) {
     focus();
+    Display* d = connection_->display;
     const KeySym x = keySymOf(sym);
-    const KeyCode code = x ? XKeysymToKeycode(connection_->display, x) : 0;
+    const KeyCode code = x ? XKeysymToKeycode(d, x) : 0;
     if (!code) return false;
-    XTestFakeKeyEvent(connection_->display, code, down ? True : False, CurrentTime);
+    // A symbol that only the shifted key gives ('+' on a US keyboard) is typed with Shift held.
+    const KeyCode shift = XkbKeycodeToKeysym(d, code, 0, 0) == x ? 0 : XKeysymToKeycode(d, XK_Shift_L);
+    if (down && shift) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+    if (!down && shift) XTestFakeKeyEvent(d, shift, False, CurrentTime);
     return true;
 }
 
