@@ -1,11 +1,12 @@
 // The built program played from end to end under Xvfb, driven by its test script hook, whose keys
 // and clicks go through the X server (XTEST): the first game from the splash to its game over and
 // back to the main menu (Right Shift as button B loses its lives), a sequel's intro and arcade
-// start, a setting changed and found again at the next start, the other sequels' arcade starts,
-// the rating prompt and a ROM set's alert each followed by a display and clicks as without them,
-// and a window closed by the window manager. Each run starts the real executable on the test's own
-// folders (the first three share theirs, one start after another) and ends with status 0 and a
-// clean log. Checks are pixel probes at computed places of the hook's screenshots.
+// start, a setting changed and found again at the next start, Right Shift captured by the key
+// configuration under its own code, the other sequels' arcade starts, the rating prompt and a ROM
+// set's alert each followed by a display and clicks as without them, and a window closed by the
+// window manager. Each run starts the real executable on the test's own folders (the first three
+// share theirs, one start after another) and ends with status 0 and a clean log. Checks are pixel
+// probes at computed places of the hook's screenshots.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -298,7 +299,8 @@ key ctrl+q
 // Every start passes the splash and tap to start.
 const char* const kTapToStart = "scene TapToStart\nwait 60\nkey a\n";
 
-const char* const kRun2 = R"(# The first sequel: its intro, its arcade start, quit through the pause menu, a setting.
+const char* const kRun2 = R"(# The first sequel: its intro, its arcade start, quit through the pause menu, a setting, a key
+# captured by the key configuration.
 scene GameSelect2
 print reached game select
 wait 60
@@ -338,7 +340,23 @@ wait 30
 click text back_button
 scene MainMenu
 print back from settings
+wait 60
+click text options_button
+scene Settings
+wait 90
+click text game_options_button
+scene GameOptions2
+wait 90
+click text controls_p1_button
+scene KeyConfiguration
+print reached the key configuration
+wait 90
+# Button B's binding (the bomb row, tagged with its bit) captured from Right Shift.
+click tag 512
 wait 30
+key right shift
+wait 30
+print captured
 key ctrl+q
 )";
 
@@ -506,7 +524,8 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
         const int status = finish(*run);
         expectCleanRun(*run, status,
                        {"reached game select", "reached main menu", "reached the intro", "reached mode selection",
-                        "reached the game", "back at the main menu", "reached settings", "back from settings"});
+                        "reached the game", "back at the main menu", "reached settings", "back from settings",
+                         "reached the key configuration", "captured"});
         // The game select opens where run 1 chose: on the first game.
         const XClient::Shot before = readPng(shot("r1-select")), now = readPng(shot("r2-select"));
         if (before.width == kScreenW && now.width == kScreenW) {
@@ -520,6 +539,8 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
             EXPECT_FALSE(same(game.at(sequel.x + sequel.w / 2, sequel.y + sequel.h / 2), game.at(sequel.x / 2, 10)));
         }
         EXPECT_NE(vy::UserDefaults(settingsPath()).getInteger("volume", 3), 3);
+        // Right Shift from the X server is captured under its own code, not Left Shift's (56).
+        EXPECT_EQ(vy::UserDefaults(settingsPath()).getInteger("p1_btn_b_keyboard", -1), 60);
     }
     {
         SCOPED_TRACE("run 3: the setting kept, the other sequels' arcade starts");
