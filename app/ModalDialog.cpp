@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "app/ZelmekApp.h"
+#include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxRunLoop.h"
 #include "engine/platform/linux/GxWindow.h"
 #include "engine/renderer/GxGL.h"
-#include "engine/renderer/GxGLStateCache.h"
 #include "engine/renderer/GxImage.h"
 
 namespace {
@@ -58,7 +58,6 @@ struct TextTexture {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->getData());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         }
         image->release();
     }
@@ -198,9 +197,21 @@ void ModalDialog::draw() {
     g2d::GxWindow* window = g2d::GxWindow::sharedWindow();
     const int w = window->width(), h = window->height();
     layout(w, h);
+    // The dialog shares the game's context, whose state the engine's GL state cache records: what
+    // the dialog changes is put back as it was, so that the cache stays true and the next frame
+    // draws as if no dialog had been shown (the engine's matrix stacks are left alone too).
+    g2d::EAGLView* view = g2d::EAGLView::sharedEGLView();
+    if (view) view->lockOpenGLContext();
+    // Immediate mode ignores the bound vertex array and buffers; the program, the texture of unit
+    // 0 and the unpack alignment are the dialog's own for a while.
+    GLint program = 0, activeTexture = GL_TEXTURE0, texture = 0, unpackAlignment = 4;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glUseProgram(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -237,9 +248,13 @@ void ModalDialog::draw() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
-    // The engine's cached GL state no longer matches.
-    g2d::glStateInvalidate();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glActiveTexture(GLenum(activeTexture));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    glUseProgram(GLuint(program));
     window->present();
+    if (view) view->unlockOpenGLContext();
 }
 
 bool ModalDialog::step() {
@@ -248,7 +263,12 @@ bool ModalDialog::step() {
         if (answer_ == 0) draw();
     }
     if (answer_ == 0) {
-        if (const int scripted = scriptedAnswer()) answer_ = scripted;
+        if (const int scripted = scriptedAnswer()) {
+            answer_ = scripted;
+            // A test waits for this line to know the dialog was there.
+            std::printf("dialog \"%s\" answered %d by the test's list\n", message_.c_str(), answer_);
+            std::fflush(stdout);
+        }
     }
     if (answer_ == 0) {
         if (!canDraw() && SDL_WasInit(SDL_INIT_VIDEO) == 0) {

@@ -13,6 +13,7 @@
 
 #include "app/ModalDialog.h"
 #include "app/PlatformServices.h"
+#include "app/XTestInput.h"
 #include "engine/base/GxArray.h"
 #include "engine/director/GxDirector.h"
 #include "engine/label_nodes/GxLabelProtocol.h"
@@ -153,14 +154,20 @@ bool currentMapping(ScriptHook::ViewMapping* mapping) {
 
 const char* const ScriptHook::kEnvironmentVariable = "VYRDAN_TEST_SCRIPT";
 
+ScriptHook::ScriptHook(Script script) : script_(std::move(script)) {}
+
+ScriptHook::~ScriptHook() = default;
+
 bool ScriptHook::parseChord(const std::string& spec, KeyChord* chord) {
     KeyChord out;
-    std::string rest = lowered(trimmed(spec));
-    // Modifiers come first, each followed by '+'; what is left is the key's name.
+    const std::string text = lowered(trimmed(spec));
+    // Modifiers come first, each followed by '+'; what is left is the key's name. Scanned by
+    // index: a long line costs its length, not its length for every '+'.
+    size_t begin = 0;
     for (;;) {
-        const size_t plus = rest.find('+');
-        if (plus == std::string::npos || plus == 0 || plus + 1 == rest.size()) break;
-        const std::string name = trimmed(rest.substr(0, plus));
+        const size_t plus = text.find('+', begin);
+        if (plus == std::string::npos || plus == begin || plus + 1 == text.size()) break;
+        const std::string name = trimmed(text.substr(begin, plus - begin));
         bool known = false;
         for (const HookModifier& m : kHookModifiers)
             if (name == m.name) {
@@ -168,8 +175,10 @@ bool ScriptHook::parseChord(const std::string& spec, KeyChord* chord) {
                 known = true;
             }
         if (!known) return false;
-        rest = trimmed(rest.substr(plus + 1));
+        begin = text.find_first_not_of(" \t\r", plus + 1);
+        if (begin == std::string::npos) begin = text.size();
     }
+    const std::string rest = text.substr(begin);
     if (rest.size() == 1 && rest[0] > ' ' && rest[0] < 0x7F) {
         out.sym = SDLKey(rest[0]);  // SDL's printable keys are their own (lower-case) character
     } else {
@@ -283,9 +292,26 @@ ScriptHook* ScriptHook::active() {
                          script.error.c_str());
             return nullptr;
         }
-        return new ScriptHook(std::move(script));
+        ScriptHook* made = new ScriptHook(std::move(script));
+        // Keys and buttons still down when the program ends (a quit key ends it before its release
+        // is due) would stay down in the X server, for the next program and the user.
+        std::atexit([] {
+            if (ScriptHook* h = active()) h->releaseAll();
+        });
+        return made;
     }();
     return hook;
+}
+
+void ScriptHook::releaseAll() {
+    for (const Release& r : releases_) {
+        if (r.mouse)
+            pushButton(r.x, r.y, false);
+        else
+            pushKey(r.chord, false);
+    }
+    releases_.clear();
+    if (xInput_) xInput_->sync();
 }
 
 void ScriptHook::fail(const Step& step, const std::string& reason) {
@@ -293,7 +319,19 @@ void ScriptHook::fail(const Step& step, const std::string& reason) {
     stopped_ = true;
 }
 
-void ScriptHook::pushKey(const KeyChord& chord, bool down) {
+bool ScriptHook::pushKey(const KeyChord& chord, bool down) {
+    if (xInput_) {
+        // Through the X server: modifiers are keys of their own, held around the chord's key.
+        bool sent = true;
+        if (down)
+            for (const HookModifier& m : kHookModifiers)
+                if (chord.mod & m.mod) sent = xInput_->key(m.sym, true) && sent;
+        sent = xInput_->key(chord.sym, down) && sent;
+        if (!down)
+            for (const HookModifier& m : kHookModifiers)
+                if (chord.mod & m.mod) sent = xInput_->key(m.sym, false) && sent;
+        return sent;
+    }
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -322,9 +360,14 @@ void ScriptHook::pushKey(const KeyChord& chord, bool down) {
                 e.key.keysym.unicode = 0;
                 SDL_PushEvent(&e);
             }
+    return true;
 }
 
 void ScriptHook::pushButton(int x, int y, bool down) {
+    if (xInput_) {
+        xInput_->button(x, y, down);
+        return;
+    }
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     if (down) {
@@ -411,7 +454,11 @@ bool ScriptHook::run(const Step& step, unsigned frame) {
             waiting_ = false;
             return true;
         case Step::kKey: {
-            pushKey(step.chord, true);
+            if (!pushKey(step.chord, true)) {
+                pushKey(step.chord, false);  // the modifiers that did go down
+                fail(step, "the X server's keyboard has no key for it");
+                return false;
+            }
             Release r;
             r.chord = step.chord;
             r.frame = frame + unsigned(step.number);
@@ -475,6 +522,12 @@ void ScriptHook::pass() {
     const unsigned frame = g2d::GxDirector::sharedDirector()->getTotalFrames();
     // Once per drawn frame.
     if (started_ && frame == lastFrame_) return;
+    if (!started_) {
+#ifdef VY_HAVE_XTEST
+        xInput_ = XTestInput::open();
+#endif
+        if (!xInput_) std::fprintf(stderr, "test script: keys and clicks are pushed as SDL events, not sent through an X server\n");
+    }
     started_ = true;
     lastFrame_ = frame;
     for (size_t i = 0; i < releases_.size();) {
@@ -489,7 +542,9 @@ void ScriptHook::pass() {
         releases_.erase(releases_.begin() + long(i));
     }
     while (!stopped_ && next_ < script_.steps.size()) {
-        if (!run(script_.steps[next_], frame)) return;
+        if (!run(script_.steps[next_], frame)) break;
         ++next_;
     }
+    // What was sent reaches the window's connection before this pass reads its events.
+    if (xInput_) xInput_->sync();
 }

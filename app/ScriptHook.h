@@ -1,7 +1,9 @@
 // A test-only driver of the running program. When VYRDAN_TEST_SCRIPT names a readable file, the
-// shell's event pump runs that script once per drawn frame: it pushes SDL key and mouse events
-// into the same pump the user's events come through, answers modal dialogs, writes screenshots and
-// prints lines a test can wait for. Without the variable the pump pays one check.
+// shell's event pump runs that script once per drawn frame: it sends key and mouse events through
+// the X server the window is on (XTEST), so that they take the user's whole path (X key codes,
+// focus, pointer), or pushes them as SDL events where there is no such server; it answers modal
+// dialogs, writes screenshots and prints lines a test can wait for. Without the variable the pump
+// pays one check.
 //
 // The script, one command a line; blank lines and lines starting with '#' are skipped:
 //   frame N           wait until the director has drawn N frames in all
@@ -25,11 +27,13 @@
 
 #include <SDL/SDL.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/GxGeometry.h"
 
+class XTestInput;
 namespace g2d {
 class GxNode;
 }
@@ -86,7 +90,8 @@ public:
     // Called by the event pump at every pass, before the pending events are read.
     void pass();
 
-    explicit ScriptHook(Script script) : script_(std::move(script)) {}
+    explicit ScriptHook(Script script);
+    ~ScriptHook();
 
 private:
     struct Release {
@@ -95,10 +100,13 @@ private:
         int x = 0, y = 0;
         unsigned frame = 0;
     };
+    // Lets go of every key and button the script holds.
+    void releaseAll();
     // Runs the steps due now; false while waiting.
     bool run(const Step& step, unsigned frame);
     void fail(const Step& step, const std::string& reason);
-    void pushKey(const KeyChord& chord, bool down);
+    // False when the key cannot be sent (no key of the X server's keyboard has its symbol).
+    bool pushKey(const KeyChord& chord, bool down);
     void pushButton(int x, int y, bool down);
     bool clickNode(const Step& step, g2d::GxNode* node, unsigned frame);
     static bool writeScreenshot(const std::string& path, std::string* reason);
@@ -111,4 +119,7 @@ private:
     unsigned waitUntil_ = 0;
     bool waiting_ = false;
     std::vector<Release> releases_;
+    // Keys and clicks go through the X server when SDL's window is on one with XTEST; they are
+    // pushed into SDL's queue otherwise.
+    std::unique_ptr<XTestInput> xInput_;
 };

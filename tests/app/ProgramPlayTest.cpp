@@ -1,9 +1,12 @@
-// The built program played from end to end under Xvfb, driven by its test script hook: the first
-// game from the splash to its game over and back to the main menu, a sequel's intro and arcade
-// start, a setting changed and found again at the next start, the other sequels' arcade starts,
-// and a window closed by the window manager. Each run starts the real executable on the test's own
-// folders (the first three share theirs, one start after another) and ends with status 0 and a
-// clean log. Checks are pixel probes at computed places of the hook's screenshots.
+// The built program played from end to end under Xvfb, driven by its test script hook, whose keys
+// and clicks go through the X server (XTEST): the first game from the splash to its game over and
+// back to the main menu (Right Shift as button B loses its lives), a sequel's intro and arcade
+// start, a setting changed and found again at the next start, Right Shift captured by the key
+// configuration under its own code, the other sequels' arcade starts, the rating prompt and a ROM
+// set's alert each followed by a display and clicks as without them, and a window closed by the
+// window manager. Each run starts the real executable on the test's own folders (the first three
+// share theirs, one start after another) and ends with status 0 and a clean log. Checks are pixel
+// probes at computed places of the hook's screenshots.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -139,29 +142,49 @@ int fullWidthStrips(const XClient::Shot& s) {
     return strips + (run >= 20);
 }
 
+// Share of a 32 x 20 grid over the window where two shots agree (each channel within 8 levels).
+// Two shots of one scene at the same frame of its arrival agree almost everywhere (the backdrop's
+// slow drift aside); a scene drawn without its projection agrees nowhere.
+double sameShare(const XClient::Shot& a, const XClient::Shot& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
+    int hits = 0;
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const uint8_t* p = a.at(a.width * (2 * i + 1) / 64, a.height * (2 * j + 1) / 40);
+            const uint8_t* q = b.at(a.width * (2 * i + 1) / 64, a.height * (2 * j + 1) / 40);
+            hits += std::abs(p[0] - q[0]) <= 8 && std::abs(p[1] - q[1]) <= 8 && std::abs(p[2] - q[2]) <= 8;
+        }
+    return hits / 640.0;
+}
+
 class ProgramPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(x.running()) << x.error();
-        for (const char* sub : {"/config", "/data", "/cache", "/run"})
-            ASSERT_EQ(std::system(("mkdir -p -m 700 '" + home.path() + sub + "'").c_str()), 0);
+        makeHome(home.path());
+    }
+
+    static void makeHome(const std::string& h) {
+        for (const char* sub : {"/config", "/data/vyrdan-annals", "/cache", "/run"})
+            ASSERT_EQ(std::system(("mkdir -p -m 700 '" + h + sub + "'").c_str()), 0);
     }
 
     std::string documents(const std::string& name) const { return home.path() + "/data/vyrdan-annals/" + name; }
     std::string settingsPath() const { return home.path() + "/config/vyrdan-annals/settings.xml"; }
     std::string shot(const std::string& name) const { return dir.file(name + ".png"); }
 
-    // Starts the program on the test's folders with the script ("@" stands for the screenshot
-    // folder).
-    std::unique_ptr<ProgramRun> start(const std::string& name, std::string script) {
+    // Starts the program on the test's folders (or another home made by makeHome) with the script
+    // ("@" stands for the screenshot folder), extra variables put before it.
+    std::unique_ptr<ProgramRun> start(const std::string& name, std::string script, const std::string& homePath = "",
+                                      const std::string& extraEnv = "") {
         for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at))
             script.replace(at, 1, dir.path() + "/");
         const std::string scriptPath = dir.file(name + ".script");
         writeFile(scriptPath, script.data(), script.size());
-        const std::string h = home.path();
+        const std::string h = homePath.empty() ? home.path() : homePath;
         return std::make_unique<ProgramRun>(
-            "cd '" + dir.path() + "' && " + x.env() + "HOME='" + h + "' XDG_CONFIG_HOME='" + h + "/config' XDG_DATA_HOME='" +
+            "cd '" + dir.path() + "' && " + x.env() + extraEnv + " HOME='" + h + "' XDG_CONFIG_HOME='" + h + "/config' XDG_DATA_HOME='" +
                 h + "/data' XDG_CACHE_HOME='" + h + "/cache' XDG_RUNTIME_DIR='" + h +
                 "/run' ALSOFT_DRIVERS=null SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + dir.file("audio.raw") +
                 "' VYRDAN_TEST_SCRIPT='" + scriptPath + "' exec '" + APP_EXECUTABLE + "'",
@@ -198,6 +221,12 @@ protected:
 
     // Run 1: from the splash through the first game's game over back to the main menu.
     void playTheFirstGame();
+    // Runs 4 and 5, after run 1: a modal dialog shares the game's GL context; once it is answered,
+    // the scene after it is drawn as it is without a dialog (run 1's shots at the same frames)
+    // and clicks land on its items. The rating prompt is answered with each of its buttons (a
+    // mission beyond the first is unlocked and each run has a home of its own, so that each game
+    // over is a new high score), then the alert of a ROM set that cannot start.
+    void answerTheDialogs();
 
     XvfbServer x{std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24"};
     TempDir dir;
@@ -219,6 +248,7 @@ key return
 scene MainMenu
 print reached main menu
 wait 90
+shot @r1-menu.png
 click text play_button
 scene SelectMode
 print reached mode selection
@@ -262,13 +292,15 @@ click 60 30
 scene MainMenu
 print back at the main menu
 wait 30
+shot @r1-menu-back.png
 key ctrl+q
 )";
 
 // Every start passes the splash and tap to start.
 const char* const kTapToStart = "scene TapToStart\nwait 60\nkey a\n";
 
-const char* const kRun2 = R"(# The first sequel: its intro, its arcade start, quit through the pause menu, a setting.
+const char* const kRun2 = R"(# The first sequel: its intro, its arcade start, quit through the pause menu, a setting, a key
+# captured by the key configuration.
 scene GameSelect2
 print reached game select
 wait 60
@@ -308,9 +340,96 @@ wait 30
 click text back_button
 scene MainMenu
 print back from settings
+wait 60
+click text options_button
+scene Settings
+wait 90
+click text game_options_button
+scene GameOptions2
+wait 90
+click text controls_p1_button
+scene KeyConfiguration
+print reached the key configuration
+wait 90
+# Button B's binding (the bomb row, tagged with its bit) captured from Right Shift.
+click tag 512
+wait 30
+key right shift
+wait 30
+print captured
+key ctrl+q
+)";
+
+// The first game played to its game over with the rating prompt answered with button N by the
+// test's list; the screens after it are shot at the frames run 1 shoots them without a prompt.
+const char* const kPromptRun = R"(scene GameSelect2
+wait 60
+key left
+wait 60
+key return
+scene MainMenu
+wait 90
+click text play_button
+scene SelectMode
+wait 90
+click text arcade_mode_button
+scene EmuScene
+print reached the game
+wait 120
+hold 10 right shift
+wait 60
+hold 10 right shift
+wait 60
+hold 10 right shift
+wait 60
+hold 10 right shift
+wait 60
+hold 10 right shift
+scene GameOverScene
+dialog N
+scene AchievementsScreen
+print reached achievements
+wait 60
+shot @TAG-achievements.png
+wait 120
+click 60 30
+scene MainMenu
+print back at the main menu
+wait 30
+shot @TAG-menu-back.png
+key ctrl+q
+)";
+
+// The first game's arcade start refused (a file of its ROM set is missing): the alert is answered
+// and the main menu it leads back to is shot, then clicked.
+const char* const kAlertRun = R"(scene GameSelect2
+wait 60
+key left
+wait 60
+key return
+scene MainMenu
+wait 90
+click text play_button
+scene SelectMode
+wait 90
+dialog 0
+click text arcade_mode_button
+scene MainMenu
+print back at the main menu
+wait 90
+shot @alert-menu.png
+click text options_button
+scene Settings
+print reached settings
 wait 30
 key ctrl+q
 )";
+
+std::string replaced(std::string text, const std::string& what, const std::string& by) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+        text.replace(at, what.size(), by);
+    return text;
+}
 
 // The arcade start of one sequel, from the game select on the game before it.
 std::string arcadeScript(const std::string& tag) {
@@ -405,7 +524,8 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
         const int status = finish(*run);
         expectCleanRun(*run, status,
                        {"reached game select", "reached main menu", "reached the intro", "reached mode selection",
-                        "reached the game", "back at the main menu", "reached settings", "back from settings"});
+                        "reached the game", "back at the main menu", "reached settings", "back from settings",
+                         "reached the key configuration", "captured"});
         // The game select opens where run 1 chose: on the first game.
         const XClient::Shot before = readPng(shot("r1-select")), now = readPng(shot("r2-select"));
         if (before.width == kScreenW && now.width == kScreenW) {
@@ -419,6 +539,8 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
             EXPECT_FALSE(same(game.at(sequel.x + sequel.w / 2, sequel.y + sequel.h / 2), game.at(sequel.x / 2, 10)));
         }
         EXPECT_NE(vy::UserDefaults(settingsPath()).getInteger("volume", 3), 3);
+        // Right Shift from the X server is captured under its own code, not Left Shift's (56).
+        EXPECT_EQ(vy::UserDefaults(settingsPath()).getInteger("p1_btn_b_keyboard", -1), 60);
     }
     {
         SCOPED_TRACE("run 3: the setting kept, the other sequels' arcade starts");
@@ -436,6 +558,52 @@ TEST_F(ProgramPlayTest, TheFirstGameAndTheSequelsArePlayedThroughTheFrontEnd) {
             EXPECT_TRUE(plainOutside(game, sequel, &why)) << why;
             EXPECT_FALSE(same(game.at(sequel.x + sequel.w / 2, sequel.y + sequel.h / 2), game.at(sequel.x / 2, 10)));
         }
+    }
+    answerTheDialogs();
+}
+
+void ProgramPlayTest::answerTheDialogs() {
+    const XClient::Shot achievements = readPng(shot("r1-achievements")), menu = readPng(shot("r1-menu")),
+                        menuBack = readPng(shot("r1-menu-back"));
+    ASSERT_EQ(achievements.width, kScreenW);
+    ASSERT_EQ(menu.width, kScreenW);
+    ASSERT_EQ(menuBack.width, kScreenW);
+    for (int button = 0; button < 3; ++button) {
+        const std::string tag = "prompt" + std::to_string(button);
+        SCOPED_TRACE("run 4: the rating prompt answered with button " + std::to_string(button));
+        TempDir own;
+        makeHome(own.path());
+        if (HasFatalFailure()) return;
+        // Mission 2 of the first game unlocked: its achievements screen asks for a rating.
+        std::vector<uint8_t> missions(16, 0);
+        missions[0] = 1 << 2;
+        ASSERT_TRUE(writeFile(own.path() + "/data/vyrdan-annals/vyrdan_missionunlock", missions.data(), missions.size()));
+        const std::string script =
+            replaced(replaced(kPromptRun, "dialog N", "dialog " + std::to_string(button)), "@TAG", "@" + tag);
+        std::unique_ptr<ProgramRun> run = start(tag, kTapToStart + script, own.path());
+        const int status = finish(*run);
+        expectCleanRun(*run, status, {"reached the game", "reached achievements", "back at the main menu"});
+        EXPECT_NE(run->output().find("\" answered " + std::to_string(1000 + button) + " by the test's list\n"),
+                  std::string::npos)
+            << "no rating prompt";
+        EXPECT_GT(sameShare(readPng(shot(tag + "-achievements")), achievements), 0.9);
+        EXPECT_GT(sameShare(readPng(shot(tag + "-menu-back")), menuBack), 0.9);
+    }
+    {
+        SCOPED_TRACE("run 5: the alert of a ROM set that cannot start");
+        // The build's resources, one file of the first game's set left out.
+        TempDir resources;
+        ASSERT_EQ(std::system(("cp -rs '" PROGRAM_RESOURCES "/.' '" + resources.path() + "'").c_str()), 0);
+        ASSERT_EQ(std::remove((resources.path() + "/roms/vyrdan/vyrdan_gfxdata2.bin").c_str()), 0);
+        TempDir own;
+        makeHome(own.path());
+        if (HasFatalFailure()) return;
+        std::unique_ptr<ProgramRun> run =
+            start("alert", kTapToStart + std::string(kAlertRun), own.path(), "VY_RESOURCE_DIR='" + resources.path() + "'");
+        const int status = finish(*run);
+        expectCleanRun(*run, status, {"back at the main menu", "reached settings"});
+        EXPECT_NE(run->output().find("\" answered 1000 by the test's list\n"), std::string::npos) << "no alert";
+        EXPECT_GT(sameShare(readPng(shot("alert-menu")), menu), 0.9);
     }
 }
 

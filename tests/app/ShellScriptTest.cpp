@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,24 @@ TEST(ShellScript, AnUnreadableLineIsReportedByItsNumberAndNothingRuns) {
         EXPECT_FALSE(script.error.empty());
         EXPECT_TRUE(script.steps.empty());
     }
+}
+
+// A chord's modifiers are read in one pass over the line: a megabyte of them is read as quickly
+// as the line is long (copying the rest of the line at every '+' took seconds), and the chord it
+// names is still the one read.
+TEST(ShellScript, AVeryLongChordIsReadInOnePass) {
+    std::string modifiers;
+    for (int i = 0; modifiers.size() < (2u << 20); ++i) modifiers += i % 2 ? "shift + " : "ctrl+";
+    const auto start = std::chrono::steady_clock::now();
+    ScriptHook::KeyChord chord;
+    const bool read = ScriptHook::parseChord(modifiers + "page down", &chord);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(chord.sym, SDLK_PAGEDOWN);
+    EXPECT_EQ(int(chord.mod), KMOD_LCTRL | KMOD_LSHIFT);
+    EXPECT_FALSE(ScriptHook::parseChord(modifiers + "hyper+a", &chord));
+    // A linear read takes milliseconds even under a sanitizer; the quadratic one took minutes.
+    EXPECT_LT(seconds, 10.0);
 }
 
 g2d::GxEGLView* g_scriptAdapter = nullptr;

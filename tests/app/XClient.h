@@ -29,7 +29,12 @@ public:
     };
 
     // display: ":<n>"
-    explicit XClient(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+    explicit XClient(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+        // The program makes and drops windows while the tree is walked: a request about a window
+        // that has just gone fails (and answers nothing), it does not end the test as Xlib's
+        // default handler would.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~XClient() {
         if (d_) XCloseDisplay(d_);
     }
