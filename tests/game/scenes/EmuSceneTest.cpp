@@ -323,9 +323,9 @@ TEST_F(EmuSceneTest, CodesStillQueuedWhenTheSceneLeavesAreAllHandled) {
     const struct {
         const char* what;
         int leave;  // 0 game over, 1 options, 2 quit
-        SceneId next;
+        SceneId next;  // unused for a game over, whose scene is built by its own function
     } cases[] = {
-        {"game over", 0, SceneId::GameOver},
+        {"game over", 0, SceneId::MainMenu},
         {"options", 1, SceneId::Settings},
         {"quit", 2, SceneId::MainMenu},
     };
@@ -347,7 +347,7 @@ TEST_F(EmuSceneTest, CodesStillQueuedWhenTheSceneLeavesAreAllHandled) {
             scene->pauseItem(c.leave)->activate();
         }
         frames(3);
-        if (c.next == SceneId::GameOver)
+        if (c.leave == 0)
             EXPECT_NE(findByTag(kGameOverMarker), nullptr);
         else
             EXPECT_TRUE(sceneRequested(c.next));
