@@ -261,7 +261,7 @@ TEST_F(IntroSceneTest, ASetThatCouldNotBootShowsTheAlertAndGoesBackToTheMainMenu
         EXPECT_EQ(board->frames.load(), 0);
         EXPECT_FALSE(sceneShown(SceneId::TapToStart));
         EXPECT_FALSE(sceneShown(SceneId::SelectMode));
-        EXPECT_FALSE(sceneShown(SceneId::SocialMenu));
+        EXPECT_FALSE(sceneShown(kSocialMenuMarker));
     }
 }
 
