@@ -46,11 +46,6 @@ void GxUserDefault::initOldXmlFilePath() {
 
 const std::string& GxUserDefault::getOldXmlFilePath() { return m_sFilePath; }
 
-bool GxUserDefault::isOldXmlFileExist() {
-    struct stat st;
-    return !m_sFilePath.empty() && ::stat(m_sFilePath.c_str(), &st) == 0;
-}
-
 namespace {
 
 // Texts moved over in this run that no typed read or write has claimed yet.

@@ -39,7 +39,6 @@ private:
     GxUserDefault();
 
     static void initOldXmlFilePath();
-    static bool isOldXmlFileExist();
     // Moves every value of the old file into the store as its text, writes the store through and
     // removes the file. A damaged file is reported once by name and set aside; one that cannot be
     // read, or whose values could not be written, stays for a later run.
