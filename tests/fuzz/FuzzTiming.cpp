@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,12 @@ namespace vyfuzz {
 namespace {
 
 long long slowestMicroseconds = -1;
+
+long long threadMicroseconds() {
+    struct timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
 
 long long limitMicroseconds() {
     static const long long limit = [] {
@@ -23,9 +30,10 @@ long long limitMicroseconds() {
 
 }  // namespace
 
+InputTimer::InputTimer(size_t size) : size_(size), startMicroseconds_(threadMicroseconds()) {}
+
 InputTimer::~InputTimer() {
-    long long us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
-                       .count();
+    long long us = threadMicroseconds() - startMicroseconds_;
     if (us > slowestMicroseconds) {
         slowestMicroseconds = us;
         if (const char* path = std::getenv("VY_FUZZ_TIMES")) {
@@ -36,7 +44,7 @@ InputTimer::~InputTimer() {
         }
     }
     if (us > limitMicroseconds()) {
-        std::fprintf(stderr, "slow input: %lld us for %zu bytes\n", us, size_);
+        std::fprintf(stderr, "slow input: %lld us of CPU time for %zu bytes\n", us, size_);
         std::abort();
     }
 }
