@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -52,11 +53,13 @@ std::string document(Shape shape, const std::string& root, const std::string& el
 
 const char* const kShapeNames[] = {"many attributes", "many elements", "deep nesting", "one huge element"};
 
+// A folder of this run, removed at exit.
 std::string scratch() {
     static const std::string folder = [] {
         std::string path = "/tmp/vybench." + std::to_string(getpid());
         vy::makeFolders(path + "/translations");
         setenv("VY_RESOURCE_DIR", path.c_str(), 1);
+        std::atexit([] { std::filesystem::remove_all(scratch()); });
         return path;
     }();
     return folder;
