@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <time.h>
 
@@ -55,6 +56,7 @@ const char* scratchFolder() {
         std::string base = stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
         std::string path = base + "/vyfuzz." + std::to_string(getpid());
         mkdir(path.c_str(), 0700);
+        std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
         return path;
     }();
     return folder.c_str();

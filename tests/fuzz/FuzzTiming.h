@@ -20,7 +20,8 @@ private:
     long long startMicroseconds_;
 };
 
-// A folder of this process for the files a target hands to a loader (under /dev/shm when there).
+// A folder of this process for the files a target hands to a loader (under /dev/shm when there),
+// removed at exit.
 const char* scratchFolder();
 
 }  // namespace vyfuzz
