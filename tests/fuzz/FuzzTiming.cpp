@@ -54,12 +54,20 @@ const char* scratchFolder() {
     static const std::string folder = [] {
         struct stat st;
         std::string base = stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
-        std::string path = base + "/vyfuzz." + std::to_string(getpid());
-        mkdir(path.c_str(), 0700);
-        std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
-        return path;
+        return base + "/vyfuzz." + std::to_string(getpid());
     }();
     return folder.c_str();
 }
+
+ScratchFile::ScratchFile(const char* relative, const void* data, size_t size) {
+    const std::filesystem::path path = std::filesystem::path(scratchFolder()) / relative;
+    std::filesystem::create_directories(path.parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+ScratchFile::~ScratchFile() { std::filesystem::remove_all(scratchFolder()); }
 
 }  // namespace vyfuzz

@@ -20,8 +20,17 @@ private:
     long long startMicroseconds_;
 };
 
-// A folder of this process for the files a target hands to a loader (under /dev/shm when there),
-// removed at exit.
+// The folder of this process for the files a target hands to a loader (under /dev/shm when
+// there). It exists only while a ScratchFile does: libFuzzer ends without running exit handlers.
 const char* scratchFolder();
+
+// The input as a file below the scratch folder, for the time of one input.
+class ScratchFile {
+public:
+    ScratchFile(const char* relative, const void* data, size_t size);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+};
 
 }  // namespace vyfuzz

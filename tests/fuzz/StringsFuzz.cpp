@@ -5,22 +5,15 @@
 #include <string>
 
 #include "game/services/StringsLoader.h"
-#include "platform/Folders.h"
 #include "tests/fuzz/FuzzTiming.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string root = vyfuzz::scratchFolder();
-    setenv("VY_RESOURCE_DIR", root.c_str(), 1);
-    vy::makeFolders(root + "/translations");
+    setenv("VY_RESOURCE_DIR", vyfuzz::scratchFolder(), 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = std::string(vyfuzz::scratchFolder()) + "/translations/yq_strings_en.xml";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    vyfuzz::ScratchFile table("translations/yq_strings_en.xml", data, size);
     vyfuzz::InputTimer timer(size);
     StringsLoader* strings = StringsLoader::getInstance();
     strings->loadFile("strings_en.xml");
