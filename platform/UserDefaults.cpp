@@ -1,6 +1,8 @@
 #include "platform/UserDefaults.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -9,56 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <tinyxml2.h>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/XmlFile.h"
 
 namespace vy {
 
 namespace {
 
-const char* kTypeNames[] = {"bool", "integer", "float", "double", "string"};
-
-// Texts that survive the XML round trip unchanged: no control characters other than tab and
-// newline (XML readers turn CR into LF). Others are written as hexadecimal.
-bool isPlainText(const std::string& s) {
-    for (unsigned char c : s)
-        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) return false;
-    return true;
-}
-
-std::string toHex(const std::string& s) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(s.size() * 2);
-    for (unsigned char c : s) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool fromHex(const char* text, std::string* out) {
-    if (!text) return false;
-    size_t n = std::strlen(text);
-    if (n % 2) return false;
-    std::string s;
-    for (size_t i = 0; i < n; i += 2) {
-        int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        s.push_back(char(hi * 16 + lo));
-    }
-    *out = s;
-    return true;
-}
+// A damaged file could name every entry; past these, one line counts the rest.
+const size_t kNotesShown = 50;
 
 template <typename T>
 std::string shortest(T value) {
@@ -122,64 +86,44 @@ UserDefaults& UserDefaults::standard() {
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) { load(); }
 
 void UserDefaults::load() {
-    std::string text;
-    int error = 0;
-    FileRead read = readFileBytes(path_.c_str(), &text, SIZE_MAX, &error);
-    if (read == FileRead::Missing) return;  // a fresh installation
-    if (read == FileRead::Failed) {
+    std::string text, reason;
+    XmlRead read = readXmlFile(path_, &text, &reason);
+    if (read == XmlRead::Missing) return;  // a fresh installation
+    if (read == XmlRead::Unreadable) {
         // The settings are there but out of reach for now (permissions, a failing disk): this
         // run goes on with defaults and never writes over them.
-        readFailed_ = true;
+        keepFile_ = "it could not be read at start";
         std::printf("Settings: %s cannot be opened (%s); running on defaults and leaving the file as it is\n",
-                    path_.c_str(), std::strerror(error));
+                    path_.c_str(), reason.c_str());
         std::fflush(stdout);
         return;
     }
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    bool ok = doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && doc.RootElement() &&
-              std::strcmp(doc.RootElement()->Name(), "settings") == 0;
-    if (ok) {
-        for (const tinyxml2::XMLElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
-            std::string key;
-            if (const char* k = e->Attribute("key")) {
-                key = k;
-            } else if (!fromHex(e->Attribute("keyhex"), &key)) {
-                continue;
-            }
-            const char* text = e->GetText() ? e->GetText() : "";
-            Value v;
-            const char* name = e->Name();
-            if (std::strcmp(name, "bool") == 0) {
-                v.type = Type::Bool;
-                v.b = std::strcmp(text, "true") == 0;
-            } else if (std::strcmp(name, "integer") == 0) {
-                v.type = Type::Integer;
-                v.i = textToInt(text);
-            } else if (std::strcmp(name, "float") == 0) {
-                v.type = Type::Float;
-                v.f = std::strtof(text, nullptr);
-            } else if (std::strcmp(name, "double") == 0) {
-                v.type = Type::Double;
-                v.d = std::strtod(text, nullptr);
-            } else if (std::strcmp(name, "string") == 0) {
-                v.type = Type::String;
-                if (e->Attribute("encoding", "hex")) {
-                    if (!fromHex(text, &v.s)) continue;
-                } else {
-                    v.s = text;
-                }
-            } else {
-                continue;
-            }
-            values_[key] = v;
+    std::vector<std::string> notes;
+    if (read == XmlRead::Ok) {
+        if (parseSettings(text.data(), text.size(), &values_, &notes)) {
+            // Dropped or changed entries are gone from the next write: say which.
+            const size_t shown = std::min(notes.size(), kNotesShown);
+            for (size_t n = 0; n < shown; ++n) std::printf("Settings: %s %s\n", path_.c_str(), notes[n].c_str());
+            if (notes.size() > shown)
+                std::printf("Settings: %s and %zu more entries dropped or changed\n", path_.c_str(),
+                            notes.size() - shown);
+            std::fflush(stdout);
+            return;
         }
-        return;
+        reason = "not a settings file";
     }
-    // Keep the unreadable file for the user instead of overwriting it at the next flush.
-    std::string kept = path_ + ".bad";
-    std::rename(path_.c_str(), kept.c_str());
-    std::printf("Settings: %s cannot be read; starting from defaults (the file is kept as %s)\n", path_.c_str(),
-                kept.c_str());
+    // Keep the damaged file for the user instead of overwriting it at the next flush.
+    std::string kept;
+    int error = 0;
+    if (setFileAside(path_, &kept, &error)) {
+        std::printf("Settings: %s cannot be read (%s); starting from defaults (the file is kept as %s)\n",
+                    path_.c_str(), reason.c_str(), kept.c_str());
+    } else {
+        keepFile_ = "it is damaged and could not be set aside";
+        std::printf("Settings: %s cannot be read (%s) nor set aside (%s); running on defaults and leaving the "
+                    "file as it is\n",
+                    path_.c_str(), reason.c_str(), std::strerror(error));
+    }
     std::fflush(stdout);
 }
 
@@ -306,39 +250,20 @@ void UserDefaults::remove(const std::string& key) {
 bool UserDefaults::flush() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!dirty_) return true;
-    if (readFailed_) return false;
-    tinyxml2::XMLPrinter printer;
-    printer.PushHeader(false, true);
-    printer.OpenElement("settings");
-    printer.PushAttribute("version", 1);
-    for (const auto& kv : values_) {
-        const Value& v = kv.second;
-        printer.OpenElement(kTypeNames[int(v.type)]);
-        if (isPlainText(kv.first)) {
-            printer.PushAttribute("key", kv.first.c_str());
-        } else {
-            printer.PushAttribute("keyhex", toHex(kv.first).c_str());
-        }
-        switch (v.type) {
-            case Type::Bool: printer.PushText(v.b ? "true" : "false"); break;
-            case Type::Integer: printer.PushText(std::to_string(v.i).c_str()); break;
-            case Type::Float: printer.PushText(shortest(v.f).c_str()); break;
-            case Type::Double: printer.PushText(shortest(v.d).c_str()); break;
-            case Type::String:
-                if (isPlainText(v.s)) {
-                    printer.PushText(v.s.c_str());
-                } else {
-                    printer.PushAttribute("encoding", "hex");
-                    printer.PushText(toHex(v.s).c_str());
-                }
-                break;
-        }
-        printer.CloseElement();
+    if (!keepFile_.empty()) {
+        std::printf("Settings: %s not written: %s\n", path_.c_str(), keepFile_.c_str());
+        std::fflush(stdout);
+        return false;
     }
-    printer.CloseElement();
+    std::string text = settingsText(values_);
     std::string folder = path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
     if (!folder.empty()) makeFolders(folder);
-    if (!writeFileAtomically(path_.c_str(), printer.CStr(), size_t(printer.CStrSize() - 1))) return false;
+    if (!writeFileAtomically(path_.c_str(), text.data(), text.size())) {
+        std::printf("Settings: %s could not be written (%s); the changes are kept until the next try\n",
+                    path_.c_str(), std::strerror(errno));
+        std::fflush(stdout);
+        return false;
+    }
     dirty_ = false;
     return true;
 }

@@ -5,20 +5,23 @@
 // an integer is 12; a number read as a string is its decimal text).
 #pragma once
 
-#include <map>
 #include <mutex>
 #include <string>
+
+#include "platform/SettingsFile.h"
 
 namespace vy {
 
 class UserDefaults {
 public:
-    enum class Type { Bool, Integer, Float, Double, String };
+    using Type = SettingsValue::Type;
 
     // The program's store: $XDG_CONFIG_HOME/vyrdan-annals/settings.xml, flushed at exit.
     static UserDefaults& standard();
 
-    // A store kept in the given file; loads it now.
+    // A store kept in the given file; loads it now. A damaged file (not a settings document, or
+    // refused by the XML bounds) is set aside as "<file>.bad" (then ".bad.2", ...) and the store
+    // starts empty; entries dropped or changed while reading are named, one line each.
     explicit UserDefaults(std::string path);
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -42,28 +45,23 @@ public:
     void remove(const std::string& key);
 
     // Writes the file when something changed since the last write; false when writing failed
-    // (the values stay in memory and the old file stays intact). A file that was there but could
-    // not be read at load is never written over: flush then keeps the values in memory only.
+    // (the values stay in memory, the old file stays intact, and a line names the file and the
+    // reason). A file that was there but could not be read at load, or was damaged and could not
+    // be set aside, is never written over: flush then keeps the values in memory only.
     bool flush();
 
 private:
-    struct Value {
-        Type type = Type::Integer;
-        bool b = false;
-        int i = 0;
-        float f = 0.0f;
-        double d = 0.0;
-        std::string s;
-    };
+    using Value = SettingsValue;
 
     void load();
     void store(const std::string& key, Value value);
     const Value* find(const std::string& key) const;
 
     std::string path_;
-    std::map<std::string, Value> values_;
+    SettingsValues values_;
     bool dirty_ = false;
-    bool readFailed_ = false;
+    // Why the file must not be written over; empty when it may.
+    std::string keepFile_;
     mutable std::recursive_mutex mutex_;
 };
 

@@ -1,16 +1,19 @@
 #include "engine/base/GxUserDefault.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+
+#include <sys/stat.h>
 
 #include <tinyxml2.h>
 
 #include "engine/base/GxEngineLog.h"
-#include "engine/base/GxFileUtils.h"
-#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
+#include "platform/XmlFile.h"
 
 namespace g2d {
 
@@ -43,189 +46,212 @@ void GxUserDefault::initOldXmlFilePath() {
 
 const std::string& GxUserDefault::getOldXmlFilePath() { return m_sFilePath; }
 
-bool GxUserDefault::isOldXmlFileExist() {
-    FILE* fp = std::fopen(m_sFilePath.c_str(), "r");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
+namespace {
+
+// Texts moved over in this run that no typed read or write has claimed yet.
+std::map<std::string, std::string>& movedTexts() {
+    static std::map<std::string, std::string> texts;
+    return texts;
 }
 
-tinyxml2::XMLElement* GxUserDefault::findOldXmlNode(const char* pKey, tinyxml2::XMLDocument** doc) {
-    *doc = nullptr;
-    if (!isOldXmlFileExist() || !pKey) return nullptr;
-    tinyxml2::XMLDocument* xmlDoc = new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
-    unsigned long size = 0;
-    unsigned char* data = GxFileUtils::sharedFileUtils()->getFileData(m_sFilePath.c_str(), "rb", &size);
-    if (!data) {
-        engineLogText("can not read xml file");
-        delete xmlDoc;
-        return nullptr;
+// The old file as it was when it was left where it is (unreadable, or its values could not be
+// written through): that file is tried again at the next start, not at every access.
+struct FileId {
+    bool set = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {};
+};
+FileId oldFileLeftAlone;
+
+FileId fileIdOf(const struct stat& st) {
+    FileId id;
+    id.set = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    return id;
+}
+
+bool sameFile(const FileId& a, const FileId& b) {
+    return a.set && b.set && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+}  // namespace
+
+void GxUserDefault::moveOldXmlFile() {
+    struct stat st;
+    if (m_sFilePath.empty() || ::stat(m_sFilePath.c_str(), &st) != 0) return;  // the usual case
+    const FileId id = fileIdOf(st);
+    if (sameFile(id, oldFileLeftAlone)) return;
+    const char* path = m_sFilePath.c_str();
+    std::string data, reason;
+    vy::XmlRead read = vy::readXmlFile(m_sFilePath, &data, &reason);
+    if (read == vy::XmlRead::Missing) return;
+    if (read == vy::XmlRead::Unreadable) {
+        engineLog("can not read xml file %s (%s); it is left as it is", path, reason.c_str());
+        oldFileLeftAlone = id;
+        return;
     }
-    xmlDoc->Parse(reinterpret_cast<const char*>(data), size);
-    delete[] data;
-    tinyxml2::XMLElement* root = xmlDoc->RootElement();
-    if (!root) {
-        engineLogText("read root node error");
-        delete xmlDoc;
-        return nullptr;
-    }
-    tinyxml2::XMLElement* node = root->FirstChildElement();
-    if (!node) {
-        // Every value has been moved over: the old file has served its purpose.
-        std::remove(m_sFilePath.c_str());
-        delete xmlDoc;
-        return nullptr;
-    }
-    for (; node; node = node->NextSiblingElement()) {
-        if (std::strcmp(node->Value(), pKey) == 0) {
-            *doc = xmlDoc;
-            return node;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    const tinyxml2::XMLElement* root = nullptr;
+    if (read == vy::XmlRead::Ok) {
+        doc.Parse(data.data(), data.size());
+        root = doc.RootElement();
+        if (!root) {
+            reason = doc.Error() ? doc.ErrorName() : "no root element";
+            if (doc.ErrorLineNum() > 0) reason += " on line " + std::to_string(doc.ErrorLineNum());
         }
     }
-    delete xmlDoc;
-    return nullptr;
-}
-
-void GxUserDefault::deleteOldXmlNode(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* node) {
-    if (!node) return;
-    doc->DeleteNode(node);
-    // Written through a temporary file, so a crash never leaves half an old file.
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    doc->Print(&printer);
-    vy::writeFileAtomically(m_sFilePath.c_str(), printer.CStr(), size_t(printer.CStrSize() - 1));
-    delete doc;
-}
-
-void GxUserDefault::deleteOldXmlValueForKey(const char* pKey) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    tinyxml2::XMLElement* node = findOldXmlNode(pKey, &doc);
-    deleteOldXmlNode(doc, node);
-}
-
-bool GxUserDefault::takeOldXmlValue(const char* pKey, std::string* text, tinyxml2::XMLDocument** doc,
-                                    tinyxml2::XMLElement** node) {
-    *node = findOldXmlNode(pKey, doc);
-    if (!*node) return false;
-    const tinyxml2::XMLNode* child = (*node)->FirstChild();
-    if (!child) {
-        // An empty element holds no value: drop it and fall back on the store.
-        deleteOldXmlNode(*doc, *node);
-        *doc = nullptr;
-        *node = nullptr;
-        return false;
+    if (!root) {
+        // Nothing can be taken from it; kept aside for the user, so it is reported only once.
+        std::string kept;
+        int error = 0;
+        if (vy::setFileAside(m_sFilePath, &kept, &error)) {
+            engineLog("read root node error in %s (%s); the file is kept as %s", path, reason.c_str(), kept.c_str());
+        } else {
+            engineLog("read root node error in %s (%s); it could not be set aside (%s) and is left as it is", path,
+                      reason.c_str(), std::strerror(error));
+            oldFileLeftAlone = id;
+        }
+        return;
     }
-    *text = child->Value() ? child->Value() : "";
+    // The old file's values win over the store's, as they did when each was moved at its first
+    // read; of one key written twice, the first in the file counts.
+    std::map<std::string, std::string> texts;
+    for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const tinyxml2::XMLNode* child = e->FirstChild();
+        if (!child) continue;  // an empty element holds no value
+        texts.emplace(e->Value(), child->Value() ? child->Value() : "");
+    }
+    for (const auto& kv : texts) {
+        store().setString(kv.first, kv.second);
+        movedTexts()[kv.first] = kv.second;
+    }
+    if (!store().flush()) {
+        // The values are in memory for this run; the file keeps them for the next.
+        oldFileLeftAlone = id;
+        return;
+    }
+    if (std::remove(path) != 0) {
+        engineLog("can not remove xml file %s (%s)", path, std::strerror(errno));
+        oldFileLeftAlone = id;
+    }
+}
+
+bool GxUserDefault::takeMovedText(const char* pKey, std::string* text) {
+    auto& texts = movedTexts();
+    auto it = texts.find(pKey);
+    if (it == texts.end()) return false;
+    *text = std::move(it->second);
+    texts.erase(it);
     return true;
 }
 
 bool GxUserDefault::getBoolForKey(const char* pKey) { return getBoolForKey(pKey, false); }
 
 bool GxUserDefault::getBoolForKey(const char* pKey, bool defaultValue) {
+    if (!pKey) return defaultValue;
+    moveOldXmlFile();
     std::string text;
-    tinyxml2::XMLDocument* doc;
-    tinyxml2::XMLElement* node;
-    if (takeOldXmlValue(pKey, &text, &doc, &node)) {
+    if (takeMovedText(pKey, &text)) {
         bool ret = text == "true";
-        setBoolForKey(pKey, ret);
-        flush();
-        deleteOldXmlNode(doc, node);
+        store().setBool(pKey, ret);
         return ret;
     }
-    if (!pKey) return defaultValue;
     return store().getBool(pKey, defaultValue);
 }
 
 int GxUserDefault::getIntegerForKey(const char* pKey) { return getIntegerForKey(pKey, 0); }
 
 int GxUserDefault::getIntegerForKey(const char* pKey, int defaultValue) {
+    if (!pKey) return defaultValue;
+    moveOldXmlFile();
     std::string text;
-    tinyxml2::XMLDocument* doc;
-    tinyxml2::XMLElement* node;
-    if (takeOldXmlValue(pKey, &text, &doc, &node)) {
+    if (takeMovedText(pKey, &text)) {
         int ret = std::atoi(text.c_str());
-        setIntegerForKey(pKey, ret);
-        flush();
-        deleteOldXmlNode(doc, node);
+        store().setInteger(pKey, ret);
         return ret;
     }
-    if (!pKey) return defaultValue;
     return store().getInteger(pKey, defaultValue);
 }
 
 float GxUserDefault::getFloatForKey(const char* pKey) { return getFloatForKey(pKey, 0.0f); }
 
 float GxUserDefault::getFloatForKey(const char* pKey, float defaultValue) {
+    if (!pKey) return defaultValue;
+    moveOldXmlFile();
     std::string text;
-    tinyxml2::XMLDocument* doc;
-    tinyxml2::XMLElement* node;
-    if (takeOldXmlValue(pKey, &text, &doc, &node)) {
+    if (takeMovedText(pKey, &text)) {
         float ret = float(std::atof(text.c_str()));
-        setFloatForKey(pKey, ret);
-        flush();
-        deleteOldXmlNode(doc, node);
+        store().setFloat(pKey, ret);
         return ret;
     }
-    if (!pKey) return defaultValue;
     return store().getFloat(pKey, defaultValue);
 }
 
 double GxUserDefault::getDoubleForKey(const char* pKey) { return getDoubleForKey(pKey, 0.0); }
 
 double GxUserDefault::getDoubleForKey(const char* pKey, double defaultValue) {
+    if (!pKey) return defaultValue;
+    moveOldXmlFile();
     std::string text;
-    tinyxml2::XMLDocument* doc;
-    tinyxml2::XMLElement* node;
-    if (takeOldXmlValue(pKey, &text, &doc, &node)) {
+    if (takeMovedText(pKey, &text)) {
         double ret = std::atof(text.c_str());
-        setDoubleForKey(pKey, ret);
-        flush();
-        deleteOldXmlNode(doc, node);
+        store().setDouble(pKey, ret);
         return ret;
     }
-    if (!pKey) return defaultValue;
     return store().getDouble(pKey, defaultValue);
 }
 
 std::string GxUserDefault::getStringForKey(const char* pKey) { return getStringForKey(pKey, std::string()); }
 
 std::string GxUserDefault::getStringForKey(const char* pKey, const std::string& defaultValue) {
-    std::string text;
-    tinyxml2::XMLDocument* doc;
-    tinyxml2::XMLElement* node;
-    if (takeOldXmlValue(pKey, &text, &doc, &node)) {
-        setStringForKey(pKey, text);
-        flush();
-        deleteOldXmlNode(doc, node);
-        return text;
-    }
     if (!pKey) return defaultValue;
+    moveOldXmlFile();
+    std::string text;
+    if (takeMovedText(pKey, &text)) return text;  // stored as this text already
     std::string value;
     return store().getString(pKey, &value) ? value : defaultValue;
 }
 
+// A write replaces a moved value that was not read yet.
 void GxUserDefault::setBoolForKey(const char* pKey, bool value) {
-    deleteOldXmlValueForKey(pKey);
-    if (pKey) store().setBool(pKey, value);
+    if (!pKey) return;
+    moveOldXmlFile();
+    movedTexts().erase(pKey);
+    store().setBool(pKey, value);
 }
 
 void GxUserDefault::setIntegerForKey(const char* pKey, int value) {
-    deleteOldXmlValueForKey(pKey);
-    if (pKey) store().setInteger(pKey, value);
+    if (!pKey) return;
+    moveOldXmlFile();
+    movedTexts().erase(pKey);
+    store().setInteger(pKey, value);
 }
 
 void GxUserDefault::setFloatForKey(const char* pKey, float value) {
-    deleteOldXmlValueForKey(pKey);
-    if (pKey) store().setFloat(pKey, value);
+    if (!pKey) return;
+    moveOldXmlFile();
+    movedTexts().erase(pKey);
+    store().setFloat(pKey, value);
 }
 
 void GxUserDefault::setDoubleForKey(const char* pKey, double value) {
-    deleteOldXmlValueForKey(pKey);
-    if (pKey) store().setDouble(pKey, value);
+    if (!pKey) return;
+    moveOldXmlFile();
+    movedTexts().erase(pKey);
+    store().setDouble(pKey, value);
 }
 
 void GxUserDefault::setStringForKey(const char* pKey, const std::string& value) {
-    deleteOldXmlValueForKey(pKey);
-    if (pKey) store().setString(pKey, value);
+    if (!pKey) return;
+    moveOldXmlFile();
+    movedTexts().erase(pKey);
+    store().setString(pKey, value);
 }
 
 void GxUserDefault::flush() { store().flush(); }

@@ -1,14 +1,10 @@
 // The persistent settings of the whole program: typed values by key, kept in the platform's
-// settings store. Values of the earlier XML settings file ("UserDefault.xml" in the Caches
-// folder) are moved over key by key the first time each key is read or written.
+// settings store. The values of the earlier XML settings file ("UserDefault.xml" in the Caches
+// folder) are moved over all at once at the first read or write after it appears, and the file is
+// removed: parsing it again for every key made each access cost the whole file.
 #pragma once
 
 #include <string>
-
-namespace tinyxml2 {
-class XMLDocument;
-class XMLElement;
-}  // namespace tinyxml2
 
 namespace g2d {
 
@@ -43,18 +39,13 @@ private:
     GxUserDefault();
 
     static void initOldXmlFilePath();
-    static bool isOldXmlFileExist();
-    // The key's element in the old file together with its parsed document (the caller owns it),
-    // or null.
-    static tinyxml2::XMLElement* findOldXmlNode(const char* pKey, tinyxml2::XMLDocument** doc);
-    // Removes the element, saves the old file and deletes the document.
-    static void deleteOldXmlNode(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* node);
-    static void deleteOldXmlValueForKey(const char* pKey);
-
-    // The old file's text for the key (found = the key had a non-empty element), removing what
-    // was found; shared by the five getters.
-    static bool takeOldXmlValue(const char* pKey, std::string* text, tinyxml2::XMLDocument** doc,
-                                tinyxml2::XMLElement** node);
+    // Moves every value of the old file into the store as its text, writes the store through and
+    // removes the file. A damaged file is reported once by name and set aside; one that cannot be
+    // read, or whose values could not be written, stays for a later run.
+    static void moveOldXmlFile();
+    // The old file's text for the key when it was moved over in this run and not yet read or
+    // set: the first typed read converts it the way the old file's values always were.
+    static bool takeMovedText(const char* pKey, std::string* text);
 
     static GxUserDefault* m_spUserDefault;
     static std::string m_sFilePath;

@@ -14,6 +14,7 @@
 #include "engine/renderer/GxGLStateCache.h"
 #include "game/services/ZelGxTexture2D.h"
 #include "platform/AtomicFile.h"
+#include "platform/XmlFile.h"
 
 namespace {
 
@@ -132,20 +133,21 @@ void ControlsLayout::setTextureFunctions(TextureLoader loader, TextureReleaser r
 }
 
 bool ControlsLayout::load(const char* fileName, bool fromDocuments) {
-    char* path = fromDocuments ? getDocumentsFilePath(fileName) : getResourceFilePath(fileName);
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) {
-        std::printf("Can't find %s\n", path ? path : fileName);
-        std::free(path);
-        return false;
+    char* absolute = fromDocuments ? getDocumentsFilePath(fileName) : getResourceFilePath(fileName);
+    const std::string path = absolute ? absolute : (fileName ? fileName : "");
+    std::free(absolute);
+    std::string text, reason;
+    switch (vy::readXmlFile(path, &text, &reason)) {
+        case vy::XmlRead::Missing:
+            std::printf("Can't find %s\n", path.c_str());
+            return false;
+        case vy::XmlRead::Unreadable:
+        case vy::XmlRead::Refused:
+            // Like a missing file: the layout keeps what it had.
+            std::printf("Can't read %s (%s)\n", path.c_str(), reason.c_str());
+            return false;
+        case vy::XmlRead::Ok: break;
     }
-    std::vector<char> buffer;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) buffer.insert(buffer.end(), chunk, chunk + n);
-    buffer.push_back('\0');
-    std::fclose(f);
-    std::free(path);
 
     XMLParser parser;
     parser.beginSubscriber = [this](XMLParserBeginEvent e) { onXMLBegin(e); };
@@ -153,7 +155,8 @@ bool ControlsLayout::load(const char* fileName, bool fromDocuments) {
     parser.cdataSubscriber = [this](XMLParserValueEvent e) { onXMLCData(e); };
     parser.closeSubscriber = [this](XMLParserCloseEvent e) { onXMLClose(e); };
     parser.errorSubscriber = [this](XMLParserErrorEvent e) { onXMLError(e); };
-    bool ok = parser.parse(buffer.data());
+    bool ok = parser.parse(text.c_str());
+    if (!ok) std::printf("%s is damaged (%s)\n", path.c_str(), parser.errorDescription().c_str());
     currentItem_ = nullptr;
     currentState_ = nullptr;
     joiningSrcFile_ = false;

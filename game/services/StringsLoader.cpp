@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "Emulator/config/FilePaths.h"
 #include "engine/base/GxEngineLog.h"
-#include "engine/base/GxFileUtils.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/platform/linux/GxApplication.h"
 #include "game/services/XMLParser.h"
+#include "platform/XmlFile.h"
 
 namespace {
 
@@ -64,18 +63,21 @@ void StringsLoader::load() {
 
 void StringsLoader::loadLanguage(int language) {
     if (language < English || language > Korean) language = English;
+    // The choice is stored even when its table cannot be loaded: English stands in for this run
+    // only, and a mended table is used again at the next start.
+    g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", language);
     if (!loadFile(kFiles[language])) {
+        if (language != English) g2d::engineLog("%s stands in for this run", kFiles[English]);
         loadFile(kFiles[English]);
         language = English;
     }
-    g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", language);
     language_ = language;
 }
 
 std::string StringsLoader::getText(const std::string& key) const {
     auto found = texts_.find(key);
     if (found != texts_.end()) return found->second;
-    std::printf("Key not in map.\n");
+    std::printf("Key not in map. (key \"%s\")\n", key.c_str());
     std::fflush(stdout);
     return "Error loading ";
 }
@@ -84,23 +86,31 @@ bool StringsLoader::loadFile(const std::string& fileName) {
     namesSeen_ = 0;
     valuesSeen_ = 0;
     const std::string relative = std::string(kFolder) + kPrefix + fileName;
-    char* path = getResourceFilePath(relative.c_str());
-    unsigned long size = 0;
-    unsigned char* data = path ? g2d::GxFileUtils::sharedFileUtils()->getFileData(path, "rb", &size) : nullptr;
-    std::free(path);
+    char* absolute = getResourceFilePath(relative.c_str());
+    const std::string path = absolute ? absolute : relative;
+    std::free(absolute);
+    std::string text, reason;
     bool result = false;
-    if (data && size > 0) {
-        std::vector<char> text(data, data + size);
-        text.push_back('\0');
-        XMLParser parser;
-        parser.beginSubscriber = [this](XMLParserBeginEvent e) { onXMLBegin(e); };
-        parser.valueSubscriber = [this](XMLParserValueEvent e) { onXMLValue(e); };
-        parser.cdataSubscriber = [this](XMLParserValueEvent e) { onXMLCData(e); };
-        parser.closeSubscriber = [this](XMLParserCloseEvent e) { onXMLClose(e); };
-        parser.errorSubscriber = [this](XMLParserErrorEvent e) { onXMLError(e); };
-        result = parser.parse(text.data());
+    switch (vy::readXmlFile(path, &text, &reason)) {
+        case vy::XmlRead::Missing: reason = "it is missing"; break;
+        case vy::XmlRead::Unreadable: reason = "it cannot be read: " + reason; break;
+        case vy::XmlRead::Refused: reason = "it is refused: " + reason; break;
+        case vy::XmlRead::Ok:
+            if (text.empty()) {
+                reason = "it is empty";
+                break;
+            }
+            XMLParser parser;
+            parser.beginSubscriber = [this](XMLParserBeginEvent e) { onXMLBegin(e); };
+            parser.valueSubscriber = [this](XMLParserValueEvent e) { onXMLValue(e); };
+            parser.cdataSubscriber = [this](XMLParserValueEvent e) { onXMLCData(e); };
+            parser.closeSubscriber = [this](XMLParserCloseEvent e) { onXMLClose(e); };
+            parser.errorSubscriber = [this](XMLParserErrorEvent e) { onXMLError(e); };
+            result = parser.parse(text.c_str());
+            if (!result) reason = "it is damaged: " + parser.errorDescription();
+            break;
     }
-    delete[] data;
+    if (!result) g2d::engineLog("String table %s not loaded: %s", path.c_str(), reason.c_str());
     if (namesSeen_ > kMaxNames || valuesSeen_ > kMaxNames)
         g2d::engineLog("%s: only the first %d texts kept, %d names and %d texts dropped", relative.c_str(), kMaxNames,
                        namesSeen_ > kMaxNames ? namesSeen_ - kMaxNames : 0,

@@ -35,12 +35,16 @@ public:
 
     // The stored "language", or the system language when it is unset (negative).
     void load();
-    // That language, English when the id is unknown or its file does not load; stores the id
-    // loaded in "language".
+    // That language, English when the id is unknown or its file does not load. Stores the id in
+    // "language" (1 for an unknown one): a table that fails stands in with English for this run
+    // only.
     void loadLanguage(int language);
-    // The text, or "Error loading " (after "Key not in map.\n" on stdout) for a missing key.
+    // The text, or "Error loading " (after a "Key not in map." line naming the key on stdout)
+    // for a missing key.
     std::string getText(const std::string& key) const;
-    // One file of "translations/" into the table; entries it lacks keep their earlier texts.
+    // One file of "translations/" into the table; entries it lacks keep their earlier texts. A
+    // file that is missing, unreadable, empty, damaged or refused by the XML bounds is named
+    // with the reason in one line.
     bool loadFile(const std::string& fileName);
 
     int32_t getLanguage() const { return language_; }

@@ -68,6 +68,13 @@ bool XMLParser::parse(const char* text) {
     return true;
 }
 
+std::string XMLParser::errorDescription() const {
+    if (!document_->Error()) return std::string();
+    std::string text = document_->ErrorName();
+    if (document_->ErrorLineNum() > 0) text += " on line " + std::to_string(document_->ErrorLineNum());
+    return text;
+}
+
 void XMLParser::onBegin(const std::string& name, const std::map<std::string, std::string>& attributes) {
     if (beginSubscriber) beginSubscriber({this, &name, &attributes});
 }

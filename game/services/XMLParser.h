@@ -55,6 +55,9 @@ public:
 
     // Parses a NUL-terminated text and walks it; false on a parse error (one error event only).
     bool parse(const char* text);
+    // After a failed parse, what was wrong and where ("XML_ERROR_MISMATCHED_ELEMENT on line 3"),
+    // for the line that names the file.
+    std::string errorDescription() const;
 
     void onBegin(const std::string& name, const std::map<std::string, std::string>& attributes) override;
     void onValue(const std::string& text) override;

@@ -4,10 +4,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "engine/base/GxUserDefault.h"
 #include "engine/platform/linux/GxApplication.h"
 #include "game/services/StringsLoader.h"
+#include "platform/Folders.h"
+#include "platform/XmlFile.h"
 #include "tests/game/support/ResourceFolder.h"
 
 namespace {
@@ -87,13 +90,48 @@ TEST_F(StringsLoaderTest, StoredLanguageWinsAndUnknownIdsLoadEnglish) {
     }
 }
 
-TEST_F(StringsLoaderTest, MissingOrMalformedTableFallsBackToEnglish) {
-    resources.write("translations/yq_strings_de.xml", "<resources><string name=\"title\">broken</resources>");
-    resources.write("translations/yq_strings_it.xml", "");
-    for (int language : {5, 6}) {
-        strings->loadLanguage(language);
+// A table that cannot be used is named once with the reason; English stands in for this run only,
+// and the stored choice brings the mended table back at the next load.
+TEST_F(StringsLoaderTest, AFailingTableIsNamedAndEnglishStandsInForThisRunOnly) {
+    struct Case {
+        int language;
+        const char* code;
+        std::string body;  // empty with folder: a folder in the file's place
+        bool folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {5, "de", "<resources><string name=\"title\">broken</resources>", false,
+         "it is damaged: XML_ERROR_MISMATCHED_ELEMENT on line 1"},
+        {6, "it", "", false, "it is empty"},
+        {2, "fr", "", true, "it cannot be read: Is a directory"},
+        {9, "pl", "<resources>" + std::string(vy::kXmlFileSizeLimit, ' ') + "</resources>", false,
+         "it is refused: larger than 1048576 bytes"},
+        {10, "ru", "", false, "it is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string file = "translations/yq_strings_" + std::string(c.code) + ".xml";
+        const std::string path = resources.root() + "/" + file;
+        std::remove(path.c_str());
+        if (c.folder)
+            vy::makeFolders(path);
+        else if (c.language != 10)
+            resources.write(file, c.body);
+        vytest::StdoutCapture out;
+        strings->loadLanguage(c.language);
+        const std::string said = out.take();
+        EXPECT_NE(said.find("String table " + path + " not loaded: " + c.reason + "\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("String table", said.find("String table") + 1), std::string::npos) << said;
         EXPECT_EQ(strings->getText("title"), "table en");
-        EXPECT_EQ(storedLanguage(), 1);
+        EXPECT_EQ(strings->getLanguage(), 1);
+        EXPECT_EQ(storedLanguage(), c.language);
+        // Mended: the stored choice loads it again.
+        if (c.folder) rmdir(path.c_str());
+        writeTable(c.code, entry("title", std::string("mended ") + c.code));
+        strings->load();
+        EXPECT_EQ(strings->getText("title"), std::string("mended ") + c.code);
+        EXPECT_EQ(strings->getLanguage(), c.language);
     }
 }
 
@@ -113,7 +151,7 @@ TEST_F(StringsLoaderTest, MissingKeysReturnTheErrorTextAfterALine) {
         SCOPED_TRACE(key);
         vytest::StdoutCapture out;
         EXPECT_EQ(strings->getText(key), "Error loading ");
-        EXPECT_EQ(out.take(), "Key not in map.\n");
+        EXPECT_EQ(out.take(), "Key not in map. (key \"" + std::string(key) + "\")\n");
     }
     EXPECT_EQ(strings->getText("Title_Key"), "Found");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
+#include "platform/XmlFile.h"
 #include "tests/support/TestSupport.h"
 
 using namespace g2d;
@@ -140,12 +142,14 @@ TEST_F(UserDefault, ValuesSurviveARestartAfterFlushAndAtExit) {
     EXPECT_EQ(code, 0);
 }
 
-TEST_F(UserDefault, OldFileValuesMigrateOnFirstRead) {
+TEST_F(UserDefault, OldFileValuesMoveOverAtOnceAndConvertAtTheirFirstRead) {
     writeOld("<mig.language>2</mig.language><mig.flag>TRUE</mig.flag><mig.yes>true</mig.yes>"
              "<mig.ratio>0.25</mig.ratio><mig.pi>3.5</mig.pi><mig.name> spaced </mig.name><mig.keep>1</mig.keep>");
     EXPECT_EQ(ud->getIntegerForKey("mig.language", -1), 2);
-    EXPECT_EQ(flushedInteger("mig.language"), 2);  // stored and written through
-    EXPECT_EQ(oldKeys(), "mig.flag,mig.yes,mig.ratio,mig.pi,mig.name,mig.keep");
+    // Every value is written through and the old file is gone after the first access.
+    EXPECT_EQ(flushedInteger("mig.language"), 2);
+    EXPECT_EQ(flushedInteger("mig.keep"), 1);
+    EXPECT_FALSE(oldExists());
     EXPECT_EQ(ud->getIntegerForKey("mig.language", -1), 2);  // now from the store
 
     EXPECT_FALSE(ud->getBoolForKey("mig.flag", true));  // only the exact text "true" is true
@@ -153,51 +157,116 @@ TEST_F(UserDefault, OldFileValuesMigrateOnFirstRead) {
     EXPECT_EQ(ud->getFloatForKey("mig.ratio", 0), 0.25f);
     EXPECT_EQ(ud->getDoubleForKey("mig.pi", 0), 3.5);
     EXPECT_EQ(ud->getStringForKey("mig.name", "x"), " spaced ");
-    EXPECT_EQ(oldKeys(), "mig.keep");
+    EXPECT_EQ(ud->getIntegerForKey("mig.keep", -1), 1);
 }
 
-TEST_F(UserDefault, SettersRemoveOldValuesAndEmptyElementsAreDropped) {
-    writeOld("<set.volume>3</set.volume><set.empty/><set.other>1</set.other>");
+TEST_F(UserDefault, OldValuesWinOverTheStoreUntilSetAndEmptyElementsAreDropped) {
+    ud->setIntegerForKey("set.stale", 5);
+    ud->setIntegerForKey("set.empty", 4);
+    writeOld("<set.volume>3</set.volume><set.empty/><set.stale>7</set.stale><set.other>1</set.other>");
     ud->setIntegerForKey("set.volume", 9);
-    EXPECT_EQ(oldKeys(), "set.empty,set.other");
+    EXPECT_FALSE(oldExists());
     EXPECT_EQ(ud->getIntegerForKey("set.volume", -1), 9);  // never the old text
-
-    ud->setIntegerForKey("set.empty", 6);  // remove first, then store
-    EXPECT_EQ(oldKeys(), "set.other");
-    writeOld("<set.empty2></set.empty2><set.other>1</set.other>");
-    EXPECT_EQ(ud->getIntegerForKey("set.empty2", 42), 42);
-    EXPECT_EQ(oldKeys(), "set.other");
+    EXPECT_EQ(ud->getIntegerForKey("set.stale", -1), 7);
+    EXPECT_EQ(ud->getIntegerForKey("set.empty", -1), 4);
+    EXPECT_EQ(ud->getIntegerForKey("set.other", -1), 1);
 }
 
-TEST_F(UserDefault, DuplicateElementsMigrateOneAtATimeAndTheEmptiedFileIsRemoved) {
+TEST_F(UserDefault, OfAKeyWrittenTwiceTheFirstCounts) {
     writeOld("<dup.k>1</dup.k><dup.k>2</dup.k>");
     EXPECT_EQ(ud->getIntegerForKey("dup.k", -1), 1);
-    EXPECT_EQ(oldKeys(), "dup.k");
-    EXPECT_EQ(ud->getIntegerForKey("dup.k", -1), 2);
-    EXPECT_EQ(oldKeys(), "");
-    EXPECT_TRUE(oldExists());
-    ud->getIntegerForKey("dup.unrelated", 0);  // the next access of any key deletes it
     EXPECT_FALSE(oldExists());
+    EXPECT_EQ(ud->getIntegerForKey("dup.k", -1), 1);
 }
 
-TEST_F(UserDefault, UnreadableOldFilesAreReportedAndKept) {
-    ASSERT_TRUE(vytest::writeFile(oldPath, "", 0));  // zero bytes: no root element
+// A file nobody asks a key of, and a large one, are read once and removed: an access never
+// parses the old file again.
+TEST_F(UserDefault, AnOldFileIsReadOnceWhateverItHolds) {
+    writeOld("<nobody.asks>5</nobody.asks>");
+    EXPECT_EQ(ud->getIntegerForKey("once.other", -1), -1);
+    EXPECT_FALSE(oldExists());
+    EXPECT_EQ(ud->getIntegerForKey("nobody.asks", -1), 5);
+
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "<many." + std::to_string(i) + ">" + std::to_string(i) + "</many." +
+                                            std::to_string(i) + ">";
+    writeOld(many);
+    vytest::StdoutCapture quiet;
+    EXPECT_EQ(ud->getIntegerForKey("many.0", -1), 0);
+    EXPECT_FALSE(oldExists());
+    for (int i = 1; i < 20000; i += 997) EXPECT_EQ(ud->getIntegerForKey(("many." + std::to_string(i)).c_str(), -1), i);
+    EXPECT_EQ(quiet.take(), "");
+}
+
+// A damaged old file is named once and set aside (earlier copies kept); one that cannot be read
+// is named once and left where it is.
+TEST_F(UserDefault, UnreadableOldFilesAreReportedOnceByName) {
+    std::remove((oldPath + ".bad").c_str());
+    std::remove((oldPath + ".bad.2").c_str());
+    std::remove((oldPath + ".bad.3").c_str());
     ud->setIntegerForKey("bad.v", 8);
-    for (int i = 0; i < 2; ++i) {
+    const std::string tooLarge = "<r>" + std::string(vy::kXmlFileSizeLimit, ' ') + "</r>";
+    const std::string tooManyAttributes = [] {
+        std::string e = "<r><e";
+        for (int i = 0; i <= vy::kXmlAttributeLimit; ++i) e += " a" + std::to_string(i) + "=\"1\"";
+        return e + "/></r>";
+    }();
+    struct Case {
+        std::string body;
+        const char* kept;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", ".bad", "(XML_ERROR_EMPTY_DOCUMENT)"},
+        {"<r><a>1</a>", ".bad.2", "(XML_ERROR_PARSING on line 1)"},
+        {tooLarge, ".bad.3", "larger than"},
+        {tooManyAttributes, ".bad.4", "more than 64 attributes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ASSERT_TRUE(vytest::writeFile(oldPath, c.body.data(), c.body.size()));
         vytest::StdoutCapture capture;
         EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
-        EXPECT_EQ(capture.take(), "read root node error\n");
+        EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
+        const std::string said = capture.take();
+        EXPECT_EQ(said.find("G2d: read root node error in " + oldPath + " ("), 0u) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("kept as " + oldPath + c.kept + "\n"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_FALSE(oldExists());
+        EXPECT_EQ(vytest::readFile(oldPath + c.kept).size(), c.body.size());
     }
-    EXPECT_TRUE(oldExists());
+    for (const char* kept : {".bad", ".bad.2", ".bad.3", ".bad.4"}) std::remove((oldPath + kept).c_str());
 
-    std::remove(oldPath.c_str());
     ASSERT_EQ(mkdir(oldPath.c_str(), 0755), 0);  // opens for reading, but cannot be read
     {
         vytest::StdoutCapture capture;
         EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
-        EXPECT_EQ(capture.take(), "can not read xml file\n");
+        EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
+        EXPECT_EQ(capture.take(), "G2d: can not read xml file " + oldPath + " (Is a directory); it is left as it is\n");
     }
     rmdir(oldPath.c_str());
+}
+
+// Values moved over but not yet written through stay in the old file when the store cannot be
+// written: nothing is lost, and the next start moves them again.
+TEST_F(UserDefault, TheOldFileStaysWhenTheStoreCannotBeWritten) {
+    const std::string folder = vy::configFolder();
+    const std::string hidden = folder + ".away";
+    ASSERT_EQ(rename(folder.c_str(), hidden.c_str()), 0);
+    ASSERT_TRUE(vytest::writeFile(folder, "x", 1));  // a file where the settings folder should be
+    writeOld("<stay.v>3</stay.v>");
+    {
+        vytest::StdoutCapture capture;
+        EXPECT_EQ(ud->getIntegerForKey("stay.v", -1), 3);
+        // Whether the store was loaded before the folder went or not, its write fails and says so.
+        const std::string said = capture.take();
+        EXPECT_NE(said.find("Settings: " + vy::joinPath(folder, "settings.xml")), std::string::npos) << said;
+    }
+    EXPECT_TRUE(oldExists());
+    EXPECT_EQ(oldKeys(), "stay.v");
+    std::remove(folder.c_str());
+    ASSERT_EQ(rename(hidden.c_str(), folder.c_str()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// The XML loaders on the hardest files just under the size bound: one element after another with
+// as many attributes as allowed, many small entries, deep nesting, and the refusal of a file of one
+// element with a hundred thousand attributes (which took 40 s to load as a settings file, and up
+// to 25 s as a string table or layout). Each load should stay well under half a second.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "game/services/ControlsLayout.h"
+#include "game/services/StringsLoader.h"
+#include "platform/Folders.h"
+#include "platform/UserDefaults.h"
+#include "platform/XmlFile.h"
+
+namespace {
+
+enum Shape { ManyAttributes, ManyElements, DeepNesting, OneHugeElement };
+
+// A document of the root element given, close to the bound.
+std::string document(Shape shape, const std::string& root, const std::string& element) {
+    const size_t room = vy::kXmlFileSizeLimit - 64;
+    std::string text = "<" + root + ">";
+    switch (shape) {
+        case ManyAttributes: {
+            std::string one = "<" + element + " key=\"k\" name=\"n\"";
+            for (int i = 2; i < vy::kXmlAttributeLimit; ++i) one += " a" + std::to_string(i) + "=\"\"";
+            one += ">1</" + element + ">";
+            while (text.size() + one.size() < room) text += one;
+            break;
+        }
+        case ManyElements:
+            for (int i = 0; text.size() < room; ++i)
+                text += "<" + element + " key=\"k" + std::to_string(i) + "\" name=\"n" + std::to_string(i) + "\">" +
+                        std::to_string(i) + "</" + element + ">";
+            break;
+        case DeepNesting:
+            while (text.size() < room) text += "<a>";
+            break;
+        case OneHugeElement:
+            text += "<" + element;
+            for (int i = 0; text.size() < room; ++i) text += " a" + std::to_string(i) + "=\"\"";
+            text += "/>";
+            break;
+    }
+    return text + "</" + root + ">";
+}
+
+const char* const kShapeNames[] = {"many attributes", "many elements", "deep nesting", "one huge element"};
+
+// A folder of this run, removed at exit.
+std::string scratch() {
+    static const std::string folder = [] {
+        std::string path = "/tmp/vybench." + std::to_string(getpid());
+        vy::makeFolders(path + "/translations");
+        setenv("VY_RESOURCE_DIR", path.c_str(), 1);
+        std::atexit([] { std::filesystem::remove_all(scratch()); });
+        return path;
+    }();
+    return folder;
+}
+
+void write(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+// The loaders say what they drop; the lines are not what is measured, and the report's own
+// output comes back after the run.
+class Quiet {
+public:
+    Quiet() {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~Quiet() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+void BM_SettingsLoad(benchmark::State& state) {
+    Quiet quiet;
+    const Shape shape = Shape(state.range(0));
+    const std::string text = document(shape, "settings", "integer");
+    const std::string path = scratch() + "/settings.xml";
+    for (auto _ : state) {
+        state.PauseTiming();
+        write(path, text);
+        state.ResumeTiming();
+        vy::UserDefaults store(path);
+        benchmark::DoNotOptimize(store.contains("k"));
+        state.PauseTiming();
+        std::remove((path + ".bad").c_str());
+        state.ResumeTiming();
+    }
+    state.SetLabel(kShapeNames[shape]);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_SettingsLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_StringTableLoad(benchmark::State& state) {
+    Quiet quiet;
+    const Shape shape = Shape(state.range(0));
+    const std::string text = document(shape, "resources", "string");
+    write(scratch() + "/translations/yq_strings_en.xml", text);
+    for (auto _ : state) benchmark::DoNotOptimize(StringsLoader::getInstance()->loadFile("strings_en.xml"));
+    state.SetLabel(kShapeNames[shape]);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_StringTableLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutLoad(benchmark::State& state) {
+    Quiet quiet;
+    const Shape shape = Shape(state.range(0));
+    const std::string text = document(shape, "layout", "item");
+    write(scratch() + "/layout_bench.xml", text);
+    ControlsLayout::setTextureFunctions(nullptr, nullptr);
+    for (auto _ : state) {
+        ControlsLayout layout;
+        benchmark::DoNotOptimize(layout.load("layout_bench.xml", false));
+    }
+    state.SetLabel(kShapeNames[shape]);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_LayoutLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

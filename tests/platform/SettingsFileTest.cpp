@@ -1,0 +1,175 @@
+// The settings file as the store reads and writes it: texts that need encoding, entries that are
+// dropped or changed at load, damaged files kept aside without losing earlier copies, and writes
+// that fail saying why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/UserDefaults.h"
+#include "platform/XmlFile.h"
+#include "tests/platform/NoFileAccessOverride.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string settingsDocument(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings version=\"1\">" + body + "</settings>\n";
+}
+
+size_t lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(SettingsFile, WhiteSpaceOnlyTextsAndKeysSurviveASave) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    const std::string texts[] = {" ", "\t", "\n", " \t\n ", "  x  "};
+    {
+        vy::UserDefaults s(path);
+        for (const std::string& text : texts) {
+            s.setString("value" + text, text);
+            s.setString(text, "key");
+        }
+        ASSERT_TRUE(s.flush());
+    }
+    vy::UserDefaults again(path);
+    for (const std::string& text : texts) {
+        std::string out;
+        EXPECT_TRUE(again.getString("value" + text, &out));
+        EXPECT_EQ(out, text);
+        EXPECT_TRUE(again.getString(text, &out));
+        EXPECT_EQ(out, "key");
+    }
+}
+
+TEST(SettingsFile, EntriesDroppedOrChangedAtLoadAreNamedOneLineEach) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    struct Case {
+        const char* entry;
+        const char* said;  // empty: read silently
+    };
+    const Case cases[] = {
+        {"<integer key=\"good\">12</integer>", ""},
+        {"<integer key=\"texty\">abc</integer>", "integer \"texty\" holds \"abc\"; read as 0"},
+        {"<integer key=\"huge\">99999999999</integer>", "integer \"huge\" holds \"99999999999\"; read as 2147483647"},
+        {"<bool key=\"yes\">yes</bool>", "bool \"yes\" holds \"yes\"; read as false"},
+        {"<double key=\"half\">0.5x</double>", "double \"half\" holds \"0.5x\"; read as 0.5"},
+        {"<string key=\"nested\">a<b/>c</string>", "string \"nested\" holds elements; dropped"},
+        {"<colour key=\"c\">red</colour>", "unknown element <colour> dropped"},
+        {"<integer>3</integer>", "integer without a key dropped"},
+        {"<integer keyhex=\"zz\">3</integer>", "integer with the bad hexadecimal key \"zz\" dropped"},
+        {"<string key=\"h\" encoding=\"hex\">4</string>", "string \"h\" with bad hexadecimal \"4\" dropped"},
+    };
+    std::string body;
+    for (const Case& c : cases) body += std::string("\n") + c.entry;
+    const std::string text = settingsDocument(body);
+    ASSERT_TRUE(vytest::writeFile(path, text.data(), text.size()));
+    vytest::StdoutCapture capture;
+    vy::UserDefaults s(path);
+    const std::string said = capture.take();
+    size_t expected = 0;
+    for (size_t n = 0; n < sizeof cases / sizeof cases[0]; ++n) {
+        if (!*cases[n].said) continue;
+        ++expected;
+        // The entries start on line 3 of the document.
+        const std::string line = "Settings: " + path + " line " + std::to_string(n + 3) + ": " + cases[n].said + "\n";
+        EXPECT_NE(said.find(line), std::string::npos) << line << said;
+    }
+    EXPECT_EQ(lines(said), expected) << said;
+    EXPECT_EQ(s.getInteger("good", -1), 12);
+    EXPECT_EQ(s.getInteger("texty", -1), 0);
+    EXPECT_FALSE(s.contains("nested"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+}
+
+// Each damaged file is set aside under a name of its own; the one that cannot be renamed is said
+// to stay, and stays unwritten.
+TEST(SettingsFile, DamagedFilesAreKeptNumberedAndAReadOnlyFolderIsToldAsItIs) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    const std::string damaged[] = {
+        "<settings><integer key=\"a\">1</integ",
+        "<other/>",
+        settingsDocument("<integer key=\"big\">1</integer>" + std::string(vy::kXmlFileSizeLimit, ' ')),
+    };
+    const char* const keptAs[] = {".bad", ".bad.2", ".bad.3"};
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(keptAs[n]);
+        ASSERT_TRUE(vytest::writeFile(path, damaged[n].data(), damaged[n].size()));
+        vytest::StdoutCapture capture;
+        vy::UserDefaults s(path);
+        const std::string said = capture.take();
+        EXPECT_NE(said.find("the file is kept as " + path + keptAs[n] + ")"), std::string::npos) << said;
+        EXPECT_EQ(lines(said), 1u) << said;
+        EXPECT_FALSE(s.contains("big"));
+        for (int earlier = 0; earlier <= n; ++earlier)
+            EXPECT_EQ(vytest::readFile(path + keptAs[earlier]).size(), damaged[earlier].size());
+    }
+
+    ASSERT_TRUE(vytest::writeFile(path, damaged[0].data(), damaged[0].size()));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    {
+        vytest::NoFileAccessOverride asUser;
+        vytest::StdoutCapture capture;
+        vy::UserDefaults s(path);
+        const std::string said = capture.take();
+        EXPECT_NE(said.find("nor set aside (Permission denied)"), std::string::npos) << said;
+        EXPECT_EQ(said.find("kept as"), std::string::npos) << said;
+        s.setInteger("a", 2);
+        vytest::StdoutCapture flushing;
+        EXPECT_FALSE(s.flush());
+        EXPECT_EQ(flushing.take(), "Settings: " + path + " not written: it is damaged and could not be set aside\n");
+    }
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(vytest::readFile(path).size(), damaged[0].size());
+}
+
+TEST(SettingsFile, AFailedFlushNamesTheFileAndTheReason) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    const std::string saved = settingsDocument("<integer key=\"volume\">4</integer>");
+    ASSERT_TRUE(vytest::writeFile(path, saved.data(), saved.size()));
+    vy::UserDefaults s(path);
+    s.setInteger("volume", 1);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    {
+        vytest::NoFileAccessOverride asUser;
+        vytest::StdoutCapture capture;
+        EXPECT_FALSE(s.flush());
+        EXPECT_EQ(capture.take(), "Settings: " + path +
+                                      " could not be written (Permission denied); the changes are kept until the "
+                                      "next try\n");
+    }
+    chmod(dir.path().c_str(), 0755);
+    std::vector<uint8_t> after = vytest::readFile(path);
+    EXPECT_EQ(std::string(after.begin(), after.end()), saved);
+    EXPECT_TRUE(s.flush());  // writable again: the kept change goes out
+    EXPECT_EQ(vy::UserDefaults(path).getInteger("volume", -1), 1);
+}
+
+TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
+    auto element = [](int attributes) {
+        std::string e = "<e";
+        for (int i = 0; i < attributes; ++i) e += " a" + std::to_string(i) + "='=>'";
+        return e + "/>";
+    };
+    struct Case {
+        std::string text;
+        const char* problem;  // empty: may be parsed
+    };
+    const Case cases[] = {
+        {"<r>" + element(vy::kXmlAttributeLimit) + "</r>", ""},
+        {"<r>\n\n" + element(vy::kXmlAttributeLimit + 1) + "</r>", "the element on line 3 has more than 64 attributes"},
+        // Markup that holds '=' without attributes.
+        {"<!-- " + element(100) + " --><r><![CDATA[" + element(100) + "]]><?p " + element(100) + "?></r>", ""},
+        {"<r a=\"" + std::string(200, '=') + "\"/>", ""},
+        {std::string(vy::kXmlFileSizeLimit, ' '), ""},
+        {std::string(vy::kXmlFileSizeLimit + 1, ' '), "larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vy::xmlTextProblem(c.text.data(), c.text.size()), c.problem) << c.text.substr(0, 60);
+    }
+}
+
+}  // namespace
