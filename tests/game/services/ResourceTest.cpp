@@ -225,7 +225,7 @@ TEST_F(ResourceTest, EveryPictureLoadsAsATextureOfItsSizeAndColour) {
         ASSERT_TRUE(image->initWithImageFile(path.c_str(), jpeg ? g2d::kGxImageFormatJPEG : g2d::kGxImageFormatPNG));
         // A point of the picture's own colour: the middle, or the frame's border.
         const int x = p.shape == standin::Shape::Frame ? 10 : p.width / 2;
-        const int y = p.shape == standin::Shape::Map ? 5 : p.height / 2;
+        const int y = p.height / 2;
         EXPECT_TRUE(near(colourAt(image, x, y), standin::pictureColour(i))) << std::hex << colourAt(image, x, y);
         image->release();
         EXPECT_TRUE(colours.insert(standin::pictureColour(i)).second) << "two pictures share a colour";
@@ -246,7 +246,8 @@ TEST_F(ResourceTest, NamedPicturesAreFoundByTheAspectLookup) {
     ASSERT_NE(background, nullptr);
     int variant = -1;
     for (int i = 0; i < standin::kPictureCount; i++)
-        if (std::string(standin::kPictures[i].suffix) == "_16_10") variant = i;
+        if (std::string(standin::kPictures[i].name) == "menu_ppal" && std::string(standin::kPictures[i].suffix) == "_16_10")
+            variant = i;
     EXPECT_TRUE(near(colourAt(background, 640, 400), standin::pictureColour(variant)));
     background->release();
     EXPECT_NE(helper.createSplash("the_end"), nullptr);
