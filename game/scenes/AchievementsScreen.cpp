@@ -7,7 +7,6 @@
 #include "engine/actions/GxDelayTime.h"
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
-#include "engine/actions/GxMoveBy.h"
 #include "engine/actions/GxMoveTo.h"
 #include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
@@ -256,13 +255,16 @@ bool AchievementsScreen::init() {
             if (label) label->setOpacity(255);
     }
 
-    const GxPoint bobLeft(-kArrowBobDistance, 0), bobRight(kArrowBobDistance, 0);
-    if (rightArrow_)
-        rightArrow_->runAction(GxRepeatForever::create(GxSequence::create(
-            GxMoveBy::create(kArrowBobSeconds, bobLeft), GxMoveBy::create(kArrowBobSeconds, bobRight), nullptr)));
-    if (leftArrow_)
-        leftArrow_->runAction(GxRepeatForever::create(GxSequence::create(
-            GxMoveBy::create(kArrowBobSeconds, bobRight), GxMoveBy::create(kArrowBobSeconds, bobLeft), nullptr)));
+    // The right arrow swings from 5 left of its start to 5 right of it, the left one the mirror.
+    auto bob = [](GxNode* arrow, float first) {
+        if (!arrow) return;
+        const GxPoint at = arrow->getPosition();
+        arrow->runAction(GxRepeatForever::create(
+            GxSequence::create(GxMoveTo::create(kArrowBobSeconds, GxPoint(at.x + first, at.y)),
+                               GxMoveTo::create(kArrowBobSeconds, GxPoint(at.x - first, at.y)), nullptr)));
+    };
+    bob(rightArrow_, -kArrowBobDistance);
+    bob(leftArrow_, kArrowBobDistance);
 
     if (clouds_[0]) {
         clouds_[0]->setPosition(GxPoint(0, 0.5f * H));

@@ -10,7 +10,6 @@
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
 #include "engine/actions/GxFadeTo.h"
-#include "engine/actions/GxMoveBy.h"
 #include "engine/actions/GxMoveTo.h"
 #include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
@@ -348,12 +347,14 @@ void SelectMode::loopCloud(GxNode* node) { MenuBackdrop::loopCloud(node, GxSize(
 
 void SelectMode::startIdleAnimations(GxNode*) {
     setKeypadEnabled(true);
+    // Outwards first, then to the other side of the resting x: x - 5, x + 5 for a left arrow.
     auto sway = [](GxNode* arrow, bool left) {
         if (!arrow) return;
+        const GxPoint at = arrow->getPosition();
         const float d = left ? -kModeArrowIdleDistance : kModeArrowIdleDistance;
-        arrow->runAction(GxRepeatForever::create(GxSequence::create(GxMoveBy::create(kModeArrowIdleSeconds, GxPoint(d, 0)),
-                                                                    GxMoveBy::create(kModeArrowIdleSeconds, GxPoint(-d, 0)),
-                                                                    nullptr)));
+        arrow->runAction(GxRepeatForever::create(
+            GxSequence::create(GxMoveTo::create(kModeArrowIdleSeconds, GxPoint(at.x + d, at.y)),
+                               GxMoveTo::create(kModeArrowIdleSeconds, GxPoint(at.x - d, at.y)), nullptr)));
     };
     sway(difficultyArrows_[0], true);
     sway(difficultyArrows_[1], false);
