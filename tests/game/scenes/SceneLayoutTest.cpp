@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
 #include "engine/label_nodes/GxLabelProtocol.h"
+#include "engine/label_nodes/GxLabelTTF.h"
 #include "engine/menu_nodes/GxMenu.h"
 #include "engine/menu_nodes/GxMenuItemSprite.h"
 #include "engine/platform/linux/GxEGLView.h"
@@ -354,6 +356,11 @@ TEST_P(SceneLayoutTest, SocialMenuAndCredits) {
     social->creditsItem()->activate();
     settleMoves();
     checkLayout("credits", 1);
+    // The panel's logo sits on the credits picture's top edge, above the text's first line.
+    ASSERT_NE(social->creditsLogo(), nullptr);
+    ASSERT_NE(social->creditsText(), nullptr);
+    const g2d::GxRect logo = social->creditsLogo()->getBoundingBox(), text = social->creditsText()->getBoundingBox();
+    EXPECT_LE(text.getMaxY(), logo.getMinY()) << "the credits' title is under the logo";
 }
 
 TEST_P(SceneLayoutTest, ResultsAndPauseMenu) {
@@ -380,6 +387,73 @@ TEST_P(SceneLayoutTest, ResultsAndPauseMenu) {
     settings->setBoolForKey("comeFromSettings", true);
     show(EmuScene::createScene());
     checkLayout("pause menu", 3);
+}
+
+// The texts a caption and a value make together read with one space between them: no caption
+// runs into its number ("HIGH SCORE0") and none doubles the value's own leading space.
+class ReadableTextsTest : public gametest::ResultsFixture {
+protected:
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        if (HasFatalFailure()) return;
+        JoystickSystem::install(&pads_);
+        GxUserDefault* settings = GxUserDefault::sharedUserDefault();
+        settings->setBoolForKey("isMusicPlaying", true);
+        settings->setBoolForKey("comeFromEmuScene", false);
+        settings->setBoolForKey("commingKeyConfiguration", false);
+        settings->setIntegerForKey("volume", 3);
+        settings->setIntegerForKey("nbLives", 5);
+        settings->setIntegerForKey("gameTag", 1);
+        AppConfig::getInstance()->setGameId(9);
+    }
+    void TearDown() override {
+        ResultsFixture::TearDown();
+        JoystickSystem::install(nullptr);
+    }
+    // Every label text of the running scene, without the spaces at its ends.
+    void texts(GxNode* node, std::vector<std::string>* out) {
+        if (auto* label = dynamic_cast<g2d::GxLabelProtocol*>(node)) {
+            std::string text = label->getString() ? label->getString() : "";
+            text.erase(0, text.find_first_not_of(' '));
+            text.erase(text.find_last_not_of(' ') + 1);
+            if (!text.empty()) out->push_back(text);
+        }
+        if (g2d::GxArray* children = node->getChildren())
+            for (uint32_t i = 0; i < children->count(); i++) texts(static_cast<GxNode*>(children->objectAtIndex(i)), out);
+    }
+    std::vector<std::string> sceneTexts(g2d::GxScene* scene) {
+        run(scene);
+        frames(60);
+        std::vector<std::string> out;
+        texts(runningScene(), &out);
+        return out;
+    }
+    gametest::FakeJoystickSystem pads_;
+};
+
+TEST_F(ReadableTextsTest, CaptionsAndValuesAreSpacedOnce) {
+    const struct {
+        const char* scene;
+        g2d::GxScene* (*create)();
+        std::vector<std::string> shown;  // texts the scene must show among its others
+    } scenes[] = {
+        {"settings", &Settings::createScene, {"VOLUME: 3", "HD MUSIC: YES"}},
+        {"mode selection", &SelectMode::createScene, {"HIGH SCORE: 0", "LIVES: 5", "SLAVE MODE: OFF"}},
+        {"video options", &VideoOptions::createScene, {"SCANLINES: OFF", "DISPLAY: LANDSCAPE"}},
+        {"game options", &GameOptions2::createScene, {"AUTOFIRE: YES"}},
+    };
+    for (const auto& s : scenes) {
+        SCOPED_TRACE(s.scene);
+        const std::vector<std::string> shown = sceneTexts(s.create());
+        for (const std::string& text : s.shown)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << text;
+        for (const std::string& text : shown) {
+            EXPECT_EQ(text.find("  "), std::string::npos) << '"' << text << "\" doubles a space";
+            for (size_t i = 1; i < text.size(); i++)
+                EXPECT_FALSE(std::isalpha((unsigned char)text[i - 1]) && std::isdigit((unsigned char)text[i]))
+                    << '"' << text << "\" runs a word into a number";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SceneLayoutTest,

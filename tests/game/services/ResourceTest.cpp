@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -231,6 +232,30 @@ TEST_F(ResourceTest, EveryPictureLoadsAsATextureOfItsSizeAndColour) {
         EXPECT_TRUE(colours.insert(standin::pictureColour(i)).second) << "two pictures share a colour";
     }
     g2d::GxTextureCache::purgeSharedTextureCache();
+}
+
+// The labels are white: every picture they may sit on is dark enough for white text to read
+// (a contrast of at least 3.5 to 1), and the cloud that drifts over some of them lets at least
+// three quarters of what lies under it through. The white flash is the one light picture.
+TEST_F(ResourceTest, WhiteLabelsReadOnEveryPicture) {
+    auto linear = [](uint32_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    for (int i = 0; i < standin::kPictureCount; i++) {
+        const standin::Picture& p = standin::kPictures[i];
+        if (std::string(p.name) == "fond_blanc") continue;
+        SCOPED_TRACE(relative(p));
+        const uint32_t c = standin::pictureColour(i);
+        const double luminance =
+            0.2126 * linear(c >> 16 & 0xFF) + 0.7152 * linear(c >> 8 & 0xFF) + 0.0722 * linear(c & 0xFF);
+        EXPECT_GE(1.05 / (luminance + 0.05), 3.5) << std::hex << c;
+    }
+    g2d::GxImage* cloud = new g2d::GxImage();
+    ASSERT_TRUE(cloud->initWithImageFile((kRoot + "/images/cloud.png").c_str(), g2d::kGxImageFormatPNG));
+    const unsigned char* middle = cloud->getData() + (size_t(cloud->getHeight() / 2) * cloud->getWidth() + cloud->getWidth() / 2) * 4;
+    EXPECT_LE(middle[3], 64);
+    cloud->release();
 }
 
 TEST_F(ResourceTest, NamedPicturesAreFoundByTheAspectLookup) {
