@@ -236,7 +236,7 @@ TEST_F(ResourceTest, EveryPictureLoadsAsATextureOfItsSizeAndColour) {
 
 // The labels are white: every picture they may sit on is dark enough for white text to read
 // (a contrast of at least 3.5 to 1), and the cloud that drifts over some of them lets at least
-// three quarters of what lies under it through. The white flash is the one light picture.
+// four fifths of what lies under it through. The white flash is the one light picture.
 TEST_F(ResourceTest, WhiteLabelsReadOnEveryPicture) {
     auto linear = [](uint32_t channel) {
         const double c = channel / 255.0;
@@ -254,7 +254,7 @@ TEST_F(ResourceTest, WhiteLabelsReadOnEveryPicture) {
     g2d::GxImage* cloud = new g2d::GxImage();
     ASSERT_TRUE(cloud->initWithImageFile((kRoot + "/images/cloud.png").c_str(), g2d::kGxImageFormatPNG));
     const unsigned char* middle = cloud->getData() + (size_t(cloud->getHeight() / 2) * cloud->getWidth() + cloud->getWidth() / 2) * 4;
-    EXPECT_LE(middle[3], 64);
+    EXPECT_LE(middle[3], 51);
     cloud->release();
 }
 

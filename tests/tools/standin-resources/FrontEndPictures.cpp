@@ -28,7 +28,7 @@ std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour, int scale) {
                 const double dx = (x + 0.5 - p.width / 2.0) / (p.width / 2.0);
                 const double dy = (y + 0.5 - p.height / 2.0) / (p.height / 2.0);
                 // Light enough that the labels and plates it drifts over stay readable.
-                a = dx * dx + dy * dy <= 1.0 ? 64 : 0;
+                a = dx * dx + dy * dy <= 1.0 ? 48 : 0;
                 break;
             }
             }
