@@ -8,7 +8,6 @@
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
 #include "engine/actions/GxMoveTo.h"
-#include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/label_nodes/GxLabelTTF.h"
@@ -39,8 +38,6 @@ const char* const kScreenMissionFiles[4] = {"vyfi_missionunlock", "vyfi2_mission
 // Page changes and leaving are quick; the full slide's first appearance is not.
 const float kAchievementsPageSeconds = 0.125f;
 const float kSlideFadeSeconds = 0.5f;
-const float kArrowBobSeconds = 0.5f;
-const float kArrowBobDistance = 5.0f;
 const float kCloudFirstPassSeconds = 40.0f;
 
 void fadeScreenNode(GxNode* node, float seconds, bool visible) {
@@ -255,16 +252,9 @@ bool AchievementsScreen::init() {
             if (label) label->setOpacity(255);
     }
 
-    // The right arrow swings from 5 left of its start to 5 right of it, the left one the mirror.
-    auto bob = [](GxNode* arrow, float first) {
-        if (!arrow) return;
-        const GxPoint at = arrow->getPosition();
-        arrow->runAction(GxRepeatForever::create(
-            GxSequence::create(GxMoveTo::create(kArrowBobSeconds, GxPoint(at.x + first, at.y)),
-                               GxMoveTo::create(kArrowBobSeconds, GxPoint(at.x - first, at.y)), nullptr)));
-    };
-    bob(rightArrow_, -kArrowBobDistance);
-    bob(leftArrow_, kArrowBobDistance);
+    // The right arrow swings left first, the left one mirrors it.
+    MenuBackdrop::swingArrow(rightArrow_, true);
+    MenuBackdrop::swingArrow(leftArrow_, false);
 
     if (clouds_[0]) {
         clouds_[0]->setPosition(GxPoint(0, 0.5f * H));

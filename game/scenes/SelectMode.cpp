@@ -11,7 +11,6 @@
 #include "engine/actions/GxFadeOut.h"
 #include "engine/actions/GxFadeTo.h"
 #include "engine/actions/GxMoveTo.h"
-#include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
@@ -39,8 +38,6 @@ const float kModeOptionFadeSeconds = 0.25f;
 const float kModeLateFadeDelay = 0.5f;
 const float kModeDelaySeconds = 0.55f;
 const float kModeBackDelaySeconds = 0.505f;
-const float kModeArrowIdleSeconds = 0.5f;
-const float kModeArrowIdleDistance = 5.0f;
 const float kModeControllerGap = 250.0f;
 const float kModeArrowGap = 15.0f;
 const float kModeDifficultyArrowOffset = 175.0f;
@@ -347,18 +344,10 @@ void SelectMode::loopCloud(GxNode* node) { MenuBackdrop::loopCloud(node, GxSize(
 
 void SelectMode::startIdleAnimations(GxNode*) {
     setKeypadEnabled(true);
-    // Outwards first, then to the other side of the resting x: x - 5, x + 5 for a left arrow.
-    auto sway = [](GxNode* arrow, bool left) {
-        if (!arrow) return;
-        const GxPoint at = arrow->getPosition();
-        const float d = left ? -kModeArrowIdleDistance : kModeArrowIdleDistance;
-        arrow->runAction(GxRepeatForever::create(
-            GxSequence::create(GxMoveTo::create(kModeArrowIdleSeconds, GxPoint(at.x + d, at.y)),
-                               GxMoveTo::create(kModeArrowIdleSeconds, GxPoint(at.x - d, at.y)), nullptr)));
-    };
-    sway(difficultyArrows_[0], true);
-    sway(difficultyArrows_[1], false);
-    for (int i = 0; i < 4; i++) sway(arrows_[i], i % 2 == 0);
+    // Outwards first: left arrows to x - 5, then x + 5.
+    MenuBackdrop::swingArrow(difficultyArrows_[0], true);
+    MenuBackdrop::swingArrow(difficultyArrows_[1], false);
+    for (int i = 0; i < 4; i++) MenuBackdrop::swingArrow(arrows_[i], i % 2 == 0);
 }
 
 // ---- Options ----
