@@ -8,7 +8,6 @@
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
 #include "engine/actions/GxMoveTo.h"
-#include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/label_nodes/GxLabelTTF.h"
@@ -58,8 +57,6 @@ const float kKeyConfigArrowFadeSeconds = 0.125f;
 const float kKeyConfigRebuildDelay = 0.65f;
 const float kKeyConfigLeaveDelay = 0.75f;
 const float kKeyConfigArrowOffset = 120.0f;
-const float kKeyConfigSwaySeconds = 0.5f;
-const float kKeyConfigSway = 5.0f;
 
 void fadeInNode(GxNode* node, float seconds = kKeyConfigFadeSeconds) {
     if (node) node->runAction(GxFadeIn::create(seconds));
@@ -285,14 +282,8 @@ void KeyConfiguration::slideButtonsOut() {
 void KeyConfiguration::loopCloud(GxNode* cloud) { MenuBackdrop::loopCloud(cloud, GxSize(width_, height_)); }
 
 void KeyConfiguration::startArrowSway() {
-    for (GxMenuItemSprite* arrow : {leftArrow_, rightArrow_}) {
-        if (!arrow) continue;
-        const GxPoint at = arrow->getPosition();
-        const float first = arrow == leftArrow_ ? -kKeyConfigSway : kKeyConfigSway;
-        arrow->runAction(GxRepeatForever::create(
-            GxSequence::create(GxMoveTo::create(kKeyConfigSwaySeconds, GxPoint(at.x + first, at.y)),
-                               GxMoveTo::create(kKeyConfigSwaySeconds, GxPoint(at.x - first, at.y)), nullptr)));
-    }
+    MenuBackdrop::swingArrow(leftArrow_, true);
+    MenuBackdrop::swingArrow(rightArrow_, false);
 }
 
 void KeyConfiguration::nextController(GxObject*) {

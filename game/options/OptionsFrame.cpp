@@ -4,7 +4,6 @@
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
 #include "engine/actions/GxMoveTo.h"
-#include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/label_nodes/GxLabelTTF.h"
@@ -127,16 +126,9 @@ bool exitRow(const Row& row, const Space& space, GxFiniteTimeAction* afterLabel)
     return true;
 }
 
-void wobbleArrows(const Row& row, const Space& space) {
-    const float middle = space.width / 2;
-    auto sway = [&](GxMenuItemSprite* arrow, float x, float first) {
-        if (!arrow) return;
-        arrow->runAction(GxRepeatForever::create(
-            GxSequence::create(GxMoveTo::create(kWobbleSeconds, GxPoint(x + first, row.y)),
-                               GxMoveTo::create(kWobbleSeconds, GxPoint(x - first, row.y)), nullptr)));
-    };
-    sway(row.left, middle - row.arrowDistance, -kWobbleDistance);
-    sway(row.right, middle + row.arrowDistance, kWobbleDistance);
+void wobbleArrows(const Row& row, const Space&) {
+    MenuBackdrop::swingArrow(row.left, true);
+    MenuBackdrop::swingArrow(row.right, false);
 }
 
 void runLater(GxNode* node, float seconds, GxFiniteTimeAction* action) {

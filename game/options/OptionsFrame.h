@@ -28,8 +28,6 @@ constexpr float kSlideSeconds = 0.25f;
 constexpr float kLabelSeconds = 0.5f;
 constexpr float kArrowFadeSeconds = 0.125f;
 constexpr float kArrowDelaySeconds = 0.5f;
-constexpr float kWobbleSeconds = 0.5f;
-constexpr float kWobbleDistance = 5.0f;
 constexpr float kFadeSeconds = 0.5f;
 
 // The background and the space it gives: every other node is its child, so the screen scales

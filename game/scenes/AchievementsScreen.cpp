@@ -7,9 +7,7 @@
 #include "engine/actions/GxDelayTime.h"
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
-#include "engine/actions/GxMoveBy.h"
 #include "engine/actions/GxMoveTo.h"
-#include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/label_nodes/GxLabelTTF.h"
@@ -40,8 +38,6 @@ const char* const kScreenMissionFiles[4] = {"vyfi_missionunlock", "vyfi2_mission
 // Page changes and leaving are quick; the full slide's first appearance is not.
 const float kAchievementsPageSeconds = 0.125f;
 const float kSlideFadeSeconds = 0.5f;
-const float kArrowBobSeconds = 0.5f;
-const float kArrowBobDistance = 5.0f;
 const float kCloudFirstPassSeconds = 40.0f;
 
 void fadeScreenNode(GxNode* node, float seconds, bool visible) {
@@ -256,13 +252,9 @@ bool AchievementsScreen::init() {
             if (label) label->setOpacity(255);
     }
 
-    const GxPoint bobLeft(-kArrowBobDistance, 0), bobRight(kArrowBobDistance, 0);
-    if (rightArrow_)
-        rightArrow_->runAction(GxRepeatForever::create(GxSequence::create(
-            GxMoveBy::create(kArrowBobSeconds, bobLeft), GxMoveBy::create(kArrowBobSeconds, bobRight), nullptr)));
-    if (leftArrow_)
-        leftArrow_->runAction(GxRepeatForever::create(GxSequence::create(
-            GxMoveBy::create(kArrowBobSeconds, bobRight), GxMoveBy::create(kArrowBobSeconds, bobLeft), nullptr)));
+    // The right arrow swings left first, the left one mirrors it.
+    MenuBackdrop::swingArrow(rightArrow_, true);
+    MenuBackdrop::swingArrow(leftArrow_, false);
 
     if (clouds_[0]) {
         clouds_[0]->setPosition(GxPoint(0, 0.5f * H));

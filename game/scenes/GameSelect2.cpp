@@ -8,7 +8,6 @@
 #include "engine/actions/GxFadeOut.h"
 #include "engine/actions/GxMoveBy.h"
 #include "engine/actions/GxMoveTo.h"
-#include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxScaleTo.h"
 #include "engine/actions/GxSequence.h"
 #include "engine/actions/GxSkewTo.h"
@@ -34,7 +33,6 @@ namespace {
 
 const float kSkew = 30.0f;
 const float kArrowSpread = 275.0f;
-const float kArrowBob = 5.0f;
 const float kTitleFadeSeconds = 1.0f;
 const float kMinimumDrag = 2.0f;
 const int kTouchCapacity = 10;
@@ -255,19 +253,8 @@ void GameSelect2::onItemsShown(GxNode*) {
     setTouchEnabled(true);
     setKeypadEnabled(true);
     arrowMenu_->setTouchEnabled(true);
-    const float bob = 0.5f;
-    if (leftArrow_) {
-        const GxPoint p = leftArrow_->getPosition();
-        leftArrow_->runAction(GxRepeatForever::create(
-            GxSequence::create(GxMoveTo::create(bob, GxPoint(p.x - kArrowBob, p.y)),
-                               GxMoveTo::create(bob, GxPoint(p.x + kArrowBob, p.y)), nullptr)));
-    }
-    if (rightArrow_) {
-        const GxPoint p = rightArrow_->getPosition();
-        rightArrow_->runAction(GxRepeatForever::create(
-            GxSequence::create(GxMoveTo::create(bob, GxPoint(p.x + kArrowBob, p.y)),
-                               GxMoveTo::create(bob, GxPoint(p.x - kArrowBob, p.y)), nullptr)));
-    }
+    MenuBackdrop::swingArrow(leftArrow_, true);
+    MenuBackdrop::swingArrow(rightArrow_, false);
 }
 
 void GameSelect2::loopFirstCloud(GxNode* cloud) { MenuBackdrop::loopCloud(cloud, GxSize(width_, height_)); }

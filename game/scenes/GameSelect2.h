@@ -61,6 +61,7 @@ public:
     void pollJoysticks(float dt);
 
     int selectedIndex() const { return selectedIndex_; }
+    g2d::GxMenuItemSprite* item(int index) const { return items_[index]; }
     g2d::GxSprite* logo() const { return logo_; }
     bool isRotating() const { return rotating_; }
     // The game tag an item stands for.

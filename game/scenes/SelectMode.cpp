@@ -11,9 +11,7 @@
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
 #include "engine/actions/GxFadeTo.h"
-#include "engine/actions/GxMoveBy.h"
 #include "engine/actions/GxMoveTo.h"
-#include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
@@ -42,8 +40,6 @@ const float kModeOptionFadeSeconds = 0.25f;
 const float kModeLateFadeDelay = 0.5f;
 const float kModeDelaySeconds = 0.55f;
 const float kModeBackDelaySeconds = 0.505f;
-const float kModeArrowIdleSeconds = 0.5f;
-const float kModeArrowIdleDistance = 5.0f;
 const float kModeControllerGap = 250.0f;
 const float kModeArrowGap = 15.0f;
 const float kModeDifficultyArrowOffset = 175.0f;
@@ -350,16 +346,10 @@ void SelectMode::loopCloud(GxNode* node) { MenuBackdrop::loopCloud(node, GxSize(
 
 void SelectMode::startIdleAnimations(GxNode*) {
     setKeypadEnabled(true);
-    auto sway = [](GxNode* arrow, bool left) {
-        if (!arrow) return;
-        const float d = left ? -kModeArrowIdleDistance : kModeArrowIdleDistance;
-        arrow->runAction(GxRepeatForever::create(GxSequence::create(GxMoveBy::create(kModeArrowIdleSeconds, GxPoint(d, 0)),
-                                                                    GxMoveBy::create(kModeArrowIdleSeconds, GxPoint(-d, 0)),
-                                                                    nullptr)));
-    };
-    sway(difficultyArrows_[0], true);
-    sway(difficultyArrows_[1], false);
-    for (int i = 0; i < 4; i++) sway(arrows_[i], i % 2 == 0);
+    // Outwards first: left arrows to x - 5, then x + 5.
+    MenuBackdrop::swingArrow(difficultyArrows_[0], true);
+    MenuBackdrop::swingArrow(difficultyArrows_[1], false);
+    for (int i = 0; i < 4; i++) MenuBackdrop::swingArrow(arrows_[i], i % 2 == 0);
 }
 
 // ---- Options ----

@@ -48,6 +48,7 @@ public:
     g2d::GxLayerColor* creditsDim() const { return dim_; }
     g2d::GxLabelTTF* creditsText() const { return creditsText_; }
     g2d::GxSprite* creditsPlane() const { return panelPlane_; }
+    g2d::GxSprite* creditsLogo() const { return panelLogo_; }
     g2d::GxLabelTTF* closeLabel() const { return closeLabel_; }
 
 private:

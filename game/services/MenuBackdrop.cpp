@@ -83,6 +83,15 @@ void fadeOut(GxNode* node, float seconds) {
     if (node) node->runAction(GxFadeOut::create(seconds));
 }
 
+void swingArrow(GxNode* arrow, bool leftFirst) {
+    if (!arrow) return;
+    const GxPoint rest = arrow->getPosition();
+    const float first = leftFirst ? -kArrowSwingDistance : kArrowSwingDistance;
+    arrow->runAction(GxRepeatForever::create(
+        GxSequence::create(GxMoveTo::create(kArrowSwingSeconds, GxPoint(rest.x + first, rest.y)),
+                           GxMoveTo::create(kArrowSwingSeconds, GxPoint(rest.x - first, rest.y)), nullptr)));
+}
+
 GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, GxObject* target, MenuItemSelector selector,
                             const char* image) {
     GxMenuItemSprite* bar = helper.createRolloverMenuItem(image, target, selector);

@@ -51,6 +51,13 @@ void fadeOutCloud(g2d::GxNode* cloud);
 constexpr float kMenuFadeSeconds = 0.5f;
 void fadeOut(g2d::GxNode* node, float seconds = kMenuFadeSeconds);
 
+// The menus' arrows swing forever about where they rest (their position when this starts): 5
+// points one way in half a second, then 5 points the other side of the rest, and so on; a left
+// arrow goes left first, a right arrow right (leftFirst says which). A null arrow is left alone.
+constexpr float kArrowSwingDistance = 5.0f;
+constexpr float kArrowSwingSeconds = 0.5f;
+void swingArrow(g2d::GxNode* arrow, bool leftFirst);
+
 // A bar: the roll-over item "slide" whose two pictures are 75 pixels high and tiled to span W.
 g2d::GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, g2d::GxObject* target,
                                  g2d::MenuItemSelector selector, const char* image = "slide");

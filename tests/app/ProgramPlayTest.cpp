@@ -288,7 +288,7 @@ wait 60
 shot @r1-achievements.png
 wait 120
 # Its back item is the corner at the window's top left.
-click 60 30
+click 60 60
 scene MainMenu
 print back at the main menu
 wait 30
@@ -334,8 +334,8 @@ click text options_button
 scene Settings
 print reached settings
 wait 90
-# The volume row's left arrow (its lower half: the music row's arrows overlap the upper).
-click 467 505
+# The volume row's left arrow.
+click 464 467
 wait 30
 click text back_button
 scene MainMenu

@@ -14,6 +14,7 @@
 #include "engine/scene/GxLayerColor.h"
 #include "engine/sprite_nodes/GxSprite.h"
 #include "game/scenes/SocialMenu.h"
+#include "game/services/MenuBackdrop.h"
 #include "platform/Folders.h"
 #include "tests/game/scenes/ResultsFixture.h"
 #include "tests/support/TestSupport.h"
@@ -111,7 +112,8 @@ TEST_F(SocialMenuTest, TheIntroReplaysASequelButNotTheFirstGame) {
         const int boards = boardsMade;
         ASSERT_NE(start(c.tag), nullptr);
         frames(kSettleFrames);
-        const float W = kWidth;
+        // The background's own width, the space the scene is laid out in.
+        const float W = MenuBackdrop::unscaledSize(menu->introLabel()->getParent()).width;
         const bool replays = c.emulatedVolume >= 0;
         // The first game's bar stays outside the window, its label too.
         EXPECT_EQ(menu->introBar()->getPositionX() == 0, replays);

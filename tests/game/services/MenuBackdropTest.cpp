@@ -136,15 +136,15 @@ protected:
 
 TEST_F(MenuBackdropTest, BarsSpanTheBackgroundAndCloudsCoverIt) {
     ASSERT_NE(menu->background, nullptr);
-    EXPECT_EQ(menu->size.width, 1280.0f);
+    EXPECT_FLOAT_EQ(menu->size.width, 1272.0f);
     for (GxNode* node : {menu->bar->getNormalImage(), menu->bar->getSelectedImage()}) {
         auto* picture = static_cast<GxSprite*>(node);
         ASSERT_NE(picture, nullptr);
-        EXPECT_FLOAT_EQ(picture->getScale(), 0.5f);  // 150 pixels high, shown 75
+        EXPECT_FLOAT_EQ(picture->getScale(), 1.0f);  // 75 pixels high, shown 75
         EXPECT_FLOAT_EQ(picture->displayFrame()->getRect().size.width, menu->size.width / picture->getScale());
         EXPECT_FLOAT_EQ(picture->getBoundingBox().size.width, menu->size.width);
     }
-    EXPECT_FLOAT_EQ(menu->bar->getContentSize().width, 2560.0f);
+    EXPECT_FLOAT_EQ(menu->bar->getContentSize().width, menu->size.width);
     EXPECT_FLOAT_EQ(menu->bar->getContentSize().height, 75.0f);
     // The cloud (512 x 256) is scaled by the larger ratio: it covers both sides.
     EXPECT_FLOAT_EQ(menu->clouds[0]->getScale(), 800.0f / 256.0f);
@@ -161,9 +161,9 @@ TEST_F(MenuBackdropTest, BarsSpanTheBackgroundAndCloudsCoverIt) {
 TEST_F(MenuBackdropTest, CornerButtonSlidesInAndCloudsDrift) {
     // Mirrored at the left edge, one width outside the window, then in by its width.
     EXPECT_FLOAT_EQ(menu->back->getScaleX(), -1.0f);
-    EXPECT_FLOAT_EQ(MenuBackdrop::unscaledSize(menu->back).width, 256.0f);
-    EXPECT_FLOAT_EQ(menu->back->getPosition().x, -256.0f);
-    frames(10);  // past the 0.125 s entry: it spans 0 to 256
+    EXPECT_FLOAT_EQ(MenuBackdrop::unscaledSize(menu->back).width, 200.0f);
+    EXPECT_FLOAT_EQ(menu->back->getPosition().x, -200.0f);
+    frames(10);  // past the 0.125 s entry: it spans 0 to 200
     EXPECT_FLOAT_EQ(menu->back->getPosition().x, 0.0f);
     // The back button's picture is at the window's top left corner.
     EXPECT_EQ(pixel(5, 11 * 800 / 12), rgba(colourOf("mini_slide")));
@@ -199,7 +199,7 @@ TEST_F(MenuBackdropTest, LeavingTurnsInputOffAndReplacesTheSceneAfterTheExitMove
     click(menu->back);
     EXPECT_TRUE(log.empty());
     frames(20);  // 0.33 s: the button is out, the clouds still fading
-    EXPECT_FLOAT_EQ(menu->back->getPosition().x, -256.0f);
+    EXPECT_FLOAT_EQ(menu->back->getPosition().x, -200.0f);
     EXPECT_EQ(runningScene(), first);
     frames(12);  // past 0.5 s: the callback ran; the next scene shows from the next frame
     EXPECT_EQ(log, (std::vector<std::string>{"goOn"}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -225,12 +226,36 @@ TEST_F(ResourceTest, EveryPictureLoadsAsATextureOfItsSizeAndColour) {
         ASSERT_TRUE(image->initWithImageFile(path.c_str(), jpeg ? g2d::kGxImageFormatJPEG : g2d::kGxImageFormatPNG));
         // A point of the picture's own colour: the middle, or the frame's border.
         const int x = p.shape == standin::Shape::Frame ? 10 : p.width / 2;
-        const int y = p.shape == standin::Shape::Map ? 5 : p.height / 2;
+        const int y = p.height / 2;
         EXPECT_TRUE(near(colourAt(image, x, y), standin::pictureColour(i))) << std::hex << colourAt(image, x, y);
         image->release();
         EXPECT_TRUE(colours.insert(standin::pictureColour(i)).second) << "two pictures share a colour";
     }
     g2d::GxTextureCache::purgeSharedTextureCache();
+}
+
+// The labels are white: every picture they may sit on is dark enough for white text to read
+// (a contrast of at least 3.5 to 1), and the cloud that drifts over some of them lets at least
+// four fifths of what lies under it through. The white flash is the one light picture.
+TEST_F(ResourceTest, WhiteLabelsReadOnEveryPicture) {
+    auto linear = [](uint32_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    for (int i = 0; i < standin::kPictureCount; i++) {
+        const standin::Picture& p = standin::kPictures[i];
+        if (std::string(p.name) == "fond_blanc") continue;
+        SCOPED_TRACE(relative(p));
+        const uint32_t c = standin::pictureColour(i);
+        const double luminance =
+            0.2126 * linear(c >> 16 & 0xFF) + 0.7152 * linear(c >> 8 & 0xFF) + 0.0722 * linear(c & 0xFF);
+        EXPECT_GE(1.05 / (luminance + 0.05), 3.5) << std::hex << c;
+    }
+    g2d::GxImage* cloud = new g2d::GxImage();
+    ASSERT_TRUE(cloud->initWithImageFile((kRoot + "/images/cloud.png").c_str(), g2d::kGxImageFormatPNG));
+    const unsigned char* middle = cloud->getData() + (size_t(cloud->getHeight() / 2) * cloud->getWidth() + cloud->getWidth() / 2) * 4;
+    EXPECT_LE(middle[3], 51);
+    cloud->release();
 }
 
 TEST_F(ResourceTest, NamedPicturesAreFoundByTheAspectLookup) {
@@ -246,7 +271,8 @@ TEST_F(ResourceTest, NamedPicturesAreFoundByTheAspectLookup) {
     ASSERT_NE(background, nullptr);
     int variant = -1;
     for (int i = 0; i < standin::kPictureCount; i++)
-        if (std::string(standin::kPictures[i].suffix) == "_16_10") variant = i;
+        if (std::string(standin::kPictures[i].name) == "menu_ppal" && std::string(standin::kPictures[i].suffix) == "_16_10")
+            variant = i;
     EXPECT_TRUE(near(colourAt(background, 640, 400), standin::pictureColour(variant)));
     background->release();
     EXPECT_NE(helper.createSplash("the_end"), nullptr);

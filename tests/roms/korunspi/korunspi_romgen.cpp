@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,13 +44,26 @@ bool writeSparse(const std::string& path, size_t size, const std::vector<Piece>&
     return ok;
 }
 
-// 8x8 glyphs D, E, M, O as they read on the screen (one row per byte, bit 7 leftmost).
-const unsigned char kGlyphs[4][8] = {
-    {0xF8, 0x84, 0x82, 0x82, 0x82, 0x84, 0xF8, 0x00},
-    {0xFE, 0x80, 0x80, 0xFC, 0x80, 0x80, 0xFE, 0x00},
-    {0x82, 0xC6, 0xAA, 0x92, 0x82, 0x82, 0x82, 0x00},
-    {0x7C, 0x82, 0x82, 0x82, 0x82, 0x82, 0x7C, 0x00},
+// 8x8 glyphs of the letters the sets' names use, as they read on the screen (one row per byte,
+// bit 7 leftmost).
+struct Glyph {
+    char letter;
+    unsigned char rows[8];
 };
+const Glyph kGlyphs[] = {
+    {'V', {0x82, 0x82, 0x82, 0x44, 0x44, 0x28, 0x10, 0x00}}, {'Y', {0x82, 0x44, 0x28, 0x10, 0x10, 0x10, 0x10, 0x00}},
+    {'F', {0xFE, 0x80, 0x80, 0xFC, 0x80, 0x80, 0x80, 0x00}}, {'I', {0x7C, 0x10, 0x10, 0x10, 0x10, 0x10, 0x7C, 0x00}},
+    {'J', {0x0E, 0x04, 0x04, 0x04, 0x84, 0x84, 0x78, 0x00}}, {'E', {0xFE, 0x80, 0x80, 0xFC, 0x80, 0x80, 0xFE, 0x00}},
+    {'T', {0xFE, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x00}}, {'2', {0x7C, 0x82, 0x02, 0x1C, 0x60, 0x80, 0xFE, 0x00}},
+};
+// The program writes five name tiles.
+const size_t kNameTiles = 5;
+
+const unsigned char* glyphOf(char c) {
+    for (const Glyph& g : kGlyphs)
+        if (g.letter == c) return g.rows;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -76,11 +90,22 @@ int main(int argc, char** argv) {
 
     // The monitor stands on its side: a tile's row r is screen column r and its column c screen
     // row 7 - c (the picture's x runs up the screen), so the glyphs are stored turned.
+    // Text tiles 1 to 5 hold the set's name in capitals (pen 31 is clear).
     std::vector<unsigned char> text(0x40000, 31);
-    for (int g = 0; g < 4; ++g)
+    if (set.size() > kNameTiles) {
+        std::fprintf(stderr, "set name %s is longer than %zu letters\n", set.c_str(), kNameTiles);
+        return 1;
+    }
+    for (size_t g = 0; g < set.size(); ++g) {
+        const unsigned char* glyph = glyphOf(char(std::toupper((unsigned char)set[g])));
+        if (!glyph) {
+            std::fprintf(stderr, "no glyph for '%c' of %s\n", set[g], set.c_str());
+            return 1;
+        }
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
-                if (kGlyphs[g][7 - c] & (0x80 >> r)) text[(g + 1) * 64 + r * 8 + c] = 1;
+                if (glyph[7 - c] & (0x80 >> r)) text[(g + 1) * 64 + r * 8 + c] = 1;
+    }
     ok = ok && writeSparse(base + "_gfxdata1.bin", text.size(), {{0, text}});
 
     std::vector<unsigned char> checker(256), clear(256, 63);

@@ -6,4 +6,5 @@ LIVES1    equ 0x9A81
 BOMBS     equ 0x8B8A
 SCORE1    equ 0x9A44 + 76
 GAME_OVER equ 0x9CFC
+BACK_PENS equ 0x51003000 ; the back checker in two blues
 %include "demo.inc"

@@ -6,4 +6,5 @@ LIVES1    equ 0x84F9
 BOMBS     equ 0x84FA
 SCORE1    equ 0x8424 + 228
 GAME_OVER equ 0x87F8
+BACK_PENS equ 0x0114000C ; the back checker in two reds
 %include "demo.inc"

@@ -1,5 +1,4 @@
 // The front end's stand-in pictures and the colour pickers' sprite sheet.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,10 @@ std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour, int scale) {
     const uint8_t r = uint8_t(colour >> 16), g = uint8_t(colour >> 8), b = uint8_t(colour);
     std::vector<uint8_t> rgba(size_t(p.width) * p.height * 4);
     const int border = 40 * scale;
-    const double disc = 40.0 * scale;
     for (int y = 0; y < p.height; y++)
         for (int x = 0; x < p.width; x++) {
             uint8_t* px = &rgba[(size_t(y) * p.width + x) * 4];
-            uint8_t a = 255, cr = r, cg = g, cb = b;
+            uint8_t a = 255;
             switch (p.shape) {
             case Shape::Flat:
                 break;
@@ -29,20 +27,14 @@ std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour, int scale) {
             case Shape::Cloud: {
                 const double dx = (x + 0.5 - p.width / 2.0) / (p.width / 2.0);
                 const double dy = (y + 0.5 - p.height / 2.0) / (p.height / 2.0);
-                a = dx * dx + dy * dy <= 1.0 ? 160 : 0;
-                break;
-            }
-            case Shape::Map: {
-                // 4 columns x 3 rows of discs: room for up to 12 stage buttons.
-                const double cellW = p.width / 4.0, cellH = p.height / 3.0;
-                const double dx = std::fmod(x, cellW) - cellW / 2, dy = std::fmod(y, cellH) - cellH / 2;
-                if (dx * dx + dy * dy <= disc * disc) cr = cg = cb = 230;
+                // Light enough that the labels and plates it drifts over stay readable.
+                a = dx * dx + dy * dy <= 1.0 ? 48 : 0;
                 break;
             }
             }
-            px[0] = cr;
-            px[1] = cg;
-            px[2] = cb;
+            px[0] = r;
+            px[1] = g;
+            px[2] = b;
             px[3] = a;
         }
     return rgba;
@@ -53,12 +45,13 @@ std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour, int scale) {
 bool writeFrontEndPictures(const std::string& root, int scale) {
     for (int i = 0; i < kPictureCount; i++) {
         Picture p = kPictures[i];
-        p.width *= scale;
-        p.height *= scale;
+        const int pictureScale = p.samePixels ? 1 : scale;
+        p.width *= pictureScale;
+        p.height *= pictureScale;
         const std::string folder = p.folder[0] ? root + "/" + p.folder : root;
         if (!makeFolders(folder)) return false;
         const std::string path = folder + "/" + p.name + p.suffix + "." + p.ext;
-        const std::vector<uint8_t> rgba = drawPicture(p, pictureColour(i), scale);
+        const std::vector<uint8_t> rgba = drawPicture(p, pictureColour(i), pictureScale);
         if (std::string(p.ext) == "jpg") {
             std::vector<uint8_t> rgb;
             rgb.reserve(size_t(p.width) * p.height * 3);

@@ -1,7 +1,8 @@
-// The front end's stand-in pictures: every picture the menus, scenes and option screens name, at
-// a plausible size and in a flat colour of its own, so that a screenshot tells them apart by
-// pixel. Shared by the generator, which writes them, and the tests, which load them and look for
-// their colours.
+// The front end's stand-in pictures: every picture the menus, scenes and option screens name, in
+// a flat colour of its own, so that a screenshot tells them apart by pixel, and at sizes that lay
+// every scene out inside the window with no two clickable items on one another, at 1024 x 768,
+// 1280 x 800, 1440 x 900 and 1920 x 1080 (the scenes place their items from these sizes). Shared
+// by the generator, which writes them, and the tests, which load them and look for their colours.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,7 @@ namespace standin {
 enum class Shape {
     Flat,   // the whole picture in its colour
     Frame,  // a 40-pixel border in its colour around a transparent middle
-    Cloud,  // an ellipse in its colour, half transparent, on a transparent ground
-    Map,    // its colour with a grid of 4 x 3 light discs where stage buttons go
+    Cloud,  // an ellipse in its colour, mostly transparent, on a transparent ground
 };
 
 struct Picture {
@@ -20,71 +20,86 @@ struct Picture {
     const char* name;    // base name
     const char* suffix;  // aspect suffix ("_16_10", ...) or ""
     const char* ext;     // "png" or "jpg"
-    int width;
+    int width;           // in points: pixels at the picture scale 1
     int height;
     Shape shape;
+    bool samePixels = false;  // the same pixel size at every picture scale
 };
 
-// Backgrounds and splashes cover a 1280 x 800 window; the tiled pictures ("slide", "fond_blanc")
-// have power-of-two widths; the stage maps leave room for 7, 8 and 12 stage buttons.
+// Backgrounds: a menu scene is laid out in its background's own size, and a background narrower
+// than the window and a little taller than its proportions is stretched to cover it exactly
+// (one as large as the window or larger is left at its size). So each aspect has its own, just
+// under the smallest window of those proportions: 4:3 for 1024 x 768 (and, stretched, 1366 x
+// 768), 16:10 for 1280 x 800 and 1440 x 900, 16:9 for 1280 x 720 and 1920 x 1080.
+// Splashes are scaled to fit by their own rule. The bars' strip ("slide") is 75 pixels high at
+// every scale, the height the menus scale it to: at its own size a bar is as wide as the
+// background and takes clicks only there. Items that share a row of the menus (arrows, buttons,
+// corner buttons) are lower than a twelfth of the smallest background, the rows' spacing. The
+// tiled pictures ("slide", "fond_blanc") have power-of-two widths.
 inline constexpr Picture kPictures[] = {
-    {"backgrounds", "menu_ppal", "", "png", 1280, 800, Shape::Flat},
-    {"backgrounds", "menu_ppal", "_16_10", "png", 1280, 800, Shape::Flat},
-    {"backgrounds", "bg_selectmission_vyfi_jet", "", "png", 1280, 800, Shape::Flat},
+    {"backgrounds", "menu_ppal", "", "png", 1272, 800, Shape::Flat},
+    {"backgrounds", "menu_ppal", "_16_10", "png", 1272, 800, Shape::Flat},
+    {"backgrounds", "menu_ppal", "_4_3", "png", 1016, 768, Shape::Flat},
+    {"backgrounds", "menu_ppal", "_16_9", "png", 1272, 716, Shape::Flat},
+    {"backgrounds", "bg_selectmission_vyfi_jet", "", "png", 1272, 800, Shape::Flat},
+    {"backgrounds", "bg_selectmission_vyfi_jet", "_16_10", "png", 1272, 800, Shape::Flat},
+    {"backgrounds", "bg_selectmission_vyfi_jet", "_4_3", "png", 1016, 768, Shape::Flat},
+    {"backgrounds", "bg_selectmission_vyfi_jet", "_16_9", "png", 1272, 716, Shape::Flat},
     {"backgrounds", "bg_modefenetre", "", "png", 1280, 800, Shape::Flat},
-    {"backgrounds", "bg_gameoptions_vide", "", "png", 1280, 800, Shape::Flat},
+    {"backgrounds", "bg_gameoptions_vide", "", "png", 680, 320, Shape::Flat},
     {"splashes", "splash_1", "", "png", 1280, 800, Shape::Flat},
     {"splashes", "splash_2", "", "png", 1280, 800, Shape::Flat},
     {"splashes", "splash_3", "", "png", 1280, 800, Shape::Flat},
     {"splashes", "gameover", "", "png", 1280, 800, Shape::Flat},
     {"splashes", "the_end", "", "jpg", 1280, 800, Shape::Flat},  // the one picture found as JPEG only
     {"images", "cloud", "", "png", 512, 256, Shape::Cloud},
-    {"images", "vyrdan_logo", "", "png", 512, 256, Shape::Flat},
-    {"images", "vyrdan", "", "png", 512, 256, Shape::Flat},
-    {"images", "vyrdan_vyfi", "", "png", 512, 256, Shape::Flat},
-    {"images", "vyrdan_vyfi2", "", "png", 512, 256, Shape::Flat},
-    {"images", "vyrdan_vyjet", "", "png", 512, 256, Shape::Flat},
+    {"images", "vyrdan_logo", "", "png", 512, 160, Shape::Flat},
+    {"images", "vyrdan", "", "png", 384, 160, Shape::Flat},
+    {"images", "vyrdan_vyfi", "", "png", 384, 160, Shape::Flat},
+    {"images", "vyrdan_vyfi2", "", "png", 384, 160, Shape::Flat},
+    {"images", "vyrdan_vyjet", "", "png", 384, 160, Shape::Flat},
     {"images", "fond_blanc", "", "png", 64, 64, Shape::Flat},
     {"images", "plane", "", "png", 256, 128, Shape::Flat},
-    {"images", "blue_screen", "", "png", 640, 400, Shape::Flat},
-    {"images", "jet_vyrdan", "", "png", 512, 256, Shape::Flat},
-    {"images", "jet_vyrdan_layer", "", "png", 512, 256, Shape::Flat},
-    {"images", "screen", "", "png", 800, 500, Shape::Flat},
-    {"images", "top_image", "", "png", 800, 100, Shape::Flat},
-    {"images", "bottom_image", "", "png", 800, 100, Shape::Flat},
-    {"images", "Vyrdan_credit", "", "png", 400, 300, Shape::Flat},
-    {"images", "mission_select_arbo", "", "png", 1024, 600, Shape::Map},
-    {"images", "mission_select_arbo2", "", "png", 1024, 600, Shape::Map},
-    {"images", "vyrdan_arbo", "", "png", 1024, 600, Shape::Map},
-    {"menus", "slide", "", "png", 256, 150, Shape::Flat},
-    {"menus", "slide_roll", "", "png", 256, 150, Shape::Flat},
-    {"menus", "full_slide", "", "png", 512, 150, Shape::Flat},
-    {"menus", "full_slide_roll", "", "png", 512, 150, Shape::Flat},
-    {"menus", "mini_slide", "", "png", 256, 150, Shape::Flat},
-    {"menus", "mini_slide_red", "", "png", 256, 150, Shape::Flat},
-    {"menus", "arrow_left", "", "png", 96, 96, Shape::Flat},
-    {"menus", "blue_button", "", "png", 320, 80, Shape::Flat},
-    {"menus", "blue_button_roll", "", "png", 320, 80, Shape::Flat},
-    {"menus", "red_button", "", "png", 320, 80, Shape::Flat},
-    {"menus", "keyboard", "", "png", 128, 128, Shape::Flat},
-    {"menus", "pad", "", "png", 128, 128, Shape::Flat},
-    {"menus", "game1", "", "png", 400, 400, Shape::Flat},
-    {"menus", "game2", "", "png", 400, 400, Shape::Flat},
-    {"menus", "game3", "", "png", 400, 400, Shape::Flat},
-    {"menus", "game4", "", "png", 400, 400, Shape::Flat},
-    {"menus", "vignette_arbo", "", "png", 96, 96, Shape::Flat},
-    {"menus", "vignette_arbo_lock", "", "png", 96, 96, Shape::Flat},
-    {"menus", "vignette_arbo_lock_roll", "", "png", 96, 96, Shape::Flat},
-    {"menus", "btn_gameoptions", "", "png", 320, 80, Shape::Flat},
-    {"menus", "btn_gameoptions_roll", "", "png", 320, 80, Shape::Flat},
+    {"images", "blue_screen", "", "png", 600, 360, Shape::Flat},
+    {"images", "jet_vyrdan", "", "png", 400, 200, Shape::Flat},
+    {"images", "jet_vyrdan_layer", "", "png", 400, 200, Shape::Flat},
+    {"images", "screen", "", "png", 640, 280, Shape::Flat},
+    {"images", "top_image", "", "png", 600, 48, Shape::Flat},
+    {"images", "bottom_image", "", "png", 600, 48, Shape::Flat},
+    {"images", "Vyrdan_credit", "", "png", 560, 440, Shape::Flat},
+    {"images", "mission_select_arbo", "", "png", 480, 160, Shape::Flat},
+    {"images", "mission_select_arbo2", "", "png", 480, 160, Shape::Flat},
+    {"images", "vyrdan_arbo", "", "png", 480, 160, Shape::Flat},
+    {"menus", "slide", "", "png", 256, 75, Shape::Flat, true},
+    {"menus", "slide_roll", "", "png", 256, 75, Shape::Flat, true},
+    {"menus", "full_slide", "", "png", 400, 40, Shape::Flat},
+    {"menus", "full_slide_roll", "", "png", 400, 40, Shape::Flat},
+    {"menus", "mini_slide", "", "png", 200, 60, Shape::Flat},
+    {"menus", "mini_slide_red", "", "png", 200, 60, Shape::Flat},
+    {"menus", "arrow_left", "", "png", 48, 48, Shape::Flat},
+    {"menus", "blue_button", "", "png", 240, 40, Shape::Flat},
+    {"menus", "blue_button_roll", "", "png", 240, 40, Shape::Flat},
+    {"menus", "red_button", "", "png", 240, 40, Shape::Flat},
+    {"menus", "keyboard", "", "png", 64, 64, Shape::Flat},
+    {"menus", "pad", "", "png", 64, 64, Shape::Flat},
+    {"menus", "game1", "", "png", 320, 320, Shape::Flat},
+    {"menus", "game2", "", "png", 320, 320, Shape::Flat},
+    {"menus", "game3", "", "png", 320, 320, Shape::Flat},
+    {"menus", "game4", "", "png", 320, 320, Shape::Flat},
+    {"menus", "vignette_arbo", "", "png", 64, 64, Shape::Flat},
+    {"menus", "vignette_arbo_lock", "", "png", 64, 64, Shape::Flat},
+    {"menus", "vignette_arbo_lock_roll", "", "png", 64, 64, Shape::Flat},
+    {"menus", "btn_gameoptions", "", "png", 260, 50, Shape::Flat},
+    {"menus", "btn_gameoptions_roll", "", "png", 260, 50, Shape::Flat},
     {"", "bg_cadre_fenetre", "", "png", 1280, 800, Shape::Frame},
 };
 
 inline constexpr int kPictureCount = int(sizeof kPictures / sizeof kPictures[0]);
 
-// The colour of the picture at an index of the table: 0xRRGGBB, every channel in 40..239, no two
-// pictures alike (the multipliers are prime to 200, so the red channel alone tells the first 200
-// apart). "fond_blanc" is white, as the flash that tiles it is.
+// The colour of the picture at an index of the table: 0xRRGGBB, every channel in 30..129, so that
+// the labels' white text reads on any of them, and no two pictures alike (the multipliers are
+// prime to 100, so the red channel alone tells the first 100 apart). "fond_blanc" is white, as
+// the flash that tiles it is.
 constexpr bool sameName(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
     return *a == *b;
@@ -92,9 +107,9 @@ constexpr bool sameName(const char* a, const char* b) {
 
 constexpr uint32_t pictureColour(int index) {
     if (sameName(kPictures[index].name, "fond_blanc")) return 0xFFFFFF;
-    const uint32_t r = 40 + uint32_t(index * 67 % 200);
-    const uint32_t g = 40 + uint32_t(index * 131 % 200);
-    const uint32_t b = 40 + uint32_t(index * 29 % 200);
+    const uint32_t r = 30 + uint32_t(index * 67 % 100);
+    const uint32_t g = 30 + uint32_t(index * 131 % 100);
+    const uint32_t b = 30 + uint32_t(index * 29 % 100);
     return r << 16 | g << 8 | b;
 }
 

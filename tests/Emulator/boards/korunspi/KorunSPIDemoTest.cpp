@@ -43,7 +43,15 @@ struct BootedBoard {
 uint16_t rgb(int r, int g, int b) { return uint16_t(r << 11 | g << 6 | b); }
 
 TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
-    for (const char* set : {"vyfi", "vyfi2", "vyjet"}) {
+    // Each set's back checker in two shades of its own.
+    const struct {
+        const char* set;
+        uint16_t dark, light;
+    } sets[] = {{"vyfi", rgb(0, 0, 12), rgb(0, 8, 20)},
+                {"vyfi2", rgb(12, 0, 0), rgb(20, 8, 0)},
+                {"vyjet", rgb(0, 12, 0), rgb(0, 20, 8)}};
+    for (const auto& look : sets) {
+        const char* set = look.set;
         SCOPED_TRACE(set);
         runner.events.clear();
         BootedBoard m(set);
@@ -53,12 +61,12 @@ TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
         for (int i = 0; i < 10; ++i) korunspi_run_frame(b);
         korunspi_render(b, frame.data(), 320, false);
 
-        // Back layer checker in two blues; "DEMO" in white; the yellow ship. The program shows
+        // The back layer checker; the set's name in white; the yellow ship. The program shows
         // frame row r as screen column r and frame column c as screen row c.
-        const uint16_t dark = rgb(0, 0, 12), light = rgb(0, 8, 20), white = rgb(31, 31, 31), yellow = rgb(31, 31, 0);
-        EXPECT_EQ(frame[319 - 0], dark);
-        EXPECT_EQ(frame[319 - 8], light);
-        EXPECT_EQ(frame[size_t(16) * 320 + 8], white);  // top-left pixel of "D": screen column 16, row 8
+        const uint16_t white = rgb(31, 31, 31), yellow = rgb(31, 31, 0);
+        EXPECT_EQ(frame[319 - 0], look.dark);
+        EXPECT_EQ(frame[319 - 8], look.light);
+        EXPECT_EQ(frame[size_t(16) * 320 + 8], white);  // top-left pixel of the name: screen column 16, row 8
         int shipPixels = int(std::count(frame.begin(), frame.end(), yellow));
         EXPECT_GT(shipPixels, 40);
         // The ship's leftmost screen column (first frame row) and topmost screen row (first frame column).
@@ -99,7 +107,15 @@ TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
 // intro follows a game of another set that reached its second level: what that game's watcher saw
 // is no level change of the intro's.
 TEST_F(KorunSPIDemo, TheAttractIntroRaisesNoGameEventAndEndsAtItsLength) {
-    for (const char* set : {"vyfi", "vyfi2", "vyjet"}) {
+    // Each set's back checker in two shades of its own.
+    const struct {
+        const char* set;
+        uint16_t dark, light;
+    } sets[] = {{"vyfi", rgb(0, 0, 12), rgb(0, 8, 20)},
+                {"vyfi2", rgb(12, 0, 0), rgb(20, 8, 0)},
+                {"vyjet", rgb(0, 12, 0), rgb(0, 20, 8)}};
+    for (const auto& look : sets) {
+        const char* set = look.set;
         SCOPED_TRACE(set);
         {
             BootedBoard game(std::string(set) == "vyfi" ? "vyjet" : "vyfi");
@@ -319,7 +335,7 @@ TEST(KorunSPIEmulatorBoard, BootsRunsRendersAndSavesThroughTheBoardOperations) {
     for (int i = 0; i < 5; ++i) e.runFrame(i == 4, 0, 1);
     std::vector<uint16_t> frame(320 * 240, 0);
     e.render(frame.data(), 320);
-    EXPECT_EQ(frame[319], uint16_t(12));  // the back layer's dark blue
+    EXPECT_EQ(frame[319], uint16_t(12 << 6));  // the back layer's dark green
 
     std::vector<unsigned char> state(size_t(e.getStateSize()));
     int size = int(state.size());

@@ -1,5 +1,6 @@
 // The three stand-in sequel sets booted end to end through the board-run tool: the picture as
-// the program presents it (upright text, the ship pointing up and moving the way of each arrow),
+// the program presents it (each set's own name upright on its own colours, the ship pointing up
+// and moving the way of each arrow),
 // the FM tone then the PCM sample on both channels, the watcher's events up to the game over, and
 // resuming from a saved state.
 #include <gtest/gtest.h>
@@ -22,8 +23,7 @@ namespace {
 uint32_t rgb565(int r, int g6, int b) {
     return (uint32_t)(r << 3 | r >> 2) << 16 | (uint32_t)(g6 << 2 | g6 >> 4) << 8 | (uint32_t)(b << 3 | b >> 2);
 }
-const uint32_t kDark = rgb565(0, 0, 12), kLight = rgb565(0, 16, 20), kWhite = rgb565(31, 62, 31),
-               kYellow = rgb565(31, 62, 0);
+const uint32_t kWhite = rgb565(31, 62, 31), kYellow = rgb565(31, 62, 0);
 
 // Magnitude of one frequency in one channel of interleaved stereo, over frames [first, first + count).
 double magnitude(const std::vector<short>& s, int channel, size_t first, size_t count, double hz) {
@@ -66,17 +66,54 @@ std::vector<std::pair<int, int>> yellowPixels(const vytest::Picture& pic) {
     return at;
 }
 
-// "DEMO" as it must read on the screen, from row 8, column 16 of the presented picture.
-const char* const kDemoText[8] = {
-    "XXXXX...XXXXXXX.X.....X..XXXXX..",
-    "X....X..X.......XX...XX.X.....X.",
-    "X.....X.X.......X.X.X.X.X.....X.",
-    "X.....X.XXXXXX..X..X..X.X.....X.",
-    "X.....X.X.......X.....X.X.....X.",
-    "X....X..X.......X.....X.X.....X.",
-    "XXXXX...XXXXXXX.X.....X..XXXXX..",
-    "................................",
+// What tells the sets apart on the screen: each shows its own name, as it must read from row 8,
+// column 16 of the presented picture, on a back checker in two shades of its own.
+struct SetLook {
+    const char* set;
+    uint32_t dark, light;
+    const char* name[8];
 };
+const SetLook kLooks[] = {
+    {"vyfi", rgb565(0, 0, 12), rgb565(0, 16, 20),
+     {
+         "X.....X.X.....X.XXXXXXX..XXXXX..........",
+         "X.....X..X...X..X..........X............",
+         "X.....X...X.X...X..........X............",
+         ".X...X.....X....XXXXXX.....X............",
+         ".X...X.....X....X..........X............",
+         "..X.X......X....X..........X............",
+         "...X.......X....X........XXXXX..........",
+         "........................................",
+     }},
+    {"vyfi2", rgb565(12, 0, 0), rgb565(20, 16, 0),
+     {
+         "X.....X.X.....X.XXXXXXX..XXXXX...XXXXX..",
+         "X.....X..X...X..X..........X....X.....X.",
+         "X.....X...X.X...X..........X..........X.",
+         ".X...X.....X....XXXXXX.....X.......XXX..",
+         ".X...X.....X....X..........X.....XX.....",
+         "..X.X......X....X..........X....X.......",
+         "...X.......X....X........XXXXX..XXXXXXX.",
+         "........................................",
+     }},
+    {"vyjet", rgb565(0, 24, 0), rgb565(0, 40, 8),
+     {
+         "X.....X.X.....X.....XXX.XXXXXXX.XXXXXXX.",
+         "X.....X..X...X.......X..X..........X....",
+         "X.....X...X.X........X..X..........X....",
+         ".X...X.....X.........X..XXXXXX.....X....",
+         ".X...X.....X....X....X..X..........X....",
+         "..X.X......X....X....X..X..........X....",
+         "...X.......X.....XXXX...XXXXXXX....X....",
+         "........................................",
+     }},
+};
+
+const SetLook& lookOf(const std::string& set) {
+    for (const SetLook& look : kLooks)
+        if (set == look.set) return look;
+    return kLooks[0];
+}
 
 // The picture as the program shows it (board-run --presented): 240 x 320, upright.
 TEST_P(KorunSPIRomSet, PresentedPictureReadsUprightWithTheShipPointingUp) {
@@ -84,15 +121,17 @@ TEST_P(KorunSPIRomSet, PresentedPictureReadsUprightWithTheShipPointingUp) {
     vytest::Picture pic = vytest::readPng(dir.file("p.png"));
     ASSERT_EQ(pic.width, 240);
     ASSERT_EQ(pic.height, 320);
-    // The back checker of 8-pixel squares in two blues, its first square at the bottom left.
-    EXPECT_EQ(pic.at(319, 0), kDark);
-    EXPECT_EQ(pic.at(319, 8), kLight);
-    EXPECT_EQ(pic.at(311, 0), kLight);
-    EXPECT_EQ(pic.at(0, 0), kLight);
+    // The back checker of 8-pixel squares in the set's two shades, its first square at the bottom
+    // left; the set's name in white.
+    const SetLook& look = lookOf(GetParam());
+    EXPECT_EQ(pic.at(319, 0), look.dark);
+    EXPECT_EQ(pic.at(319, 8), look.light);
+    EXPECT_EQ(pic.at(311, 0), look.light);
+    EXPECT_EQ(pic.at(0, 0), look.light);
     for (int r = 0; r < 8; r++)
-        for (int c = 0; c < 32; c++)
-            EXPECT_EQ(pic.at(8 + r, 16 + c) == kWhite, kDemoText[r][c] == 'X')
-                << "DEMO at row " << r << ", column " << c;
+        for (int c = 0; c < 40; c++)
+            EXPECT_EQ(pic.at(8 + r, 16 + c) == kWhite, look.name[r][c] == 'X')
+                << "name at row " << r << ", column " << c;
 
     // The ship, in screen columns 112-127 and rows 152-167: one row per screen line, each at
     // least as wide as the one above, centred on the same column, narrow at the top.
@@ -158,7 +197,7 @@ TEST_P(KorunSPIRomSet, BoardFrameHoldsThePresentedPictureTurned) {
     for (int r = 0; r < 240; r++)
         for (int c = 0; c < 320; c++) differ += f.at(r, c) != p.at(c, r);
     EXPECT_EQ(differ, 0);
-    EXPECT_EQ(f.at(16, 8), kWhite) << "top-left pixel of the D";
+    EXPECT_EQ(f.at(16, 8), kWhite) << "top-left pixel of the name's V";
 }
 
 TEST_P(KorunSPIRomSet, FmToneThenThePcmSampleOnBothChannels) {
