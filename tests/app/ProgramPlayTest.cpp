@@ -392,7 +392,7 @@ print reached achievements
 wait 60
 shot @TAG-achievements.png
 wait 120
-click 60 30
+click 60 60
 scene MainMenu
 print back at the main menu
 wait 30
