@@ -80,7 +80,11 @@ protected:
     int buffered_ = 0;
     std::atomic<bool> initialised_{false};
     std::atomic<bool> outputPaused_{true};
-    std::atomic<bool> underrunReported_{false};
+    // An underrun is the ring running dry while the game still writes: the device read a sample
+    // since the output (re)started (fed_), found the ring empty (dry_), and the game wrote again.
+    // A game that pauses or stops leaves the ring dry without writing: no underrun.
+    std::atomic<bool> fed_{false};
+    std::atomic<bool> dry_{false};
     // Frame-locked output: 0 when the output fills as much as the ring takes.
     float lockedFrameRate_ = 0.0f;
     RateAdapter adapter_;

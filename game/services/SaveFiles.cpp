@@ -60,7 +60,7 @@ std::string getSaveFilePath(const char* name) {
 
 void createSaveFile(const char* name) {
     DocumentsPath p(name);
-    g2d::engineLog("saveFile, path = %s", p.path);
+    g2d::engineDebugLog("saveFile, path = %s", p.path);
     FILE* f = std::fopen(p.path, "ab");
     if (!f) {
         g2d::engineLog("can not create file %s", p.path);
@@ -71,7 +71,7 @@ void createSaveFile(const char* name) {
 
 void truncateSaveFile(const char* name) {
     DocumentsPath p(name);
-    g2d::engineLog("saveFile, path = %s", p.path);
+    g2d::engineDebugLog("saveFile, path = %s", p.path);
     if (!vy::writeFileAtomically(p.path, "", 0)) g2d::engineLog("can not create file %s", p.path);
 }
 

@@ -118,17 +118,50 @@ TEST(AudioRing, UnderrunPrintedOncePerRunWithSilence) {
     Recorder r;
     initQuiet(a, 44100, 1, 735, r.gen(1));
     std::vector<short> out(100, 99);
-    vytest::StdoutCapture cap;
-    EXPECT_EQ(a.read(out.data(), 100), 50);
-    EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(out[49], 0);
-    a.read(out.data(), 100);
-    a.read(out.data(), 100);
     short s[3] = {1, 2, 3};
-    a.write(s, 3);
+    {
+        vytest::StdoutCapture quiet;
+        // Before the game's first samples: silence, and no underrun (the game has not started).
+        EXPECT_EQ(a.read(out.data(), 100), 50);
+        EXPECT_EQ(out[0], 0);
+        EXPECT_EQ(out[49], 0);
+        a.write(s, 3);
+        EXPECT_EQ(a.read(out.data(), 100), 3);
+        a.read(out.data(), 100);
+        a.read(out.data(), 100);
+        EXPECT_EQ(quiet.take(), "");
+    }
+    vytest::StdoutCapture cap;
+    a.write(s, 3);  // the game still writes: the dry reads before were an underrun
     EXPECT_EQ(a.read(out.data(), 100), 3);
     a.read(out.data(), 100);  // a new run of empty reads
+    a.write(s, 3);
     EXPECT_EQ(cap.take(), "sound buffer underrun\nsound buffer underrun\n");
+}
+
+// A game that pauses or stops stops writing while the device still reads: the ring runs dry,
+// and that is no underrun, whatever comes after.
+TEST(AudioRing, APausedOrStoppingGameIsNoUnderrun) {
+    std::vector<short> out(100);
+    short s[3] = {1, 2, 3};
+    for (int ending = 0; ending < 3; ++ending) {
+        SCOPED_TRACE(ending);
+        FakeAudio a;
+        Recorder r;
+        initQuiet(a, 44100, 1, 735, r.gen(1));
+        vytest::StdoutCapture cap;
+        a.play();
+        a.write(s, 3);
+        a.read(out.data(), 100);
+        a.read(out.data(), 100);  // dry: the game is going away
+        if (ending == 0) a.pause();
+        if (ending == 1) a.reset();
+        if (ending == 2) a.init(44100, 1, 735, r.gen(1));
+        a.play();
+        a.write(s, 3);  // the next game's first samples
+        a.read(out.data(), 100);
+        EXPECT_EQ(cap.take().find("underrun"), std::string::npos);
+    }
 }
 
 TEST(AudioRing, NotInitialisedPaths) {
