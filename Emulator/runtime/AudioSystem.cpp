@@ -48,6 +48,7 @@ void AudioSystem<T>::releaseBuffers() {
     lockedFrameRate_ = 0.0f;
     writeIndex_ = readIndex_ = buffered_ = 0;
     fed_ = dry_ = false;
+    played_ = 0;
     pthread_mutex_unlock(&ringMutex_);
 }
 
@@ -65,6 +66,7 @@ bool AudioSystem<T>::init(int sampleRate, int channels, int samplesPerFrame, Gen
     ring_ = new T[capacity_]();
     writeIndex_ = readIndex_ = buffered_ = 0;
     fed_ = dry_ = false;
+    played_ = 0;
     pthread_mutex_unlock(&ringMutex_);
     initialised_ = true;
     openOutput();
@@ -90,6 +92,7 @@ void AudioSystem<T>::reset() {
     pthread_mutex_lock(&ringMutex_);
     writeIndex_ = readIndex_ = buffered_ = 0;
     fed_ = dry_ = false;
+    played_ = 0;
     pthread_mutex_unlock(&ringMutex_);
     freeChunks();
     pause();
@@ -120,6 +123,7 @@ void AudioSystem<T>::pause() {
         outputPaused_ = true;
     }
     fed_ = dry_ = false;
+    played_ = 0;
 }
 
 template <typename T>
@@ -219,7 +223,9 @@ int AudioSystem<T>::read(T* destination, int count) {
     pthread_mutex_lock(&ringMutex_);
     // Emptiness is tested under the mutex too: the writer may be moving the write index.
     if (!ring_ || writeIndex_ == readIndex_) {
-        if (fed_.exchange(false)) dry_ = true;
+        // The first second after a (re)start fills the device's own buffers: a ring found empty
+        // then is the start, not an underrun.
+        if (fed_.exchange(false) && played_.load() >= sampleRate_ * channels_) dry_ = true;
         pthread_mutex_unlock(&ringMutex_);
         int half = count / 2;
         if (half > 0) std::memset(destination, 0, sizeof(T) * (size_t)half);
@@ -228,6 +234,7 @@ int AudioSystem<T>::read(T* destination, int count) {
     fed_ = true;
     int available = readIndex_ < writeIndex_ ? writeIndex_ - readIndex_ : capacity_ - readIndex_ + writeIndex_;
     if (count > available) count = available;
+    if (played_.load() < sampleRate_ * channels_) played_ += count;
     if (readIndex_ + count < capacity_) {
         std::memcpy(destination, ring_ + readIndex_, sizeof(T) * (size_t)count);
     } else {
