@@ -1,8 +1,8 @@
 // The built program's output at the default log level, under Xvfb and its test script hook: a
-// player's road from the splash through the game select, the main menu, a sequel's intro and
-// arcade start, the pause menu and back to the main menu prints no tracing line, no failed look-up
-// of an optional picture and no sound underrun at the scene changes; what it prints is the
-// script's own lines and the stand-in set's missing start state, once.
+// player's road from the splash through the game select, the main menu, the first game's arcade
+// start, the pause menu, back to the main menu and a sequel's intro prints no tracing line, no
+// failed look-up of an optional picture and no sound underrun at the scene changes; what it prints
+// is the script's own lines and the stand-in sets' missing start states, once each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,15 +17,42 @@
 namespace vytest {
 namespace {
 
+// The first game (no time limit: its game ends on the fifth life lost) into its game and back,
+// then the next game's intro (its board runs) skipped to the mode selection and back. The
+// sequels' stand-in games end by themselves after a few seconds, and a busy machine draws fewer
+// frames in that time: the road leaves them before they could end.
 const char kScript[] = R"(scene TapToStart
 wait 30
 key a
 scene GameSelect2
 print reached game select
 wait 60
+key left
+wait 60
 key return
 scene MainMenu
 print reached main menu
+wait 60
+click text play_button
+scene SelectMode
+wait 60
+click text arcade_mode_button
+scene EmuScene
+print reached the game
+wait 120
+key escape
+wait 60
+click text quit_game_button
+scene MainMenu
+print back at the main menu
+wait 60
+click text back_button
+scene GameSelect2
+wait 60
+key right
+wait 60
+key return
+scene MainMenu
 wait 60
 click text play_button
 scene IntroScene
@@ -35,21 +62,16 @@ key escape
 scene SelectMode
 print reached mode selection
 wait 60
-click text arcade_mode_button
-scene EmuScene
-print reached the game
-wait 150
-key escape
-wait 60
-click text quit_game_button
+click text back_button
 scene MainMenu
-print back at the main menu
-wait 60
+print left the mode selection
+wait 30
 key ctrl+q
 )";
 
-const char* const kScriptLines[] = {"reached game select", "reached main menu", "reached the intro",
-                                    "reached mode selection", "reached the game", "back at the main menu"};
+const char* const kScriptLines[] = {"reached game select",   "reached main menu", "reached the game",
+                                    "back at the main menu", "reached the intro", "reached mode selection",
+                                    "left the mode selection"};
 
 TEST(QuietOutputTest, APlayersRoadPrintsOnlyWhatIsWrong) {
     if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
@@ -78,7 +100,7 @@ TEST(QuietOutputTest, APlayersRoadPrintsOnlyWhatIsWrong) {
     for (std::string line; std::getline(lines, line);) {
         bool known = false;
         for (const char* mine : kScriptLines) known = known || line == mine;
-        // The stand-in sets have no start states: said once per state file.
+        // The stand-in sets have no start states: said once per state file (one a game here).
         if (line.rfind("failed to open savestate ", 0) == 0) {
             known = true;
             ++startStates;
@@ -89,7 +111,7 @@ TEST(QuietOutputTest, APlayersRoadPrintsOnlyWhatIsWrong) {
         if (!known) unexpected.push_back(line);
     }
     for (const char* mine : kScriptLines) EXPECT_NE(out.find(std::string(mine) + "\n"), std::string::npos) << mine;
-    EXPECT_LE(startStates, 1) << out;
+    EXPECT_LE(startStates, 2) << out;
     EXPECT_TRUE(unexpected.empty()) << "unexpected output:\n" << out;
     EXPECT_TRUE(out.empty() || out.back() == '\n') << "a last line without its newline";
 }
