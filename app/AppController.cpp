@@ -13,6 +13,7 @@
 #include "app/ModalDialog.h"
 #include "app/PlatformServices.h"
 #include "app/RootViewController.h"
+#include "app/X11Window.h"
 #include "app/ZM_EAGLView.h"
 #include "app/ZelmekApp.h"
 #include "app/ZelmekWindowController.h"
@@ -40,9 +41,17 @@ AppController* AppController::sharedController() {
     return controller;
 }
 
+bool AppController::fitsDesktop(int dw, int dh, int w, int h) {
+    if (w <= 0 || h <= 0) return false;
+    const int longSide = w > h ? w : h, shortSide = w > h ? h : w;
+    return longSide <= (dw > dh ? dw : dh) && shortSide <= (dw > dh ? dh : dw);
+}
+
 AppController::LaunchLayout AppController::launchLayout(int dw, int dh, int storedW, int storedH) {
     LaunchLayout l{};
-    l.storeDesktopSize = storedW == -1 || storedH == -1;
+    const bool unset = storedW == -1 || storedH == -1;
+    l.storedSizeRejected = !unset && !fitsDesktop(dw, dh, storedW, storedH);
+    l.storeDesktopSize = unset || l.storedSizeRejected;
     l.width = l.storeDesktopSize ? dw : storedW;
     l.height = l.storeDesktopSize ? dh : storedH;
     l.landscapeScreen = !(l.height > l.width);
@@ -110,23 +119,35 @@ void AppController::applicationDidFinishLaunching() {
     const g2d::GxSize desktop = display->getDesktopSize();
     const int dw = int(desktop.width), dh = int(desktop.height);
     g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
-    const LaunchLayout layout = launchLayout(dw, dh, settings->getIntegerForKey("resolutionWidth", -1),
-                                             settings->getIntegerForKey("resolutionHeight", -1));
+    const int storedW = settings->getIntegerForKey("resolutionWidth", -1);
+    const int storedH = settings->getIntegerForKey("resolutionHeight", -1);
+    const LaunchLayout layout = launchLayout(dw, dh, storedW, storedH);
+    if (layout.storedSizeRejected)
+        std::printf("The stored window size %dx%d does not fit the %dx%d desktop: using %dx%d\n", storedW, storedH, dw,
+                    dh, dw, dh);
     if (layout.storeDesktopSize) {
         settings->setIntegerForKey("resolutionWidth", dw);
         settings->setIntegerForKey("resolutionHeight", dh);
+        // The correction is written at once, so that the next start is clean even after a crash.
+        if (layout.storedSizeRejected) settings->flush();
     }
     if (!layout.landscapeScreen) AppConfig::getInstance()->setLandscapeScreen(0);
     ScreenInfo::getInstance()->init(layout.landscapeWidth, layout.landscapeHeight, layout.portraitWidth,
                                     layout.portraitHeight);
 
-    window_ = g2d::GxWindow::initWithFrame(g2d::GxRect(float(layout.originX), float(topOfWindow(layout, dh)),
-                                                       float(layout.width), float(layout.height)),
-                                           false);
+    // The window is placed as the display manager places a window (centred, its title bar's
+    // room above), inside the desktop's work area; without an X screen to ask, where the
+    // layout's origin puts it.
+    g2d::GxPoint at(float(layout.originX), float(topOfWindow(layout, dh)));
+    LinuxDisplayService::placeOnScreen(
+        DisplayManager::windowFrameOnDesktop(layout.width, layout.height, g2d::GxSize(float(dw), float(dh)), false), &at);
+    window_ = g2d::GxWindow::initWithFrame(g2d::GxRect(at.x, at.y, float(layout.width), float(layout.height)), false);
     if (!window_) {
         std::printf("Cannot open the game window\n");
         ZelmekApp::terminate(1);
     }
+    // A window destroyed under the program ends the run as a close does.
+    X11Window::watchForWindowGone();
     g2d::GxEGLViewProtocol::setTouchMaker({&createTouch, &setTouchInfo});
     viewController_ = RootViewController::sharedInstance();
     window_->setTitle("Vyrdan Annals");

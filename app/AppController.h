@@ -16,12 +16,18 @@ public:
     // (-1 = unset). Origin in the original platform's screen coordinates (bottom-left).
     struct LaunchLayout {
         bool storeDesktopSize;  // "resolutionWidth" and "resolutionHeight" take the desktop size
+        // A stored size that is no window size here (not positive, or larger than the desktop
+        // in either orientation): read as absent, so the desktop size replaces it.
+        bool storedSizeRejected;
         int width, height;
         int originX, originY;
         bool landscapeScreen;
         int landscapeWidth, landscapeHeight, portraitWidth, portraitHeight;
     };
     static LaunchLayout launchLayout(int desktopWidth, int desktopHeight, int storedWidth, int storedHeight);
+    // Whether a stored size can be a window on the desktop: both sides positive, and the long
+    // side and the short side within the desktop's (a portrait size is one the display turns to).
+    static bool fitsDesktop(int desktopWidth, int desktopHeight, int width, int height);
     // The origin SDL takes: the top-left corner, from the top of the screen.
     static int topOfWindow(const LaunchLayout& layout, int desktopHeight) {
         return desktopHeight - (layout.originY + layout.height);

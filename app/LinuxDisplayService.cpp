@@ -4,6 +4,7 @@
 
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxWindow.h"
+#include "app/X11Window.h"
 
 #ifdef VY_HAVE_XRANDR
 #include "app/XRandRRotation.h"
@@ -92,8 +93,39 @@ int LinuxDisplayService::requestRotation(uint32_t, uint32_t optionWord) {
 #endif
 }
 
-void LinuxDisplayService::setWindowFrame(const g2d::GxRect&) {
-    // The window manager places and decorates the window; its content follows the GL view frame.
+bool LinuxDisplayService::canRotate(uint32_t, uint32_t optionWord) {
+#ifdef VY_HAVE_XRANDR
+    return XRandRRotation::offersRotation(nullptr, optionWord);
+#else
+    (void)optionWord;
+    return false;
+#endif
+}
+
+g2d::GxPoint LinuxDisplayService::placeWindow(const g2d::GxRect& frame, int screenHeight, const g2d::GxRect& area) {
+    const auto inside = [](float at, float size, float areaAt, float areaSize) {
+        if (at + size > areaAt + areaSize) at = areaAt + areaSize - size;
+        return at < areaAt ? areaAt : at;
+    };
+    const float top = float(screenHeight) - (frame.origin.y + frame.size.height);
+    return g2d::GxPoint(float(int(inside(frame.origin.x, frame.size.width, area.origin.x, area.size.width))),
+                        float(int(inside(top, frame.size.height, area.origin.y, area.size.height))));
+}
+
+bool LinuxDisplayService::placeOnScreen(const g2d::GxRect& frame, g2d::GxPoint* topLeft) {
+    int sw = 0, sh = 0;
+    if (!X11Window::screenSize(&sw, &sh)) return false;
+    int ax = 0, ay = 0, aw = 0, ah = 0;
+    g2d::GxRect area(0, 0, float(sw), float(sh));
+    if (X11Window::workArea(&ax, &ay, &aw, &ah)) area = g2d::GxRect(float(ax), float(ay), float(aw), float(ah));
+    *topLeft = placeWindow(frame, sh, area);
+    return true;
+}
+
+void LinuxDisplayService::setWindowFrame(const g2d::GxRect& frame) {
+    // In a window the frame is placed as asked, inside the work area; the move follows the new
+    // size (setGLViewFrame). Full screen covers the screen by itself.
+    moveWanted_ = styleMask_ != 0 && placeOnScreen(frame, &moveTo_);
 }
 
 void LinuxDisplayService::setGLViewFrame(const g2d::GxRect& frame) {
@@ -101,14 +133,14 @@ void LinuxDisplayService::setGLViewFrame(const g2d::GxRect& frame) {
     g2d::GxWindow* window = g2d::GxWindow::sharedWindow();
     const int w = int(frame.size.width), h = int(frame.size.height);
     if (!view || !window || w <= 0 || h <= 0) return;
+    // The game's display modes are the window's own state, never the view's full-screen switch:
+    // Escape, which leaves that switch, reaches the scenes and changes no display mode.
+    if (view->isFullScreen()) view->setFullScreen(false);
     const bool fullScreen = styleMask_ == 0;
-    if (fullScreen) {
-        if (!view->isFullScreen()) view->setFullScreen(true);
-        window->setFrame(w, h, true);
-    } else {
-        if (view->isFullScreen()) view->setFullScreen(false);
-        modeApplied_ = false;
-    }
-    // The view's frame follows (and, in a window, resizes it); the frame is drawn again.
+    window->setFrame(w, h, fullScreen);
+    if (!fullScreen) modeApplied_ = false;
+    if (!fullScreen && moveWanted_) X11Window::moveWindow(int(moveTo_.x), int(moveTo_.y));
+    moveWanted_ = false;
+    // The view's frame follows; the frame is drawn again.
     view->setFrameSize(float(w), float(h));
 }

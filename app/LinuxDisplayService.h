@@ -18,6 +18,7 @@ public:
     int rotation(uint32_t display) override;
     bool applyMode(uint32_t display, const Mode& mode) override;
     int requestRotation(uint32_t display, uint32_t optionWord) override;
+    bool canRotate(uint32_t display, uint32_t optionWord) override;
     void setWindowStyle(int styleMask) override { styleMask_ = styleMask; }
     void setWindowFrame(const g2d::GxRect& frame) override;
     void setGLViewFrame(const g2d::GxRect& frame) override;
@@ -27,10 +28,22 @@ public:
     // The pixel encoding of a depth in bits (24 and 32 are both 8 bits a channel).
     static const char* encodingOfDepth(int bitsPerPixel);
 
+    // Where a window frame (origin bottom-left, as the display manager gives it) goes on a screen
+    // of that height: its top-left corner from the screen's top-left, moved into the work area
+    // (top-left origin) so that no edge, the title bar first, lies outside it; a frame larger
+    // than the area keeps its top-left edges in it.
+    static g2d::GxPoint placeWindow(const g2d::GxRect& frame, int screenHeight, const g2d::GxRect& workArea);
+    // The placement of a frame on the X screen now (its work area, else the whole screen); false
+    // without an X screen.
+    static bool placeOnScreen(const g2d::GxRect& frame, g2d::GxPoint* topLeft);
+
 private:
     Mode desktopMode();
 
     int styleMask_ = 3;
+    // Where the window goes once its new windowed size is set.
+    bool moveWanted_ = false;
+    g2d::GxPoint moveTo_;
     bool modeApplied_ = false;
     Mode applied_;
 };

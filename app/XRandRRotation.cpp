@@ -74,6 +74,15 @@ bool currentRotation(const char* displayName, int* degrees) {
     return true;
 }
 
+bool offersRotation(const char* displayName, uint32_t optionWord) {
+    const Rotation wanted = Rotation(rotationOfOptionWord(optionWord));
+    if (wanted == 0) return false;
+    XRandRScreenSession session(displayName);
+    if (!session.config()) return false;
+    Rotation reported = 0;
+    return (XRRConfigRotations(session.config(), &reported) & wanted) != 0;
+}
+
 int requestRotation(const char* displayName, uint32_t optionWord) {
     const Rotation wanted = Rotation(rotationOfOptionWord(optionWord));
     if (wanted == 0) return -1;

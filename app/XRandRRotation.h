@@ -21,5 +21,7 @@ bool currentRotation(const char* displayName, int* degrees);
 // non-zero when the word is no rotation request, the server does not offer the rotation, there is
 // no X display, the server has no RandR, or the server refuses the change.
 int requestRotation(const char* displayName, uint32_t optionWord);
+// Whether the screen offers the option word's rotation; false without an X display or RandR.
+bool offersRotation(const char* displayName, uint32_t optionWord);
 
 }  // namespace XRandRRotation

@@ -7,10 +7,12 @@
 #include "Tonal/SimpleAudioEngine.h"
 #include "app/AppController.h"
 #include "app/ScriptHook.h"
+#include "app/X11Window.h"
 #include "app/ZelmekWindowController.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/input/GxIMEDispatcher.h"
 #include "game/services/DisplayManager.h"
+#include "game/services/SDLJoystickHandler.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GxApplication.h"
 #include "engine/platform/linux/GxDirectorCaller.h"
@@ -186,6 +188,10 @@ void ZelmekApp::sendEvent(const SDL_Event& e) {
         case SDL_ACTIVEEVENT:
             sendActive(e);
             break;
+        case SDL_SYSWMEVENT:
+            // A window destroyed under the program ends it as a close does.
+            if (!X11Window::isWindowGoneEvent(&e)) break;
+            [[fallthrough]];
         case SDL_QUIT:
             if (ZelmekWindowController* controller = AppController::sharedController()->windowController())
                 controller->windowWillClose();
@@ -213,6 +219,8 @@ void ZelmekApp::pumpEvents() {
     // A test's script puts its events in first, so that they are handled in this same pass.
     static ScriptHook* const script = ScriptHook::active();
     if (script) script->pass();
+    // Before SDL pumps: a queue full of joystick events nobody reads would refuse the new events.
+    dropUnreadJoystickEvents(g2d::GxDirectorCaller::tickCount());
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) sendEvent(e);

@@ -308,6 +308,9 @@ void GxControlButton::setTitleLabelForState(GxNode* label, GxControlState state)
 {
     const intptr_t key = static_cast<intptr_t>(state);
     if (GxNode* previous = static_cast<GxNode*>(m_titleLabelDispatchTable->objectForKey(key))) {
+        // The node the state holds already: removed first, it could be freed before it is stored.
+        if (previous == label)
+            return;
         removeChild(previous, true);
         m_titleLabelDispatchTable->removeObjectForKey(key);
     }
@@ -377,6 +380,8 @@ void GxControlButton::setBackgroundSpriteForState(GxScale9Sprite* sprite, GxCont
     const GxSize preferred = m_preferredSize;
     const intptr_t key = static_cast<intptr_t>(state);
     if (GxNode* previous = static_cast<GxNode*>(m_backgroundSpriteDispatchTable->objectForKey(key))) {
+        if (previous == sprite)
+            return;
         removeChild(previous, true);
         m_backgroundSpriteDispatchTable->removeObjectForKey(key);
     }

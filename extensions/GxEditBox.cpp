@@ -1,5 +1,6 @@
 #include "extensions/GxEditBox.h"
 
+#include "engine/base/GxAffineTransform.h"
 #include "extensions/GxControlUtils.h"
 #include "extensions/GxScale9Sprite.h"
 
@@ -237,11 +238,27 @@ void GxEditBox::onExit()
         m_pEditBoxImpl->closeKeyboard();
 }
 
-void GxEditBox::keyboardWillShow(GxIMEKeyboardNotificationInfo& info) {}
+void GxEditBox::keyboardWillShow(GxIMEKeyboardNotificationInfo& info)
+{
+    // The box in world coordinates, with a little room below it.
+    const GxSize size = getContentSize();
+    GxRect tracked = GxRectApplyAffineTransform(GxRect(0, 0, size.width, size.height), nodeToWorldTransform());
+    tracked.origin.y -= 4;
+    if (!tracked.intersectsRect(info.end))
+        return;
+    // How far the keyboard reaches over the box: the view moves up by that much, and back on hide.
+    m_fAdjustHeight = info.end.getMaxY() - tracked.getMinY();
+    if (m_pEditBoxImpl)
+        m_pEditBoxImpl->doAnimationWhenKeyboardMove(info.duration, m_fAdjustHeight);
+}
 
 void GxEditBox::keyboardDidShow(GxIMEKeyboardNotificationInfo& info) {}
 
-void GxEditBox::keyboardWillHide(GxIMEKeyboardNotificationInfo& info) {}
+void GxEditBox::keyboardWillHide(GxIMEKeyboardNotificationInfo& info)
+{
+    if (m_pEditBoxImpl)
+        m_pEditBoxImpl->doAnimationWhenKeyboardMove(info.duration, -m_fAdjustHeight);
+}
 
 void GxEditBox::keyboardDidHide(GxIMEKeyboardNotificationInfo& info) {}
 

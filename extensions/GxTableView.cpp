@@ -147,6 +147,7 @@ void GxTableView::removeCellAtIndex(unsigned int idx)
         GxTableViewCell* moved = static_cast<GxTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
         renumberCell(moved, moved->getIdx() - 1);
     }
+    updateContentSize();
 }
 
 void GxTableView::renumberCell(GxTableViewCell* cell, unsigned int idx)
@@ -192,6 +193,12 @@ void GxTableView::updateContentSize()
             size = GxSize(m_tViewSize.width, length);
     }
     setContentSize(size);
+    // A cell's place depends on the positions and, filled top-down, on the content height: the
+    // cells in use were placed for the old ones.
+    for (uint32_t i = 0; i < m_pCellsUsed->count(); ++i) {
+        GxTableViewCell* cell = static_cast<GxTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
+        setIndexForCell(cell->getIdx(), cell);
+    }
     if (m_eOldDirection != getDirection()) {
         if (getDirection() == GxScrollViewDirectionHorizontal)
             setContentOffset(GxPoint(0.0f, 0.0f));

@@ -27,7 +27,10 @@ void syncFolderOf(const std::string& path) {
 
 bool writeFileAtomically(const char* path, const void* data, size_t size, bool* opened) {
     if (opened) *opened = false;
-    if (!path || !*path) return false;
+    if (!path || !*path) {
+        errno = ENOENT;
+        return false;
+    }
     // mkstemp creates 0600: an existing file keeps its own mode, a new one gets the usual
     // permissions of a user's document.
     mode_t mode = 0644;
@@ -39,23 +42,25 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, bool* 
     if (opened) *opened = true;
     const char* p = static_cast<const char*>(data);
     size_t left = size;
-    bool ok = true;
+    // The first step's failure is the one the caller reports; the clean-up must not replace it.
+    int error = 0;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            error = n < 0 ? errno : EIO;
             break;
         }
         p += n;
         left -= size_t(n);
     }
-    if (ok && fchmod(fd, mode) != 0) ok = false;
-    if (ok && fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmpl.c_str(), path) != 0) ok = false;
-    if (!ok) {
+    if (!error && fchmod(fd, mode) != 0) error = errno;
+    if (!error && fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(tmpl.c_str(), path) != 0) error = errno;
+    if (error) {
         ::unlink(tmpl.c_str());
+        errno = error;
         return false;
     }
     syncFolderOf(path);

@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# An existing build tree is not configured again: the build itself reconfigures when a CMake
+# file changed.
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+fi
 cmake --build build -j"$(nproc)" --target vyrdan-annals
 exec ./build/app/vyrdan-annals "$@"

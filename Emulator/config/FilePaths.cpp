@@ -1,5 +1,6 @@
 #include "Emulator/config/FilePaths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -24,8 +25,10 @@ char* getDocumentsFilePath(const char* name) { return duplicate(vy::joinPath(vy:
 
 std::string findResourceFile(const std::string& folder, const std::string& name) {
     std::string path = vy::joinPath(vy::joinPath(vy::resourceFolder(), folder), name);
+    // Something that is there but is no readable file (a folder, a file or folder out of reach) is
+    // given all the same: its reader then says what is wrong with it instead of calling it missing.
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    if (stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return "";
     return path;
 }
 

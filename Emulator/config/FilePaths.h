@@ -39,5 +39,6 @@ void getSequelRomSet(SequelRomSet* set);
 // The same for a given game id rather than the current one.
 void getSequelRomSetOf(int gameId, SequelRomSet* set);
 
-// The bundle lookup: the full path of folder/name inside the resources, or "" when missing.
+// The bundle lookup: the full path of folder/name inside the resources, or "" when nothing is
+// there (a folder or an unreadable file at that path is returned: its reader says why it fails).
 std::string findResourceFile(const std::string& folder, const std::string& name);

@@ -5,6 +5,7 @@
 
 #include "Emulator/common/GuestLog.h"
 #include "Emulator/common/StateStream.h"
+#include "Emulator/devices/RomFile.h"
 
 void flash_create(flash_device& f) {
     f = flash_device();
@@ -24,26 +25,16 @@ void flash_destroy(flash_device& f) {
     f.data.shrink_to_fit();
 }
 
-bool flash_load(flash_device& f, const char* path) {
-    FILE* fp = path ? std::fopen(path, "rb") : nullptr;
-    if (!fp) {
-        std::printf("flash: cannot open %s\n", path ? path : "(null)");
-        return false;
-    }
+bool flash_load(flash_device& f, const char* path, std::string* why) {
     std::vector<uint8_t> buf(f.data.size(), 0);
-    size_t got = std::fread(buf.data(), 1, buf.size(), fp);
-    bool readError = std::ferror(fp) != 0;
-    std::fclose(fp);
-    if (readError) {
-        std::printf("flash: cannot read %s\n", path);
-        return false;
-    }
-    std::copy(buf.begin(), buf.end(), f.data.begin());
-    if (got < buf.size()) {
-        std::printf("flash: %s holds %zu bytes, expected %zu\n", path, got, buf.size());
-        return false;
-    }
-    return true;
+    size_t got = 0;
+    const std::string problem = readRomFile(path, buf.data(), buf.size(), &got);
+    if (problem.empty() || got > 0) std::copy(buf.begin(), buf.end(), f.data.begin());
+    if (problem.empty()) return true;
+    const std::string reason = std::string("ROM file ") + (path ? path : "(none)") + " " + problem;
+    std::printf("flash: %s\n", reason.c_str());
+    if (why) *why = reason;
+    return false;
 }
 
 // Byte offset of a position in the cell array (16-bit devices use two bytes per cell).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Emulator/common/StateStream.h"
@@ -48,8 +49,9 @@ void flash_create(flash_device& f);
 void flash_destroy(flash_device& f);
 
 // Fills the cells from the start of the file; a shorter file leaves the rest 0. Returns false
-// (with a message) when the file is missing, unreadable (cells untouched) or shorter than the chip.
-bool flash_load(flash_device& f, const char* path);
+// (with a message naming the file and what is wrong with it, also put in *why when given) when
+// the file is missing, unreadable or a folder (cells untouched) or shorter than the chip.
+bool flash_load(flash_device& f, const char* path, std::string* why = nullptr);
 
 uint32_t flash_read(flash_device& f, uint32_t address);
 void flash_write(flash_device& f, uint32_t address, uint8_t value);

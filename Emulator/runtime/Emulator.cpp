@@ -194,7 +194,8 @@ void Emulator::SaveReplay() {
 
 void Emulator::startIntro() {
     stepState_ = 0;
-    if (!board_ || !board_->startIntro()) {
+    // A board that refused its ROM set has nothing to run: the intro ends at once.
+    if (!board_ || !board_->isReady() || !board_->startIntro()) {
         onEndIntro(false);
         return;
     }

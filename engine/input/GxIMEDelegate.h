@@ -3,10 +3,18 @@
 // detaching need the consent of both the attached delegate and the one asking.
 #pragma once
 
+#include "engine/base/GxGeometry.h"
+
 namespace g2d {
 
-// What a keyboard show or hide notification would carry; nothing in this program fills one.
-struct GxIMEKeyboardNotificationInfo {};
+// What a keyboard show or hide notification carries: where the keyboard is before and after the
+// move (world coordinates) and how long the move takes, in seconds. Nothing in this program fills
+// one; a platform keyboard would.
+struct GxIMEKeyboardNotificationInfo {
+    GxRect begin;
+    GxRect end;
+    float duration = 0.0f;
+};
 
 class GxIMEDelegate {
 public:

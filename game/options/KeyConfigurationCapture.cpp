@@ -9,7 +9,7 @@
 #include "engine/platform/GxVirtualKeyCodes.h"
 #include "game/options/KeyConfiguration.h"
 #include "game/services/InputMapping.h"
-#include "game/services/JoystickSystem.h"
+#include "game/services/SDLJoystickHandler.h"
 #include "game/services/MenuMusic.h"
 #include "game/services/StringsLoader.h"
 
@@ -21,11 +21,13 @@ namespace {
 const int32_t kCaptureNoKey = -999;
 
 // One joystick event off SDL's queue, never any other kind: the shell's pump leaves only those for
-// the gamepad layer, and the window's events must stay for it.
+// the gamepad layer, and the window's events must stay for it. Only a button press can ever count
+// here, so the stick, hat and release events queued behind it go at once: taken one a tick they
+// pile up faster than they are read, fill SDL's queue and cost the window its keys and clicks.
 bool takeOneJoystickEvent(SDL_Event* event) {
-    JoystickSystem* sdl = JoystickSystem::current();
-    sdl->pumpEvents();
-    return sdl->peepEvents(event, 1, SDL_GETEVENT, SDL_JOYEVENTMASK) == 1;
+    const bool taken = takeJoystickEvents(event, 1) == 1;
+    if (taken) dropJoystickEvents(SDL_JOYEVENTMASK & ~SDL_EVENTMASK(SDL_JOYBUTTONDOWN));
+    return taken;
 }
 
 }  // namespace

@@ -197,6 +197,12 @@ void VideoOptions::toggleFullScreen(GxObject*) {
 
 void VideoOptions::togglePortraitMode(GxObject*) {
     playSoundEffect("select_effect.wav");
+    // A display that cannot turn refuses portrait here, with the reason on the row, so that the
+    // screen never shows a choice that leaving cannot apply.
+    if (!DisplayManager::getInstance()->canTurnTo(portrait_ ? 0 : 1)) {
+        setRowText(portraitRow_, portraitCaption_ + videoText("portrait_unavailable_label"));
+        return;
+    }
     portrait_ = !portrait_;
     setRowText(portraitRow_, portraitCaption_ + videoText(portrait_ ? "portraitMode_label" : "landscapeMode_label"));
 }

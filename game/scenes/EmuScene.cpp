@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/Emulator.h"
-#include "Emulator/runtime/EmulatorBase.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
 #include "engine/label_nodes/GxLabelTTF.h"
@@ -15,13 +15,13 @@
 #include "engine/renderer/GxTextureCache.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
+#include "game/scenes/GameStart.h"
 #include "game/scenes/GxGameLayer.h"
 #include "game/services/Achievement.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/MenuMusic.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/StringsLoader.h"
-#include "game/services/UserAlert.h"
 #include "platform/MainThreadQueue.h"
 
 using namespace g2d;
@@ -50,8 +50,7 @@ GxUserDefault* emuSettings() { return GxUserDefault::sharedUserDefault(); }
 std::string emuPlayerKey(int player, const char* suffix) { return "p" + std::to_string(player) + "_" + suffix; }
 
 int emuPlayers() {
-    const int n = emuSettings()->getIntegerForKey("nb_simultaneous_players", 1);
-    return std::max(1, std::min(n, 2));
+    return clampPlayerCount(emuSettings()->getIntegerForKey("nb_simultaneous_players", 1));
 }
 
 }  // namespace
@@ -154,26 +153,33 @@ void EmuScene::onExit() {
     // delegate, nor keep its selectors running.
     ZelGxLayer::onExit();
     Emulator::RemoveHandler(this);
+    // No code arrives after the handler is gone; those still queued (a death and its ship raised
+    // just before the game over) must not leave with the scene.
+    std::deque<int> codes;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        codes.swap(pendingCodes_);
+    }
+    for (int code : codes) applyAchievement(code);
 }
 
-void EmuScene::runNextFrame(ScheduleSelector selector) {
+void EmuScene::runNextFrame(ScheduleSelector selector, unsigned int repeat) {
     if (vy::isMainThread()) {
-        // One-shot, at the next scheduler update; one already pending is not queued twice.
-        schedule(selector, 0, 0, 0);
+        // At the next scheduler update; one already pending is not queued twice.
+        schedule(selector, 0, repeat, 0);
         return;
     }
     std::shared_ptr<Token> token = token_;
-    vy::runOnMainThread([token, selector] {
-        if (token->scene) token->scene->schedule(selector, 0, 0, 0);
+    vy::runOnMainThread([token, selector, repeat] {
+        if (token->scene) token->scene->schedule(selector, 0, repeat, 0);
     });
 }
 
 // ---- Start ----
 
 void EmuScene::startGame(float) {
-    EmulatorBase* board = Emulator::getInstance()->getBoard();
-    if (!board || !board->isReady()) {
-        refuseGame(board ? board->getBootFailure() : std::string());
+    if (!GameStart::boardReadyOrAlert()) {
+        leaveRefusedGame();
         return;
     }
     // A game that ends before its first score event must not store an earlier game's score.
@@ -182,10 +188,9 @@ void EmuScene::startGame(float) {
     showGameLayer();
 }
 
-void EmuScene::refuseGame(const std::string& reason) {
-    // No black screen: the player reads why (the file the board names) and is back at the menu,
-    // with nothing of the last game's saved over.
-    showUserAlert("The game could not be started", reason.empty() ? "No ROM set is loaded." : reason);
+void EmuScene::leaveRefusedGame() {
+    // No black screen: the player has read why (the file the board names) and is back at the
+    // menu, with nothing of the last game's saved over.
     MenuBackdrop::disableInput(this);
     MenuBackdrop::replaceScene(this, helper_.createScene(SceneId::MainMenu));
     resumeMenuMusic(false);
@@ -274,10 +279,11 @@ void EmuScene::finishGameOver(float) {
     if (emuSettings()->getBoolForKey("isHighScoreEnabled", false)) {
         const int entry = Emulator::GetDifficulty();
         const int stored = readSaveFileInt(entry, highScoreFile_);
-        if (best > stored) {
+        // Announced only once it is stored: the save-file functions have said why a write failed,
+        // and the results must not show a record that the next start will not have.
+        if (best > stored && writeSaveFileInt(best, entry, highScoreFile_)) {
             emuSettings()->setBoolForKey("isNewHighScore", true);
             emuSettings()->setIntegerForKey("newHighScore", best);
-            writeSaveFileInt(best, entry, highScoreFile_);
         }
     } else {
         emuSettings()->setBoolForKey("isNewHighScore", false);
@@ -312,18 +318,26 @@ void EmuScene::emuAchievement(int code) {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         pendingCodes_.push_back(code);
     }
-    runNextFrame(schedule_selector(EmuScene::processAchievement));
+    // Runs every frame until the list is empty: a selector already pending is not queued again,
+    // so a one-shot run would leave the second of two codes of one frame behind.
+    runNextFrame(schedule_selector(EmuScene::processAchievement), kGxRepeatForever);
 }
 
 void EmuScene::processAchievement(float) {
-    int code;
+    int code = 0;
+    bool any = false, more = false;
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
-        if (pendingCodes_.empty()) return;
-        code = pendingCodes_.front();
-        pendingCodes_.pop_front();
+        if (!pendingCodes_.empty()) {
+            code = pendingCodes_.front();
+            pendingCodes_.pop_front();
+            any = true;
+        }
+        more = !pendingCodes_.empty();
     }
-    applyAchievement(code);
+    // A code queued after this check schedules a new run through the main thread.
+    if (!more) unschedule(schedule_selector(EmuScene::processAchievement));
+    if (any) applyAchievement(code);
 }
 
 void EmuScene::applyAchievement(int code) {

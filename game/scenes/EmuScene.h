@@ -69,10 +69,11 @@ private:
         EmuScene* scene = nullptr;
     };
 
-    // A one-shot selector for the next frame; from another thread through the main-thread queue.
-    void runNextFrame(g2d::ScheduleSelector selector);
-    // A board that refused its ROM set: the reason in a message, then the main menu.
-    void refuseGame(const std::string& reason);
+    // A selector for the next frame, one-shot unless a repeat count is given; from another
+    // thread through the main-thread queue.
+    void runNextFrame(g2d::ScheduleSelector selector, unsigned int repeat = 0);
+    // After the alert of a board that refused its ROM set: back to the main menu.
+    void leaveRefusedGame();
     void applyAchievement(int code);
     void countBomb();
     void countDeath();

@@ -1,7 +1,9 @@
 #include "game/scenes/GameStart.h"
 
 #include "Emulator/runtime/Emulator.h"
+#include "Emulator/runtime/EmulatorBase.h"
 #include "game/scenes/BoardFactory.h"
+#include "game/services/UserAlert.h"
 
 namespace GameStart {
 
@@ -62,6 +64,14 @@ bool bootAtNormalStart(int gameTag) {
         setCharacterCount(g->characters);
     }
     return boot(gameTag);
+}
+
+bool boardReadyOrAlert() {
+    EmulatorBase* board = Emulator::getInstance()->getBoard();
+    if (board && board->isReady()) return true;
+    const std::string reason = board ? board->getBootFailure() : std::string();
+    showUserAlert("The game could not be started", reason.empty() ? "No ROM set is loaded." : reason);
+    return false;
 }
 
 void setCommandLog(std::vector<std::string>* log) { g_startLog = log; }

@@ -36,6 +36,11 @@ bool boot(int gameTag);
 // the boot. False, with no call made, for an unknown tag.
 bool bootAtNormalStart(int gameTag);
 
+// True when the runner holds a board that booted its ROM set. Otherwise the player is told why in
+// the alert every start path shows (the file the board names, or that no set is loaded), and the
+// caller goes back to the main menu instead of running a board that never booted.
+bool boardReadyOrAlert();
+
 // Null stops the logging.
 void setCommandLog(std::vector<std::string>* log);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/config/InputButton.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxSet.h"
@@ -439,8 +440,8 @@ void GxGameLayer::keyUp(int32_t keyCode) { handleKey(keyCode, false); }
 
 void GxGameLayer::handleKey(int keyCode, bool pressed) {
     if (!runner_) return;
-    const int players = gameLayerSettings()->getIntegerForKey("nb_simultaneous_players", 1);
-    for (int player = 1; player <= players && player <= 2; player++) {
+    const int players = clampPlayerCount(gameLayerSettings()->getIntegerForKey("nb_simultaneous_players", 1));
+    for (int player = 1; player <= players; player++) {
         // A copy: a handler below may rebind keys.
         const BindingTable table = InputMapping::getInstance()->bindings(player - 1);
         auto keys = table.find(InputDeviceKind::Keyboard);
@@ -477,9 +478,9 @@ void GxGameLayer::pollJoysticks(float) {
 }
 
 int GxGameLayer::playerForPad(int deviceIndex) {
-    const int players = gameLayerSettings()->getIntegerForKey("nb_simultaneous_players", 1);
+    const int players = clampPlayerCount(gameLayerSettings()->getIntegerForKey("nb_simultaneous_players", 1));
     if (players == 1) return 1;
-    for (int player = 1; player <= players && player <= 2; player++)
+    for (int player = 1; player <= players; player++)
         if (gameLayerSettings()->getIntegerForKey(playerKey(player, "joystickID").c_str(), -1) == deviceIndex)
             return player;
     return 0;
@@ -489,7 +490,8 @@ void GxGameLayer::handleJoystick(int deviceIndex) {
     if (!runner_ || !isJoystickOpen(deviceIndex)) return;
     auto found = devices().find(deviceIndex);
     if (found == devices().end() || !found->second) return;
-    const JoystickDevice& pad = *found->second;
+    const JoystickDevice* device = found->second;
+    const JoystickDevice& pad = *device;
     const int player = playerForPad(deviceIndex);
     if (player < 1) return;
 
@@ -517,10 +519,14 @@ void GxGameLayer::handleJoystick(int deviceIndex) {
             const int32_t code = binding.second;
             if (code < 0 || code >= pad.buttonCount || size_t(code) >= pad.buttons.size()) continue;
             if (!pad.buttons[size_t(code)]) continue;
-            if (code == pauseCode)
+            if (code == pauseCode) {
                 runner_->userPause();
-            else if (code != coinCode)
+                // The pause may take this layer off the stage at once (the in-game scene's pause
+                // menu), which closes the pads and frees this one: nothing more to read or press.
+                if (!isRunning() || devices().count(deviceIndex) == 0 || devices().at(deviceIndex) != device) return;
+            } else if (code != coinCode) {
                 bits |= uint32_t(binding.first);
+            }
         }
     }
     if (bits) {

@@ -3,6 +3,8 @@
 #include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/scene/GxScene.h"
+#include "game/scenes/GameStart.h"
+#include "game/scenes/GxGameLayer.h"
 
 using namespace g2d;
 
@@ -30,7 +32,17 @@ bool IntroScene::init() {
     return true;
 }
 
-void IntroScene::start(float) { hostGame(true); }
+void IntroScene::start(float) {
+    // A set that could not boot has no intro to play: the player reads why, as at the arcade
+    // start, and is back at the main menu rather than on the black frame of a board that never ran.
+    if (!GameStart::boardReadyOrAlert()) {
+        removeAllChildrenWithCleanup(true);
+        switchTo(helper_.createScene(SceneId::MainMenu));
+        resumeMenuMusic(false);
+        return;
+    }
+    hostGame(true);
+}
 
 void IntroScene::emuStart() {
     applyVideoSettings();

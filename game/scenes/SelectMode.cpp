@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/actions/GxCallFuncN.h"
 #include "engine/actions/GxDelayTime.h"
@@ -121,12 +122,12 @@ bool SelectMode::init() {
         store->setIntegerForKey("nbLives", 5);
     }
     slaveMode_ = store->getBoolForKey("slaveMode", false);
-    difficulty_ = store->getIntegerForKey("difficuly", 0);
+    difficulty_ = clampDifficulty(store->getIntegerForKey("difficuly", 0));
 
     if (store->getBoolForKey("commingKeyConfiguration", false)) {
         fromKeyConfiguration_ = true;
         store->setBoolForKey("commingKeyConfiguration", false);
-        players_ = store->getIntegerForKey("nb_simultaneous_players", 1);
+        players_ = clampPlayerCount(store->getIntegerForKey("nb_simultaneous_players", 1));
     } else {
         players_ = 1;
         fromKeyConfiguration_ = false;

@@ -174,6 +174,12 @@ bool DisplayManager::setTateMode(int quarterTurns) {
     return changed;
 }
 
+bool DisplayManager::canTurnTo(int quarterTurns) {
+    const int turns = quarterTurns < 0 || quarterTurns >= 4 ? 0 : quarterTurns;
+    if (portrait_ == (turns != 0)) return true;
+    return service_ && service_->canRotate(display_, rotationOptionWord(turns));
+}
+
 bool DisplayManager::applyModeOfSize(float width, float height) {
     for (const DisplayService::Mode& mode : service_->allModes(display_)) {
         DisplayModeInfo info{uint64_t(getBitsPerPixel(mode)), mode.width, mode.height, mode.refresh, 0};
@@ -266,16 +272,20 @@ void DisplayManager::setResolution(int width, int height) {
     }
 }
 
-void DisplayManager::setWindowFrame(int width, int height) {
-    const float windowHeight = fullScreenActive_ ? float(height) : float(height) + kTitleBarHeight;
-    g2d::GxSize desktop = desktopSize_;
-    if (portrait_ != (desktop.height > desktop.width)) std::swap(desktop.width, desktop.height);
+g2d::GxRect DisplayManager::windowFrameOnDesktop(int width, int height, g2d::GxSize desktop, bool fullScreen) {
+    const float windowHeight = fullScreen ? float(height) : float(height) + kTitleBarHeight;
     g2d::GxPoint origin(0, 0);
-    if (!fullScreenActive_)
+    if (!fullScreen)
         origin = g2d::GxPoint((desktop.width - float(width)) * 0.5f,
                               (desktop.height - windowHeight) * 0.5f - kTitleBarHeight);
+    return g2d::GxRect(origin.x, origin.y, float(width), windowHeight);
+}
+
+void DisplayManager::setWindowFrame(int width, int height) {
+    g2d::GxSize desktop = desktopSize_;
+    if (portrait_ != (desktop.height > desktop.width)) std::swap(desktop.width, desktop.height);
     if (!service_) return;
-    service_->setWindowFrame(g2d::GxRect(origin.x, origin.y, float(width), windowHeight));
+    service_->setWindowFrame(windowFrameOnDesktop(width, height, desktop, fullScreenActive_));
     service_->setGLViewFrame(g2d::GxRect(0, 0, float(width), float(height)));
 }
 

@@ -49,11 +49,17 @@ public:
     g2d::GxSize getWindowSize(uint32_t display);
     std::vector<DisplayModeInfo> listDisplayModes(bool rebuild);
     bool setTateMode(int quarterTurns);
+    // Whether a portrait request of that many quarter turns can be met: nothing needs turning, or
+    // the display offers the turn.
+    bool canTurnTo(int quarterTurns);
     bool enterFullScreen();
     bool leaveFullScreen();
     void toggleFullScreen();
     void setResolution(int width, int height);
     void setWindowFrame(int width, int height);
+    // The window's frame (title bar room included, origin bottom-left) for a view of w x h on a
+    // desktop already oriented: at (0, 0) in full screen, otherwise centred and 22 lower.
+    static g2d::GxRect windowFrameOnDesktop(int width, int height, g2d::GxSize desktop, bool fullScreen);
     void rescaleRunningScene();
     void restoreRotation();
 

@@ -31,6 +31,12 @@ public:
     virtual bool applyMode(uint32_t display, const Mode& mode) = 0;
     // The rotation request with its option word; 0 on success.
     virtual int requestRotation(uint32_t display, uint32_t optionWord) = 0;
+    // Whether the display offers the rotation of an option word at all (a request may still fail).
+    virtual bool canRotate(uint32_t display, uint32_t optionWord) {
+        (void)display;
+        (void)optionWord;
+        return true;
+    }
 
     // Window style bits: 0 borderless, 1 titled, 2 closable.
     virtual void setWindowStyle(int styleMask) = 0;

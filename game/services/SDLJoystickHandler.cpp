@@ -10,13 +10,10 @@ constexpr Uint32 kJoystickEventMask = SDL_JOYEVENTMASK;
 // Shared by every handler; the handlers run on the main thread only.
 SDL_Event g_events[SDLJoystickHandler::kEventsPerPoll];
 
-int takeJoystickEvents(SDL_Event* buffer) {
-    JoystickSystem* sdl = JoystickSystem::current();
-    sdl->pumpEvents();
-    const int taken =
-        sdl->peepEvents(buffer, SDLJoystickHandler::kEventsPerPoll, SDL_GETEVENT, kJoystickEventMask);
-    return taken < 0 ? 0 : taken;
-}
+// Reads of the joystick events so far, and what the shell saw at its last frame check.
+uint64_t g_reads = 0;
+uint64_t g_readsAtCheck = 0;
+uint64_t g_frameAtCheck = 0;
 
 int deviceOf(const SDL_Event& event) {
     switch (event.type) {
@@ -51,8 +48,11 @@ void SDLJoystickHandler::openJoysticks() {
 }
 
 void SDLJoystickHandler::closeJoysticks() {
+    const bool hadDevices = !devices_.empty();
     for (auto& entry : devices_) delete entry.second;
     devices_.clear();
+    // Their events would stay queued for nobody.
+    if (hadDevices) dropJoystickEvents();
     if (started_ & SDL_INIT_JOYSTICK) {
         JoystickSystem::current()->quitSubSystem(SDL_INIT_JOYSTICK);
         started_ &= ~SDL_INIT_JOYSTICK;
@@ -67,7 +67,7 @@ bool SDLJoystickHandler::isJoystickOpen(int index) const {
 std::map<int, bool> SDLJoystickHandler::pollEvents() {
     std::map<int, bool> result;
     if (devices_.empty()) return result;
-    const int taken = takeJoystickEvents(g_events);
+    const int taken = takeJoystickEvents(g_events, kEventsPerPoll);
     const int reported = JoystickSystem::current()->numJoysticks();
     for (int i = 0; i < taken; i++) {
         const int device = deviceOf(g_events[i]);
@@ -79,4 +79,26 @@ std::map<int, bool> SDLJoystickHandler::pollEvents() {
     return result;
 }
 
-int pumpJoystickEvents(SDL_Event* buffer) { return takeJoystickEvents(buffer); }
+int takeJoystickEvents(SDL_Event* buffer, int max) {
+    JoystickSystem* sdl = JoystickSystem::current();
+    sdl->pumpEvents();
+    ++g_reads;
+    const int taken = sdl->peepEvents(buffer, max, SDL_GETEVENT, kJoystickEventMask);
+    return taken < 0 ? 0 : taken;
+}
+
+void dropJoystickEvents(Uint32 mask) {
+    SDL_Event scratch[SDLJoystickHandler::kEventsPerPoll];
+    JoystickSystem* sdl = JoystickSystem::current();
+    while (sdl->peepEvents(scratch, SDLJoystickHandler::kEventsPerPoll, SDL_GETEVENT, mask & kJoystickEventMask) > 0) {
+    }
+}
+
+void dropUnreadJoystickEvents(uint64_t frame) {
+    if (frame == g_frameAtCheck) return;
+    if (g_reads == g_readsAtCheck) dropJoystickEvents();
+    g_frameAtCheck = frame;
+    g_readsAtCheck = g_reads;
+}
+
+int pumpJoystickEvents(SDL_Event* buffer) { return takeJoystickEvents(buffer, SDLJoystickHandler::kEventsPerPoll); }

@@ -1,5 +1,6 @@
 #include "game/services/SaveFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,19 @@ vy::FileRead readProgressFile(const char* path, std::string* data, size_t size, 
     return read;
 }
 
+// A file cut short (a crash of an older version, a copy that stopped) still holds the player's
+// earlier progress in the bytes it has: they are kept, and the next write completes the file.
+void reportShortFile(const char* path, size_t got, size_t full) {
+    g2d::engineLogOnce(std::string("short progress file ") + path,
+                       "%s is %zu bytes instead of %zu; the values it holds are kept, the rest read as 0", path, got,
+                       full);
+}
+
+// A write that failed says why (the folder is read-only, the disk is full): "<what> <path> (<reason>)".
+void reportWriteFailure(const char* what, const char* path, int error) {
+    g2d::engineLog("%s %s (%s)", what, path, std::strerror(error));
+}
+
 // A change to a file that could not be read is dropped, and the file is left alone.
 bool refuseWrite(const char* name) {
     DocumentsPath p(name);
@@ -63,7 +77,7 @@ void createSaveFile(const char* name) {
     g2d::engineDebugLog("saveFile, path = %s", p.path);
     FILE* f = std::fopen(p.path, "ab");
     if (!f) {
-        g2d::engineLog("can not create file %s", p.path);
+        reportWriteFailure("can not create file", p.path, errno);
         return;
     }
     std::fclose(f);
@@ -72,7 +86,7 @@ void createSaveFile(const char* name) {
 void truncateSaveFile(const char* name) {
     DocumentsPath p(name);
     g2d::engineDebugLog("saveFile, path = %s", p.path);
-    if (!vy::writeFileAtomically(p.path, "", 0)) g2d::engineLog("can not create file %s", p.path);
+    if (!vy::writeFileAtomically(p.path, "", 0)) reportWriteFailure("can not create file", p.path, errno);
 }
 
 bool loadBitsetFile(const char* name) {
@@ -80,8 +94,11 @@ bool loadBitsetFile(const char* name) {
     std::memset(g_bitset, 0, sizeof g_bitset);
     std::string raw;
     vy::FileRead read = readProgressFile(p.path, &raw, sizeof g_bitset, "cannot open file %s");
-    // A file shorter than the set reads as all zeros.
-    if (read == vy::FileRead::Ok && raw.size() == sizeof g_bitset) std::memcpy(g_bitset, raw.data(), sizeof g_bitset);
+    // A short file keeps the flags its bytes hold; an empty one (just created) is a fresh record.
+    if (read == vy::FileRead::Ok && !raw.empty()) {
+        std::memcpy(g_bitset, raw.data(), raw.size());
+        if (raw.size() < sizeof g_bitset) reportShortFile(p.path, raw.size(), sizeof g_bitset);
+    }
     return read != vy::FileRead::Failed;
 }
 
@@ -89,7 +106,7 @@ bool saveBitsetFile(const char* name) {
     DocumentsPath p(name);
     // Written beside the file and renamed over it, so a crash mid-write keeps the old content.
     if (!vy::writeFileAtomically(p.path, g_bitset, sizeof g_bitset)) {
-        g2d::engineLog("cannot open file %s", p.path);
+        reportWriteFailure("cannot open file", p.path, errno);
         return false;
     }
     return true;
@@ -103,6 +120,8 @@ bool loadIntTableFile(const char* name) {
     // The file's bytes lie over the zeroed table: a short file leaves what it does not reach at 0.
     uint8_t raw[32] = {};
     std::memcpy(raw, got.data(), got.size());
+    if (read == vy::FileRead::Ok && !got.empty() && got.size() < sizeof raw)
+        reportShortFile(p.path, got.size(), sizeof raw);
     for (int i = 0; i < 8; ++i)
         g_intTable[i] = int32_t(uint32_t(raw[i * 4]) | uint32_t(raw[i * 4 + 1]) << 8 |
                                 uint32_t(raw[i * 4 + 2]) << 16 | uint32_t(raw[i * 4 + 3]) << 24);
@@ -114,7 +133,7 @@ bool saveIntTableFile(const char* name) {
     uint8_t raw[32];
     encodeIntTable(raw);
     if (!vy::writeFileAtomically(p.path, raw, sizeof raw)) {
-        g2d::engineLog("can not open file %s", p.path);
+        reportWriteFailure("can not open file", p.path, errno);
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 // Progress files in the Documents folder: 16-byte bit sets (achievements, mission unlocks) and
 // tables of eight little-endian int32 (high scores per difficulty). No header, no checksum; a
-// missing or short file reads as zeros.
+// missing or empty file reads as zeros, a short one keeps what its bytes hold (said once).
 #pragma once
 
 #include <cstdint>

@@ -82,6 +82,8 @@ TEST_F(DisplayRotationTest, TheUprightScreenTakesOnlyTheTurnsItOffers) {
     for (int turns = 0; turns < 4; ++turns) {
         SCOPED_TRACE(turns);
         const uint32_t word = DisplayManager::rotationOptionWord(turns);
+        // The video options ask this before they offer portrait.
+        EXPECT_EQ(service()->canRotate(0, word), (offered & XRandRRotation::rotationOfOptionWord(word)) != 0);
         if (turns != 0 && (offered & XRandRRotation::rotationOfOptionWord(word)) != 0) continue;
         if (turns == 0)
             EXPECT_EQ(service()->requestRotation(0, word), 0);
@@ -100,6 +102,7 @@ TEST_F(DisplayRotationTest, TheUprightScreenTakesOnlyTheTurnsItOffers) {
                    {"a transform past the known ones", 0x80000400}};
     for (const auto& c : kNoTurn) {
         SCOPED_TRACE(c.what);
+        EXPECT_FALSE(service()->canRotate(0, c.word));
         EXPECT_NE(service()->requestRotation(0, c.word), 0);
         EXPECT_EQ(service()->rotation(0), 0);
     }
@@ -139,8 +142,10 @@ TEST_F(DisplayRotationTest, WithoutAnXDisplayOrRandRNothingIsTurned) {
         else
             unsetenv("DISPLAY");
         EXPECT_EQ(service()->rotation(0), 0);
-        for (int turns = 0; turns < 4; ++turns)
+        for (int turns = 0; turns < 4; ++turns) {
+            EXPECT_FALSE(service()->canRotate(0, DisplayManager::rotationOptionWord(turns))) << turns;
             EXPECT_NE(service()->requestRotation(0, DisplayManager::rotationOptionWord(turns)), 0) << turns;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The launch maths as a table, and the rating prompt answered through the dialogs' test hook:
 // what each answer stores in the user defaults file, and the request from another thread.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -33,6 +34,8 @@ TEST(LaunchLayoutTest, WindowAndScreenRecordFromTheStoredResolution) {
         {"stored 768 x 1024", 768, 1024, false, 768, 1024, 336, -62, false, 1024, 768, 768, 1024},
         {"only the height unset", 1024, -1, true, 1440, 900, 0, 0, true, 1440, 900, 900, 1440},
         {"only the width unset", -1, 768, true, 1440, 900, 0, 0, true, 1440, 900, 900, 1440},
+        {"the desktop size", 1440, 900, false, 1440, 900, 0, 0, true, 1440, 900, 900, 1440},
+        {"the desktop turned", 900, 1440, false, 900, 1440, 270, -270, false, 1440, 900, 900, 1440},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,6 +54,34 @@ TEST(LaunchLayoutTest, WindowAndScreenRecordFromTheStoredResolution) {
     // SDL places the window by its top-left corner: (336, -62) from the bottom is -62 from the top.
     EXPECT_EQ(AppController::topOfWindow(AppController::launchLayout(1440, 900, 768, 1024), 900), -62);
     EXPECT_EQ(AppController::topOfWindow(AppController::launchLayout(1440, 900, 1024, 767), 900), 67);
+}
+
+// A stored size that can be no window here reads as absent: the desktop size is used and stored
+// instead. The smallest integer once overflowed the origin's subtraction; huge sizes made the GL
+// driver crash and negative ones made every start fail.
+TEST(LaunchLayoutTest, AStoredSizeThatIsNoWindowReadsAsAbsent) {
+    const struct {
+        const char* name;
+        int storedW, storedH;
+    } cases[] = {
+        {"smallest width", INT32_MIN, 800},       {"smallest height", 1280, INT32_MIN},
+        {"largest width", INT32_MAX, 800},        {"zero", 0, 0},
+        {"negative", -1280, -800},                {"minus two", -2, 768},
+        {"huge", 100000, 100000},                 {"wider than the desktop", 1441, 900},
+        {"taller than the desktop turned", 900, 1441},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AppController::LaunchLayout l = AppController::launchLayout(1440, 900, c.storedW, c.storedH);
+        EXPECT_TRUE(l.storedSizeRejected);
+        EXPECT_TRUE(l.storeDesktopSize);
+        EXPECT_EQ(l.width, 1440);
+        EXPECT_EQ(l.height, 900);
+        EXPECT_EQ(l.originX, 0);
+        EXPECT_EQ(l.originY, 0);
+    }
+    EXPECT_FALSE(AppController::launchLayout(1440, 900, -1, -1).storedSizeRejected);
+    EXPECT_FALSE(AppController::launchLayout(1440, 900, 640, 480).storedSizeRejected);
 }
 
 class RatingPromptTest : public ::testing::Test {

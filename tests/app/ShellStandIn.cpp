@@ -5,11 +5,13 @@
 //                     that tick: down:<SDL key>, up:<SDL key>, ctrl-down:<SDL key> (with KMOD_LCTRL),
 //                     shift-ctrl-down:<SDL key>, caps-ctrl-down:<SDL key>, super-down:<SDL key>
 //                     (Super pressed first), quit, click:<y> (left press at x 50, drag
-//                     and release 10 right and 5 down), right-click:<y> (and a wheel notch); and, done in the tick itself:
+//                     and release 10 right and 5 down), right-click:<y> (and a wheel notch),
+//                     stick:<n> (n axis events of pad 0, which nothing here reads); and, done in the tick itself:
 //                     setting (writes "writtenBeforeQuit" = 42 without flushing), fullscreen:<0|1>,
 //                     resize:<width>, display-toggle and display-resolution:<width> (the game's
 //                     display manager: full screen on or off, a new resolution of 4:3; the window
-//                     and the view adapter's sizes are printed), state, joystick, glcheck, pixel, rate, music (plays
+//                     and the view adapter's sizes are printed), display-state (the display manager's
+//                     full screen, the window's and the view's own), state, joystick, glcheck, pixel, rate, music (plays
 //                     VY_SHELL_MUSIC in a loop through the audio facade), dialog (a modal dialog
 //                     with two buttons; its answer is printed), quit-item (the shell's stop
 //                     operation called from the tick, as a menu item's handler does);
@@ -131,6 +133,16 @@ void runStep(const Step& s) {
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
+    } else if (s.what == "stick") {
+        // A stick swept back and forth on pad 0, one axis event each.
+        for (int i = 0; i < s.arg; ++i) {
+            SDL_Event e{};
+            e.type = SDL_JOYAXISMOTION;
+            e.jaxis.which = 0;
+            e.jaxis.axis = Uint8(i & 1);
+            e.jaxis.value = Sint16((i % 64) * 512 - 16384);
+            SDL_PushEvent(&e);
+        }
     } else if (s.what == "click") {
         pushButton(true, SDL_BUTTON_LEFT, 50, s.arg);
         SDL_Event e{};
@@ -164,6 +176,10 @@ void runStep(const Step& s) {
                     adapter->getFrameSize().height, adapter->getDesignResolutionSize().width,
                     adapter->getDesignResolutionSize().height, port.origin.x, port.origin.y, port.size.width,
                     port.size.height);
+    } else if (s.what == "display-state") {
+        DisplayManager* display = DisplayManager::getInstance();
+        std::printf("display %d window-fullscreen %d view-fullscreen %d\n", display->isFullScreenActive() ? 1 : 0,
+                    g2d::GxWindow::sharedWindow()->isFullScreen() ? 1 : 0, view->isFullScreen() ? 1 : 0);
     } else if (s.what == "state") {
         std::printf("fullscreen %d\n", view->isFullScreen() ? 1 : 0);
     } else if (s.what == "resize") {

@@ -191,6 +191,18 @@ TEST_F(ShellWindowTest, KeysHeldWhenADialogOpensAreReleasedTowardsTheGame) {
     }
 }
 
+// Two hundred stick events over ten ticks that nothing reads would fill SDL's queue (127 events)
+// and push out the key and the close request behind them. SDL key number: a 97.
+TEST_F(ShellWindowTest, UnreadPadEventsLeaveRoomForAKeyAndTheCloseRequest) {
+    std::string events;
+    for (int tick = 5; tick < 15; tick++) events += std::to_string(tick) + ":stick:20,";
+    events += "16:down:97,17:up:97,18:quit";
+    EXPECT_EQ(run(events, 40), 0) << output;
+    EXPECT_EQ(countOf(output, "keyDown 0\n"), 1) << output;
+    EXPECT_EQ(countOf(output, "keyUp 0\n"), 1) << output;
+    EXPECT_NE(output.find("director end"), std::string::npos) << output;
+}
+
 TEST_F(ShellWindowTest, CtrlFReachesTheDelegatesOnceDownOnceUp) {
     ASSERT_EQ(run("6:ctrl-down:102,8:up:102", 20), 3) << output;
     EXPECT_EQ(countOf(output, "keyDown 3\n"), 1) << output;

@@ -116,6 +116,12 @@ public:
         XFlush(d_);
     }
 
+    // The window destroyed by this client, as another program can do behind the owner's back.
+    void destroy(Window w) {
+        XDestroyWindow(d_, w);
+        XFlush(d_);
+    }
+
     // The screen's pixels over a rectangle (what the user sees there).
     Shot grab(const Geometry& g) {
         Shot s;

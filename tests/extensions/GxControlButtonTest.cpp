@@ -302,6 +302,34 @@ TEST_F(ButtonTest, EachStateShowsItsOwnLabelAndBackground)
     EXPECT_FALSE(other->isVisible());
 }
 
+// Only the state's table and the button's children hold its nodes once the frame's autoreleased
+// objects are gone: setting the same node again must not free it on the way.
+TEST_F(ButtonTest, SettingTheNodeAStateHoldsAgainChangesNothing)
+{
+    for (GxControlState state : {GxControlStateHighlighted, GxControlStateNormal}) {
+        SCOPED_TRACE(state);
+        FixedLabel* title = new FixedLabel("Again", 40, 10);
+        GxScale9Sprite* background = GxScale9Sprite::create();
+        button->setTitleLabelForState(title, state);
+        button->setBackgroundSpriteForState(background, state);
+        drain();
+        const bool shown = state == button->getState();
+        button->setTitleLabelForState(title, state);
+        button->setBackgroundSpriteForState(background, state);
+        EXPECT_EQ(button->getTitleLabelForState(state), title);
+        EXPECT_EQ(button->getBackgroundSpriteForState(state), background);
+        EXPECT_EQ(title->getParent(), button);
+        EXPECT_EQ(background->getParent(), button);
+        EXPECT_EQ(title->isVisible(), shown);
+        EXPECT_EQ(background->isVisible(), shown);
+        button->setHighlighted(state == GxControlStateHighlighted);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_TRUE(background->isVisible());
+        EXPECT_STREQ(title->getString(), "OK");
+        button->setHighlighted(false);
+    }
+}
+
 TEST_F(ButtonTest, OpacityReachesEveryBackground)
 {
     GxScale9Sprite* heldBackground = GxScale9Sprite::create();

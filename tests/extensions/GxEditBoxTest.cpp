@@ -1,7 +1,10 @@
 // The edit box and its text field on this platform: the maximum length, what the font setters
 // pass on, where the field goes, its text margin, which touches open it, text and Return from
-// the text-input and keyboard dispatchers, and a field put back after a close.
+// the text-input and keyboard dispatchers, a field put back after a close, and the view moved
+// clear of a keyboard that covers the box.
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/GxIMEDispatcher.h"
@@ -41,6 +44,21 @@ class FontLog : public GxEditBoxImplLinux {
 public:
     FontLog(GxEditBox* box, Log* log) : GxEditBoxImplLinux(box), log_(log) {}
     void setFont(const char* name, int size) override { log_->push_back(std::string(name) + " " + std::to_string(size)); }
+
+private:
+    Log* log_;
+};
+
+// Logs the moves of the view asked for around the keyboard, as "<duration> <distance>".
+class MoveLog : public GxEditBoxImplLinux {
+public:
+    MoveLog(GxEditBox* box, Log* log) : GxEditBoxImplLinux(box), log_(log) {}
+    void doAnimationWhenKeyboardMove(float duration, float distance) override
+    {
+        char line[64];
+        std::snprintf(line, sizeof line, "%g %g", duration, distance);
+        log_->push_back(line);
+    }
 
 private:
     Log* log_;
@@ -156,6 +174,41 @@ TEST_F(EditBoxTest, TheFieldsTopEdgeLiesOnTheBoxsTopEdgeInTheView)
     EXPECT_EQ(frame.origin.x, 50.0f);
     EXPECT_EQ(frame.origin.y + frame.size.height, 200 * 0.5f + 16);
     view.setDesignResolutionSize(nodetest::kWindow, nodetest::kWindow, g2d::kResolutionIndependentScales);
+}
+
+// A keyboard notification made by hand, through the text-input dispatcher: a keyboard that ends
+// over the box (or within 4 points below it) moves the view up by the overlap, and its hiding
+// moves it back by the last overlap; one that stays clear moves nothing.
+TEST_F(EditBoxTest, AKeyboardOverTheBoxMovesTheViewByTheOverlapAndBack)
+{
+    Log moves;
+    box->useImpl(new MoveLog(box, &moves));
+    const struct {
+        const char* what;
+        GxRect end;
+        Log shown, hidden;
+    } cases[] = {
+        {"over the box's lower part", GxRect(0, 0, 480, 100), {"0.25 24"}, {"0.25 -24"}},
+        {"just below the box", GxRect(0, 0, 480, 78), {"0.25 2"}, {"0.25 -2"}},
+        {"clear of the box", GxRect(0, 0, 480, 70), {}, {"0.25 -2"}},
+    };
+    g2d::GxIMEDispatcher* dispatcher = g2d::GxIMEDispatcher::sharedDispatcher();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g2d::GxIMEKeyboardNotificationInfo info;
+        info.begin = GxRect(0, -c.end.size.height, c.end.size.width, c.end.size.height);
+        info.end = c.end;
+        info.duration = 0.25f;
+        moves.clear();
+        dispatcher->dispatchKeyboardWillShow(info);
+        dispatcher->dispatchKeyboardDidShow(info);
+        EXPECT_EQ(moves, c.shown);
+        moves.clear();
+        std::swap(info.begin, info.end);
+        dispatcher->dispatchKeyboardWillHide(info);
+        dispatcher->dispatchKeyboardDidHide(info);
+        EXPECT_EQ(moves, c.hidden);
+    }
 }
 
 TEST_F(EditBoxTest, TheTextAreaKeepsFivePointsFromEveryEdge)

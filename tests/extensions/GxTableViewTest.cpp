@@ -210,6 +210,40 @@ TEST_F(TableViewTest, InsertingAndRemovingRenumberTheCellsAfterThem)
     EXPECT_EQ(old2->getIdx(), 2u);
 }
 
+// After an insert or a removal every cell in use, old or new, sits where its index belongs in
+// the new content, and the content has the new length.
+TEST_F(TableViewTest, InsertingAndRemovingKeepEveryCellAtItsIndexsPlace)
+{
+    for (GxTableViewVerticalFillOrder order : {GxTableViewFillTopDown, GxTableViewFillBottomUp}) {
+        SCOPED_TRACE(order == GxTableViewFillTopDown ? "top-down" : "bottom-up");
+        source.count = 100;
+        GxTableView* t = make(order);
+        auto expectPlaced = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const float height = 40.0f * source.count;
+            EXPECT_EQ(t->getContentSize().height, height);
+            EXPECT_FALSE(inUse(t).empty());
+            for (unsigned int i : inUse(t)) {
+                const float y = order == GxTableViewFillTopDown ? height - 40.0f * (i + 1) : 40.0f * i;
+                EXPECT_EQ(t->cellAtIndex(i)->getPosition(), GxPoint(0, y)) << i;
+            }
+        };
+        const unsigned int at = order == GxTableViewFillTopDown ? 2 : 96;
+        source.count = 101;
+        t->insertCellAtIndex(at);
+        expectPlaced("inserted");
+        auto scroll = [&](float dy) { t->setContentOffset(GxPoint(0, t->getContentOffset().y + dy)); };
+        scroll(order == GxTableViewFillTopDown ? -60.0f : 60.0f);
+        expectPlaced("inserted and scrolled");
+        source.count = 100;
+        t->removeCellAtIndex(at);
+        expectPlaced("removed");
+        scroll(order == GxTableViewFillTopDown ? 60.0f : -60.0f);
+        expectPlaced("removed and scrolled");
+        t->removeFromParent();
+    }
+}
+
 TEST_F(TableViewTest, RemovingTheOnlyCellLeavesNoneInUse)
 {
     source.count = 1;

@@ -9,6 +9,8 @@
 #include "Emulator/boards/korunspi/KorunSPIClocks.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
+#include "Emulator/config/GameSetupRange.h"
+#include "Emulator/devices/RomFile.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
@@ -78,23 +80,19 @@ void reportMissing(const SequelRomSet& set, const char* suffix, std::string* why
                set.folder.c_str());
 }
 
-// Reads a whole file of exactly `size` bytes; anything else is refused with a message.
+// Reads the first `size` bytes of a file; a file that cannot give them is refused with a message
+// saying why (missing, out of reach, a folder, too short).
 bool readRom(const SequelRomSet& set, const std::string& path, std::vector<uint8_t>& buffer, uint32_t size,
              const char* suffix, std::string* why) {
-    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!f) {
-        reportMissing(set, suffix, why);
-        return false;
-    }
     buffer.assign(size, 0);
-    size_t got = std::fread(buffer.data(), 1, size, f);
-    std::fclose(f);
-    if (got != size) {
-        refuseBoot(why, "ROM file %s is %zu bytes, expected %u", path.c_str(), got, unsigned(size));
-        buffer.clear();
-        return false;
-    }
-    return true;
+    const std::string problem = readRomFile(path.c_str(), buffer.data(), size);
+    if (problem.empty()) return true;
+    buffer.clear();
+    if (problem == kRomFileMissing)
+        reportMissing(set, suffix, why);
+    else
+        refuseBoot(why, "ROM file %s %s", path.c_str(), problem.c_str());
+    return false;
 }
 
 const char* setName(int game) {
@@ -169,9 +167,10 @@ bool korunspi_init(korunspi_board* b, const char* name, std::string* why) {
             reportMissing(set, suffix, why);
             return false;
         }
-        // The device prints what was wrong with the file; the player is told which file it was.
-        if (flash_load(f, path.c_str())) return true;
-        refuseBoot(why, "ROM file %s is missing or has the wrong size", path.c_str());
+        // The device prints what was wrong with the file; the player is told the same.
+        std::string problem;
+        if (flash_load(f, path.c_str(), &problem)) return true;
+        if (why) *why = problem;
         return false;
     };
     if (!loadFlash(b->flash0, set.flash0, suffix[kSequelFlash0File]) ||
@@ -204,7 +203,7 @@ void korunspi_reset(korunspi_board* b) {
     if (b->game < KORUN_GAME_VYFI || b->game > KORUN_GAME_VYJET) return;
     korunspi_flags& f = korunspi_flag;
     const korunspi_game_info& g = korunspi_info(b->game);
-    f.players = korunspi_host.setting_int("nb_simultaneous_players", 1);
+    f.players = clampPlayerCount(korunspi_host.setting_int("nb_simultaneous_players", 1));
     korunspi_current = b;
     i386_fetch_provider = korunspi_fetch_region;
     korunspi_install_callbacks(b);

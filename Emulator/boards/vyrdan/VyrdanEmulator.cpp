@@ -1,8 +1,6 @@
 // The first game's board: ROM loading, init, reset and end, and its answers to the runner.
 #include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,8 @@
 #include "Emulator/boards/vyrdan/VyrdanClocks.h"
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
+#include "Emulator/config/GameSetupRange.h"
+#include "Emulator/devices/RomFile.h"
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/NetplaySession.h"
@@ -36,32 +36,18 @@ const char* const kPathLines[VYRDAN_ROM_COUNT] = {
     "maincpu_rom_path : %s\n", "subcpu_rom_path : %s\n", "audiocpu_rom_path : %s\n", "oki_rom_path : %s\n",
     "gfx1_rom_path : %s\n",    "gfx2_rom_path : %s\n",   "gfx3_rom_path : %s\n",     "gfx4_rom_path : %s\n"};
 
-// Reads exactly size bytes of the file into a new buffer; null (with a line naming the file, also
-// put in *why) when the file is missing, unreadable or shorter, so the boot can be refused before
-// any code runs.
+// Reads exactly size bytes of the file into a new buffer; null (with a line naming the file and
+// what is wrong with it, also put in *why) when the file is missing, out of reach, a folder or
+// shorter, so the boot can be refused before any code runs.
 uint8_t* load_rom(const std::string& path, const char* name, uint32_t size, std::string* why) {
-    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    struct stat st;
-    char reason[512];
-    reason[0] = 0;
-    uint8_t* buffer = nullptr;
-    if (!f || fstat(fileno(f), &st) != 0 || (uint64_t)st.st_size < size) {
-        std::snprintf(reason, sizeof reason, "ROM file %s is missing or shorter than %u bytes", name, size);
-    } else {
-        buffer = static_cast<uint8_t*>(std::malloc(size));
-        size_t got = buffer ? std::fread(buffer, 1, size, f) : 0;
-        if (got != size) {
-            std::snprintf(reason, sizeof reason, "ROM file %s could not be read", name);
-            std::free(buffer);
-            buffer = nullptr;
-        }
-    }
-    if (f) std::fclose(f);
-    if (!buffer) {
-        std::printf("vyrdan_init : %s, boot refused\n", reason);
-        if (why) *why = reason;
-    }
-    return buffer;
+    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size));
+    std::string problem = buffer ? readRomFile(path.c_str(), buffer, size) : "cannot be read (out of memory)";
+    if (problem.empty()) return buffer;
+    std::free(buffer);
+    const std::string reason = std::string("ROM file ") + name + " " + problem;
+    std::printf("vyrdan_init : %s, boot refused\n", reason.c_str());
+    if (why) *why = reason;
+    return nullptr;
 }
 
 void free_roms() {
@@ -199,7 +185,8 @@ void vyrdan_reset() {
     vyrdan_board* b = vyrdan_current;
     vyrdan_watcher_state& w = vyrdan_watcher;
     g2d::debugLog("vyrdan_reset\n");
-    w.player_count = g2d::GxUserDefault::sharedUserDefault()->getIntegerForKey("nb_simultaneous_players", 1);
+    g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
+    w.player_count = clampPlayerCount(settings->getIntegerForKey("nb_simultaneous_players", 1));
 
     nec_reset(b->maincpu);
     nec_reset(b->subcpu);

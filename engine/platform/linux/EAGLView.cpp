@@ -84,7 +84,8 @@ void EAGLView::reshape() {
 
 void EAGLView::setFrameSize(float width, float height) {
     if (width <= 0 || height <= 0) return;
-    if (window_ && !isFullScreen_ && !window_->setFrame(int(width), int(height), false)) return;
+    // The window keeps its mode: full screen there is the game's display mode, not this view's.
+    if (window_ && !isFullScreen_ && !window_->setFrame(int(width), int(height), window_->isFullScreen())) return;
     frame_.size = GxSize(width, height);
     if (isFullScreen_) originalWinRect_.size = frame_.size;  // restored when full screen ends
     if (window_ && window_->hasGLContext()) reshape();

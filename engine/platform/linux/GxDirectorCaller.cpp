@@ -9,6 +9,7 @@ namespace g2d {
 
 namespace {
 GxDirectorCaller* s_caller = nullptr;
+uint64_t s_ticks = 0;
 }
 
 GxDirectorCaller::GxDirectorCaller() { GxPlatformFrameTimer::setShared(this); }
@@ -54,8 +55,11 @@ void GxDirectorCaller::end() {
     if (!inTick_) delete this;
 }
 
+uint64_t GxDirectorCaller::tickCount() { return s_ticks; }
+
 void GxDirectorCaller::timerFired() {
     inTick_ = true;
+    ++s_ticks;
     EAGLView* view = EAGLView::sharedEGLView();
     if (view) view->lockOpenGLContext();
     GxShellDirector::mainLoop();

@@ -31,6 +31,8 @@ public:
     void timerFired();
     // One director main-loop pass and nothing else.
     void doCaller();
+    // Ticks run so far in the process, by any caller.
+    static uint64_t tickCount();
 
     int32_t interval() const { return interval_; }
     void setInterval(int32_t interval) { interval_ = interval; }

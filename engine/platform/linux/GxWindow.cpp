@@ -105,6 +105,7 @@ bool GxWindow::setMode(int width, int height, bool fullscreen) {
 
 bool GxWindow::setFrame(int width, int height, bool fullscreen) {
     if (width <= 0 || height <= 0) return false;
+    if (hasContext_ && width == width_ && height == height_ && fullscreen == fullscreen_) return true;
     return setMode(width, height, fullscreen);
 }
 

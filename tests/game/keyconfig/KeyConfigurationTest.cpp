@@ -417,19 +417,30 @@ TEST_F(KeyConfigurationTest, CaptureStoresAndShowsTheTableOfCases) {
     }
 }
 
-// The capture takes one joystick event per tick and leaves every other event to the shell.
+// The capture acts on one joystick event per tick and leaves every other event to the shell; the
+// stick, hat and release events behind it, which it could never use, do not pile up.
 TEST_F(KeyConfigurationTest, PadCaptureTakesOneJoystickEventPerTickAndNothingElse) {
     ASSERT_NE(start(1, 2), nullptr);
     choose(InputButton::A);
     SDL_Event window{};
     window.type = SDL_VIDEORESIZE;
     sdl.queue.push_back(window);
-    for (int i = 0; i < 3; i++) sdl.queue.push_back(gametest::axis(0, 1, i * 1000));
+    for (int i = 0; i < 200; i++) sdl.queue.push_back(gametest::axis(0, 1, i * 100));
     sdl.queue.push_back(gametest::button(0, 7, true));
-    frames(3);
-    EXPECT_EQ(sdl.queue.size(), 2u);  // the window event and the button wait
+    sdl.queue.push_back(gametest::hat(0, 0, SDL_HAT_UP));
+    sdl.queue.push_back(gametest::button(0, 7, false));
+    sdl.queue.push_back(gametest::button(0, 9, true));
+    frames(1);
+    // A stick event was taken; the two presses wait.
+    ASSERT_EQ(sdl.queue.size(), 3u);
+    EXPECT_EQ(sdl.queue[1].type, SDL_JOYBUTTONDOWN);
+    EXPECT_EQ(sdl.queue[2].type, SDL_JOYBUTTONDOWN);
     EXPECT_EQ(scene->captureButton(), scene->bindingButton(InputButton::A));
     frames(1);
+    EXPECT_EQ(InputMapping::getInstance()->bindings(0).at(InputDeviceKind::Pad).at(InputButton::A), 7);
+    EXPECT_EQ(sdl.queue.size(), 2u);
+    frames(1);
+    // The second press came after the capture ended: it is taken and changes nothing.
     EXPECT_EQ(InputMapping::getInstance()->bindings(0).at(InputDeviceKind::Pad).at(InputButton::A), 7);
     ASSERT_EQ(sdl.queue.size(), 1u);
     EXPECT_EQ(sdl.queue.front().type, SDL_VIDEORESIZE);

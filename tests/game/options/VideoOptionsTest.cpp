@@ -31,7 +31,8 @@ protected:
         store()->setIntegerForKey("resolutionHeight", -1);
     }
     void TearDown() override {
-        // No later test starts on a turned display.
+        // No later test starts on a turned display, or on one that cannot turn.
+        fakeDisplay().refuseRotation = false;
         if (DisplayManager::getInstance()->isPortrait()) DisplayManager::getInstance()->setTateMode(0);
         OptionsTest::TearDown();
     }
@@ -218,6 +219,25 @@ TEST_F(VideoOptionsTest, LeavingSwitchesFullScreenAndRotatesOnlyWhenTheChoiceCha
         if (DisplayManager::getInstance()->isPortrait()) DisplayManager::getInstance()->setTateMode(0);
         EXPECT_NE(running<Settings>(), nullptr);
     }
+}
+
+// A display that cannot turn (no rotation offered) refuses portrait on the screen itself: the row
+// says why and never shows PORTRAIT, nothing is asked of the display, and "tateMode" stays false.
+TEST_F(VideoOptionsTest, ADisplayThatCannotTurnRefusesPortraitWithTheReasonOnTheRow) {
+    useDisplay();
+    fakeDisplay().refuseRotation = true;
+    store()->setBoolForKey("tateMode", false);
+    VideoOptions* screen = start();
+    ASSERT_NE(screen, nullptr);
+    for (int press = 0; press < 2; ++press) {
+        click(screen->portraitRow().left);
+        EXPECT_EQ(labelText(screen->portraitRow().label),
+                  text("tate_mode_label") + text("portrait_unavailable_label"));
+    }
+    leave();
+    EXPECT_TRUE(fakeDisplay().rotationRequests.empty());
+    EXPECT_FALSE(store()->getBoolForKey("tateMode", true));
+    EXPECT_FALSE(DisplayManager::getInstance()->isPortrait());
 }
 
 TEST_F(VideoOptionsTest, FilteringIsStoredAtOnce) {

@@ -2,17 +2,21 @@
 // three entries, the achievement codes and scores, game over and the high-score file, events
 // raised on another thread, and what a finished scene leaves behind.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/FilePaths.h"
 #include "Emulator/boards/korunspi/KorunSPIEmulator.h"
 #include "Emulator/boards/vyrdan/VyrdanEmulator.h"
 #include "Emulator/config/ScreenInfo.h"
@@ -34,6 +38,7 @@
 #include "platform/Folders.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
 #include "tests/game/support/SceneHarness.h"
+#include "tests/platform/NoFileAccessOverride.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -295,19 +300,59 @@ TEST_F(EmuSceneTest, TrainingKeepsCountersAndShipsButUnlocksNothing) {
     EXPECT_TRUE(unlocked().empty());
 }
 
-TEST_F(EmuSceneTest, TwoCodesBeforeAFrameAreProcessedOnePerRunOldestFirst) {
+TEST_F(EmuSceneTest, TwoCodesBeforeAFrameAreProcessedOnePerRunOldestFirstAndNoneIsLost) {
     ASSERT_NE(pausedScene(0, 0), nullptr);
     scene->emuAchievement(3);
     scene->emuAchievement(5);
     frames(2);
     EXPECT_TRUE(readSaveFileBit(3, "vyfi_missionunlock"));
     EXPECT_FALSE(readSaveFileBit(5, "vyfi_missionunlock"));
+    // The second code gets its own run without waiting for another event.
     frames(4);
-    EXPECT_FALSE(readSaveFileBit(5, "vyfi_missionunlock"));
+    EXPECT_TRUE(readSaveFileBit(5, "vyfi_missionunlock"));
     scene->emuAchievement(7);
     frames(2);
-    EXPECT_TRUE(readSaveFileBit(5, "vyfi_missionunlock"));
-    EXPECT_FALSE(readSaveFileBit(7, "vyfi_missionunlock"));
+    EXPECT_TRUE(readSaveFileBit(7, "vyfi_missionunlock"));
+}
+
+// Each death of the third sequel raises the death code and then its ship's code in one frame; the
+// codes still queued when the scene leaves, whichever way, are counted all the same.
+TEST_F(EmuSceneTest, CodesStillQueuedWhenTheSceneLeavesAreAllHandled) {
+    const struct {
+        const char* what;
+        int leave;  // 0 game over, 1 options, 2 quit
+        SceneId next;
+    } cases[] = {
+        {"game over", 0, SceneId::GameOver},
+        {"options", 1, SceneId::Settings},
+        {"quit", 2, SceneId::MainMenu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings()->setIntegerForKey("nbDeath", 0);
+        for (int ship = 1; ship <= 3; ship++)
+            settings()->setBoolForKey(("vyjet_ship" + std::to_string(ship)).c_str(), false);
+        ASSERT_NE(pausedScene(2, 0), nullptr);
+        for (int death = 0; death < 3; death++) {
+            scene->emuAchievement(14);
+            scene->emuAchievement(18 + death);
+            frames(1);
+        }
+        if (c.leave == 0) {
+            scene->emuGameOver();
+        } else {
+            ASSERT_NE(scene->pauseItem(c.leave), nullptr);
+            scene->pauseItem(c.leave)->activate();
+        }
+        frames(3);
+        if (c.next == SceneId::GameOver)
+            EXPECT_NE(findByTag(kGameOverMarker), nullptr);
+        else
+            EXPECT_TRUE(sceneRequested(c.next));
+        EXPECT_EQ(settings()->getIntegerForKey("nbDeath", 0), 3);
+        for (int ship = 1; ship <= 3; ship++)
+            EXPECT_TRUE(settings()->getBoolForKey(("vyjet_ship" + std::to_string(ship)).c_str(), false)) << ship;
+    }
 }
 
 TEST_F(EmuSceneTest, ScoreThresholds) {
@@ -365,6 +410,39 @@ TEST_F(EmuSceneTest, GameOverStoresABetterScoreAtTheDifficultysEntry) {
         }
         EXPECT_EQ(readSaveFileInt(1, "vyfi_highscores"), c.file);
     }
+    Emulator::SetDifficulty(0);
+}
+
+// A better score whose write fails is not announced: the results would show a record that the next
+// start does not have. The save files name the file that could not be written.
+TEST_F(EmuSceneTest, AHighScoreThatCannotBeStoredIsNotAnnounced) {
+    Emulator::SetDifficulty(1);
+    truncateSaveFile("vyfi_highscores");
+    writeSaveFileInt(4000, 1, "vyfi_highscores");
+    settings()->setBoolForKey("isNewHighScore", false);
+    settings()->setIntegerForKey("newHighScore", 123);
+    settings()->setBoolForKey("isHighScoreEnabled", true);
+    ASSERT_NE(pausedScene(0, 0), nullptr);
+    settings()->setIntegerForKey("p1_score", 5000);
+    char* file = getDocumentsFilePath("vyfi_highscores");
+    const std::string path = file;
+    std::free(file);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    std::string said;
+    {
+        vytest::NoFileAccessOverride asUser;  // the game over runs on this thread
+        vytest::StdoutCapture out;
+        scene->emuGameOver();
+        frames(3);
+        said = out.take();
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_NE(findByTag(kGameOverMarker), nullptr);
+    EXPECT_FALSE(settings()->getBoolForKey("isNewHighScore", false));
+    EXPECT_EQ(settings()->getIntegerForKey("newHighScore", 0), 123);
+    EXPECT_EQ(readSaveFileInt(1, "vyfi_highscores"), 4000);
+    EXPECT_NE(said.find("can not open file " + path + " (" + std::strerror(EACCES) + ")"), std::string::npos) << said;
     Emulator::SetDifficulty(0);
 }
 

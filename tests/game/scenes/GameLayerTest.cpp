@@ -53,12 +53,17 @@ public:
     }
 };
 
-// Stands in for the in-game scene: a start runs the level.
+// Stands in for the in-game scene: a start runs the level; a pause can suspend the game layer at
+// once, as the scene's pause menu does.
 struct LevelStarter : EmulatorHandler {
     const char* getHandlerName() override { return "LevelStarter"; }
     void emuStart() override { Emulator::RunLevel(); }
-    void emuPause() override { pauses++; }
+    void emuPause() override {
+        pauses++;
+        if (suspends) suspendGameLayer();
+    }
     int pauses = 0;
+    bool suspends = false;
 };
 
 bool isRed(const std::array<uint8_t, 4>& p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
@@ -414,6 +419,24 @@ TEST_F(GameLayerTest, WithTwoPlayersAPadDrivesThePlayerNamingIt) {
     frames(1);
     EXPECT_EQ(EmulatorTestAccess::held(0), uint32_t(InputButton::Left));
     EXPECT_EQ(EmulatorTestAccess::held(1), uint32_t(InputButton::Up));
+}
+
+// A pad's Pause takes the layer off the stage, which closes the pads; the bindings after Pause
+// (Hd, on the same button here) must not read the closed pad (ASan), nor press anything.
+TEST_F(GameLayerTest, APadPauseThatSuspendsTheLayerReadsNoClosedPad) {
+    InputMapping::getInstance()->setBinding(0, InputDeviceKind::Pad, InputButton::Pause, 0);
+    InputMapping::getInstance()->setBinding(0, InputDeviceKind::Pad, InputButton::Hd, 0);
+    pads.pads = {{"pad", 2, 1, 8}};
+    starter.suspends = true;
+    ASSERT_NE(start(keepBoard(new PatternBoard(320, 240)), 8, 2), nullptr);
+    ASSERT_FALSE(Emulator::getInstance()->isPaused());
+    pads.queue.push_back(gametest::button(0, 0, true));
+    frames(1);
+    EXPECT_TRUE(Emulator::getInstance()->isPaused());
+    EXPECT_EQ(starter.pauses, 1);
+    EXPECT_FALSE(layer->isRunning());
+    EXPECT_EQ(pads.opened, pads.closed);
+    EXPECT_EQ(EmulatorTestAccess::held(0), 0u);
 }
 
 TEST_F(GameLayerTest, CurrentControllerFollowsTheDeviceLastUsedWhileRunning) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/ScreenInfo.h"
@@ -21,6 +23,7 @@
 #include "game/scenes/HowToPlay.h"
 #include "game/scenes/IntroScene.h"
 #include "game/services/SceneHelper.h"
+#include "game/services/UserAlert.h"
 #include "tests/Emulator/runtime/EmulatorTestAccess.h"
 #include "tests/Emulator/runtime/FakeBoard.h"
 #include "tests/game/support/SceneHarness.h"
@@ -211,6 +214,50 @@ TEST_F(IntroSceneTest, TheEndLeadsOnWhetherTheIntroFinishedOrWasSkipped) {
         // The runner is left alone: the intro's game layer went with its scene.
         EXPECT_TRUE(Emulator::getInstance()->isPaused());
         quiesceRunner();
+    }
+}
+
+// A board whose ROM set could not boot, as the sequels' board after a missing file.
+class RefusedBoard : public FakeBoard {
+public:
+    RefusedBoard() : FakeBoard(60.0f, 320, 240) {}
+    void init(const char* gameName, int sampleRate) override {
+        FakeBoard::init(gameName, sampleRate);
+        bootFailure_ = "missing ROM file vyfi_i386.bin of set vyfi";
+    }
+    bool isReady() override { return false; }
+};
+
+std::vector<std::string> s_introAlerts;
+void recordIntroAlert(const std::string& message, const std::string& informative) {
+    s_introAlerts.push_back(message + "|" + informative);
+}
+
+// An intro on a set that could not boot is no black frame: the player reads the alert of the
+// arcade start and is back at the main menu, and the runner never runs the board.
+TEST_F(IntroSceneTest, ASetThatCouldNotBootShowsTheAlertAndGoesBackToTheMainMenu) {
+    for (bool fromSocialMenu : {false, true}) {
+        SCOPED_TRACE(fromSocialMenu ? "from the social menu" : "from the main menu");
+        introSettings()->setBoolForKey("fromSocialMenu", fromSocialMenu);
+        board = keepBoard(new RefusedBoard());
+        Emulator::Boot(board, "vyfi");
+        s_introAlerts.clear();
+        setUserAlertFunction(recordIntroAlert);
+        run(IntroScene::createScene());
+        frames(3);
+        setUserAlertFunction(nullptr);
+        ASSERT_EQ(s_introAlerts.size(), 1u);
+        EXPECT_EQ(s_introAlerts[0], "The game could not be started|missing ROM file vyfi_i386.bin of set vyfi");
+        EXPECT_TRUE(sceneShown(SceneId::MainMenu));
+        EXPECT_EQ(gameLayer(), nullptr);
+        // The runner refuses the intro of a board that is not ready, whoever asks for it.
+        Emulator::RunIntro();
+        frames(3);
+        EXPECT_TRUE(Emulator::getInstance()->isPaused());
+        EXPECT_EQ(board->frames.load(), 0);
+        EXPECT_FALSE(sceneShown(SceneId::TapToStart));
+        EXPECT_FALSE(sceneShown(SceneId::SelectMode));
+        EXPECT_FALSE(sceneShown(SceneId::SocialMenu));
     }
 }
 

@@ -110,6 +110,38 @@ TEST_F(SelectModeTest, LivesAreFiveOrThreeAndAnyOtherStoredValueBecomesFive) {
     EXPECT_EQ(effects(), 3);
 }
 
+// A hand-edited settings file: a difficulty or player count outside what the screen offers is read
+// as the nearest offered value, so the board gets a difficulty whose high score has a table entry.
+TEST_F(SelectModeTest, StoredDifficultyAndPlayerCountOutsideTheirRangeAreBroughtIntoIt) {
+    const struct {
+        int storedDifficulty, difficulty;
+        const char* label;
+        int storedPlayers, players;
+    } cases[] = {
+        {999999, 1, "difficulty_hard", 2000000000, 2},
+        {-2, 0, "difficulty_medium", -5, 1},
+        {2, 1, "difficulty_hard", 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedDifficulty);
+        settings()->setIntegerForKey("difficuly", c.storedDifficulty);
+        settings()->setBoolForKey("commingKeyConfiguration", true);
+        settings()->setIntegerForKey("nb_simultaneous_players", c.storedPlayers);
+        ASSERT_NE(start(0), nullptr);
+        frames(settleFrames);
+        EXPECT_EQ(mode->difficulty(), c.difficulty);
+        EXPECT_EQ(mode->players(), c.players);
+        EXPECT_EQ(std::string(mode->difficultyLabel()->getString()), text(c.label));
+        startLog.clear();
+        click(mode->modeStrip(0));
+        frames(38);
+        ASSERT_FALSE(startLog.empty());
+        EXPECT_EQ(startLog.front(), "difficulty " + std::to_string(c.difficulty));
+        EXPECT_EQ(settings()->getIntegerForKey("difficuly", -1), c.difficulty);
+        Emulator::Boot(nullptr, "");
+    }
+}
+
 TEST_F(SelectModeTest, OnlyTheSecondAndThirdSequelHaveTheSlaveButton) {
     const struct {
         int tag;

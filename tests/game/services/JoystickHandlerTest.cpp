@@ -158,6 +158,47 @@ TEST_F(JoystickHandlerTest, StopsOnlyTheJoystickSubsystemItStarted) {
     EXPECT_EQ(sdl.opened, sdl.closed);
 }
 
+SDL_Event keyEvent() {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    return key;
+}
+
+TEST_F(JoystickHandlerTest, ClosingDropsThePadsQueuedEventsAndNothingElse) {
+    sdl.pads = {{"pad zero", 2, 1, 12}};
+    handler.openJoysticks();
+    sdl.queue = {button(0, 1, true), keyEvent(), axis(0, 0, 500), hat(0, 0, SDL_HAT_UP), button(0, 1, false)};
+    handler.closeJoysticks();
+    ASSERT_EQ(sdl.queue.size(), 1u);
+    EXPECT_EQ(sdl.queue.front().type, SDL_KEYDOWN);
+}
+
+// The shell's check, once per pump: only the end of a frame in which nothing read the joystick
+// events drops them.
+TEST_F(JoystickHandlerTest, EventsNothingReadThroughAFrameAreDropped) {
+    sdl.pads = {{"pad zero", 2, 1, 12}};
+    handler.openJoysticks();
+    uint64_t frame = 1u << 20;  // other tests' checks left the count elsewhere
+    dropUnreadJoystickEvents(frame);
+    sdl.queue = {button(0, 1, true), keyEvent()};
+    // More pumps in the same frame change nothing.
+    dropUnreadJoystickEvents(frame);
+    EXPECT_EQ(sdl.queue.size(), 2u);
+    // A frame that polled: what came after the poll waits for the next.
+    EXPECT_EQ(handler.pollEvents().size(), 1u);
+    sdl.queue.push_back(axis(0, 0, 500));
+    dropUnreadJoystickEvents(++frame);
+    EXPECT_EQ(sdl.queue.size(), 2u);
+    // A frame that did not: the pad's event goes, the key stays.
+    dropUnreadJoystickEvents(++frame);
+    ASSERT_EQ(sdl.queue.size(), 1u);
+    EXPECT_EQ(sdl.queue.front().type, SDL_KEYDOWN);
+    // Two hundred events, more than SDL's queue holds, go in one check.
+    for (int i = 0; i < 200; i++) sdl.queue.push_back(axis(0, i & 1, i));
+    dropUnreadJoystickEvents(++frame);
+    EXPECT_EQ(sdl.queue.size(), 1u);
+}
+
 // The real SDL with no joystick, beside an open window: runs in a child, which owns its SDL.
 TEST(JoystickHandlerSDL, OpensPollsAndClosesBesideTheWindow) {
     if (!vytest::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";

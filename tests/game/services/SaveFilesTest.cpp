@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,13 +79,81 @@ TEST_F(SaveFilesTest, MissingAndShortFiles) {
         EXPECT_EQ(readSaveFileInt(0, "vyrdan_highscores"), 0);
         EXPECT_EQ(out.take(), "G2d: can not open file " + path("vyrdan_highscores") + "\n");
     }
-    // A short table keeps what it covers; a short bit set reads as all zeros.
+    // A short file keeps what its bytes hold, and says so once; an empty one is a fresh record.
     put("short_table", {1, 0, 0, 0, 2, 0});
+    put("short_bits", std::vector<uint8_t>(15, 0xFF));
+    put("empty_bits", {});
+    vytest::StdoutCapture out;
     EXPECT_EQ(readSaveFileInt(0, "short_table"), 1);
     EXPECT_EQ(readSaveFileInt(1, "short_table"), 2);
     EXPECT_EQ(readSaveFileInt(2, "short_table"), 0);
-    put("short_bits", std::vector<uint8_t>(15, 0xFF));
-    EXPECT_FALSE(readSaveFileBit(0, "short_bits"));
+    EXPECT_TRUE(readSaveFileBit(0, "short_bits"));
+    EXPECT_TRUE(readSaveFileBit(119, "short_bits"));
+    EXPECT_FALSE(readSaveFileBit(120, "short_bits"));
+    EXPECT_FALSE(readSaveFileBit(0, "empty_bits"));
+    EXPECT_EQ(out.take(), "G2d: " + path("short_table") + " is 6 bytes instead of 32; the values it holds are kept, " +
+                              "the rest read as 0\n" + "G2d: " + path("short_bits") +
+                              " is 15 bytes instead of 16; the values it holds are kept, the rest read as 0\n");
+}
+
+// A progress file cut short loses none of the unlocks its bytes hold: the next unlock writes them
+// all back with the new one (11 achievements in a 10-byte file, stages of a mission file).
+TEST_F(SaveFilesTest, ATruncatedFileKeepsItsUnlocksThroughTheNextWrite) {
+    const struct {
+        const char* file;
+        std::vector<uint8_t> held;
+        int newFlag;
+    } cases[] = {
+        {"achievements", {0xFF, 0x07, 0, 0, 0, 0, 0, 0, 0, 0}, 20},
+        {"vyjet_missionunlock", {0x3E, 0x10}, 100},
+        {"vyfi_missionunlock", {0x02}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        put(c.file, c.held);
+        vytest::StdoutCapture out;
+        for (size_t byte = 0; byte < c.held.size(); byte++)
+            for (int bit = 0; bit < 8; bit++)
+                EXPECT_EQ(readSaveFileBit(int(byte * 8 + bit), c.file), bool(c.held[byte] >> bit & 1));
+        EXPECT_TRUE(setSaveFileBit(c.newFlag, c.file));
+        std::vector<uint8_t> expected(16, 0);
+        std::copy(c.held.begin(), c.held.end(), expected.begin());
+        expected[c.newFlag / 8] |= uint8_t(1 << c.newFlag % 8);
+        EXPECT_EQ(bytes(c.file), expected);
+        // Said once for the file, however often it was read before the write completed it.
+        const std::string said = out.take();
+        const std::string line = path(c.file) + " is " + std::to_string(c.held.size()) + " bytes instead of 16";
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    }
+    // The high scores too: the entries a short table covers survive a write to another entry.
+    put("vyjet_highscores", {0x10, 0x27, 0, 0, 0x20, 0x4E});
+    EXPECT_TRUE(writeSaveFileInt(7, 3, "vyjet_highscores"));
+    EXPECT_EQ(readSaveFileInt(0, "vyjet_highscores"), 10000);
+    EXPECT_EQ(readSaveFileInt(1, "vyjet_highscores"), 20000);
+    EXPECT_EQ(readSaveFileInt(3, "vyjet_highscores"), 7);
+}
+
+// A write that fails says which file and why, whatever the write was.
+TEST_F(SaveFilesTest, FailedWritesNameTheFileAndTheReason) {
+    createSaveFile("vyfi_highscores");
+    const std::string folder = data_.path() + "/vyrdan-annals";
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    {
+        vytest::NoFileAccessOverride asUser;
+        vytest::StdoutCapture out;
+        EXPECT_FALSE(writeSaveFileInt(99, 0, "vyfi_highscores"));
+        EXPECT_FALSE(setSaveFileBit(3, "achievements"));
+        createSaveFile("vyjet_missionunlock");
+        const std::string said = out.take();
+        const std::string reason = std::string(" (") + std::strerror(EACCES) + ")\n";
+        EXPECT_NE(said.find("G2d: can not open file " + path("vyfi_highscores") + reason), std::string::npos) << said;
+        EXPECT_NE(said.find("G2d: cannot open file " + path("achievements") + reason), std::string::npos) << said;
+        EXPECT_NE(said.find("G2d: can not create file " + path("vyjet_missionunlock") + reason), std::string::npos)
+            << said;
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(bytes("vyfi_highscores").size(), 0u);
 }
 
 TEST_F(SaveFilesTest, OutOfRangeReadsZeroAndWritesNothing) {
@@ -105,7 +176,7 @@ TEST_F(SaveFilesTest, FailedWriteIsReportedAndKeepsPreviousContent) {
     if (!writable) {
         vytest::StdoutCapture out;
         EXPECT_FALSE(writeSaveFileInt(99, 0, "vyfi2_highscores"));
-        EXPECT_EQ(out.take(), "G2d: can not open file " + path("vyfi2_highscores") + "\n");
+        EXPECT_EQ(out.take(), "G2d: can not open file " + path("vyfi2_highscores") + " (" + std::strerror(EACCES) + ")\n");
         EXPECT_EQ(bytes("vyfi2_highscores"), before);
     }
     std::filesystem::permissions(data_.path() + "/vyrdan-annals", std::filesystem::perms::owner_all);

@@ -58,6 +58,7 @@ public:
         rotationDegrees = (word >> 16) == 0x30 ? 90 : (word >> 16) == 0x60 ? 180 : (word >> 16) == 0x50 ? 270 : 0;
         return 0;
     }
+    bool canRotate(uint32_t, uint32_t) override { return !refuseRotation; }
     void setWindowStyle(int mask) override { styles.push_back(mask); }
     void setWindowFrame(const g2d::GxRect& frame) override { windowFrames.push_back(frame); }
     void setGLViewFrame(const g2d::GxRect& frame) override { viewFrames.push_back(frame); }

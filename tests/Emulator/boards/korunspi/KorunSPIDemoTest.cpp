@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Emulator/boards/korunspi/KorunSPIEmulator.h"
@@ -15,6 +17,7 @@
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/EmulatorHandler.h"
+#include "tests/platform/NoFileAccessOverride.h"
 #include "tests/support/TestSupport.h"
 
 using namespace korunspi_test;
@@ -205,45 +208,67 @@ TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
             ASSERT_EQ(::truncate(path.c_str(), f.second), 0);
         }
     };
+    // What happens to the file: it is removed, cut to 100 bytes, replaced by a folder or made
+    // unreadable; each is named for what it is.
+    enum Fault { Removed, Shortened, Folder, Unreadable };
+    const std::string denied = std::string("cannot be read (") + std::strerror(EACCES) + ")";
     struct Case {
-        const char* file;  // removed, or cut to 100 bytes when shortened
-        bool shortened;
+        const char* file;
+        Fault fault;
         int gameId;  // current before the boot: the set booted is the one named all the same
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"_i386.bin", false, 8, "missing ROM file vyfi_i386.bin of set vyfi (in "},
-        {"_gfxdata1.bin", false, 8, "missing ROM file vyfi_gfxdata1.bin of set vyfi (in "},
-        {"_gfxdata2.bin", false, 8, "missing ROM file vyfi_gfxdata2.bin of set vyfi (in "},
-        {"_gfxdata3.bin", false, 8, "missing ROM file vyfi_gfxdata3.bin of set vyfi (in "},
-        {"_soundrom.bin", false, 8, "missing ROM file vyfi_soundrom.bin of set vyfi (in "},
-        {"_flash0.bin", false, 8, "missing ROM file vyfi_flash0.bin of set vyfi (in "},
-        {"_flash1.bin", false, 7, "missing ROM file vyfi_flash1.bin of set vyfi (in "},
-        {"_gfxdata1.bin", true, 9, "vyfi_gfxdata1.bin is 100 bytes, expected 262144"},
-        {nullptr, false, 9, nullptr},
+        {"_i386.bin", Removed, 8, "missing ROM file vyfi_i386.bin of set vyfi (in "},
+        {"_gfxdata1.bin", Removed, 8, "missing ROM file vyfi_gfxdata1.bin of set vyfi (in "},
+        {"_gfxdata2.bin", Removed, 8, "missing ROM file vyfi_gfxdata2.bin of set vyfi (in "},
+        {"_gfxdata3.bin", Removed, 8, "missing ROM file vyfi_gfxdata3.bin of set vyfi (in "},
+        {"_soundrom.bin", Removed, 8, "missing ROM file vyfi_soundrom.bin of set vyfi (in "},
+        {"_flash0.bin", Removed, 8, "missing ROM file vyfi_flash0.bin of set vyfi (in "},
+        {"_flash1.bin", Removed, 7, "missing ROM file vyfi_flash1.bin of set vyfi (in "},
+        {"_gfxdata1.bin", Shortened, 9, "vyfi_gfxdata1.bin is 100 bytes, expected 262144"},
+        {"_flash1.bin", Shortened, 9, "vyfi_flash1.bin is 100 bytes, expected 1048576"},
+        {"_gfxdata2.bin", Folder, 8, "vyfi_gfxdata2.bin is a folder"},
+        {"_flash0.bin", Folder, 8, "vyfi_flash0.bin is a folder"},
+        {"_soundrom.bin", Unreadable, 8, "vyfi_soundrom.bin " + denied},
+        {"_flash1.bin", Unreadable, 8, "vyfi_flash1.bin " + denied},
+        {nullptr, Removed, 9, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file ? c.file : "whole set");
         writeSet();
+        std::string path = c.file ? folder + "/vyfi" + c.file : std::string();
         if (c.file) {
-            std::string path = folder + "/vyfi" + c.file;
-            if (c.shortened) {
+            if (c.fault == Shortened) {
                 ASSERT_EQ(::truncate(path.c_str(), 100), 0);
             } else {
                 ASSERT_EQ(std::remove(path.c_str()), 0);
+            }
+            if (c.fault == Folder) {
+                ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+            }
+            if (c.fault == Unreadable) {
+                ASSERT_TRUE(vytest::writeFile(path, "x", 1));
+                ASSERT_EQ(::chmod(path.c_str(), 0), 0);
             }
         }
         AppConfig::getInstance()->setGameId(c.gameId);
         korunspi_board* b = new korunspi_board();
         testing::internal::CaptureStdout();
         std::string why;
-        bool booted = korunspi_init(b, "vyfi", &why);
+        bool booted;
+        {
+            vytest::NoFileAccessOverride asUser;  // root would read the unreadable file
+            booted = korunspi_init(b, "vyfi", &why);
+        }
         std::string out = testing::internal::GetCapturedStdout();
-        if (c.message) {
+        if (c.fault == Folder) ::rmdir(path.c_str());
+        if (c.fault == Unreadable) std::remove(path.c_str());
+        if (c.file) {
             EXPECT_FALSE(booted);
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
             // The same reason is handed back for the player.
             EXPECT_NE(why.find(c.message), std::string::npos) << why;
-            if (!c.shortened) {
+            if (c.fault == Removed) {
                 EXPECT_NE(out.find("(in " + folder + ")"), std::string::npos) << out;
             }
             EXPECT_EQ(out.find("()"), std::string::npos) << out;

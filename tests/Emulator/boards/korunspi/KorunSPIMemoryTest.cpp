@@ -1,6 +1,7 @@
 // Address maps, ports, FIFOs, the Z80 upload and bank, code-fetch regions, and the reset.
 #include "KorunSPIFixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace korunspi_test;
@@ -324,8 +325,13 @@ TEST_F(KorunSPIReset, StartStateNameFollowsPlayersSlaveAndDifficulty) {
         {8, 1, true, 0, "roms/vyfi/vyfi_saveState_medium"},
         {8, 2, true, 1, "roms/vyfi/vyfi_2p_saveState_very_hard"},
         {9, 1, true, 0, "roms/vyfi2/vyfi2_slave_saveState_medium"},
-        {9, 3, false, 2, "roms/vyfi2/vyfi2_saveState_very_hard"},
         {10, 2, true, 0, "roms/vyjet/vyjet_2p_slave_saveState_medium"},
+        // A stored count outside 1 and 2 is read as the nearest of them: the game over reports
+        // one score per player.
+        {9, 3, false, 2, "roms/vyfi2/vyfi2_2p_saveState_very_hard"},
+        {8, 2000000000, false, 0, "roms/vyfi/vyfi_2p_saveState_medium"},
+        {10, -4, false, 0, "roms/vyjet/vyjet_saveState_medium"},
+        {10, 0, true, 1, "roms/vyjet/vyjet_slave_saveState_very_hard"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +342,7 @@ TEST_F(KorunSPIReset, StartStateNameFollowsPlayersSlaveAndDifficulty) {
         BoardPtr b = makeBoard(c.game);
         korunspi_reset(b.get());
         EXPECT_EQ(korunspi_flag.start_state, c.name);
+        EXPECT_EQ(korunspi_flag.players, std::clamp(c.players, 1, 2));
         ASSERT_FALSE(runner.events.empty());
         EXPECT_EQ(runner.events[0], std::string("load ") + c.name);
     }

@@ -285,6 +285,10 @@ TEST_F(FrameRunTest, GameOverConditions) {
              vyrdan_main_write_byte(0x0D000, 20);
          },
          0},
+        // A stored player count outside 1 and 2 (a hand edit) is read as the nearest of them.
+        {"three players stored", 3, 0, [](VyrdanBoardTest*, uint8_t* r) { r[0xCDB] = 0xFF; }, 2},
+        {"two billion players stored", 2000000000, 0, [](VyrdanBoardTest*, uint8_t* r) { r[0xCDB] = 0xFF; }, 2},
+        {"no players stored", 0, 0, [](VyrdanBoardTest*, uint8_t* r) { r[0xCDB] = 0xFF; }, 1},
     };
     for (const Case& c : cases) {
         setPlayers(c.players);

@@ -2,6 +2,14 @@
 // exercised through the CPU callbacks directly.
 #include "tests/Emulator/boards/vyrdan/VyrdanFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tests/platform/NoFileAccessOverride.h"
+
 namespace vytest {
 namespace {
 
@@ -231,33 +239,57 @@ TEST_F(MemoryMapTest, CoinRegisterAndZ80Map) {
     EXPECT_EQ(vyrdan_okim6295_rom_read(0x51234), 0x66);
 }
 
-struct RomFault {
+enum class RomFault { Missing, Short, Folder, Unreadable };
+
+struct RomFaultCase {
     int rom;
-    bool missing;
+    RomFault fault;
 };
 
+// Each fault is named for what it is, so the player knows whether to copy, resize or unlock it.
+std::string romFaultText(const RomFaultCase& f) {
+    switch (f.fault) {
+    case RomFault::Missing: return "is missing";
+    case RomFault::Short:
+        return "is " + std::to_string(vyrdan_rom_size[f.rom] - 1) + " bytes, expected " +
+               std::to_string(vyrdan_rom_size[f.rom]);
+    case RomFault::Folder: return "is a folder";
+    case RomFault::Unreadable: return std::string("cannot be read (") + std::strerror(EACCES) + ")";
+    }
+    return "";
+}
+
 TEST_F(MemoryMapTest, MissingOrShortRomRefusesTheBoot) {
-    const RomFault faults[] = {{VYRDAN_ROM_MAIN, true}, {VYRDAN_ROM_AUDIO, false}, {VYRDAN_ROM_GFX4, false},
-                               {VYRDAN_ROM_OKI, true}};
-    for (const RomFault& f : faults) {
+    const RomFaultCase faults[] = {{VYRDAN_ROM_MAIN, RomFault::Missing}, {VYRDAN_ROM_AUDIO, RomFault::Short},
+                                   {VYRDAN_ROM_GFX4, RomFault::Short},   {VYRDAN_ROM_OKI, RomFault::Missing},
+                                   {VYRDAN_ROM_GFX1, RomFault::Folder},  {VYRDAN_ROM_SUB, RomFault::Unreadable}};
+    for (const RomFaultCase& f : faults) {
         std::string path = dir.path() + "/roms/vyrdan/" + vyrdan_rom_file[f.rom];
         testRomSet().write(dir.path());
-        if (f.missing) {
-            std::remove(path.c_str());
-        } else {
+        if (f.fault != RomFault::Short) std::remove(path.c_str());
+        if (f.fault == RomFault::Short) {
             std::vector<uint8_t> shortFile(vyrdan_rom_size[f.rom] - 1, 0);
             writeFile(path, shortFile.data(), shortFile.size());
+        } else if (f.fault == RomFault::Folder) {
+            ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        } else if (f.fault == RomFault::Unreadable) {
+            writeFile(path, "x", 1);
+            ASSERT_EQ(::chmod(path.c_str(), 0), 0);
         }
         shutdown();
         board.reset(new VyrdanEmulator());
         StdoutCapture out;
-        Emulator::Boot(board.get(), "vyrdan");
+        {
+            NoFileAccessOverride asUser;  // root would read the file all the same
+            Emulator::Boot(board.get(), "vyrdan");
+        }
         std::string text = out.take();
+        if (f.fault == RomFault::Folder) ::rmdir(path.c_str());
         EXPECT_EQ(board->board(), nullptr);
         EXPECT_FALSE(board->isReady());
-        EXPECT_NE(text.find(std::string("ROM file ") + vyrdan_rom_file[f.rom] + " is missing or shorter than"),
-                  std::string::npos)
-            << text;
+        const std::string reason = std::string("ROM file ") + vyrdan_rom_file[f.rom] + " " + romFaultText(f);
+        EXPECT_NE(text.find(reason + ", boot refused\n"), std::string::npos) << text;
+        EXPECT_EQ(board->getBootFailure(), reason);
         // A refused board runs nothing and shows black.
         board->runFrame(1, 0, 0);
         std::fill(screen.begin(), screen.end(), 0x1234);

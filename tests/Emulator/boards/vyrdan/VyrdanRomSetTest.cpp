@@ -179,7 +179,7 @@ TEST_F(RomSetTest, RefusesAnIncompleteSet) {
     std::string cmd = std::string("'") + BOARD_RUN + "' '" + dir.path() + "' --frames 1 > '" + dir.file("o.txt") + "' 2>&1";
     EXPECT_NE(std::system(cmd.c_str()), 0);
     std::vector<uint8_t> text = readFile(dir.file("o.txt"));
-    EXPECT_NE(std::string(text.begin(), text.end()).find("vyrdan_maincpu.bin is missing or shorter"), std::string::npos);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("ROM file vyrdan_maincpu.bin is missing, boot refused"), std::string::npos);
 }
 
 }  // namespace
