@@ -12,6 +12,8 @@ PACKAGES=(
   # replacement layers for the platform interfaces
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev libjpeg-dev libtiff-dev
   libfreetype-dev libfontconfig-dev libsndfile1-dev fonts-dejavu-core fonts-liberation
+  # the label font of the Japanese, Chinese, Russian and Korean texts (Latin, Cyrillic, kana, Han, Hangul)
+  fonts-noto-cjk
   # tests, test programs and benchmarks
   xvfb xauth nasm z80asm googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # the files the program asks for, traced by a test; the window tests' own X connection

@@ -3,7 +3,8 @@
 // frame, so each line (told apart by its format string) prints in full its first
 // GUEST_LOG_FIRST times, and after that only at its 2^k-th occurrence, followed by a line with the
 // count so far. The text of every printed line is unchanged; the amount printed grows with the
-// logarithm of the number of events.
+// logarithm of the number of events. Every printed line ends with a newline, added when the
+// format has none (a format that starts with one has it moved to its end).
 //
 // Header-only so that the CPU cores, the sound CPU and the boards (separate libraries) share one
 // table without a library of their own. Only the logging path pays: one hash probe and a count.
@@ -50,10 +51,12 @@ inline uint64_t count(const char* format) {
 
 inline bool shown(uint64_t n) { return n <= GUEST_LOG_FIRST || (n & (n - 1)) == 0; }
 
+// Ends a line whose format has no newline of its own, so that the next line starts on a line of
+// its own; then, past the first few, the count.
 inline void note(const char* format, uint64_t n) {
-    if (n <= GUEST_LOG_FIRST) return;
     size_t len = std::strlen(format);
     if (len == 0 || format[len - 1] != '\n') std::putchar('\n');
+    if (n <= GUEST_LOG_FIRST) return;
     std::printf("(the line above occurred %llu times so far)\n", static_cast<unsigned long long>(n));
 }
 
@@ -68,11 +71,15 @@ inline uint64_t guest_log_count(const char* format) {
 }
 inline void guest_log_note(uint64_t n) { guest_log_detail::note("\n", n); }
 
-// printf for a guest-triggered line, limited as described above.
+// printf for a guest-triggered line, limited as described above. A format that starts with a
+// newline instead of ending with one prints as the line it means: without the leading newline,
+// with a newline at its end.
 inline void guest_vlog(const char* format, va_list args) {
     uint64_t n = guest_log_count(format);
     if (!n) return;
-    std::vprintf(format, args);
+    const size_t len = std::strlen(format);
+    const bool moved = len > 1 && format[0] == '\n' && format[len - 1] != '\n';
+    std::vprintf(moved ? format + 1 : format, args);
     guest_log_detail::note(format, n);
 }
 

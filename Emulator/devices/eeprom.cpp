@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Emulator/common/StateStream.h"
+#include "engine/base/GxLog.h"
 
 const eeprom_config eeprom_board_config = {
     6, 16, "*110", "*101", "*111", "*10000xxxx", "*10011xxxx", 1, 1,
@@ -79,7 +80,7 @@ static void empty_buffer(eeprom_device& e) {
 
 static void write_cell(eeprom_device& e, uint32_t address, uint16_t value) {
     if (e.locked)
-        std::printf("Error: EEPROM is locked");
+        std::printf("Error: EEPROM is locked\n");
     else
         e.cells[address & address_mask(e)] = value;
 }
@@ -89,7 +90,7 @@ void eeprom_set_reset_line(eeprom_device& e, int level) {
     if (level == 0) return;
     if (e.serial_count > 0) {
         e.serial_buffer[EEPROM_SERIAL_MAX - 1] = 0;  // a loaded state may lack the terminator
-        std::printf("EEPROM reset, buffer = %s\n", e.serial_buffer);
+        g2d::debugLog("EEPROM reset, buffer = %s\n", e.serial_buffer);
     }
     empty_buffer(e);
     e.reading = 0;
@@ -99,7 +100,7 @@ void eeprom_set_reset_line(eeprom_device& e, int level) {
 static void shift_bit_in(eeprom_device& e) {
     const eeprom_config& cfg = *e.config;
     if (e.serial_count >= EEPROM_SERIAL_MAX - 1) {
-        std::printf("error: EEPROM serial buffer overflow");
+        std::printf("error: EEPROM serial buffer overflow\n");
         return;
     }
     e.serial_buffer[e.serial_count++] = e.data_in ? '1' : '0';
@@ -115,24 +116,24 @@ static void shift_bit_in(eeprom_device& e) {
         e.read_bit_count = 0;
         e.reading = 1;
         empty_buffer(e);
-        std::printf("EEPROM read %04x from address %02x\n", e.data_bits_reg, e.read_address);
+        g2d::debugLog("EEPROM read %04x from address %02x\n", e.data_bits_reg, e.read_address);
     } else if (n > d && command_match(buf, cfg.cmd_erase, n - d)) {
         uint32_t address = bits_value(buf + n - d, d);
-        std::printf("EEPROM erase address %02x\n", address);
+        g2d::debugLog("EEPROM erase address %02x\n", address);
         write_cell(e, address, 0);
         empty_buffer(e);
     } else if (n > d + b && command_match(buf, cfg.cmd_write, n - d - b)) {
         uint32_t address = bits_value(buf + n - d - b, d);
         uint32_t value = bits_value(buf + n - b, b);
-        std::printf("EEPROM write %04x to address %02x\n", value, address);
+        g2d::debugLog("EEPROM write %04x to address %02x\n", value, address);
         write_cell(e, address, uint16_t(value));
         empty_buffer(e);
     } else if (command_match(buf, cfg.cmd_lock, n)) {
-        std::printf("EEPROM lock");
+        g2d::debugLog("EEPROM lock");
         e.locked = 1;
         empty_buffer(e);
     } else if (command_match(buf, cfg.cmd_unlock, n)) {
-        std::printf("EEPROM unlock");
+        g2d::debugLog("EEPROM unlock");
         e.locked = 0;
         empty_buffer(e);
     }
@@ -145,7 +146,7 @@ void eeprom_clock(eeprom_device& e, int level) {
                 e.read_address = (e.read_address + 1) & address_mask(e);
                 e.data_bits_reg = e.cells[e.read_address];
                 e.read_bit_count = 0;
-                std::printf("EEPROM read %04x from address %02x\n", e.data_bits_reg, e.read_address);
+                g2d::debugLog("EEPROM read %04x from address %02x\n", e.data_bits_reg, e.read_address);
             }
             e.data_bits_reg = (e.data_bits_reg << 1) | 1;
             e.read_bit_count++;

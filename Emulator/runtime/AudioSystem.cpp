@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include "engine/base/GxLog.h"
 
 namespace {
 int fullVolume() { return 100; }
@@ -29,7 +30,7 @@ AudioSystem<T>::AudioSystem() {
 template <typename T>
 AudioSystem<T>::~AudioSystem() {
     // The device is closed by the derived destructor; only the buffers are left here.
-    printf("AudioSystem::close\n");
+    g2d::debugLog("AudioSystem::close\n");
     releaseBuffers();
     initialised_ = false;
     pthread_mutex_destroy(&ringMutex_);
@@ -46,12 +47,14 @@ void AudioSystem<T>::releaseBuffers() {
     stretchBuffer_ = nullptr;
     lockedFrameRate_ = 0.0f;
     writeIndex_ = readIndex_ = buffered_ = 0;
+    fed_ = dry_ = false;
+    played_ = 0;
     pthread_mutex_unlock(&ringMutex_);
 }
 
 template <typename T>
 bool AudioSystem<T>::init(int sampleRate, int channels, int samplesPerFrame, Generator generator) {
-    printf("AudioSystem::init\n");
+    g2d::debugLog("AudioSystem::init\n");
     close();
     if (channels < 1) channels = 1;
     sampleRate_ = sampleRate;
@@ -62,6 +65,8 @@ bool AudioSystem<T>::init(int sampleRate, int channels, int samplesPerFrame, Gen
     capacity_ = channels * 4096;
     ring_ = new T[capacity_]();
     writeIndex_ = readIndex_ = buffered_ = 0;
+    fed_ = dry_ = false;
+    played_ = 0;
     pthread_mutex_unlock(&ringMutex_);
     initialised_ = true;
     openOutput();
@@ -70,7 +75,7 @@ bool AudioSystem<T>::init(int sampleRate, int channels, int samplesPerFrame, Gen
 
 template <typename T>
 void AudioSystem<T>::close() {
-    printf("AudioSystem::close\n");
+    g2d::debugLog("AudioSystem::close\n");
     if (!initialised_) return;
     closeOutput();
     releaseBuffers();
@@ -83,9 +88,11 @@ void AudioSystem<T>::reset() {
         printf("AudioSystem not initialized !\n");
         return;
     }
-    printf("AudioSystem::reset\n");
+    g2d::debugLog("AudioSystem::reset\n");
     pthread_mutex_lock(&ringMutex_);
     writeIndex_ = readIndex_ = buffered_ = 0;
+    fed_ = dry_ = false;
+    played_ = 0;
     pthread_mutex_unlock(&ringMutex_);
     freeChunks();
     pause();
@@ -98,7 +105,7 @@ void AudioSystem<T>::play() {
         return;
     }
     if (outputPaused_) {
-        printf("AudioSystem::play\n");
+        g2d::debugLog("AudioSystem::play\n");
         resumeOutput();
         outputPaused_ = false;
     }
@@ -111,10 +118,12 @@ void AudioSystem<T>::pause() {
         return;
     }
     if (!outputPaused_) {
-        printf("AudioSystem::pause\n");
+        g2d::debugLog("AudioSystem::pause\n");
         pauseOutput();
         outputPaused_ = true;
     }
+    fed_ = dry_ = false;
+    played_ = 0;
 }
 
 template <typename T>
@@ -172,7 +181,7 @@ void AudioSystem<T>::generate(bool fill) {
     }
     if (n < 0) {
         // Cannot happen while the writer keeps one frame free; refuse the frame rather than end.
-        std::fputs("negative number of samples", stdout);
+        std::puts("negative number of samples");
         return;
     }
     if (n > sampleRate_) n = sampleRate_;  // the generation buffer holds one second
@@ -203,7 +212,9 @@ void AudioSystem<T>::write(const T* samples, int count) {
     if (oldWrite < readIndex_ && readIndex_ < newWrite) printf("sound buffer overrun\n");
     writeIndex_ = newWrite;
     buffered_ += count;
+    const bool underrun = dry_.exchange(false);
     pthread_mutex_unlock(&ringMutex_);
+    if (underrun) printf("sound buffer underrun\n");
 }
 
 template <typename T>
@@ -212,15 +223,18 @@ int AudioSystem<T>::read(T* destination, int count) {
     pthread_mutex_lock(&ringMutex_);
     // Emptiness is tested under the mutex too: the writer may be moving the write index.
     if (!ring_ || writeIndex_ == readIndex_) {
+        // The first second after a (re)start fills the device's own buffers: a ring found empty
+        // then is the start, not an underrun.
+        if (fed_.exchange(false) && played_.load() >= sampleRate_ * channels_) dry_ = true;
         pthread_mutex_unlock(&ringMutex_);
-        if (!underrunReported_.exchange(true)) printf("sound buffer underrun\n");
         int half = count / 2;
         if (half > 0) std::memset(destination, 0, sizeof(T) * (size_t)half);
         return half;
     }
-    underrunReported_ = false;
+    fed_ = true;
     int available = readIndex_ < writeIndex_ ? writeIndex_ - readIndex_ : capacity_ - readIndex_ + writeIndex_;
     if (count > available) count = available;
+    if (played_.load() < sampleRate_ * channels_) played_ += count;
     if (readIndex_ + count < capacity_) {
         std::memcpy(destination, ring_ + readIndex_, sizeof(T) * (size_t)count);
     } else {

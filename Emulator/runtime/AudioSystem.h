@@ -80,7 +80,13 @@ protected:
     int buffered_ = 0;
     std::atomic<bool> initialised_{false};
     std::atomic<bool> outputPaused_{true};
-    std::atomic<bool> underrunReported_{false};
+    // An underrun is the ring running dry while the game still writes: the device, a second of
+    // samples after the output (re)started (played_), read a sample (fed_), then found the ring
+    // empty (dry_), and the game wrote again. A game that pauses or stops leaves the ring dry
+    // without writing: no underrun.
+    std::atomic<bool> fed_{false};
+    std::atomic<bool> dry_{false};
+    std::atomic<int> played_{0};  // samples read since the (re)start, up to a second's
     // Frame-locked output: 0 when the output fills as much as the ring takes.
     float lockedFrameRate_ = 0.0f;
     RateAdapter adapter_;

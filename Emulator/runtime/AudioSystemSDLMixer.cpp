@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "engine/base/GxLog.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ bool AudioSystemSDLMixer<T>::playFilesInChannel(int channel, ...) {
         int r = deviceOpen_ ? Mix_PlayChannelTimed(channel, first.chunk, first.loop ? -1 : 0, -1) : -1;
         bool ok = r == channel;
         if (ok) {
-            printf("[SDL_Mixer playFilesInChannel] Channel %d is playing %s.\n", channel, first.path.c_str());
+            g2d::debugLog("[SDL_Mixer playFilesInChannel] Channel %d is playing %s.\n", channel, first.path.c_str());
             Mix_Volume(channel, currentChannelVolume());
         } else {
             printf("[SDL_Mixer ERROR] Mix_PlayChannel: %s\n", SDL_GetError());
@@ -375,14 +376,14 @@ void AudioSystemSDLMixer<T>::serviceLoop() {
                 if (Mix_Playing(channel)) continue;  // started again since it finished
                 auto& q = it->second;
                 if (Mix_GetChunk(channel) == q.front().chunk) {
-                    printf("[SDL_Mixer channelDone] Channel %d finished playback of %s.\n", channel,
+                    g2d::debugLog("[SDL_Mixer channelDone] Channel %d finished playback of %s.\n", channel,
                            q.front().path.c_str());
                     if (!b.cache.count(q.front().path)) freeChunk(q.front().chunk);
                     q.pop_front();
                     if (q.empty()) continue;
                     const QueueEntry& next = q.front();
                     if (Mix_PlayChannelTimed(channel, next.chunk, next.loop ? -1 : 0, -1) == channel) {
-                        printf("[SDL_Mixer channelDone] Channel %d is playing next chunk in queue: %s.\n", channel,
+                        g2d::debugLog("[SDL_Mixer channelDone] Channel %d is playing next chunk in queue: %s.\n", channel,
                                next.path.c_str());
                         Mix_Volume(channel, currentChannelVolume());
                         continue;

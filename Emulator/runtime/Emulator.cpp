@@ -13,6 +13,7 @@
 #include "Emulator/runtime/ReplayRecord.h"
 #include "engine/base/GxTime.h"
 #include "engine/base/GxUserDefault.h"
+#include "engine/base/GxLog.h"
 
 namespace emu_globals {
 std::atomic<int> volume{0};
@@ -96,11 +97,11 @@ void Emulator::loadControlsLayouts() {
     char name[64];
     std::snprintf(name, sizeof name, "layout_%ix%i.xml", w, h);
     if (!defaultLayout_.load(name, false)) {
-        std::printf("failed to load controls layout %s\n", name);
+        g2d::debugLog("failed to load controls layout %s\n", name);
         const char* fallback = landscape ? "layout_1024x768.xml" : "layout_768x1024.xml";
         if (defaultLayout_.load(fallback, false)) {
             float density = float(int(g2d::getScreenDPI()) / 160.0);
-            std::printf("DEVICE DENSITY = %f\n", density);
+            g2d::debugLog("DEVICE DENSITY = %f\n", density);
             if (screen->getDeviceKind() == 12) density = 1.0f;
             defaultLayout_.scale(landscape ? 1024 : 768, landscape ? 768 : 1024, w, h, density);
         } else {
@@ -108,7 +109,7 @@ void Emulator::loadControlsLayouts() {
         }
     }
     if (!customLayout_.load("layout_custom.xml", true)) {
-        std::puts("Failed to load custom XML from doc, using default from bundle ...");
+        g2d::debugLog("Failed to load custom XML from doc, using default from bundle ...");
         resetControlsLayout();
     }
 }
@@ -127,13 +128,13 @@ void Emulator::Boot(EmulatorBase* board, const char* gameName) {
         e->joinEndedThread();
         e->close();
     }
-    std::printf("Emulator::Boot %s\n", gameName ? gameName : "");
+    g2d::debugLog("Emulator::Boot %s\n", gameName ? gameName : "");
     e->bootBoard(board, gameName ? gameName : "");
     booted.store(true);
 }
 
 void Emulator::close() {
-    std::puts("Emulator::close");
+    g2d::debugLog("Emulator::close");
     if (board_) board_->shutdown();
     frameBuffer_.close();
 }
@@ -160,41 +161,41 @@ void Emulator::bootBoard(EmulatorBase* board, const char* gameName) {
     if (firstBootTime < 0) firstBootTime = now;
     if (now - firstBootTime >= 5.0) {
         if (board_) board_->remapRoms();
-        std::puts("remapped ROMs");
+        g2d::debugLog("remapped ROMs");
     }
 }
 
 // ---- Phase commands ----
 
 void Emulator::RunIntro() {
-    std::puts("Emulator::RunIntro");
+    g2d::debugLog("Emulator::RunIntro");
     getInstance()->startIntro();
 }
 
 void Emulator::RunHowToPlay() {
-    std::puts("Emulator::RunHowToPlay");
+    g2d::debugLog("Emulator::RunHowToPlay");
     getInstance()->startHowToPlay();
 }
 
 void Emulator::RunLevel() {
-    std::puts("Emulator::RunLevel");
+    g2d::debugLog("Emulator::RunLevel");
     NetplaySession* n = NetplaySession::getInstance();
     getInstance()->startLevel(n->getStage(), n->getCharacter(1), n->getCharacter(2), n->getDifficulty());
 }
 
 void Emulator::RunGameOver() {
-    std::puts("Emulator::RunGameOver");
+    g2d::debugLog("Emulator::RunGameOver");
     gameOverRequested.store(true);
     getInstance()->startGameOver();
 }
 
 void Emulator::RunReplay(const char* fileName) {
-    std::printf("Emulator::RunReplay %s\n", fileName ? fileName : "");
+    g2d::debugLog("Emulator::RunReplay %s\n", fileName ? fileName : "");
     getInstance()->startReplay(fileName);
 }
 
 void Emulator::SaveReplay() {
-    std::puts("Emulator::SaveReplay");
+    g2d::debugLog("Emulator::SaveReplay");
     getInstance()->saveReplay();
 }
 
@@ -205,7 +206,7 @@ void Emulator::startIntro() {
         onEndIntro(false);
         return;
     }
-    std::puts("start intro");
+    g2d::debugLog("start intro");
     // A skip of an earlier phase must not mark this one as cancelled.
     cancelled_.store(false);
     stopped_.store(false);
@@ -218,14 +219,14 @@ void Emulator::startHowToPlay() {
         onEndHowToPlay(false);
         return;
     }
-    std::puts("start howtoplay");
+    g2d::debugLog("start howtoplay");
     cancelled_.store(false);
     stopped_.store(false);
     resume();
 }
 
 void Emulator::startLevel(int stage, int character1, int character2, int difficulty) {
-    std::printf("start level (%i, %i, %i, %i)\n", stage, character1, character2, difficulty);
+    g2d::debugLog("start level (%i, %i, %i, %i)\n", stage, character1, character2, difficulty);
     stepState_ = 1;
     if (board_) board_->startLevel(stage, character1, character2, difficulty);
     stopped_.store(false);
@@ -244,7 +245,7 @@ void Emulator::startGameOver() {
         onGameOver();
         return;
     }
-    std::puts("start game over");
+    g2d::debugLog("start game over");
     stopped_.store(false);
     resume();
 }
@@ -252,13 +253,13 @@ void Emulator::startGameOver() {
 // ---- Netplay commands ----
 
 void Emulator::StartSingleplayer() {
-    std::puts("Emulator::StartSingleplayer");
+    g2d::debugLog("Emulator::StartSingleplayer");
     NetplaySession::getInstance()->startSingleplayer();
     multiplayer.store(false);
 }
 
 void Emulator::StartMultiplayer() {
-    std::puts("Emulator::StartMultiplayer");
+    g2d::debugLog("Emulator::StartMultiplayer");
     NetplaySession::getInstance()->startMultiplayer();
     multiplayer.store(true);
 }
@@ -266,27 +267,27 @@ void Emulator::StartMultiplayer() {
 void Emulator::MPIdle() { NetplaySession::getInstance()->idle(); }
 
 void Emulator::MPPause() {
-    std::puts("Emulator::MPPause");
+    g2d::debugLog("Emulator::MPPause");
     NetplaySession::getInstance()->sendPause();
 }
 
 void Emulator::MPResume() {
-    std::puts("Emulator::MPResume");
+    g2d::debugLog("Emulator::MPResume");
     NetplaySession::getInstance()->sendResume();
 }
 
 void Emulator::MPDisconnect(bool notify) {
-    std::puts("Emulator::MPDisconnect");
+    g2d::debugLog("Emulator::MPDisconnect");
     NetplaySession::getInstance()->disconnect(notify);
 }
 
 bool Emulator::CharacterSelect(int character, bool force) {
-    std::printf("Emulator::CharacterSelect %i\n", character);
+    g2d::debugLog("Emulator::CharacterSelect %i\n", character);
     return NetplaySession::getInstance()->selectCharacter(character, force);
 }
 
 void Emulator::StageSelect(int stage) {
-    std::printf("Emulator::StageSelect %i\n", stage);
+    g2d::debugLog("Emulator::StageSelect %i\n", stage);
     Emulator* e = getInstance();
     e->stage_.store(stage);
     if (e->edition_ == 7) {
@@ -305,7 +306,7 @@ void Emulator::StageSelect(int stage) {
 }
 
 void Emulator::SetDifficulty(int difficulty) {
-    std::printf("Emulator::SetDifficulty %i\n", difficulty);
+    g2d::debugLog("Emulator::SetDifficulty %i\n", difficulty);
     NetplaySession::getInstance()->setDifficulty(difficulty);
 }
 
@@ -322,7 +323,7 @@ int Emulator::GetStageIndex() {
 }
 
 void Emulator::Reset() {
-    std::puts("Emulator::Reset");
+    g2d::debugLog("Emulator::Reset");
     if (started.load()) getInstance()->stop();
     started.store(false);
 }

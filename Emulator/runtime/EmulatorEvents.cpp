@@ -12,6 +12,7 @@
 #include "Emulator/runtime/EmulatorHandler.h"
 #include "platform/MainThreadQueue.h"
 #include "Emulator/runtime/NetplaySession.h"
+#include "engine/base/GxLog.h"
 
 using namespace emu_globals;
 
@@ -78,26 +79,26 @@ void Emulator::RemoveHandler(EmulatorHandler* handler) {
 
 void Emulator::onStart() {
     started.store(true);
-    std::puts("Emulator::onStart");
+    g2d::debugLog("Emulator::onStart");
     deliver("lost Start event", [](EmulatorHandler* h) { h->emuStart(); });
     NetplaySession::getInstance()->sendReady();
 }
 
 void Emulator::onEndIntro(bool cancelled) {
     resumeMenuMusicOnMain(false);
-    std::printf("Emulator::onEndIntro %s\n", cancelled ? "(cancelled)" : "");
+    g2d::debugLog("Emulator::onEndIntro %s\n", cancelled ? "(cancelled)" : "");
     deliver("lost EndIntro event", [cancelled](EmulatorHandler* h) { h->emuEndIntro(cancelled); });
 }
 
 void Emulator::onEndHowToPlay(bool cancelled) {
     resumeMenuMusicOnMain(false);
-    std::printf("Emulator::onEndHowToPlay %s\n", cancelled ? "(cancelled)" : "");
+    g2d::debugLog("Emulator::onEndHowToPlay %s\n", cancelled ? "(cancelled)" : "");
     deliver("lost EndHowToPlay event", [cancelled](EmulatorHandler* h) { h->emuEndHowToPlay(cancelled); });
 }
 
 void Emulator::onExit() {
     resumeMenuMusicOnMain(false);
-    std::puts("Emulator::onExit");
+    g2d::debugLog("Emulator::onExit");
     deliver("lost Exit event", [](EmulatorHandler* h) { h->emuExit(); });
 }
 
@@ -110,7 +111,7 @@ void Emulator::onGameOver() {
         listReplayFiles(&names);
         resumeMenuMusicOnMain(names.size() < 20);
     }
-    std::puts("Emulator::onGameOver");
+    g2d::debugLog("Emulator::onGameOver");
     deliver("lost GameOver event", [](EmulatorHandler* h) { h->emuGameOver(); });
 }
 
@@ -120,28 +121,28 @@ void Emulator::onHighScore(int score, int player) {
 
 void Emulator::onPause() {
     resumeMenuMusicOnMain(false);
-    std::puts("Emulator::onPause");
+    g2d::debugLog("Emulator::onPause");
     deliver("lost Pause event", [](EmulatorHandler* h) { h->emuPause(); });
 }
 
 void Emulator::onConnect(const char* peerName, int player) {
-    std::printf("Emulator::onConnect (%s, %i)\n", peerName ? peerName : "", player);
+    g2d::debugLog("Emulator::onConnect (%s, %i)\n", peerName ? peerName : "", player);
     deliver("lost Connect event", [peerName, player](EmulatorHandler* h) { h->emuConnect(peerName, player); });
 }
 
 void Emulator::onMP() {
-    std::puts("Emulator::onMP");
+    g2d::debugLog("Emulator::onMP");
     deliver("lost onMP event", [](EmulatorHandler* h) { h->emuOnMP(); });
 }
 
 void Emulator::onMPSetupFailed() {
     resumeMenuMusicOnMain(false);
-    std::puts("Emulator::onMPSetupFailed");
+    g2d::debugLog("Emulator::onMPSetupFailed");
     deliver("lost MPSetupFailed event", [](EmulatorHandler* h) { h->emuMPSetupFailed(); });
 }
 
 void Emulator::onAchievement(int code) {
-    std::printf("Emulator::onAchievement (%i)\n", code);
+    g2d::debugLog("Emulator::onAchievement (%i)\n", code);
     deliver("lost Achievement event", [code](EmulatorHandler* h) { h->emuAchievement(code); });
 }
 

@@ -2,16 +2,22 @@
 // stream's length.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/Emulator.h"
+#include "engine/base/GxLog.h"
 #include "platform/AtomicFile.h"
 
 bool Emulator::loadStateFile(const char* name, void* record) {
     char* path = getResourceFilePath(name);
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
     if (!f) {
-        std::printf("failed to open savestate %s (%s)\n", name, path ? path : "");
+        // A set without this start state misses it at every start: said once, and again only at
+        // the debug level.
+        const char* where = path ? path : "";
+        if (!g2d::warnOnce(std::string("savestate:") + name, "failed to open savestate %s (%s)\n", name, where))
+            g2d::debugLog("failed to open savestate %s (%s)\n", name, where);
         std::free(path);
         return false;
     }

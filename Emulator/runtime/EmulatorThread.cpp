@@ -16,6 +16,7 @@
 #include "Emulator/runtime/NetplaySession.h"
 #include "Emulator/runtime/NetplayTransport.h"
 #include "Emulator/runtime/ReplayRecord.h"
+#include "engine/base/GxLog.h"
 
 using namespace emu_globals;
 
@@ -61,7 +62,7 @@ void Emulator::joinEndedThread() {
 
 void Emulator::resume() {
     if (!paused_.load()) return;
-    std::puts("resume");
+    g2d::debugLog("resume");
     if (stopped_.load()) return;
     if (!board_) return;
     joinEndedThread();
@@ -70,7 +71,7 @@ void Emulator::resume() {
         frameBuffer_.reset();
     else
         frameBuffer_.init(board_->getWidth(), board_->getHeight());
-    std::puts("running emulation");
+    g2d::debugLog("running emulation");
     // Set before the thread exists: the thread may pause itself at once and reads them.
     bool wasStarted = threadStarted_.exchange(true);
     threadLive_.store(true);
@@ -84,7 +85,7 @@ void Emulator::resume() {
 
 void Emulator::pause() {
     if (paused_.exchange(true)) return;
-    std::puts("pause");
+    g2d::debugLog("pause");
     if (!threadStarted_.load()) return;
     // Raised on the emulation thread itself: the loop ends at its next check and the thread is
     // joined by the next resume or boot.
@@ -94,12 +95,12 @@ void Emulator::pause() {
     held_[1].store(0);
     clearTouches();
     if (board_) board_->onStop();
-    std::puts("emu thread joined");
+    g2d::debugLog("emu thread joined");
 }
 
 void Emulator::stop() {
     if (stopped_.exchange(true)) return;
-    std::puts("stop");
+    g2d::debugLog("stop");
     held_[0].store(0);
     held_[1].store(0);
     delayFrames_.store(0);
@@ -115,7 +116,7 @@ void Emulator::userPause() {
     if (paused_.load()) return;
     int state = stepState_.load();
     if (state == 1 || state == 2) {
-        std::puts("USER PAUSED");
+        g2d::debugLog("USER PAUSED");
         drawingSuspended.store(true);
         pause();
         MPPause();

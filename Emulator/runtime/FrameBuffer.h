@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "engine/base/GxLog.h"
 
 template <typename T>
 class FrameBuffer {
@@ -27,7 +28,7 @@ public:
 
     // Allocates both buffers of width x height pixels of 2 x scale bytes (contents undefined).
     void init(int width, int height) {
-        std::printf("FrameBuffer::init(%d,%d)\n", width, height);
+        g2d::debugLog("FrameBuffer::init(%d,%d)\n", width, height);
         if (width < 0) width = 0;
         if (height < 0) height = 0;
         size_t bytes = size_t(width) * size_t(height) * size_t(scale_) * 2;
@@ -50,14 +51,14 @@ public:
             std::puts("FrameBuffer not initialized !");
             return;
         }
-        std::puts("FrameBuffer::reset");
+        g2d::debugLog("FrameBuffer::reset");
         readIndex_.store(0);
         writeIndex_.store(0);
         lockedIndex_ = 0;
     }
 
     void close() {
-        std::puts("FrameBuffer::close");
+        g2d::debugLog("FrameBuffer::close");
         if (!initialised_) return;
         for (int i = 0; i < 2; ++i) {
             pthread_mutex_lock(&mutex_[i]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include "engine/base/GxLog.h"
 
 struct FrameRateReport {
     bool haveReportTime = false;
@@ -19,7 +20,7 @@ struct FrameRateReport {
             reportTime = now;
             int printed = -1;
             if (counter < intFrameRate) {
-                std::printf("emu fps: %i\n", counter);
+                g2d::debugLog("emu fps: %i\n", counter);
                 printed = counter;
             }
             counter = 1;

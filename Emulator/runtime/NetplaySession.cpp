@@ -10,6 +10,7 @@
 #include "Emulator/config/EmulatorSettings.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/NetplayTransport.h"
+#include "engine/base/GxLog.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ bool NetplaySession::addLocalInput(const unsigned char* record, int index) {
     }
     SessionCall call(callDepth_, doomed_);
     if (rbnAddLocalInput(session_, localHandle_, record, inputSize_) != RBN_OK) {
-        if (!lagReported_.exchange(true)) std::puts("LAG");
+        if (!lagReported_.exchange(true)) g2d::debugLog("LAG");
         return false;
     }
     lagReported_.store(false);
@@ -202,7 +203,7 @@ void NetplaySession::disconnect(bool notify) {
 }
 
 void NetplaySession::onDisconnected(bool notifyPeer) {
-    std::puts("disconnected");
+    g2d::debugLog("disconnected");
     if (!hasSession_.load()) return;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!session_) return;
@@ -241,8 +242,8 @@ void NetplaySession::startMultiplayer() {
 
 void NetplaySession::onPeerConnected(const char* peerName, uint32_t peerId, uint32_t ownId) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    std::printf("connected to peer %u (%u)\n", peerId, ownId);
-    std::printf("friendly name: %s\n", peerName ? peerName : "");
+    g2d::debugLog("connected to peer %u (%u)\n", peerId, ownId);
+    g2d::debugLog("friendly name: %s\n", peerName ? peerName : "");
     closeSessionLocked();
     RBNSession* s = nullptr;
     if (rbnCreatePeerSession(&s, &callbacks, "test", 2, inputSize_, 0, &glueTransport) != RBN_OK || !s) return;
@@ -285,12 +286,12 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
             if (EmulatorBase* board = Emulator::getInstance()->getBoard()) board->loadMPState(in);
             synchronized_.store(true);
             NetplayTransport::getInstance()->resume();
-            std::puts("Emulator state synchronized");
+            g2d::debugLog("Emulator state synchronized");
             return;
         }
         case kMsgStage:
             if (!field(stage_)) break;
-            std::printf("stage select received (%i)\n", stage_.load());
+            g2d::debugLog("stage select received (%i)\n", stage_.load());
             return;
         case kMsgCharacter: {
             int player = in.i32();
@@ -300,7 +301,7 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
                 character1_.store(character);
             else if (player == 2)
                 character2_.store(character);
-            std::printf("character selection received (%i, %i)\n", player, character);
+            g2d::debugLog("character selection received (%i, %i)\n", player, character);
             if (character1_.load() != -1 && character2_.load() != -1 && localPlayer_.load() == 1) sendState();
             return;
         }
@@ -314,11 +315,11 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
             return;
         case kMsgDifficulty:
             if (!field(difficulty_)) break;
-            std::printf("difficulty received (%i)\n", difficulty_.load());
+            g2d::debugLog("difficulty received (%i)\n", difficulty_.load());
             return;
         case kMsgReady:
             peerReady_.store(true);
-            std::puts("peer is ready to start");
+            g2d::debugLog("peer is ready to start");
             return;
         default:
             break;
@@ -349,7 +350,7 @@ void NetplaySession::sendState() {
     EmulatorBase* board = Emulator::getInstance()->getBoard();
     bool fits = !board || board->saveMPState(out);
     if (!fits || !out.ok()) {
-        std::fputs("SaveMPState wrote too much data to buffer!", stdout);
+        std::puts("SaveMPState wrote too much data to buffer!");
         return;
     }
     NetplayTransport::getInstance()->sendData(buffer, int(out.offset()));
@@ -393,7 +394,7 @@ void NetplaySession::pollPackets(RBNPacketSink& sink) {
 // ---- Rollback callbacks ----
 
 bool NetplaySession::cbBeginGame(const char*) {
-    std::puts("begin game");
+    g2d::debugLog("begin game");
     return true;
 }
 
@@ -432,7 +433,7 @@ bool NetplaySession::cbSaveGameState(unsigned char** buffer, int* length, int* c
             if (!slot.buffer) return false;
         }
         if (reinterpret_cast<uintptr_t>(slot.buffer) % 8 != 0) {
-            std::fputs("misaligned savestate buffer", stdout);
+            std::puts("misaligned savestate buffer");
             return false;
         }
         slot.inUse = true;
@@ -472,7 +473,7 @@ bool NetplaySession::cbLoadGameState(unsigned char* buffer, int length) {
 }
 
 bool NetplaySession::cbLogGameState(char*, unsigned char*, int) {
-    std::puts("log game state");
+    g2d::debugLog("log game state");
     return true;
 }
 
@@ -501,36 +502,36 @@ bool NetplaySession::cbOnEvent(RBNEventRecord* e) {
     NetplaySession* n = getInstance();
     switch (e->code) {
         case RBN_EVENTCODE_CONNECTED_TO_PEER:
-            std::puts("rbn: connected to peer");
+            g2d::debugLog("rbn: connected to peer");
             break;
         case RBN_EVENTCODE_SYNCHRONIZING_WITH_PEER: {
             int total = e->u.synchronizing.total;
-            std::printf("rbn: synchronizing with peer %i%%\n", total ? e->u.synchronizing.count * 100 / total : 0);
+            g2d::debugLog("rbn: synchronizing with peer %i%%\n", total ? e->u.synchronizing.count * 100 / total : 0);
             break;
         }
         case RBN_EVENTCODE_SYNCHRONIZED_WITH_PEER:
-            std::puts("rbn: synchronized with peer");
+            g2d::debugLog("rbn: synchronized with peer");
             break;
         case RBN_EVENTCODE_RUNNING:
-            std::puts("rbn: running");
+            g2d::debugLog("rbn: running");
             n->running_.store(true);
             break;
         case RBN_EVENTCODE_DISCONNECTED_FROM_PEER:
-            std::puts("rbn: disconnected from peer");
+            g2d::debugLog("rbn: disconnected from peer");
             n->onDisconnected(true);
             break;
         case RBN_EVENTCODE_TIMESYNC:
-            std::printf("rbn: timesync %i frames\n", e->u.timesync.frames_ahead);
+            g2d::debugLog("rbn: timesync %i frames\n", e->u.timesync.frames_ahead);
             Emulator::getInstance()->setDelayFrames(e->u.timesync.frames_ahead - 1);
             break;
         case RBN_EVENTCODE_CONNECTION_INTERRUPTED:
             n->interrupted_.store(true);
-            std::puts("rbn: interrupted");
+            g2d::debugLog("rbn: interrupted");
             NetplayTransport::getInstance()->pause();
             break;
         case RBN_EVENTCODE_CONNECTION_RESUMED:
             n->interrupted_.store(false);
-            std::puts("rbn: resumed");
+            g2d::debugLog("rbn: resumed");
             if (!n->peerPaused_.load()) NetplayTransport::getInstance()->resume();
             break;
         default:

@@ -13,6 +13,7 @@
 #include "Emulator/common/StateStream.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/Emulator.h"
+#include "engine/base/GxLog.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void ReplayRecord::appendFrame(int index, const unsigned char* inputs) {
     if (index >= frameCount_) frameCount_ = index + 1;
     while (index >= capacity_) {
         int grown = capacity_ * 2;
-        std::printf("record buffer grew to %i frames\n", grown);
+        g2d::debugLog("record buffer grew to %i frames\n", grown);
         unsigned char* bigger = static_cast<unsigned char*>(std::calloc(size_t(grown), size_t(frameSize_)));
         if (!bigger) return;
         std::memcpy(bigger, frames_, size_t(capacity_) * size_t(frameSize_));
@@ -172,7 +173,7 @@ void ReplayRecord::save() {
         std::printf("failed to write record savestate to file %s\n", name.c_str());
         return;
     } else {
-        std::printf("wrote record to %s\n", name.c_str());
+        g2d::debugLog("wrote record to %s\n", name.c_str());
         return;
     }
     std::fclose(f);

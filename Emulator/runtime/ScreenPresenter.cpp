@@ -13,6 +13,7 @@
 #include "Emulator/runtime/EmulatorBase.h"
 #include "engine/renderer/GxGL.h"
 #include "engine/renderer/GxGLStateCache.h"
+#include "engine/base/GxLog.h"
 
 // clang-format off
 const uint8_t ScreenPresenter::kScanlinePatternA[128] = {
@@ -240,7 +241,7 @@ bool ScreenPresenter::loadShader(const char* fileName, unsigned type, unsigned* 
             char* at = std::strstr(source.data(), line);
             if (at) at[0] = at[1] = '/';
         }
-        std::printf("%s", source.data());
+        g2d::debugLog("%s", source.data());
     }
     GLuint s = glCreateShader(type);
     const GLchar* text = source.data();
@@ -259,7 +260,7 @@ bool ScreenPresenter::loadShader(const char* fileName, unsigned type, unsigned* 
     if (log[0])
         std::printf("Shader compile log:\n%s\n", log.data());
     else
-        std::printf("no compile log");
+        std::printf("no compile log\n");
     glDeleteShader(s);
     glesFallback_ = true;
     *compileFailed = true;
@@ -293,7 +294,7 @@ unsigned ScreenPresenter::buildProgram(const char* name) {
                 return 0;
             }
         }
-        std::printf("%s compiled\n", fileName.c_str());
+        g2d::debugLog("%s compiled\n", fileName.c_str());
     }
     glAttachShader(program, shaders[0]);
     glAttachShader(program, shaders[1]);

@@ -8,6 +8,7 @@
 
 #include "Emulator/common/StateStream.h"
 #include "Emulator/common/GuestLog.h"
+#include "engine/base/GxLog.h"
 
 uint8_t z80_flags_sz[256];
 uint8_t z80_flags_bit[256];
@@ -58,7 +59,7 @@ static void build_large_tables() {
 uint8_t z80_default_irq_vector(z80_state* state) { return state->irq_vector; }
 
 void z80_init(z80_state* s) {
-    std::printf("z80_init\n");
+    g2d::debugLog("z80_init\n");
     build_small_tables();
     if (!z80_flags_add || !z80_flags_sub) {
         std::free(z80_flags_add);
@@ -115,17 +116,17 @@ static void z80_reset_registers(z80_state* s) {
 }
 
 void z80_reset(z80_state* s) {
-    std::printf("z80_reset\n");
+    g2d::debugLog("z80_reset\n");
     z80_reset_registers(s);
 }
 
 void z80_guest_reset(z80_state* s) {
-    guest_log("z80_reset\n");
+    if (g2d::debugLogEnabled()) guest_log("z80_reset\n");
     z80_reset_registers(s);
 }
 
 void z80_end() {
-    std::printf("z80_end\n");
+    g2d::debugLog("z80_end\n");
     std::free(z80_flags_add);
     std::free(z80_flags_sub);
     z80_flags_add = nullptr;

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "engine/base/GxLog.h"
+
 namespace g2d {
 
 namespace {
@@ -19,6 +21,14 @@ void writeLine(const char* format, va_list args) {
 }  // namespace
 
 void engineLog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    writeLine(format, args);
+    va_end(args);
+}
+
+void engineDebugLog(const char* format, ...) {
+    if (!debugLogEnabled()) return;
     va_list args;
     va_start(args, format);
     writeLine(format, args);

@@ -7,6 +7,8 @@
 namespace g2d {
 
 void engineLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// engineLog at the debug level (engine/base/GxLog.h): the game's tracing lines.
+void engineDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // engineLog, but only the first time for a name (a file name, say) in the life of the process:
 // a load that fails again each time a scene is rebuilt says so once. True when it wrote the line.
 // Safe from any thread.

@@ -11,6 +11,14 @@
 
 namespace g2d {
 
+namespace {
+thread_local int t_optionalPictureDepth = 0;
+}  // namespace
+
+GxOptionalPictureScope::GxOptionalPictureScope() { ++t_optionalPictureDepth; }
+GxOptionalPictureScope::~GxOptionalPictureScope() { --t_optionalPictureDepth; }
+bool GxOptionalPictureScope::active() { return t_optionalPictureDepth > 0; }
+
 GxImage::GxImage()
     : m_nWidth(0), m_nHeight(0), m_nBitsPerComponent(0), m_pData(nullptr), m_bHasAlpha(false), m_bPreMulti(false) {}
 
@@ -31,7 +39,11 @@ bool GxImage::initWithFileAtPath(const std::string& path, GxImageFormat format) 
     unsigned long size = 0;
     unsigned char* bytes = GxFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
     const char* reason = nullptr;
-    if (!bytes) reason = path.empty() ? "no file name" : pathExists(path.c_str()) ? "cannot be read" : "no such file";
+    if (!bytes) {
+        const bool exists = !path.empty() && pathExists(path.c_str());
+        if (!exists && GxOptionalPictureScope::active()) return false;
+        reason = path.empty() ? "no file name" : exists ? "cannot be read" : "no such file";
+    }
     else if (size > 0x7fffffffUL) reason = "too large";
     else if (!initWithImageData(bytes, static_cast<int>(size), format, 0, 0, 8)) reason = "not a picture that can be decoded";
     delete[] bytes;

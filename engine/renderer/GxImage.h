@@ -50,6 +50,18 @@ struct GxImageInfo {
     uint32_t maxSide = 0xffff;
 };
 
+// Held by a picture lookup while it tries optional variants (aspect suffixes, extensions) before
+// the picture it needs: a variant file that does not exist is not a failed load and says nothing.
+// A file that exists but cannot be read or decoded is still reported. Per thread; scopes nest.
+class GxOptionalPictureScope {
+public:
+    GxOptionalPictureScope();
+    ~GxOptionalPictureScope();
+    GxOptionalPictureScope(const GxOptionalPictureScope&) = delete;
+    GxOptionalPictureScope& operator=(const GxOptionalPictureScope&) = delete;
+    static bool active();
+};
+
 class GxImage : public GxObject {
 public:
     GxImage();

@@ -14,13 +14,13 @@ GenericMPScene::GenericMPScene() : handoff_(std::make_shared<Handoff>()) {}
 GenericMPScene::~GenericMPScene() { handoff_->alive = false; }
 
 bool GenericMPScene::init() {
-    engineLog("GenericMPScene::init");
+    engineDebugLog("GenericMPScene::init");
     Emulator::SetHandler(this);
     return true;
 }
 
 void GenericMPScene::onExit() {
-    engineLog("GenericMPScene::onExit");
+    engineDebugLog("GenericMPScene::onExit");
     ZelGxLayer::onExit();
     Emulator::RemoveHandler(this);
 }
@@ -28,7 +28,7 @@ void GenericMPScene::onExit() {
 void GenericMPScene::emuExit() { queueReturnToMainMenu(); }
 
 void GenericMPScene::emuMPSetupFailed() {
-    engineLog("GenericMPScene - ngMPSetupFailed");
+    engineDebugLog("GenericMPScene - ngMPSetupFailed");
     GxUserDefault::sharedUserDefault()->setBoolForKey("showAlertView", true);
     queueReturnToMainMenu();
 }

@@ -26,6 +26,7 @@
 #include "game/services/InputMapping.h"
 #include "game/services/MenuMusic.h"
 #include "platform/MainThreadQueue.h"
+#include "engine/base/GxLog.h"
 
 using namespace g2d;
 
@@ -120,7 +121,7 @@ bool GxGameLayer::init() {
     return true;
 }
 
-void GxGameLayer::update(float delta) { std::printf("GxGameLayer::update fDelta=%f\n", delta); }
+void GxGameLayer::update(float delta) { g2d::debugLog("GxGameLayer::update fDelta=%f\n", delta); }
 
 // ---- Screen rectangle ----
 
@@ -149,14 +150,14 @@ GxRect GxGameLayer::computeScreenRect(const ScreenGeometry& g) {
             const int width = int(down / h2);
             rect = GxRect(float(ww - width) / 2, 0, float(width), float(wh));
         }
-        std::printf("SCREEN_4_3 aspect corrected to %fx%f (%f, %f)\n", rect.origin.x, rect.origin.y,
+        g2d::debugLog("SCREEN_4_3 aspect corrected to %fx%f (%f, %f)\n", rect.origin.x, rect.origin.y,
                     rect.size.width, rect.size.height);
         break;
     }
     case 2:
         if ((g.landscapeLayout && !g.portraitDisplay) || (!g.landscapeLayout && g.portraitDisplay)) {
             rect = GxRect(0, 0, float(ww), float(wh));
-            std::printf("SCREEN_FULLSCREEN aspect corrected to %fx%f (%f, %f)\n", rect.origin.x, rect.origin.y,
+            g2d::debugLog("SCREEN_FULLSCREEN aspect corrected to %fx%f (%f, %f)\n", rect.origin.x, rect.origin.y,
                         rect.size.width, rect.size.height);
         }
         break;
@@ -170,7 +171,7 @@ GxRect GxGameLayer::computeScreenRect(const ScreenGeometry& g) {
             width = float(int(float(wh) * fw / fh)) * g.windowScale;
         }
         rect = GxRect((float(ww) - width) / 2, (float(wh) - height) / 2, width, height);
-        std::printf("SCREEN_WINDOW aspect corrected to %fx%f (%f, %f)\n", rect.origin.x, rect.origin.y,
+        g2d::debugLog("SCREEN_WINDOW aspect corrected to %fx%f (%f, %f)\n", rect.origin.x, rect.origin.y,
                     rect.size.width, rect.size.height);
         break;
     }
@@ -182,7 +183,7 @@ GxRect GxGameLayer::computeScreenRect(const ScreenGeometry& g) {
 
 void GxGameLayer::computeScreenRect() {
     if (!rectDirty_) return;
-    std::puts("video settings changed");
+    g2d::debugLog("video settings changed");
     DisplayManager* display = DisplayManager::getInstance();
     const GxSize window = display->getWindowSize(display->display());
     windowWidth_ = int(window.width);
@@ -373,7 +374,7 @@ void GxGameLayer::drawGameQuad(GxTexture2D* texture, const GxRect& r, const floa
 // ---- Entry and exit ----
 
 void GxGameLayer::onEnter() {
-    std::puts("GxGameLayer::onEnter");
+    g2d::debugLog("GxGameLayer::onEnter");
     GxLayer::onEnter();
     Emulator::setDrawingSuspended(false);
     setTouchEnabled(true);
@@ -401,7 +402,7 @@ void GxGameLayer::onEnter() {
 }
 
 void GxGameLayer::onExit() {
-    std::puts("GxGameLayer::onExit");
+    g2d::debugLog("GxGameLayer::onExit");
     Emulator::setDrawingSuspended(true);
     closeJoysticks();
     unschedule(schedule_selector(GxGameLayer::pollJoysticks));

@@ -23,6 +23,7 @@
 #include "game/services/MenuBackdrop.h"
 #include "game/services/MenuMusic.h"
 #include "game/services/StringsLoader.h"
+#include "engine/base/GxLog.h"
 
 using namespace g2d;
 
@@ -230,7 +231,7 @@ GxScene* MainMenu::playScene() {
     stopMusic();
     settings->setBoolForKey("isMusicPlaying", false);
     if (!game.setName) return helper_.createScene(SceneId::SelectMode);
-    std::printf("%s\n", game.printedName);
+    g2d::debugLog("%s\n", game.printedName);
     Emulator::Boot(createBoard(gameTag_), game.setName);
     Emulator::SetAspectRatio(2);
     return helper_.createScene(SceneId::Intro);

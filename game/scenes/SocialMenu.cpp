@@ -27,6 +27,7 @@
 #include "game/services/MenuMusic.h"
 #include "game/services/SocialManager.h"
 #include "game/services/StringsLoader.h"
+#include "engine/base/GxLog.h"
 
 using namespace g2d;
 
@@ -235,7 +236,7 @@ void SocialMenu::playIntro(GxObject*) {
     settings->setBoolForKey("fromSocialMenu", true);
     Emulator::SetVolume(int(volumeForLevel(settings->getIntegerForKey("volume", 0), VolumeScale::SequelGame)));
     Emulator::SetIntroMode(true);
-    std::printf("%s\n", game.printedName);
+    g2d::debugLog("%s\n", game.printedName);
     std::fflush(stdout);
     Emulator::Boot(createBoard(gameTag_), game.setName);
     Emulator::SetAspectRatio(2);

@@ -73,7 +73,7 @@ bool SplashScreen::init() {
     buildAchievements();
 
     const int volume = settings->getIntegerForKey("volume", -1);
-    engineLog("volume : %d", volume);
+    engineDebugLog("volume : %d", volume);
     if (volume == -1) {
         settings->setIntegerForKey("volume", 3);
         applyVolume(3);

@@ -76,7 +76,7 @@ void unlockAchievement(int index) {
         g2d::engineLog("invalid achievement ID %i - size is %i", index, size);
         return;
     }
-    g2d::engineLog("ACHIEVEMENT UNLOCKED :%i", index);
+    g2d::engineDebugLog("ACHIEVEMENT UNLOCKED :%i", index);
     list[index]->unlock();
 }
 

@@ -15,6 +15,7 @@
 #include "game/services/ZelGxTexture2D.h"
 #include "platform/AtomicFile.h"
 #include "platform/XmlFile.h"
+#include "engine/base/GxLog.h"
 
 namespace {
 
@@ -139,7 +140,9 @@ bool ControlsLayout::load(const char* fileName, bool fromDocuments) {
     std::string text, reason;
     switch (vy::readXmlFile(path, &text, &reason)) {
         case vy::XmlRead::Missing:
-            std::printf("Can't find %s\n", path.c_str());
+            // Most sizes have no layout of their own, and the player's own layout is optional: the
+            // callers fall back and say so when the fallback fails too.
+            g2d::debugLog("Can't find %s\n", path.c_str());
             return false;
         case vy::XmlRead::Unreadable:
         case vy::XmlRead::Refused:
@@ -202,7 +205,7 @@ bool ControlsLayout::save(const char* fileName) const {
 }
 
 void ControlsLayout::scale(int refW, int refH, int scrW, int scrH, float density) {
-    std::printf("scale factor %f, density %f\n", double(float(refW + refH) / float(scrW + scrH)), double(density));
+    g2d::debugLog("scale factor %f, density %f\n", double(float(refW + refH) / float(scrW + scrH)), double(density));
     if (refW == 0 || refH == 0) return;
     for (auto& entry : items_) {
         LayoutRect& r = entry.second.dstRect;
@@ -234,7 +237,7 @@ void ControlsLayout::loadTextures() {
             if (state.second.texture) heldTextures_.push_back(state.second.srcFile);
         }
     texturesLoaded_ = true;
-    std::printf("Layout textures loaded\n");
+    g2d::debugLog("Layout textures loaded\n");
 }
 
 void ControlsLayout::unloadTextures() {
@@ -245,7 +248,7 @@ void ControlsLayout::unloadTextures() {
     for (auto& item : items_)
         for (auto& state : item.second.states) state.second.texture = nullptr;
     texturesLoaded_ = false;
-    std::printf("Layout textures unloaded\n");
+    g2d::debugLog("Layout textures unloaded\n");
 }
 
 ZelGxTexture2D* ControlsLayout::loadTexture(const std::string& fileName) {
@@ -269,7 +272,7 @@ void ControlsLayout::releaseTexture(const std::string& fileName) {
     auto& cache = layoutTextureCache();
     auto it = cache.find(fileName);
     if (it == cache.end() || --it->second.users > 0) return;
-    std::printf("Releasing %s\n", fileName.c_str());
+    g2d::debugLog("Releasing %s\n", fileName.c_str());
     if (g_releaser) g_releaser(it->second.texture);
     cache.erase(it);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/base/GxLog.h"
 #include "engine/base/GxNotificationCenter.h"
 #include "engine/base/GxObject.h"
 #include "engine/director/GxDirector.h"
@@ -14,10 +15,9 @@ namespace {
 std::mutex g_sharedMutex;
 GameCenter* g_shared = nullptr;
 
-void logLine(const std::string& text) {
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
+// The service's tracing lines: on this platform it is never reachable, and saying so at every
+// game over is the expected path, not a fault.
+void logLine(const std::string& text) { g2d::debugLog("%s", text.c_str()); }
 
 void postEnableUI() { GxNotificationCenter::sharedNotificationCenter()->postNotification("enableGameCenterUINotif", nullptr); }
 

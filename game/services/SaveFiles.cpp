@@ -74,7 +74,7 @@ std::string getSaveFilePath(const char* name) {
 
 void createSaveFile(const char* name) {
     DocumentsPath p(name);
-    g2d::engineLog("saveFile, path = %s", p.path);
+    g2d::engineDebugLog("saveFile, path = %s", p.path);
     FILE* f = std::fopen(p.path, "ab");
     if (!f) {
         reportWriteFailure("can not create file", p.path, errno);
@@ -85,7 +85,7 @@ void createSaveFile(const char* name) {
 
 void truncateSaveFile(const char* name) {
     DocumentsPath p(name);
-    g2d::engineLog("saveFile, path = %s", p.path);
+    g2d::engineDebugLog("saveFile, path = %s", p.path);
     if (!vy::writeFileAtomically(p.path, "", 0)) reportWriteFailure("can not create file", p.path, errno);
 }
 

@@ -50,9 +50,13 @@ const char* const kThonburi = "Thonburi-Bold";
 
 int languageSetting() { return GxUserDefault::sharedUserDefault()->getIntegerForKey("language", 0); }
 
-// The path's picture for the screen's aspect, through the loader given (sprite or image).
+enum class Need { Required, Optional };
+
+// The path's picture for the screen's aspect, through the loader given (sprite or image). The
+// variants tried before the one found are optional and say nothing; a required picture found
+// under no name is reported once, by name.
 template <class Picture, class Loader>
-Picture* loadByAspect(const std::string& relativePath, Loader load) {
+Picture* loadByAspect(const std::string& relativePath, Loader load, Need need = Need::Required) {
     char* absolute = getResourceFilePath(relativePath.c_str());
     if (!absolute) return nullptr;
     const std::string path = absolute;
@@ -63,8 +67,16 @@ Picture* loadByAspect(const std::string& relativePath, Loader load) {
     ScreenInfo::getInstance()->getLandscapeSize(&width, &height);
     const char* order[4];
     aspectSuffixOrder(width, height, order);
-    for (const char* suffix : order)
-        if (Picture* picture = load(path, suffix)) return picture;
+    {
+        GxOptionalPictureScope optional;
+        for (const char* suffix : order)
+            if (Picture* picture = load(path, suffix)) return picture;
+    }
+    if (need == Need::Required)
+        engineLogOnce("picture:" + relativePath,
+                      "required picture \"%s\" cannot be loaded: no %s.png or .jpg (plain or with the suffix "
+                      "_16_10, _16_9 or _4_3) could be read; what is drawn with it is left out",
+                      relativePath.c_str(), path.c_str());
     return nullptr;
 }
 
@@ -110,7 +122,7 @@ GxSprite* loadAspectSprite(const std::string& relativePath) {
 GxScene* SceneHelper::createScene(SceneId id) {
     const int number = static_cast<int>(id);
     if (!isSceneId(number)) {
-        std::printf("Cannot create requested scene id=%d", number);
+        std::printf("Cannot create requested scene id=%d\n", number);
         std::fflush(stdout);
         return nullptr;
     }
@@ -160,7 +172,7 @@ GxSprite* SceneHelper::createBackgroundFromPath(const char* relativePath) {
     if (!sprite) return nullptr;
     const GxSize win = GxDirector::sharedDirector()->getWinSize();
     const GxSize size = sprite->getContentSize();
-    engineLog("image width : %f ", size.width);
+    engineDebugLog("image width : %f ", size.width);
     sprite->setScale(std::min(win.width / size.width, win.height / size.height));
     sprite->setPosition(GxPoint(win.width / 2, win.height / 2));
     return sprite;
@@ -191,7 +203,9 @@ GxMenuItemSprite* SceneHelper::createMenuItem(const char* name, GxObject* target
 GxMenuItemSprite* SceneHelper::createRolloverMenuItem(const char* name, GxObject* target, MenuItemSelector selector) {
     GxSprite* normal = createMenuSprite(name);
     if (!normal) return nullptr;
-    GxSprite* selected = createMenuSprite((std::string(name) + "_roll").c_str());
+    // The roll-over picture is optional: an item without it has no selected image.
+    GxSprite* selected =
+        loadByAspect<GxSprite>(std::string("menus/") + name + "_roll", loadSpriteWithSuffix, Need::Optional);
     return GxMenuItemSprite::create(normal, selected, target, selector);
 }
 

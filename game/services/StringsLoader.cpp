@@ -115,7 +115,7 @@ bool StringsLoader::loadFile(const std::string& fileName) {
         g2d::engineLog("%s: only the first %d texts kept, %d names and %d texts dropped", relative.c_str(), kMaxNames,
                        namesSeen_ > kMaxNames ? namesSeen_ - kMaxNames : 0,
                        valuesSeen_ > kMaxNames ? valuesSeen_ - kMaxNames : 0);
-    g2d::engineLog("result parse : %d", result ? 1 : 0);
+    g2d::engineDebugLog("result parse : %d", result ? 1 : 0);
     return result;
 }
 

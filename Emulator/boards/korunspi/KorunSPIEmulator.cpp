@@ -17,6 +17,7 @@
 #include "Emulator/runtime/NetplaySession.h"
 #include "engine/base/GxUserDefault.h"
 #include "game/services/SaveFiles.h"
+#include "engine/base/GxLog.h"
 
 // ---- The runner as the board sees it --------------------------------------------------------
 
@@ -133,7 +134,7 @@ void korunspi_prepare_bare(korunspi_board* b, int game) {
 }
 
 bool korunspi_init(korunspi_board* b, const char* name, std::string* why) {
-    std::puts("korunspi_init");
+    g2d::debugLog("korunspi_init");
     korunspi_flag.z80_running = 0;
     korunspi_flag.i386_idle = 0;
     korunspi_current = b;
@@ -198,7 +199,7 @@ bool korunspi_init(korunspi_board* b, const char* name, std::string* why) {
 }
 
 void korunspi_reset(korunspi_board* b) {
-    std::puts("korunspi_reset");
+    g2d::debugLog("korunspi_reset");
     if (b->game < KORUN_GAME_VYFI || b->game > KORUN_GAME_VYJET) return;
     korunspi_flags& f = korunspi_flag;
     const korunspi_game_info& g = korunspi_info(b->game);
@@ -250,7 +251,7 @@ void korunspi_reset(korunspi_board* b) {
         f.prev_stage_index = index;
         if (korunspi_host.get_play_mode() == 2) {
             korunspi_set_ram8(b, g.credits, 99);
-            std::puts("INF CREDITS");
+            g2d::debugLog("INF CREDITS");
             f.unlimited_credits = 1;
         } else {
             if (difficulty == 0) korunspi_set_ram8(b, g.credits, 2);
@@ -277,7 +278,7 @@ void korunspi_reset(korunspi_board* b) {
 }
 
 void korunspi_end(korunspi_board* b) {
-    std::puts("korunspi_end");
+    g2d::debugLog("korunspi_end");
     if (b->audio) {
         b->audio->pause();
         b->audio->close();

@@ -6,6 +6,7 @@
 #include "Emulator/boards/common/BoardInputs.h"
 #include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "Emulator/boards/korunspi/KorunSPIClocks.h"
+#include "engine/base/GxLog.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void korunspi_select_character(korunspi_board* b, int n) {
         static const int kMap[6] = {2, 4, 6, 7, 5, 3};
         c = (n >= 1 && n <= 6) ? kMap[n - 1] : n - 1;
     }
-    std::printf("CHARACTER SELECTED : %d\n", c);
+    g2d::debugLog("CHARACTER SELECTED : %d\n", c);
     if (c == korunspi_flag.selected_character) {
         korunspi_input_press(b, 4);
     } else {

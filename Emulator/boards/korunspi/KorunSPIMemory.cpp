@@ -9,6 +9,7 @@
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/AudioSystem.h"
+#include "engine/base/GxLog.h"
 
 korunspi_board* korunspi_current = nullptr;
 korunspi_roms korunspi_rom;
@@ -109,7 +110,8 @@ void z80Control(korunspi_board* b, uint32_t off, uint8_t v) {
     if (off == 0) {
         if (v & 1) {
             b->z80_upload = 0;
-            guest_log("I386 >> Z80 RESET");
+            // A normal step of the board's start: a tracing line, limited as guest lines are.
+            if (g2d::debugLogEnabled()) guest_log("I386 >> Z80 RESET\n");
             z80_guest_reset(&b->z80);
             korunspi_flag.z80_running = 1;
         } else {

@@ -6,6 +6,7 @@
 
 #include "Emulator/boards/korunspi/KorunSPIBoard.h"
 #include "Emulator/common/StateStream.h"
+#include "engine/base/GxLog.h"
 
 namespace {
 // A frame that a rollback runs again was reported when it first ran: the watcher keeps its
@@ -16,7 +17,7 @@ bool reporting() { return !korunspi_host.is_resimulating || !korunspi_host.is_re
 uint32_t korunspi_get_score(korunspi_board* b, int player) {
     const korunspi_game_info& g = korunspi_info(b->game);
     uint32_t score = g.score ? korunspi_ram32(b, g.score + g.score_stride * uint32_t(player)) : 0;
-    std::printf("SCORE : %d\n", int(score));
+    g2d::debugLog("SCORE : %d\n", int(score));
     return score;
 }
 
@@ -36,7 +37,7 @@ void levelEnd(korunspi_board* b, const korunspi_game_info& g, int playMode) {
     const bool report = reporting();
     if (b->game == KORUN_GAME_VYJET) {
         if (s == 7 || s == 10 || s == 12) {
-            if (report) std::puts("FINAL LEVEL. END GAME VYJET");
+            if (report) g2d::debugLog("FINAL LEVEL. END GAME VYJET");
             korunspi_host.set_game_completed(true);
             endGame(b);
         } else if (playMode == 1) {
@@ -51,9 +52,9 @@ void levelEnd(korunspi_board* b, const korunspi_game_info& g, int playMode) {
     if (s != 7) return;
     korunspi_host.set_game_completed(true);
     if (report) {
-        std::puts("FINAL LEVEL. END GAME");
+        g2d::debugLog("FINAL LEVEL. END GAME");
         if (korunspi_ram8(b, g.credits) == f.credits_last_level && korunspi_ram8(b, g.lives1) == f.lives_setting) {
-            std::puts("FINAL LEVEL WHITOUT DYING");
+            g2d::debugLog("FINAL LEVEL WHITOUT DYING");
             if (!f.unlimited_credits) korunspi_host.on_achievement(b->game == KORUN_GAME_VYFI ? 16 : 17);
         }
     }
@@ -78,7 +79,7 @@ void korunspi_watch(korunspi_board* b) {
     f.game2_level4 = (b->game == KORUN_GAME_VYFI2 && level == 4);
     if (level != f.prev_level) {
         if (report) {
-            std::puts("CHANGE LEVEL");
+            g2d::debugLog("CHANGE LEVEL");
             if (playMode == 0) korunspi_host.on_achievement(level);
         }
         f.prev_level = level;
@@ -115,14 +116,14 @@ void korunspi_watch(korunspi_board* b) {
     }
     int bombs = korunspi_ram8(b, g.bombs);
     if (bombs == f.prev_bombs - 1 && !f.in_level && report) {
-        std::puts("BOMB USED");
+        g2d::debugLog("BOMB USED");
         if (limited) korunspi_host.on_achievement(13);
     }
     f.prev_bombs = bombs;
     f.bombs_empty = bombs == 0;
     int lives = korunspi_ram8(b, g.lives1);
     if (lives < f.prev_lives && !f.in_level && report) {
-        std::puts("DEATH");
+        g2d::debugLog("DEATH");
         if (limited) {
             korunspi_host.on_achievement(14);
             if (b->game == KORUN_GAME_VYJET) korunspi_host.on_achievement(18 + korunspi_ram8(b, g.ship_type));
@@ -130,7 +131,7 @@ void korunspi_watch(korunspi_board* b) {
     }
     f.prev_lives = lives;
     if ((b->game == KORUN_GAME_VYFI || b->game == KORUN_GAME_VYFI2) && level == 7 && !f.last_level_seen) {
-        if (report) std::puts("LAST LEVEL");
+        if (report) g2d::debugLog("LAST LEVEL");
         f.credits_last_level = korunspi_ram8(b, g.credits);
         f.last_level_seen = 1;
     }

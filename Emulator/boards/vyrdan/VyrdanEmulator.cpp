@@ -18,6 +18,7 @@
 #include "Emulator/runtime/NetplaySession.h"
 #include "engine/base/GxUserDefault.h"
 #include "game/services/SaveFiles.h"
+#include "engine/base/GxLog.h"
 
 uint8_t* vyrdan_rom[VYRDAN_ROM_COUNT] = {};
 
@@ -117,8 +118,8 @@ bool vyrdan_init(std::string* why) {
 
 bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT], std::string* why) {
     vyrdan_board* b = vyrdan_current;
-    std::printf("vyrdan_init\n");
-    std::printf("vyrdan_init : 2\n");
+    g2d::debugLog("vyrdan_init\n");
+    g2d::debugLog("vyrdan_init : 2\n");
     std::memset(b, 0, sizeof *b);
 
     b->audiocpu = static_cast<z80_state*>(std::calloc(1, sizeof(z80_state)));
@@ -136,8 +137,8 @@ bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT], std::string* wh
     b->okim6295->rom_read = vyrdan_okim6295_rom_read;
 
     // The record's memories are part of it (zeroed above), Z80 RAM included.
-    std::printf("vyrdan_init : loading roms\n");
-    for (int i = 0; i < VYRDAN_ROM_COUNT; i++) std::printf(kPathLines[i], paths[i].c_str());
+    g2d::debugLog("vyrdan_init : loading roms\n");
+    for (int i = 0; i < VYRDAN_ROM_COUNT; i++) g2d::debugLog(kPathLines[i], paths[i].c_str());
     free_roms();
     for (int i = 0; i < VYRDAN_ROM_COUNT; i++) {
         vyrdan_rom[i] = load_rom(paths[i], vyrdan_rom_file[i], vyrdan_rom_size[i], why);
@@ -183,7 +184,7 @@ bool vyrdan_init_from(const std::string paths[VYRDAN_ROM_COUNT], std::string* wh
 void vyrdan_reset() {
     vyrdan_board* b = vyrdan_current;
     vyrdan_watcher_state& w = vyrdan_watcher;
-    std::printf("vyrdan_reset\n");
+    g2d::debugLog("vyrdan_reset\n");
     g2d::GxUserDefault* settings = g2d::GxUserDefault::sharedUserDefault();
     w.player_count = clampPlayerCount(settings->getIntegerForKey("nb_simultaneous_players", 1));
 
@@ -227,7 +228,7 @@ void vyrdan_reset() {
     name += difficulty == 0 ? "_medium" : "_very_hard";
     Emulator::getInstance()->loadStateFile(name.c_str(), nullptr);
 
-    std::printf("Mission selected : %d\n", Emulator::GetStage());
+    g2d::debugLog("Mission selected : %d\n", Emulator::GetStage());
     b->work_ram[0x402] = (uint8_t)Emulator::GetStage();
 
     if (play_mode == 2) {
@@ -262,7 +263,7 @@ void vyrdan_reset() {
 }
 
 void vyrdan_end() {
-    std::printf("vyrdan_end\n");
+    g2d::debugLog("vyrdan_end\n");
     if (g_audio_in_use) {
         g_audio_in_use->pause();
         g_audio_in_use->close();
@@ -285,7 +286,7 @@ void VyrdanEmulator::playAudio() {
 }
 
 void VyrdanEmulator::init(const char*, int) {
-    std::printf("VyrdanEmulator::init begin\n");
+    g2d::debugLog("VyrdanEmulator::init begin\n");
     AppConfig::getInstance()->setGameId(7);
     if (board_) shutdown();
     board_ = static_cast<vyrdan_board*>(std::calloc(1, sizeof(vyrdan_board)));

@@ -9,6 +9,7 @@
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/NetplaySession.h"
+#include "engine/base/GxLog.h"
 
 vyrdan_watcher_state vyrdan_watcher = {};
 
@@ -27,7 +28,7 @@ inline void set_ram16(uint8_t* ram, int offset, uint16_t v) {
 void game_over_sequence() {
     vyrdan_watcher.game_over_raised = true;
     if (!reporting()) return;
-    std::printf("GAME OVER\n");
+    g2d::debugLog("GAME OVER\n");
     for (int i = 1; i <= vyrdan_watcher.player_count; i++) Emulator::onHighScore(vyrdan_player_score(i), i);
     Emulator::getInstance()->scheduleGameOver(-1);
 }
@@ -38,7 +39,7 @@ int vyrdan_player_score(int player) {
     const uint8_t* ram = vyrdan_current->work_ram;
     int o = player < 2 ? 0xBF1 : 0xC17;
     int score = (int)((uint32_t)ram[o] | (uint32_t)ram[o + 1] << 8 | (uint32_t)ram[o + 2] << 16 | (uint32_t)ram[o + 3] << 24);
-    std::printf("Score : %d\n", score);
+    g2d::debugLog("Score : %d\n", score);
     return score;
 }
 
@@ -75,9 +76,9 @@ void vyrdan_watch_frame() {
         if (w.last_stage == 9) {
             Emulator::SetGameCompleted(true);
             if (report) {
-                std::printf("FINAL LEVEL. END GAME\n");
+                g2d::debugLog("FINAL LEVEL. END GAME\n");
                 if (ram[0x404] == w.credits_at_last_level && ram[0xBD5] == w.lives_setting) {
-                    std::printf("FINAL LEVEL WHITOUT DYING\n");
+                    g2d::debugLog("FINAL LEVEL WHITOUT DYING\n");
                     if (!w.infinite_credits) Emulator::onAchievement(15);
                 }
                 Emulator::getInstance()->scheduleGameOver(vyrdan_player_score(1));
@@ -89,19 +90,19 @@ void vyrdan_watch_frame() {
     }
 
     if (ram[0xBE3] < w.last_bombs && report) {
-        std::printf("BOMB USED\n");
+        g2d::debugLog("BOMB USED\n");
         if (!w.infinite_credits) Emulator::onAchievement(13);
     }
     w.last_bombs = ram[0xBE3];
 
     if (ram[0xBD5] < w.last_lives && report) {
-        std::printf("DEATH\n");
+        g2d::debugLog("DEATH\n");
         if (!w.infinite_credits) Emulator::onAchievement(14);
     }
     w.last_lives = ram[0xBD5];
 
     if (ram[0x402] == 9 && !w.last_level_seen) {
-        if (report) std::printf("LAST LEVEL\n");
+        if (report) g2d::debugLog("LAST LEVEL\n");
         w.credits_at_last_level = ram[0x404];
         w.last_level_seen = true;
     }

@@ -1,5 +1,8 @@
 // Text drawn into bitmaps on Linux: fontconfig finds the family (or the search paths a ".ttf"
-// font file), FreeType measures and rasterises.
+// font file), FreeType measures and rasterises. A system family the front end names that Debian
+// lacks has an installed stand-in; a text whose characters the face lacks is drawn, whole, in the
+// face fontconfig finds for the same family with those characters (as the platform's font
+// cascade would), so that no script is drawn as empty boxes.
 // A line is as high as the font's line spacing; text is laid out in lines broken at "\n", "\r"
 // and "\r\n", each line aligned inside the width of the widest one. Main thread only (the font
 // cache is not locked); no GL context is needed.
@@ -77,14 +80,39 @@ bool familyExists(const char* family) {
     return exists;
 }
 
-// The regular upright face that fontconfig matches for the family, loaded once.
-FT_Face matchFace(const char* family) {
+// Installed stand-ins for system families the front end names: "Thonburi-Bold", the label font
+// of the Japanese, Chinese, Russian and Korean texts, is a bold face with Latin, Cyrillic, kana,
+// Han and Hangul (fonts-noto-cjk).
+struct StandIn {
+    const char* name;
+    const char* family;
+    int weight;
+};
+const StandIn kStandIns[] = {{"Thonburi-Bold", "Noto Sans CJK JP", FC_WEIGHT_BOLD}};
+
+const StandIn* standInFor(const char* name) {
+    for (const StandIn& s : kStandIns)
+        if (name && std::strcmp(name, s.name) == 0) return &s;
+    return nullptr;
+}
+
+// The upright face that fontconfig matches for the family at the weight (regular unless a
+// stand-in says otherwise), loaded once; with characters given, a face that has them ranks first.
+FT_Face matchFace(const char* family, int weight = FC_WEIGHT_REGULAR, const std::vector<uint32_t>* characters = nullptr) {
     FontCache& cache = fontCache();
     if (!cache.library || !FcInit()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    if (characters) {
+        FcCharSet* set = FcCharSetCreate();
+        if (set) {
+            for (uint32_t c : *characters) FcCharSetAddChar(set, c);
+            FcPatternAddCharSet(pattern, FC_CHARSET, set);
+            FcCharSetDestroy(set);
+        }
+    }
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -135,16 +163,42 @@ bool isFontFileName(const char* name) {
     return n > 4 && strcasecmp(name + n - 4, ".ttf") == 0;
 }
 
-// The family by name, or the font file a name ending in ".ttf" names; a family that does not
-// exist, or a file that cannot be loaded, falls back to "Arial" (fontconfig's match).
+// The family by name (or its installed stand-in), or the font file a name ending in ".ttf"
+// names; a family that does not exist, or a file that cannot be loaded, falls back to "Arial"
+// (fontconfig's match).
 FT_Face findFont(const char* family) {
     if (!fontCache().library || !FcInit()) return nullptr;
     if (isFontFileName(family)) {
         if (FT_Face face = fileFace(family)) return face;
     } else if (familyExists(family)) {
         if (FT_Face face = matchFace(family)) return face;
+    } else if (const StandIn* standIn = standInFor(family)) {
+        if (familyExists(standIn->family))
+            if (FT_Face face = matchFace(standIn->family, standIn->weight)) return face;
     }
     return matchFace("Arial");
+}
+
+// The characters of the text (line breaks aside) that the face has no glyph for.
+std::vector<uint32_t> missingGlyphs(FT_Face face, const std::vector<uint32_t>& text) {
+    std::vector<uint32_t> missing;
+    for (uint32_t c : text)
+        if (c != '\n' && c != '\r' && FT_Get_Char_Index(face, c) == 0) missing.push_back(c);
+    return missing;
+}
+
+// The face a text is drawn in: the font's, or, when that face lacks some of the text's
+// characters, the face fontconfig finds for the same family (or "Arial") with the text's
+// characters, when it lacks fewer.
+FT_Face faceForText(const char* fontName, const std::vector<uint32_t>& text) {
+    FT_Face face = findFont(fontName);
+    if (!face) return nullptr;
+    const size_t missing = missingGlyphs(face, text).size();
+    if (missing == 0) return face;
+    const StandIn* standIn = standInFor(fontName);
+    const char* family = standIn ? standIn->family : isFontFileName(fontName) || !fontName ? "Arial" : fontName;
+    FT_Face covering = matchFace(family, standIn ? standIn->weight : FC_WEIGHT_REGULAR, &text);
+    return covering && missingGlyphs(covering, text).size() < missing ? covering : face;
 }
 
 bool decodeUTF8(const char* text, std::vector<uint32_t>& out) {
@@ -275,6 +329,31 @@ private:
 
 }  // namespace
 
+std::string fontMissingCharacters(const char* fontName, const char* text) {
+    std::vector<uint32_t> chars;
+    if (!text || !decodeUTF8(text, chars)) return text ? text : "";
+    FT_Face face = faceForText(fontName, chars);
+    std::string out;
+    for (uint32_t c : face ? missingGlyphs(face, chars) : chars) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xc0 | (c >> 6));
+            out += char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += char(0xe0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        } else {
+            out += char(0xf0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3f));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
 std::vector<uint32_t> wrapTextByCharacter(const std::vector<uint32_t>& text, int width,
                                           const std::function<float(uint32_t)>& advance) {
     if (width == 0) return text;
@@ -322,7 +401,7 @@ bool renderTextWithPlatform(const char* text, int align, const char* fontName, i
     if (!text || !info) return false;
     std::vector<uint32_t> chars;
     if (!decodeUTF8(text, chars)) return false;
-    FT_Face face = findFont(fontName);
+    FT_Face face = faceForText(fontName, chars);
     if (!face) return false;
     if (size <= 0) size = kDefaultFontSize;
     TextLayout layout(face, size);

@@ -1,11 +1,18 @@
-// Text drawing's layout rule that does not depend on the font: wrapping by character.
+// Text drawing's layout rule that does not depend on the font (wrapping by character), and the
+// characters of a text that the face it would be drawn in cannot show.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace g2d {
+
+// The characters of the UTF-8 text (line breaks aside) that have no glyph in the face the text
+// is drawn in with that font name (a family, a stand-in or a ".ttf" file); empty when every one
+// shows. Text that is not UTF-8 is returned whole.
+std::string fontMissingCharacters(const char* fontName, const char* text);
 
 // Text wider than `width` (compared as floating point) is rebuilt one character at a time, and
 // "\r\n" goes in front of each character whose appending makes the widest line, truncated to

@@ -41,7 +41,7 @@ TEST(GuestLog, EachLinePrintsItsFirstFewThenAtPowersOfTwoWithACount) {
     }
 }
 
-TEST(GuestLog, LinesAreCountedApartAndALineWithoutNewlineGetsItsNoteOnANewLine) {
+TEST(GuestLog, LinesAreCountedApartAndALineWithoutNewlineIsEndedByOne) {
     vytest::StdoutCapture cap;
     for (int i = 0; i < 16; ++i) {
         guest_log("\nfirst line %d", i);
@@ -51,6 +51,8 @@ TEST(GuestLog, LinesAreCountedApartAndALineWithoutNewlineGetsItsNoteOnANewLine) 
     EXPECT_EQ(count(out, "first line"), 9u);
     EXPECT_EQ(count(out, "second line"), 9u);
     EXPECT_NE(out.find("\nfirst line 15\n(the line above occurred 16 times so far)\n"), std::string::npos);
+    // Every one ends its line, the first few too: the next line never runs on after it.
+    EXPECT_EQ(count(out, "first line 0\nsecond line\n"), 1u);
 }
 
 // The first board's unmapped accesses, a million of them, print a few kilobytes at most.
@@ -65,7 +67,7 @@ TEST(GuestLog, AMillionUnmappedAccessesPrintAFewLines) {
     std::string out = cap.take();
     vyrdan_current = nullptr;
     delete board;
-    EXPECT_EQ(out.rfind("\nUnmapped read subcpu at offset 0x00006000", 0), 0u);
+    EXPECT_EQ(out.rfind("Unmapped read subcpu at offset 0x00006000\n", 0), 0u);
     EXPECT_LT(out.size(), 4096u);
     EXPECT_NE(out.find("(the line above occurred 524288 times so far)"), std::string::npos);
 }

@@ -91,10 +91,10 @@ TEST(Ds2404, UnknownCommandsPrintAndChangeNothing) {
     ds2404_write(d, 0x42);
     EXPECT_EQ(d.state[0], uint32_t(DS2404_MEMCMD));
     EXPECT_EQ(out.take(),
-              "DS2404: Unknown ROM command F0"
-              "DS2404: Unknown ROM command 10"
-              "DS2404: Unknown ROM command 00"
-              "DS2404: Unknown command 42");
+              "DS2404: Unknown ROM command F0\n"
+              "DS2404: Unknown ROM command 10\n"
+              "DS2404: Unknown ROM command 00\n"
+              "DS2404: Unknown command 42\n");
 }
 
 TEST(Ds2404, StateStreamRoundTrip) {

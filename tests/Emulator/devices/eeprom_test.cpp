@@ -61,7 +61,7 @@ TEST_F(Eeprom, StartsLockedAndRefusesWrites) {
     EXPECT_EQ(e.locked, 1u);
     vytest::StdoutCapture out;
     writeCell(3, 0x1234);
-    EXPECT_EQ(out.take(), "EEPROM write 1234 to address 03\nError: EEPROM is locked");
+    EXPECT_EQ(out.take(), "EEPROM write 1234 to address 03\nError: EEPROM is locked\n");
     EXPECT_EQ(e.cells[3], 0xFFFF);
 }
 
@@ -77,7 +77,7 @@ TEST_F(Eeprom, UnlockWriteReadWithDummyBitAndMultiRead) {
     // The 17th clock moves on to the next cell; its first bit follows at once.
     EXPECT_EQ(port.shiftOut(), 0x0F0F);
     EXPECT_EQ(out.take(),
-              "EEPROM unlock"
+              "EEPROM unlock\n"
               "EEPROM write a5c3 to address 03\n"
               "EEPROM write 0f0f to address 04\n"
               "EEPROM read a5c3 from address 03\n"
@@ -115,8 +115,8 @@ TEST_F(Eeprom, LockAgainAndErase) {
     writeCell(9, 0x5555);
     EXPECT_EQ(out.take(),
               "EEPROM erase address 09\n"
-              "EEPROM lock"
-              "EEPROM write 5555 to address 09\nError: EEPROM is locked");
+              "EEPROM lock\n"
+              "EEPROM write 5555 to address 09\nError: EEPROM is locked\n");
     EXPECT_EQ(e.cells[9], 0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(Eeprom, SerialBufferOverflow) {
     EXPECT_EQ(e.serial_count, 39u);
     vytest::StdoutCapture out;
     port.bit(1);
-    EXPECT_EQ(out.take(), "error: EEPROM serial buffer overflow");
+    EXPECT_EQ(out.take(), "error: EEPROM serial buffer overflow\n");
     EXPECT_EQ(e.serial_count, 39u);
     EXPECT_EQ(std::strlen(e.serial_buffer), 39u);
 }

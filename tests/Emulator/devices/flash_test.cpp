@@ -90,7 +90,7 @@ TEST_F(Flash, BlockErase) {
     EXPECT_EQ(f.mode, uint32_t(FM_CLEARPART1)) << "an unexpected byte keeps the mode";
     flash_write(f, 0x12345, 0xD0);
     std::string text = out.take();
-    EXPECT_EQ(text, "unexpected 33 in FM_CLEARPART1\n\nflash_timer_adjust: 1000 msec");
+    EXPECT_EQ(text, "unexpected 33 in FM_CLEARPART1\nflash_timer_adjust: 1000 msec\n");
 
     uint8_t before = uint8_t(0xFFFF * 7);
     EXPECT_EQ(f.data[0xFFFF], before);
@@ -106,7 +106,7 @@ TEST_F(Flash, ChipEraseTogglesStatusInsideEraseSector) {
         f.sector_mode = sectorMode;
         vytest::StdoutCapture out;
         send(f, kChipErase);
-        EXPECT_EQ(out.take(), sectorMode ? "\nflash_timer_adjust: 1000 msec" : "\nflash_timer_adjust: 16000 msec");
+        EXPECT_EQ(out.take(), sectorMode ? "flash_timer_adjust: 1000 msec\n" : "flash_timer_adjust: 16000 msec\n");
         for (uint8_t b : f.data) ASSERT_EQ(b, 0xFF);
 
         EXPECT_EQ(flash_read(f, 0x0), 0x4Cu);
@@ -126,8 +126,8 @@ TEST_F(Flash, SectorEraseSizeDependsOnSectorMode) {
         uint32_t sectorMode;
         uint32_t first, last;  // erased range
         const char* line;
-    } cases[] = {{0, 0x30000, 0x3FFFF, "\nflash_timer_adjust: 1000 msec"},
-                 {1, 0x34000, 0x34FFF, "\nflash_timer_adjust: 125 msec"}};
+    } cases[] = {{0, 0x30000, 0x3FFFF, "flash_timer_adjust: 1000 msec\n"},
+                 {1, 0x34000, 0x34FFF, "flash_timer_adjust: 125 msec\n"}};
     for (const Case& c : cases) {
         flash_create(f);
         std::memset(f.data.data(), 0x12, f.data.size());

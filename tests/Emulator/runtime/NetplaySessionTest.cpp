@@ -313,11 +313,9 @@ TEST_F(NetplayTest, TheStartStateIsSentWhenBothCharactersAreChosenAndRefusedWhen
             EXPECT_EQ(transport.data[0][4], 0x5A);
         } else {
             EXPECT_TRUE(transport.data.empty());
-            // The message as it stands, with no line break of its own.
-            const std::string message = "SaveMPState wrote too much data to buffer!";
-            const size_t at = out.find(message);
-            ASSERT_NE(at, std::string::npos) << out;
-            EXPECT_TRUE(at + message.size() == out.size() || out[at + message.size()] != '\n') << out;
+            // The message as a line of its own.
+            const std::string message = "SaveMPState wrote too much data to buffer!\n";
+            EXPECT_NE(out.find(message), std::string::npos) << out;
         }
     }
 }

@@ -199,7 +199,7 @@ TEST_F(SceneHelperTest, FactoryBuildsTheTableIdsAndRejectsOtherNumbers) {
         g_requested = 0;
         vytest::StdoutCapture out;
         EXPECT_EQ(helper.createScene(static_cast<SceneId>(number)), nullptr);
-        EXPECT_EQ(out.take(), "Cannot create requested scene id=" + std::to_string(number));
+        EXPECT_EQ(out.take(), "Cannot create requested scene id=" + std::to_string(number) + "\n");
         EXPECT_EQ(g_requested, 0);
     }
     for (SceneId id : ids) SceneHelper::setSceneCreator(id, nullptr);

@@ -303,20 +303,20 @@ TEST_F(HighOpcodes, LeftOutOneByteFormsRaiseInvalidOpcode) {
         std::vector<uint8_t> bytes;
         const char* message;
     } cases[] = {
-        {{0xFE, 0xD0}, "i386: groupFE_8 /2 unimplemented"},
-        {{0xFE, 0x18}, "i386: groupFE_8 /3 unimplemented"},
-        {{0xFE, 0xF8}, "i386: groupFE_8 /7 unimplemented"},
-        {{0xFF, 0xD8}, "i386: groupFF_16 /3 NYI"},
-        {{0xFF, 0xE8}, "i386: groupFF_16 /5 NYI"},
-        {{0x66, 0xFF, 0xD8}, "i386: groupFF_32 /3: NYI"},
-        {{0x66, 0xFF, 0xE8}, "i386: groupFF_32 /5: NYI"},
+        {{0xFE, 0xD0}, "i386: groupFE_8 /2 unimplemented\n"},
+        {{0xFE, 0x18}, "i386: groupFE_8 /3 unimplemented\n"},
+        {{0xFE, 0xF8}, "i386: groupFE_8 /7 unimplemented\n"},
+        {{0xFF, 0xD8}, "i386: groupFF_16 /3 NYI\n"},
+        {{0xFF, 0xE8}, "i386: groupFF_16 /5 NYI\n"},
+        {{0x66, 0xFF, 0xD8}, "i386: groupFF_32 /3: NYI\n"},
+        {{0x66, 0xFF, 0xE8}, "i386: groupFF_32 /5: NYI\n"},
         {{0xFF, 0x38}, "i386: Invalid opcode FF at 00001001\n"},
-        {{0x66, 0xFF, 0x38}, "i386: groupFF_32 /7 unimplemented at 00001001"},
-        {{0xF3, 0xC3}, "i386: Invalid REP/opcode C3 combinationi386: Invalid opcode C3 at 00001001\n"},
-        {{0x8D, 0xC0}, "\ni386: Called modrm_to_EA with modrm value C0 !i386: Invalid opcode 8D at 00001001\n"},
-        {{0xC4, 0xC0}, "i386: load_far_pointer16 NYIi386: Invalid opcode C4 at 00001001\n"},
-        {{0x0F, 0xB2, 0xC0}, "i386: load_far_pointer16 NYIi386: Invalid opcode B2 at 00001002\n"},
-        {{0x66, 0x0F, 0xB5, 0xC0}, "i386: load_far_pointer32 NYIi386: Invalid opcode B5 at 00001003\n"},
+        {{0x66, 0xFF, 0x38}, "i386: groupFF_32 /7 unimplemented at 00001001\n"},
+        {{0xF3, 0xC3}, "i386: Invalid REP/opcode C3 combination\ni386: Invalid opcode C3 at 00001001\n"},
+        {{0x8D, 0xC0}, "i386: Called modrm_to_EA with modrm value C0 !\ni386: Invalid opcode 8D at 00001001\n"},
+        {{0xC4, 0xC0}, "i386: load_far_pointer16 NYI\ni386: Invalid opcode C4 at 00001001\n"},
+        {{0x0F, 0xB2, 0xC0}, "i386: load_far_pointer16 NYI\ni386: Invalid opcode B2 at 00001002\n"},
+        {{0x66, 0x0F, 0xB5, 0xC0}, "i386: load_far_pointer32 NYI\ni386: Invalid opcode B5 at 00001003\n"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.message);

@@ -265,7 +265,7 @@ TEST(I386FarCall, NestedTaskAndIretBack) {
     EXPECT_EQ(m.s.eip, 0x9C00u);
     m.s.gpr[I386_EBX] = 0;
     EXPECT_EQ(m.run([&] { i386_iret_protected(&m.s, 1); }),
-              "IRET: Nested task return.386 Task Switch from selector 0030 to 0028\n");
+              "IRET: Nested task return.\n386 Task Switch from selector 0030 to 0028\n");
     EXPECT_EQ(m.access_byte(TSS_B), 0x89);
     EXPECT_EQ(m.access_byte(TSS_A), 0x8B);
     EXPECT_EQ(m.s.task_seg.selector, TSS_A);
@@ -294,7 +294,7 @@ TEST(I386FarCall, NestedIretChecksTheBackLink) {
         m.bus.poke(kTssA, c.link, 32);
         if (c.setup) c.setup(m);
         m.s.gpr[I386_ESP] -= 12;
-        EXPECT_EQ(m.run([&] { i386_iret_protected(&m.s, 1); }), "IRET: Nested task return." + c.message);
+        EXPECT_EQ(m.run([&] { i386_iret_protected(&m.s, 1); }), "IRET: Nested task return.\n" + c.message);
         EXPECT_EQ(m.s.eip, handler(c.vector));
         EXPECT_EQ(m.stack(0), c.link & 0xFFF8u);
     }
@@ -355,7 +355,7 @@ TEST(I386Iret, ReturnToVirtual8086FaultsAndKeepsTheFrame) {
     PM m;
     push_frame(m, {0x1234, CODE3 | 3, 0x00020202, 0x6FF0, DATA3 | 3, 0, 0, 0, 0}, 32);
     const uint32_t esp = m.s.gpr[I386_ESP];
-    EXPECT_EQ(m.run([&] { i386_iret_protected(&m.s, 1); }), "IRET: Unimplemented return to Virtual 8086 mode.");
+    EXPECT_EQ(m.run([&] { i386_iret_protected(&m.s, 1); }), "IRET: Unimplemented return to Virtual 8086 mode.\n");
     EXPECT_EQ(m.s.eip, handler(13));
     EXPECT_EQ(m.s.gpr[I386_ESP], esp - 16);
     EXPECT_EQ(m.stack(0), 0u);

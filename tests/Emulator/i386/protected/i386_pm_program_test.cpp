@@ -80,7 +80,7 @@ TEST(I386PmProgram, SelfCheckFromTheResetVector) {
               "386 Task Switch from selector 0028 to 0030\n"
               "JMP: Available 386 TSS at ADDR\n386 Task Switch from selector 0030 to 0028\n"
               "CALL: Available TSS at ADDR\n386 Task Switch from selector 0028 to 0030\n"
-              "IRET: Nested task return.386 Task Switch from selector 0030 to 0028\n"
+              "IRET: Nested task return.\n386 Task Switch from selector 0030 to 0028\n"
               "CALL: Call gate at ADDR (0 parameters)\n");
 
     const uint32_t expect[22] = {
