@@ -97,6 +97,9 @@ TEST_F(TranslationTest, EachLanguageIsWrittenInItsOwnLanguageAndFontCoversIt) {
             SCOPED_TRACE(std::string(kKeys[i]) + ": " + text);
             EXPECT_EQ(text.find(std::string("(") + c.code + ")"), std::string::npos);
             EXPECT_EQ(g2d::fontMissingCharacters(font, text.c_str()), "") << "in " << font;
+            // Captions are joined to their values in code ("VOLUME:" + " 3 "): a text ends with a
+            // space exactly where the English one does, or the joined label doubles or loses it.
+            EXPECT_EQ(!text.empty() && text.back() == ' ', !english[i].empty() && english[i].back() == ' ');
             translated += text != english[i];
             bool written = false;
             for (const auto& range : c.script) written = written || hasScript(text, range.first, range.second);
