@@ -470,7 +470,7 @@ TEST_F(KeyConfigurationTest, TheSceneIsBuiltByItsOwnFunctionNotByTheFactory) {
     SceneHelper helper;
     vytest::StdoutCapture out;
     EXPECT_EQ(helper.createScene(static_cast<SceneId>(13)), nullptr);
-    EXPECT_EQ(out.take(), "Cannot create requested scene id=13");
+    EXPECT_EQ(out.take(), "Cannot create requested scene id=13\n");
     g2d::GxScene* built = SceneHelper::createOwnScene(&KeyConfiguration::createScene);
     ASSERT_NE(built, nullptr);
     ASSERT_EQ(built->getChildren()->count(), 1u);
