@@ -113,8 +113,7 @@ bool KeyConfiguration::init() {
 
     // Back tab, device icon, arrows, reset, plates, binding buttons, menus, footer, clouds.
     GxSprite* corner = helper_.createMenuSprite("mini_slide");
-    GxLabelTTF* backLabel =
-        corner ? MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner)) : nullptr;
+    GxLabelTTF* backLabel = MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner));
     backTab_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, 11 * H / 12, backLabel, this,
                                                 menu_selector(KeyConfiguration::goBack));
 

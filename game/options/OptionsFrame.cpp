@@ -13,7 +13,6 @@
 #include "engine/sprite_nodes/GxSprite.h"
 #include "game/services/MenuBackdrop.h"
 #include "game/services/SceneHelper.h"
-#include "game/services/StringsLoader.h"
 
 using namespace g2d;
 
@@ -61,9 +60,7 @@ GxLabelTTF* createFittedLabel(SceneHelper& helper, const std::string& text, cons
 
 GxMenuItemSprite* createBackTab(SceneHelper& helper, const Space& space, GxObject* target, MenuItemSelector selector) {
     GxSprite* sample = helper.createMenuSprite("mini_slide");
-    if (!sample) return nullptr;
-    GxLabelTTF* label = createFittedLabel(helper, StringsLoader::getInstance()->getText("back_button"),
-                                          MenuBackdrop::unscaledSize(sample), helper.getLabelFontSize());
+    GxLabelTTF* label = MenuBackdrop::createLabel(helper, "back_button", MenuBackdrop::unscaledSize(sample));
     GxMenuItemSprite* tab = MenuBackdrop::createCornerButton(helper, "mini_slide", true, space.width,
                                                              space.height - space.height / 12, label, target, selector);
     if (tab) tab->setTag(0);

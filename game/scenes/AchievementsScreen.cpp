@@ -167,8 +167,7 @@ bool AchievementsScreen::init() {
 
     // The corner label is fitted to the corner picture before the button takes it.
     GxSprite* corner = helper_.createMenuSprite("mini_slide");
-    GxLabelTTF* cornerLabel =
-        corner ? MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner)) : nullptr;
+    GxLabelTTF* cornerLabel = MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner));
     miniSlide_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, H - H / 12, cornerLabel, this,
                                                   menu_selector(AchievementsScreen::leave));
 

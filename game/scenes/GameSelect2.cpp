@@ -169,9 +169,8 @@ bool GameSelect2::init() {
     }
 
     GxSprite* cornerPicture = helper_.createMenuSprite("mini_slide");
-    GxLabelTTF* quitLabel = cornerPicture ? MenuBackdrop::createLabel(helper_, "quit_game_button",
-                                                                      MenuBackdrop::unscaledSize(cornerPicture))
-                                          : nullptr;
+    GxLabelTTF* quitLabel = MenuBackdrop::createLabel(
+        helper_, "quit_game_button", MenuBackdrop::unscaledSize(cornerPicture));
     quitButton_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", false, W, 11 * H / 12, quitLabel, this,
                                                    menu_selector(GameSelect2::quitApplication));
 

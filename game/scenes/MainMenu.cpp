@@ -45,7 +45,6 @@ const GameEntry kGames[4] = {
 
 const float kBarSeconds = 0.25f;
 const float kLabelSeconds = 0.5f;
-GxSize labelBox(GxNode* item) { return item ? MenuBackdrop::unscaledSize(item) : GxSize(0, 0); }
 
 }  // namespace
 
@@ -124,11 +123,10 @@ bool MainMenu::init() {
         parent->addChild(optionsLabel_, 11);
     }
 
-    // Corner labels are fitted to the corner picture before the buttons take them.
-    const GxSize corner = labelBox(helper_.createMenuSprite("mini_slide"));
-    auto cornerLabel = [&](const char* key) {
-        return corner.width > 0 ? MenuBackdrop::createLabel(helper_, key, corner) : nullptr;
-    };
+    // Corner labels are fitted to the corner picture before the buttons take them; without the
+    // picture the labels are the buttons.
+    const GxSize corner = MenuBackdrop::unscaledSize(helper_.createMenuSprite("mini_slide"));
+    auto cornerLabel = [&](const char* key) { return MenuBackdrop::createLabel(helper_, key, corner); };
     quit_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", false, W, 11 * H / 12,
                                              cornerLabel("quit_game_button"), this,
                                              menu_selector(MainMenu::quitApplication));
@@ -138,11 +136,7 @@ bool MainMenu::init() {
     social_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", false, W, H / 12, cornerLabel("social_button"),
                                                this, choose);
     if (social_) social_->setTag(Social);
-    if (corner.width > 0) {
-        gameCenterLabel_ =
-            GxLabelTTF::create("GAME CENTER ", SceneHelper::getMenuFontName(), float(helper_.getLabelFontSize()));
-        helper_.fitLabel(gameCenterLabel_, corner.width, corner.height, 0.85f, 0.38f);
-    }
+    gameCenterLabel_ = MenuBackdrop::createTextLabel(helper_, "GAME CENTER ", corner);
     gameCenter_ =
         MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, H / 12, gameCenterLabel_, this, choose);
     if (gameCenter_) gameCenter_->setTag(GameCenter);

@@ -144,8 +144,7 @@ bool MissionSelectVyfiJet::init() {
     }
 
     GxSprite* corner = helper_.createMenuSprite("mini_slide");
-    GxLabelTTF* backLabel =
-        corner ? MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner)) : nullptr;
+    GxLabelTTF* backLabel = MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner));
     back_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, 11 * H / 12, backLabel, this,
                                              menu_selector(MissionSelectVyfiJet::goBack));
     menu1_ = GxMenu::create();

@@ -265,7 +265,7 @@ void SelectMode::buildModes(GxNode* parent) {
         GxSprite* picture = helper_.createMenuSprite("mini_slide");
         return picture ? MenuBackdrop::unscaledSize(picture) : GxSize(0, 0);
     }();
-    GxLabelTTF* backLabel = corner.width > 0 ? MenuBackdrop::createLabel(helper_, "back_button", corner) : nullptr;
+    GxLabelTTF* backLabel = MenuBackdrop::createLabel(helper_, "back_button", corner);
     back_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, 11 * H / 12, backLabel, this,
                                              menu_selector(SelectMode::goBack));
 

@@ -133,9 +133,7 @@ bool SocialMenu::init() {
     // Corner labels are fitted to the corner picture before the buttons take them.
     GxSprite* corner = helper_.createMenuSprite("mini_slide");
     const GxSize cornerSize = corner ? MenuBackdrop::unscaledSize(corner) : GxSize(0, 0);
-    auto cornerLabel = [&](const char* key) {
-        return corner ? MenuBackdrop::createLabel(helper_, key, cornerSize) : nullptr;
-    };
+    auto cornerLabel = [&](const char* key) { return MenuBackdrop::createLabel(helper_, key, cornerSize); };
     auto barLabel = [&](GxMenuItemSprite* bar, const char* key, float startX, float y) {
         GxLabelTTF* label = MenuBackdrop::createLabel(helper_, key, bar->getContentSize());
         const float lw = label->getContentSize().width;

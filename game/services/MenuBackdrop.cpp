@@ -34,6 +34,7 @@ GxSprite* addBackground(GxLayer* layer, SceneHelper& helper, int z, const char* 
 }
 
 GxSize unscaledSize(GxNode* node) {
+    if (!node) return GxSize();
     // A mirrored button has a negative scale and the same size.
     const GxSize box = node->getBoundingBox().size;
     return GxSize(box.width / std::fabs(node->getScaleX()), box.height / std::fabs(node->getScaleY()));
@@ -116,6 +117,7 @@ GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image, boo
                                      float y, GxLabelTTF* label, GxObject* target, MenuItemSelector selector) {
     GxMenuItemSprite* button = helper.createMenuItem(image, target, selector);
     if (!button) return nullptr;
+    if (!button->getNormalImage() && label) button->setContentSize(label->getContentSize());
     button->setAnchorPoint(GxPoint(1, 0.5f));
     const float w = unscaledSize(button).width;
     // The anchor is the right edge: a mirrored button's right edge is on its left.
@@ -141,10 +143,15 @@ GxAction* cornerExit(GxNode* button, bool leftEdge) {
 }
 
 GxLabelTTF* createLabel(SceneHelper& helper, const char* key, const GxSize& itemSize) {
-    const std::string text = StringsLoader::getInstance()->getText(key);
+    return createTextLabel(helper, StringsLoader::getInstance()->getText(key), itemSize);
+}
+
+GxLabelTTF* createTextLabel(SceneHelper& helper, const std::string& text, const GxSize& itemSize) {
     GxLabelTTF* label =
         GxLabelTTF::create(text.c_str(), SceneHelper::getMenuFontName(), float(helper.getLabelFontSize()));
-    helper.fitLabel(label, itemSize.width, itemSize.height, 0.85f, 0.38f);
+    // Fitted into nothing it would shrink to one point.
+    if (itemSize.width > 0 && itemSize.height > 0)
+        helper.fitLabel(label, itemSize.width, itemSize.height, 0.85f, 0.38f);
     return label;
 }
 

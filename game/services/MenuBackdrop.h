@@ -4,6 +4,8 @@
 // way a menu scene leaves. Each scene says where it puts the blocks. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "engine/actions/GxCallFunc.h"
 #include "engine/base/GxGeometry.h"
 #include "engine/menu_nodes/GxMenuItem.h"
@@ -33,7 +35,7 @@ constexpr float kCloudLoopSeconds = 80.0f;
 // The background picture ("menu_ppal" unless the scene names another) added to the layer at z;
 // null when it is missing.
 g2d::GxSprite* addBackground(g2d::GxLayer* layer, SceneHelper& helper, int z, const char* name = "menu_ppal");
-// W x H: the node's bounding box divided by the size of its scale.
+// W x H: the node's bounding box divided by the size of its scale; none for a missing node.
 g2d::GxSize unscaledSize(g2d::GxNode* node);
 
 // A cloud covering a background of that size: scaled by the larger of W / w and H / h, anchor
@@ -62,7 +64,8 @@ void swingArrow(g2d::GxNode* arrow, bool leftFirst);
 g2d::GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, g2d::GxObject* target,
                                  g2d::MenuItemSelector selector, const char* image = "slide");
 // A corner button one width outside the window edge (a left one mirrored), vertically at y,
-// with its label (may be null) centred at z 11, mirrored with it.
+// with its label (may be null) centred at z 11, mirrored with it. Without its picture the button
+// takes its label's size, so the text is what is seen and clicked.
 g2d::GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image, bool leftEdge, float backgroundWidth,
                                           float y, g2d::GxLabelTTF* label, g2d::GxObject* target,
                                           g2d::MenuItemSelector selector);
@@ -70,8 +73,11 @@ g2d::GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image
 g2d::GxAction* cornerEntry(g2d::GxNode* button, bool leftEdge);
 g2d::GxAction* cornerExit(g2d::GxNode* button, bool leftEdge);
 // The localised text of the key in the menu font at the label size, fitted into the item's
-// unscaled size (width x 0.85, height x 0.38).
+// unscaled size (width x 0.85, height x 0.38). An empty size (the item's picture is missing)
+// leaves the label at the label size: it then stands for the item.
 g2d::GxLabelTTF* createLabel(SceneHelper& helper, const char* key, const g2d::GxSize& itemSize);
+// The same for a text that is not looked up.
+g2d::GxLabelTTF* createTextLabel(SceneHelper& helper, const std::string& text, const g2d::GxSize& itemSize);
 
 // A menu scene that finds the music silent starts "menu.wav" and notes it in "isMusicPlaying".
 void startMenuMusic();
