@@ -148,12 +148,17 @@ void AppController::applicationDidFinishLaunching() {
                                     layout.portraitHeight);
 
     // The window is placed as the display manager places a window (centred, its title bar's
-    // room above), inside the desktop's work area; without an X screen to ask, where the
-    // layout's origin puts it.
-    g2d::GxPoint at(float(layout.originX), float(topOfWindow(layout, dh)));
+    // room above), inside the desktop's work area, its view drawn smaller when it does not fit
+    // there; without an X screen to ask, where the layout's origin puts it.
+    LinuxDisplayService::Placement at;
+    at.topLeft = g2d::GxPoint(float(layout.originX), float(topOfWindow(layout, dh)));
+    at.width = layout.width;
+    at.height = layout.height;
     LinuxDisplayService::placeOnScreen(
-        DisplayManager::windowFrameOnDesktop(layout.width, layout.height, g2d::GxSize(float(dw), float(dh)), false), &at);
-    window_ = g2d::GxWindow::initWithFrame(g2d::GxRect(at.x, at.y, float(layout.width), float(layout.height)), false);
+        DisplayManager::windowFrameOnDesktop(layout.width, layout.height, g2d::GxSize(float(dw), float(dh)), false),
+        g2d::GxSize(float(layout.width), float(layout.height)), &at);
+    window_ = g2d::GxWindow::initWithFrame(
+        g2d::GxRect(at.topLeft.x, at.topLeft.y, float(at.width), float(at.height)), false);
     if (!window_) {
         std::printf("Cannot open the game window\n");
         ZelmekApp::terminate(1);
@@ -166,6 +171,8 @@ void AppController::applicationDidFinishLaunching() {
     // The views are built now, after the screen record is filled, with the window's size.
     viewController_->awakeFromNib();
     glView_ = viewController_->glView();
+    // The view keeps the game's resolution in its points, drawn at the window's scale.
+    glView_->setFrameZoomFactor(at.zoom);
     window_->setContentView(glView_);
     window_->makeKeyAndOrderFront();
     windowController_ = new ZelmekWindowController();

@@ -28,22 +28,30 @@ public:
     // The pixel encoding of a depth in bits (24 and 32 are both 8 bits a channel).
     static const char* encodingOfDepth(int bitsPerPixel);
 
-    // Where a window frame (origin bottom-left, as the display manager gives it) goes on a screen
-    // of that height: its top-left corner from the screen's top-left, moved into the work area
-    // (top-left origin) so that no edge, the title bar first, lies outside it; a frame larger
-    // than the area keeps its top-left edges in it.
-    static g2d::GxPoint placeWindow(const g2d::GxRect& frame, int screenHeight, const g2d::GxRect& workArea);
+    // Where a window goes on the screen and how large its view is drawn there.
+    struct Placement {
+        g2d::GxPoint topLeft;  // the frame's top-left corner from the screen's top-left
+        float zoom = 1;        // window pixels per view point: below 1 when the view is shrunk to fit
+        int width = 0, height = 0;  // the view in window pixels
+    };
+    // Where a window frame (origin bottom-left, as the display manager gives it) around a view of
+    // that size goes on a screen of that height. A frame larger than the work area (top-left
+    // origin) is shrunk about its centre, the view keeping its aspect ratio and the title bar
+    // its room, until it fits; the frame is then moved into the area so that no edge lies
+    // outside it.
+    static Placement placeWindow(const g2d::GxRect& frame, const g2d::GxSize& view, int screenHeight,
+                                 const g2d::GxRect& workArea);
     // The placement of a frame on the X screen now (its work area, else the whole screen); false
     // without an X screen.
-    static bool placeOnScreen(const g2d::GxRect& frame, g2d::GxPoint* topLeft);
+    static bool placeOnScreen(const g2d::GxRect& frame, const g2d::GxSize& view, Placement* out);
 
 private:
     Mode desktopMode();
 
     int styleMask_ = 3;
-    // Where the window goes once its new windowed size is set.
-    bool moveWanted_ = false;
-    g2d::GxPoint moveTo_;
+    // The window frame last asked for; placed once the view's size inside it is known.
+    g2d::GxRect windowFrame_;
+    bool windowFrameSet_ = false;
     bool modeApplied_ = false;
     Mode applied_;
 };

@@ -95,9 +95,10 @@ protected:
 };
 
 TEST_F(FrontEndWindowTest, TheMenuFillsTheSurfaceAndTakesClicksAfterEachDisplayChange) {
-    // The window takes the desktop's size. After each change the game comes back to a fresh menu
-    // (a chosen item leaves the menu without input).
-    ASSERT_NO_FATAL_FAILURE(checkMenu("at start", 1280, 800));
+    // The window takes the desktop's size, drawn at 778 / 800 of it so that the window and its
+    // title bar's room fit the screen. After each change the game comes back to a fresh menu (a
+    // chosen item leaves the menu without input).
+    ASSERT_NO_FATAL_FAILURE(checkMenu("at start", 1244, 778));
     const struct {
         const char* name;
         const char* command;
@@ -105,7 +106,7 @@ TEST_F(FrontEndWindowTest, TheMenuFillsTheSurfaceAndTakesClicksAfterEachDisplayC
         int width, height;
     } changes[] = {
         {"full screen", "toggle", "display 1 window 1280x800", 1280, 800},
-        {"full screen off", "toggle", "display 0 window 1280x800", 1280, 800},
+        {"full screen off", "toggle", "display 0 window 1244x778", 1244, 778},
         {"1024 x 768", "resolution 1024 768", "display 0 window 1024x768", 1024, 768},
     };
     for (const auto& c : changes) {

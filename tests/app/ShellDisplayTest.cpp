@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -101,9 +102,82 @@ TEST_F(ShellDisplayTest, TheWindowIsCentredInsideTheScreenAtLaunchAndAfterANewRe
     EXPECT_EQ(second.wait(), 3) << second.output();
 }
 
+// A window as large as the screen, or larger, would run past its bottom edge: it is shrunk to fit
+// with its title bar's room, keeping the chosen size's shape, and the game's view is drawn at that
+// scale (a click lands where it would in the full-size view). The stored size stays the one
+// chosen, and a size that fits is shown whole again.
+TEST_F(ShellDisplayTest, AWindowLargerThanTheScreenIsShrunkToFitKeepingItsShape) {
+    const std::string stop = dir.file("stop");
+    XClient client(x.name());
+    ASSERT_TRUE(client.connected());
+    // Waits for the window and the line, then reads where the window is and stops the run.
+    const auto geometryAfter = [&](const std::string& events, const std::string& line, XClient::Geometry* g) {
+        std::remove(stop.c_str());
+        storeSize(1440, 900, false);
+        ProgramRun program(command(events, 0, "VY_SHELL_STOP_FILE='" + stop + "'"), dir.file("out.txt"));
+        Window w = 0;
+        program.waitFor([&] { return (w = client.titled("Vyrdan Annals")) != 0; });
+        EXPECT_TRUE(program.waitForOutput(line)) << program.output();
+        *g = client.geometry(w);
+        writeFile(stop, "", 0);
+        EXPECT_EQ(program.wait(), 3) << program.output();
+        output = program.output();
+    };
+    const struct {
+        const char* name;
+        std::string events, line;
+        int x, y, width, height;
+    } cases[] = {
+        // The desktop's own size: 878 / 900 of it, centred, at the top.
+        {"launched at the desktop's size", "", "running", 18, 0, 1404, 878},
+        // 1440 x 1080, taller than the screen: 878 / 1080 of it.
+        {"a larger resolution chosen", "5:display-resolution:1440", "display 0 window ", 135, 0, 1170, 878},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XClient::Geometry g{};
+        geometryAfter(c.events, c.line, &g);
+        if (!c.events.empty()) {
+            EXPECT_NE(output.find("display 0 window 1170x878 frame 1440x1080 design 1440x1080 viewport 0 0 1440 1080\n"),
+                      std::string::npos)
+                << output;
+        }
+        EXPECT_EQ(g.x, c.x);
+        EXPECT_EQ(g.y, c.y);
+        EXPECT_EQ(g.width, c.width);
+        EXPECT_EQ(g.height, c.height);
+    }
+    vy::UserDefaults file(settingsPath());
+    EXPECT_EQ(file.getInteger("resolutionWidth", 0), 1440);
+    EXPECT_EQ(file.getInteger("resolutionHeight", 0), 1080);
+
+    // Clicks reach the game in its own points: at 878 / 1080, window pixel (50, 439) is view
+    // point (61.5, 540); back at a size that fits, pixels and points are one again.
+    storeSize(1440, 900, false);
+    ASSERT_EQ(run("5:display-resolution:1440,6:click:439,8:display-resolution:800,9:click:300", 12), 3) << output;
+    const size_t shrunk = output.find("display 0 window 1170x878");
+    const size_t whole = output.find("display 0 window 800x600 frame 800x600");
+    ASSERT_NE(shrunk, std::string::npos) << output;
+    ASSERT_NE(whole, std::string::npos) << output;
+    // The first touch that begins after a line of the output.
+    const auto touchAfter = [&](size_t from, float* atX, float* atY) {
+        const size_t at = output.find("touch began", from);
+        int id = 0;
+        return at != std::string::npos && std::sscanf(output.c_str() + at, "touch began %d %f %f", &id, atX, atY) == 3;
+    };
+    float px = 0, py = 0;
+    ASSERT_TRUE(touchAfter(shrunk, &px, &py)) << output;
+    EXPECT_NEAR(px, 50.0f * 1080 / 878, 0.5f) << output;
+    EXPECT_NEAR(py, 540.0f, 0.5f) << output;
+    ASSERT_TRUE(touchAfter(whole, &px, &py)) << output;
+    EXPECT_FLOAT_EQ(px, 50.0f);
+    EXPECT_FLOAT_EQ(py, 300.0f);
+}
+
 // A stored window size that can be no window (negative, zero, larger than the desktop) once made
 // every start fail or crashed the GL driver: it is ignored with a line, the window takes the
-// desktop's size, and the stored value is corrected for the next start.
+// desktop's size (shrunk to leave the title bar its room: 878 / 900 of it), and the stored value
+// is corrected for the next start.
 TEST_F(ShellDisplayTest, AStoredSizeThatIsNoWindowIsIgnoredAndCorrected) {
     const struct {
         int width, height;
@@ -116,7 +190,7 @@ TEST_F(ShellDisplayTest, AStoredSizeThatIsNoWindowIsIgnoredAndCorrected) {
                                     " does not fit the 1440x900 desktop: using 1440x900\n"),
                   1)
             << output;
-        EXPECT_NE(output.find("window \"Vyrdan Annals\" 1440x900"), std::string::npos) << output;
+        EXPECT_NE(output.find("window \"Vyrdan Annals\" 1404x878"), std::string::npos) << output;
         vy::UserDefaults file(settingsPath());
         EXPECT_EQ(file.getInteger("resolutionWidth", 0), 1440);
         EXPECT_EQ(file.getInteger("resolutionHeight", 0), 900);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -45,6 +46,8 @@ protected:
         if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(x.running()) << x.error();
     }
+    // Each case starts from no settings, also when the cases share a process.
+    void TearDown() override { std::remove(settingsPath().c_str()); }
     // The stand-in itself (the shell execs it), its output in a file.
     std::string command(const std::string& events, int ticks, const std::string& env, const std::string& out) {
         return x.env() + env + " VY_SHELL_TICKS=" + std::to_string(ticks) + " VY_SHELL_EVENTS='" + events +
@@ -96,6 +99,13 @@ protected:
         return exitStatus(status);
     }
     static std::string settingsPath() { return vy::joinPath(vy::configFolder(), "settings.xml"); }
+    // A stored window size, smaller than the screen.
+    static void storeWindowSize(int width, int height) {
+        vy::UserDefaults file(settingsPath());
+        file.setInteger("resolutionWidth", width);
+        file.setInteger("resolutionHeight", height);
+        file.flush();
+    }
 
     XvfbServer x{"1440x900x24"};
     TempDir dir;
@@ -104,7 +114,9 @@ protected:
 
 TEST_F(ShellWindowTest, OpensTheTitledWindowAtTheDesktopSizeAndDraws) {
     ASSERT_EQ(run("20:pixel", 30), 3) << output;
-    EXPECT_NE(output.find("window \"Vyrdan Annals\" 1440x900 resizable 0"), std::string::npos) << output;
+    // The desktop's size, drawn at 878 / 900 of it: the window and its title bar's room fit the
+    // screen.
+    EXPECT_NE(output.find("window \"Vyrdan Annals\" 1404x878 resizable 0"), std::string::npos) << output;
     EXPECT_NE(output.find("pixel 51 102 153"), std::string::npos) << output;
     vy::UserDefaults file(settingsPath());
     EXPECT_EQ(file.getInteger("resolutionWidth", 0), 1440);
@@ -235,6 +247,7 @@ TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
 }
 
 TEST_F(ShellWindowTest, TexturesSurviveFullScreenNewSizesAndTheJoystickSubsystem) {
+    storeWindowSize(1024, 768);
     const std::string events =
         "5:glcheck,6:fullscreen:1,8:glcheck,9:fullscreen:1,10:state,11:fullscreen:0,13:glcheck,"
         "14:resize:800,16:glcheck,17:joystick,19:glcheck,20:pixel";
@@ -242,7 +255,7 @@ TEST_F(ShellWindowTest, TexturesSurviveFullScreenNewSizesAndTheJoystickSubsystem
     EXPECT_EQ(countOf(output, "texture intact"), 5) << output;
     EXPECT_EQ(countOf(output, "texture lost"), 0) << output;
     EXPECT_NE(output.find("fullscreen 1 window 1440x900"), std::string::npos) << output;
-    EXPECT_NE(output.find("fullscreen 0 window 1440x900"), std::string::npos) << output;
+    EXPECT_NE(output.find("fullscreen 0 window 1024x768"), std::string::npos) << output;
     EXPECT_NE(output.find("window 800x600"), std::string::npos) << output;
     EXPECT_NE(output.find("joystick 0, video on"), std::string::npos) << output;
     EXPECT_NE(output.find("pixel 51 102 153"), std::string::npos) << output;
@@ -250,8 +263,9 @@ TEST_F(ShellWindowTest, TexturesSurviveFullScreenNewSizesAndTheJoystickSubsystem
 
 TEST_F(ShellWindowTest, TheDisplayManagerKeepsTheViewFittedToTheWindow) {
     // The virtual screen is 1440 x 900, the stored resolution its size: full screen on, off, then
-    // a smaller window. Each time the view adapter's frame and design size are the window's and
-    // the viewport covers it, so that the scene fills the surface; the context survives.
+    // a smaller window. Each time the view adapter's frame and design size are the resolution's
+    // and the viewport covers it, so that the scene fills the surface (a window of the screen's
+    // size is drawn at 878 / 900, to leave its title bar room); the context survives.
     const std::string events =
         "5:glcheck,6:display-toggle,8:glcheck,9:display-toggle,11:glcheck,12:display-resolution:1024,14:glcheck";
     ASSERT_EQ(run(events, 18), 3) << output;
@@ -259,7 +273,7 @@ TEST_F(ShellWindowTest, TheDisplayManagerKeepsTheViewFittedToTheWindow) {
     EXPECT_NE(output.find("display 1 window 1440x900 frame 1440x900 design 1440x900 viewport 0 0 1440 900\n"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("display 0 window 1440x900 frame 1440x900 design 1440x900 viewport 0 0 1440 900\n"),
+    EXPECT_NE(output.find("display 0 window 1404x878 frame 1440x900 design 1440x900 viewport 0 0 1440 900\n"),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("display 0 window 1024x768 frame 1024x768 design 1024x768 viewport 0 0 1024 768\n"),
@@ -280,6 +294,8 @@ TEST_F(ShellWindowTest, EscapeLeavesTheViewsFullScreenAndStillReachesTheGame) {
 }
 
 TEST_F(ShellWindowTest, TheLeftButtonMakesTouchesMeasuredFromTheTop) {
+    // A window that fits the screen: window pixels are view points.
+    storeWindowSize(1024, 768);
     ASSERT_EQ(run("5:click:10,7:right-click:20,9:click:30", 12), 3) << output;
     // One contact per press: began, moved and ended share its slot; other buttons make none.
     const std::string want = "touch began 0 50 10\ntouch moved 0 60 15\ntouch ended 0 60 15\n"

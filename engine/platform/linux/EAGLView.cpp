@@ -82,10 +82,15 @@ void EAGLView::reshape() {
     unlockOpenGLContext();
 }
 
-void EAGLView::setFrameSize(float width, float height) {
-    if (width <= 0 || height <= 0) return;
+void EAGLView::setFrameSize(float width, float height) { setFrameSize(width, height, frameZoomFactor_); }
+
+void EAGLView::setFrameSize(float width, float height, float zoom) {
+    if (width <= 0 || height <= 0 || !(zoom > 0)) return;
     // The window keeps its mode: full screen there is the game's display mode, not this view's.
-    if (window_ && !isFullScreen_ && !window_->setFrame(int(width), int(height), window_->isFullScreen())) return;
+    if (window_ && !isFullScreen_ &&
+        !window_->setFrame(pixelsOf(width, zoom), pixelsOf(height, zoom), window_->isFullScreen()))
+        return;
+    frameZoomFactor_ = zoom;
     frame_.size = GxSize(width, height);
     if (isFullScreen_) originalWinRect_.size = frame_.size;  // restored when full screen ends
     if (window_ && window_->hasGLContext()) reshape();
@@ -100,7 +105,8 @@ void EAGLView::setFullScreen(bool fullscreen) {
         frame_ = GxRect(0, 0, screen.width, screen.height);
     } else {
         if (window_ &&
-            !window_->setFrame(int(originalWinRect_.size.width), int(originalWinRect_.size.height), false))
+            !window_->setFrame(pixelsOf(originalWinRect_.size.width, frameZoomFactor_),
+                               pixelsOf(originalWinRect_.size.height, frameZoomFactor_), false))
             return;
         frame_ = originalWinRect_;
     }
@@ -111,7 +117,7 @@ void EAGLView::setFullScreen(bool fullscreen) {
 void EAGLView::setFrameZoomFactor(float zoom) {
     frameZoomFactor_ = zoom;
     if (window_ && !isFullScreen_)
-        window_->setFrame(int(frame_.size.width * zoom), int(frame_.size.height * zoom), false);
+        window_->setFrame(pixelsOf(frame_.size.width, zoom), pixelsOf(frame_.size.height, zoom), false);
 }
 
 void EAGLView::removeFromSuperview() {

@@ -45,8 +45,13 @@ public:
     int getWidth() const { return int(frame_.size.width); }
     int getHeight() const { return int(frame_.size.height); }
     const GxRect& frame() const { return frame_; }
-    // The display manager's resize: the window takes the new size, keeping its context.
+    // The display manager's resize: the window takes the new size times the zoom factor,
+    // keeping its context.
     void setFrameSize(float width, float height);
+    // The same with a new zoom factor: a view that does not fit the desktop is drawn smaller.
+    void setFrameSize(float width, float height, float zoom);
+    // The window pixels that a length in view points takes at a zoom factor.
+    static int pixelsOf(float points, float zoom) { return int(points * zoom + 0.001f); }
 
     // The view's own full screen: the window covers the desktop and back; the same state again
     // does nothing.
