@@ -40,17 +40,18 @@ struct BootedBoard {
     }
 };
 
-uint16_t rgb(int r, int g, int b) { return uint16_t(r << 11 | g << 6 | b); }
+constexpr uint16_t rgb(int r, int g, int b) { return uint16_t(r << 11 | g << 6 | b); }
+
+// Each set's back checker in two shades of its own.
+constexpr struct {
+    const char* set;
+    uint16_t dark, light;
+} kSetLooks[] = {{"vyfi", rgb(0, 0, 12), rgb(0, 8, 20)},
+                 {"vyfi2", rgb(12, 0, 0), rgb(20, 8, 0)},
+                 {"vyjet", rgb(0, 12, 0), rgb(0, 20, 8)}};
 
 TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
-    // Each set's back checker in two shades of its own.
-    const struct {
-        const char* set;
-        uint16_t dark, light;
-    } sets[] = {{"vyfi", rgb(0, 0, 12), rgb(0, 8, 20)},
-                {"vyfi2", rgb(12, 0, 0), rgb(20, 8, 0)},
-                {"vyjet", rgb(0, 12, 0), rgb(0, 20, 8)}};
-    for (const auto& look : sets) {
+    for (const auto& look : kSetLooks) {
         const char* set = look.set;
         SCOPED_TRACE(set);
         runner.events.clear();
@@ -107,14 +108,7 @@ TEST_F(KorunSPIDemo, SetsBootDrawFollowInputsAndReachGameOver) {
 // intro follows a game of another set that reached its second level: what that game's watcher saw
 // is no level change of the intro's.
 TEST_F(KorunSPIDemo, TheAttractIntroRaisesNoGameEventAndEndsAtItsLength) {
-    // Each set's back checker in two shades of its own.
-    const struct {
-        const char* set;
-        uint16_t dark, light;
-    } sets[] = {{"vyfi", rgb(0, 0, 12), rgb(0, 8, 20)},
-                {"vyfi2", rgb(12, 0, 0), rgb(20, 8, 0)},
-                {"vyjet", rgb(0, 12, 0), rgb(0, 20, 8)}};
-    for (const auto& look : sets) {
+    for (const auto& look : kSetLooks) {
         const char* set = look.set;
         SCOPED_TRACE(set);
         {
