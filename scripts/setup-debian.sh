@@ -10,7 +10,7 @@ PACKAGES=(
   zlib1g-dev libtinyxml2-dev libminizip-dev libwebp-dev libspeexdsp-dev uthash-dev
   libsdl1.2-dev libsdl-mixer1.2-dev libopenal-dev
   # replacement layers for the platform interfaces
-  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev libjpeg-dev libtiff-dev
+  libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libpng-dev libjpeg-dev libtiff-dev
   libfreetype-dev libfontconfig-dev libsndfile1-dev fonts-dejavu-core fonts-liberation
   # the label font of the Japanese, Chinese, Russian and Korean texts (Latin, Cyrillic, kana, Han, Hangul)
   fonts-noto-cjk
@@ -24,8 +24,13 @@ PACKAGES=(
   libxtst-dev
 )
 
+fail() { echo "setup: $*" >&2; exit 1; }
+
 # One question to the package database for the whole list (a query per package took seconds).
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+# dpkg-query exits 1 when any name was never installed, which on a fresh machine is every name:
+# its status says nothing here, only the lines it prints for the installed ones.
+if ! command -v dpkg-query >/dev/null 2>&1; then fail "dpkg-query not found: this script is for Debian"; fi
+installed=" $( { dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true; } |
   awk '$NF == "installed" && $(NF-1) == "ok" { printf "%s ", $1 }')"
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -40,9 +45,15 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || fail "not root and no sudo: cannot install ${missing[*]}"
+  SUDO=(sudo)
+fi
+command -v apt-get >/dev/null 2>&1 || fail "apt-get not found: cannot install ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq || fail "apt-get update failed (status $?)"
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+  fail "apt-get install failed (status $?) for: ${missing[*]}"
+echo "setup: installed ${#missing[@]} packages"
