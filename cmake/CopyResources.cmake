@@ -1,9 +1,23 @@
 # Copies the committed resources (and a user's own files among them) over the build's resources
-# folder: cmake -DSOURCE=<dir> -DDESTINATION=<dir> -P CopyResources.cmake. A file whose copy
-# already has its time stamp is skipped, so a build with nothing changed copies nothing; a copy
-# that the build's stand-in generators wrote over has another time stamp and is copied again,
-# so a user's own file always wins over a stand-in.
+# folder: cmake -DSOURCE=<dir> -DDESTINATION=<dir> -P CopyResources.cmake. A file whose copy has
+# the same time stamp is left alone, so a build with nothing changed copies nothing (file(COPY)
+# keeps whole seconds only, so it found every copy older and rewrote it); a copy that the build's stand-in generators wrote over has another time stamp
+# and is copied again, so a user's own file always wins over a stand-in.
 if(NOT SOURCE OR NOT DESTINATION)
   message(FATAL_ERROR "CopyResources.cmake needs SOURCE and DESTINATION")
 endif()
-file(COPY "${SOURCE}/" DESTINATION "${DESTINATION}")
+file(GLOB_RECURSE files RELATIVE "${SOURCE}" LIST_DIRECTORIES false "${SOURCE}/*")
+foreach(f IN LISTS files)
+  set(from "${SOURCE}/${f}")
+  set(to "${DESTINATION}/${f}")
+  # Each is "newer" than the other only when their time stamps are equal.
+  if(EXISTS "${to}" AND "${from}" IS_NEWER_THAN "${to}" AND "${to}" IS_NEWER_THAN "${from}")
+    continue()
+  endif()
+  get_filename_component(dir "${to}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  execute_process(COMMAND cp --preserve=mode,timestamps "${from}" "${to}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not copy ${from} to ${to}")
+  endif()
+endforeach()

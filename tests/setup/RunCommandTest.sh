@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The run command on a built tree, with stand-ins for dpkg-query, apt-get, sudo and cmake that log
-# their calls: the dependency check asks the package database once and installs nothing when all
-# is there; an existing build tree is built, not configured again; the resources step copies only
-# what changed, and puts a user's file back over a stand-in written on top of it.
+# The run command, with stand-ins for dpkg-query, apt-get, sudo and cmake that log their calls:
+# the dependency check asks the package database once, installs exactly what is missing (all of it
+# on a fresh machine), installs nothing when all is there, and names any failure with a non-zero
+# exit; an existing build tree is built, not configured again; the resources step copies only what
+# changed, and puts a user's file back over a stand-in written on top of it.
 # Usage: RunCommandTest.sh <source dir> <case: setup | configure | resources>
 set -euo pipefail
 src=$1
@@ -16,37 +17,103 @@ mkdir -p "$work/tree/scripts" "$work/bin"
 cp "$src/scripts/run.sh" "$src/scripts/setup-debian.sh" "$work/tree/scripts/"
 log=$work/calls.log
 : > "$log"
+# dpkg-query as the real one answers: a line for each package it knows (installed or not), and for a
+# name it never saw a message on standard error and status 1. $INSTALLED lists the installed ones,
+# $KNOWN those that were installed once and removed.
 cat > "$work/bin/dpkg-query" <<'TOOL'
 #!/usr/bin/env bash
 echo "dpkg-query" >> "$CALLS"
-# Every package asked about is installed: "<name> install ok installed" for -f '${Package} ${Status}\n'.
-names=()
-for a in "$@"; do case "$a" in -*|*'$'*) ;; *) names+=("$a") ;; esac; done
-for n in "${names[@]}"; do
-  case "$*" in
-    *'${Package}'*) echo "$n install ok installed" ;;
-    *) printf 'install ok installed' ;;
-  esac
+status=0
+for a in "$@"; do
+  case "$a" in -*|*'$'*) continue ;; esac
+  if [[ " $INSTALLED " == *" $a "* ]]; then echo "$a install ok installed"
+  elif [[ " ${KNOWN:-} " == *" $a "* ]]; then echo "$a deinstall ok config-files"
+  else echo "dpkg-query: no packages found matching $a" >&2; status=1
+  fi
 done
+exit $status
 TOOL
-for tool in apt-get sudo; do
-  printf '#!/usr/bin/env bash\necho "%s $*" >> "$CALLS"\n' "$tool" > "$work/bin/$tool"
-done
+# apt-get records its calls and answers with $APT_STATUS; sudo records and runs what it is given.
+cat > "$work/bin/apt-get" <<'TOOL'
+#!/usr/bin/env bash
+echo "apt-get $*" >> "$CALLS"
+if [ "$1" = install ]; then exit "${APT_STATUS:-0}"; fi
+TOOL
+cat > "$work/bin/sudo" <<'TOOL'
+#!/usr/bin/env bash
+echo "sudo $*" >> "$CALLS"
+exec "$@"
+TOOL
+# id answers as root unless $UID_AS says otherwise.
+cat > "$work/bin/id" <<'TOOL'
+#!/usr/bin/env bash
+echo "${UID_AS:-0}"
+TOOL
 cat > "$work/bin/cmake" <<'TOOL'
 #!/usr/bin/env bash
 echo "cmake $*" >> "$CALLS"
 TOOL
 chmod +x "$work/bin/"*
 export CALLS=$log PATH="$work/bin:$PATH"
+# The script's package list, as the script itself has it.
+mapfile -t listed < <(sed -n '/^PACKAGES=(/,/^)/p' "$src/scripts/setup-debian.sh" | sed 's/#.*//' | tr ' ' '\n' |
+  grep -v -e '^PACKAGES=(' -e '^)' -e '^$')
+[ "${#listed[@]}" -gt 10 ] || fail "could not read the package list: ${listed[*]}"
 
 case "$case_name" in
 setup)
-  out=$(bash "$work/tree/scripts/setup-debian.sh")
-  echo "$out"
-  [ "$(grep -c '^dpkg-query' "$log")" -eq 1 ] || fail "the package database was asked $(grep -c '^dpkg-query' "$log") times"
-  ! grep -q '^apt-get\|^sudo' "$log" || fail "the installer ran with everything installed: $(cat "$log")"
+  # Each row: what is installed, the apt-get status, whether the caller is root and has sudo; then
+  # the exit status and the packages apt-get must be asked for ("-" for no install at all).
+  # A PATH of the stand-ins and the few tools the script uses, so that no real sudo or apt-get is met.
+  mkdir -p "$work/sysbin"
+  for t in bash awk sed; do ln -sf "$(command -v $t)" "$work/sysbin/$t"; done
+  all="${listed[*]}"
+  some="${listed[*]:3}"
+  firstthree="${listed[*]:0:3}"
+  run_case() { # name installed known apt_status uid sudo expect_status expect_install
+    local name=$1 installed=$2 known=$3 apt=$4 uid=$5 sudo=$6 want=$7 wanted=$8
+    : > "$log"
+    local bin="$work/bin"
+    if [ "$sudo" = nosudo ]; then
+      bin="$work/bin-nosudo"; rm -rf "$bin"; cp -r "$work/bin" "$bin"; rm "$bin/sudo"
+    fi
+    set +e
+    out=$(INSTALLED="$installed" KNOWN="$known" APT_STATUS=$apt UID_AS=$uid PATH="$bin:$work/sysbin" \
+          bash "$work/tree/scripts/setup-debian.sh" 2>&1)
+    local got=$?
+    set -e
+    echo "[$name] exit $got: $out"
+    [ "$(grep -c '^dpkg-query' "$log")" -eq 1 ] || fail "$name: the package database was asked $(grep -c '^dpkg-query' "$log") times"
+    if [ "$want" = 0 ]; then [ "$got" -eq 0 ] || fail "$name: exit $got"
+    else
+      [ "$got" -ne 0 ] || fail "$name: a failure exited 0"
+      [ -n "$out" ] && echo "$out" | grep -q "$want" || fail "$name: no line saying '$want': $out"
+    fi
+    local asked
+    asked=$(sed -n 's/^apt-get install //p' "$log" | tr ' ' '\n' | sed '/^-/d;/^$/d' | sort | tr '\n' ' ')
+    if [ "$wanted" = "-" ]; then
+      ! grep -q '^apt-get\|^sudo' "$log" || fail "$name: the installer ran: $(cat "$log")"
+    else
+      local expect
+      expect=$(echo $wanted | tr ' ' '\n' | sed '/^$/d' | sort | tr '\n' ' ')
+      [ "$asked" = "$expect" ] || fail "$name: apt-get was asked for [$asked], not [$expect]"
+      grep -q '^apt-get update' "$log" || fail "$name: no apt-get update before the install"
+    fi
+  }
+  #        name              installed  known          apt uid  sudo    exit                 install
+  run_case all-installed     "$all"     ""             0   0    sudo    0                    -
+  run_case fresh-machine     ""         ""             0   0    sudo    0                    "$all"
+  run_case some-installed    "$some"    ""             0   0    sudo    0                    "$firstthree"
+  run_case removed-before    "$some"    "$firstthree"  0   0    sudo    0                    "$firstthree"
+  run_case user-with-sudo    "$some"    ""             0   1000 sudo    0                    "$firstthree"
+  grep -q "^sudo apt-get install" "$log" || fail "user-with-sudo: apt-get not run through sudo: $(cat "$log")"
+  run_case apt-get-fails     ""         ""             100 0    sudo    "apt-get.*failed"    "$all"
+  run_case no-sudo           ""         ""             0   1000 nosudo  "no sudo"            -
+  rm "$work/bin/apt-get"
+  run_case no-apt-get        ""         ""             0   0    sudo    "apt-get not found"  -
   ;;
 configure)
+  export INSTALLED="${listed[*]}"
   # The program stands in as a script that says it started.
   mkdir -p "$work/tree/build/app"
   printf '#!/bin/sh\necho started\n' > "$work/tree/build/app/vyrdan-annals"
@@ -68,10 +135,12 @@ resources)
   copy() { cmake -DSOURCE="$work/res" -DDESTINATION="$work/out" -P "$src/cmake/CopyResources.cmake"; }
   copy
   [ "$(cat "$work/out/roms/vyfi/vyfi_i386.bin")" = "user rom" ] || fail "not copied"
-  before=$(stat -c '%i %Y %y' "$work/out/a.png" "$work/out/roms/vyfi/vyfi_i386.bin")
+  # A copy that keeps the times (cp -p) still changes the inode's change time: that is what tells
+  # a skipped file from one copied again.
+  before=$(stat -c '%i %Y %y %z' "$work/out/a.png" "$work/out/roms/vyfi/vyfi_i386.bin")
   sleep 1.1
   copy
-  after=$(stat -c '%i %Y %y' "$work/out/a.png" "$work/out/roms/vyfi/vyfi_i386.bin")
+  after=$(stat -c '%i %Y %y %z' "$work/out/a.png" "$work/out/roms/vyfi/vyfi_i386.bin")
   [ "$before" = "$after" ] || fail "unchanged files were copied again: $before / $after"
   # A stand-in generator writes its own file over the user's: the next copy puts the user's back.
   echo "stand-in" > "$work/out/roms/vyfi/vyfi_i386.bin"
