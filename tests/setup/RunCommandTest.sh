@@ -66,7 +66,7 @@ setup)
   # the exit status and the packages apt-get must be asked for ("-" for no install at all).
   # A PATH of the stand-ins and the few tools the script uses, so that no real sudo or apt-get is met.
   mkdir -p "$work/sysbin"
-  for t in bash awk sed; do ln -sf "$(command -v $t)" "$work/sysbin/$t"; done
+  for t in bash awk sed mktemp cat tail rm; do ln -sf "$(command -v $t)" "$work/sysbin/$t"; done
   all="${listed[*]}"
   some="${listed[*]:3}"
   firstthree="${listed[*]:0:3}"
