@@ -142,10 +142,13 @@ int fullWidthStrips(const XClient::Shot& s) {
     return strips + (run >= 20);
 }
 
-// One item of a screen (a button, a bar, a panel, a label) and where it lies in our window.
+// One item of a screen (a button, a bar, a panel, a label) and where it lies in our window; how
+// far each channel of its pixels may be from the reference's (an item under the translucent
+// clouds is tinted by them, by up to 14 levels, where a missing one differs by 30 and more).
 struct Item {
     const char* name;
     Box box;
+    int levels = 8;
 };
 
 // The items of the screens reached after a dialog, where run 1 draws them. A label has a box of
@@ -162,22 +165,23 @@ const Item kMainMenuItems[] = {
     {"logo", {350, 200, 580, 240}},       {"plane", {806, 411, 116, 58}},
 };
 // The achievements screen's first page. Its score is the run's own: that label has no box (the
-// panel's share allows for it).
+// panel's share allows for it). Its back button lies under the clouds.
 const Item kAchievementsItems[] = {
-    {"back button", {0, 36, 201, 60}},    {"back label", {72, 59, 57, 14}},
+    {"back button", {0, 36, 201, 60}, 24}, {"back label", {72, 59, 57, 14}, 24},
     {"top bar", {338, 112, 604, 48}},     {"bottom bar", {338, 630, 604, 48}},
     {"panel", {317, 260, 646, 280}},      {"title", {575, 312, 130, 15}},
     {"new high score box", {505, 344, 270, 112}}, {"new high score label", {542, 393, 195, 14}},
 };
 
-// Share of the box's pixels where two shots agree (each channel within 8 levels).
-double sameShareIn(const XClient::Shot& a, const XClient::Shot& b, const Box& box) {
+// Share of the box's pixels where two shots agree (each channel within that many levels).
+double sameShareIn(const XClient::Shot& a, const XClient::Shot& b, const Box& box, int levels) {
     int hits = 0;
     for (int y = box.y; y < box.y + box.h; ++y)
         for (int x = box.x; x < box.x + box.w; ++x) {
             const uint8_t* p = a.at(x, y);
             const uint8_t* q = b.at(x, y);
-            hits += std::abs(p[0] - q[0]) <= 8 && std::abs(p[1] - q[1]) <= 8 && std::abs(p[2] - q[2]) <= 8;
+            hits += std::abs(p[0] - q[0]) <= levels && std::abs(p[1] - q[1]) <= levels &&
+                    std::abs(p[2] - q[2]) <= levels;
         }
     return hits / double(box.w * box.h);
 }
@@ -194,7 +198,7 @@ bool sameItems(const XClient::Shot& shot, const XClient::Shot& reference, const 
         return false;
     }
     for (const Item& item : items) {
-        const double share = sameShareIn(shot, reference, item.box);
+        const double share = sameShareIn(shot, reference, item.box, item.levels);
         if (share < 0.98) *why += std::string(item.name) + " (" + std::to_string(int(share * 100)) + "% alike) ";
     }
     return why->empty();
@@ -672,7 +676,7 @@ TEST_F(ProgramPlayTest, ClosingTheWindowEndsWithZeroAndWritesTheSettings) {
 
 // A screen of our window size: the backdrop with its cloud at x (a lighter ellipse), the items
 // drawn over it in their order, each button a colour of its own and each label a white stripe
-// every third column.
+// every third column; an item under the clouds is tinted 14 levels where the cloud is.
 template <size_t N>
 XClient::Shot drawnScreen(int cloudX, const Item (&items)[N], const char* leftOut = "") {
     XClient::Shot s;
@@ -693,8 +697,10 @@ XClient::Shot drawnScreen(int cloudX, const Item (&items)[N], const char* leftOu
         for (int y = b.y; y < b.y + b.h; ++y)
             for (int x = b.x; x < b.x + b.w; ++x) {
                 if (label && x % 3) continue;
+                const double dx = (x - cloudX) / 500.0, dy = (y - kScreenH / 2) / 380.0;
+                const int tint = items[i].levels > 8 && dx * dx + dy * dy < 1 ? 14 : 0;
                 uint8_t* p = &s.rgb[(size_t(y) * kScreenW + x) * 3];
-                p[0] = label ? 255 : uint8_t(40 + 13 * i), p[1] = label ? 255 : uint8_t(200 - 11 * i),
+                p[0] = uint8_t((label ? 255 : 40 + 13 * i) - tint), p[1] = label ? 255 : uint8_t(200 - 11 * i),
                 p[2] = label ? 255 : 90;
             }
     }
@@ -725,14 +731,16 @@ TEST(ScreenItems, AScreenAgreesWhenItsItemsDoWhereverTheCloudsAre) {
         EXPECT_EQ(sameItems(c.shot, reference, kMainMenuItems, &why), c.same) << why;
         EXPECT_NE(why.find(c.named), std::string::npos) << why;
     }
-    // The achievements screen's items: its title left out differs.
+    // The achievements screen, whose back button the clouds cover (here the reference's cloud
+    // covers it, the other's not): tinted it agrees, without its label it does not.
+    const XClient::Shot achievements = drawnScreen(300, kAchievementsItems);
     std::string why;
-    EXPECT_TRUE(sameItems(drawnScreen(380, kAchievementsItems), drawnScreen(640, kAchievementsItems),
-                          kAchievementsItems, &why))
-        << why;
-    EXPECT_FALSE(sameItems(drawnScreen(640, kAchievementsItems, "title"), drawnScreen(640, kAchievementsItems),
-                           kAchievementsItems, &why));
-    EXPECT_NE(why.find("title"), std::string::npos) << why;
+    EXPECT_TRUE(sameItems(drawnScreen(900, kAchievementsItems), achievements, kAchievementsItems, &why)) << why;
+    for (const char* item : {"title", "back label", "back button"}) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(sameItems(drawnScreen(900, kAchievementsItems, item), achievements, kAchievementsItems, &why));
+        EXPECT_NE(why.find(item), std::string::npos) << why;
+    }
 }
 
 }  // namespace
