@@ -142,19 +142,66 @@ int fullWidthStrips(const XClient::Shot& s) {
     return strips + (run >= 20);
 }
 
-// Share of a 32 x 20 grid over the window where two shots agree (each channel within 8 levels).
-// Two shots of one scene at the same frame of its arrival agree almost everywhere (the backdrop's
-// slow drift aside); a scene drawn without its projection agrees nowhere.
-double sameShare(const XClient::Shot& a, const XClient::Shot& b) {
-    if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
+// One item of a screen (a button, a bar, a panel, a label) and where it lies in our window; how
+// far each channel of its pixels may be from the reference's (an item under the translucent
+// clouds is tinted by them, by up to 14 levels, where a missing one differs by 30 and more).
+struct Item {
+    const char* name;
+    Box box;
+    int levels = 8;
+};
+
+// The items of the screens reached after a dialog, where run 1 draws them. A label has a box of
+// its own, tight around its text: a button or bar drawn without it differs there. Only items are
+// listed: the menus' clouds drift for as long as a run has taken, which a busy machine stretches,
+// so the backdrop around the items is never compared.
+const Item kMainMenuItems[] = {
+    {"back button", {0, 36, 201, 60}},    {"back label", {72, 59, 57, 14}},
+    {"quit button", {1079, 36, 201, 60}}, {"quit label", {1155, 59, 51, 17}},
+    {"game center button", {0, 704, 201, 60}}, {"game center label", {21, 726, 152, 15}},
+    {"social button", {1079, 704, 201, 60}},   {"social label", {1143, 726, 76, 15}},
+    {"play bar", {0, 582, 1280, 37}},     {"play label", {624, 596, 33, 9}},
+    {"options bar", {0, 648, 1280, 38}},  {"options label", {610, 663, 59, 9}},
+    {"logo", {350, 200, 580, 240}},       {"plane", {806, 411, 116, 58}},
+};
+// The achievements screen's first page. Its score is the run's own: that label has no box (the
+// panel's share allows for it). Its back button lies under the clouds.
+const Item kAchievementsItems[] = {
+    {"back button", {0, 36, 201, 60}, 24}, {"back label", {72, 59, 57, 14}, 24},
+    {"top bar", {338, 112, 604, 48}},     {"bottom bar", {338, 630, 604, 48}},
+    {"panel", {317, 260, 646, 280}},      {"title", {575, 312, 130, 15}},
+    {"new high score box", {505, 344, 270, 112}}, {"new high score label", {542, 393, 195, 14}},
+};
+
+// Share of the box's pixels where two shots agree (each channel within that many levels).
+double sameShareIn(const XClient::Shot& a, const XClient::Shot& b, const Box& box, int levels) {
     int hits = 0;
-    for (int i = 0; i < 32; ++i)
-        for (int j = 0; j < 20; ++j) {
-            const uint8_t* p = a.at(a.width * (2 * i + 1) / 64, a.height * (2 * j + 1) / 40);
-            const uint8_t* q = b.at(a.width * (2 * i + 1) / 64, a.height * (2 * j + 1) / 40);
-            hits += std::abs(p[0] - q[0]) <= 8 && std::abs(p[1] - q[1]) <= 8 && std::abs(p[2] - q[2]) <= 8;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            hits += std::abs(p[0] - q[0]) <= levels && std::abs(p[1] - q[1]) <= levels &&
+                    std::abs(p[2] - q[2]) <= levels;
         }
-    return hits / 640.0;
+    return hits / double(box.w * box.h);
+}
+
+// Whether the shot shows every item as the reference does: 98 in 100 of each item's pixels agree.
+// A missing or moved item, a label without its text or a scene drawn without its projection
+// differs; why names the items that do.
+template <size_t N>
+bool sameItems(const XClient::Shot& shot, const XClient::Shot& reference, const Item (&items)[N], std::string* why) {
+    why->clear();
+    if (shot.width != kScreenW || shot.height != kScreenH || reference.width != kScreenW ||
+        reference.height != kScreenH) {
+        *why = "no picture of our window's size";
+        return false;
+    }
+    for (const Item& item : items) {
+        const double share = sameShareIn(shot, reference, item.box, item.levels);
+        if (share < 0.98) *why += std::string(item.name) + " (" + std::to_string(int(share * 100)) + "% alike) ";
+    }
+    return why->empty();
 }
 
 class ProgramPlayTest : public ::testing::Test {
@@ -586,8 +633,9 @@ void ProgramPlayTest::answerTheDialogs() {
         EXPECT_NE(run->output().find("\" answered " + std::to_string(1000 + button) + " by the test's list\n"),
                   std::string::npos)
             << "no rating prompt";
-        EXPECT_GT(sameShare(readPng(shot(tag + "-achievements")), achievements), 0.9);
-        EXPECT_GT(sameShare(readPng(shot(tag + "-menu-back")), menuBack), 0.9);
+        std::string why;
+        EXPECT_TRUE(sameItems(readPng(shot(tag + "-achievements")), achievements, kAchievementsItems, &why)) << why;
+        EXPECT_TRUE(sameItems(readPng(shot(tag + "-menu-back")), menuBack, kMainMenuItems, &why)) << why;
     }
     {
         SCOPED_TRACE("run 5: the alert of a ROM set that cannot start");
@@ -603,7 +651,8 @@ void ProgramPlayTest::answerTheDialogs() {
         const int status = finish(*run);
         expectCleanRun(*run, status, {"back at the main menu", "reached settings"});
         EXPECT_NE(run->output().find("\" answered 1000 by the test's list\n"), std::string::npos) << "no alert";
-        EXPECT_GT(sameShare(readPng(shot("alert-menu")), menu), 0.9);
+        std::string why;
+        EXPECT_TRUE(sameItems(readPng(shot("alert-menu")), menu, kMainMenuItems, &why)) << why;
     }
 }
 
@@ -623,6 +672,75 @@ TEST_F(ProgramPlayTest, ClosingTheWindowEndsWithZeroAndWritesTheSettings) {
     vy::UserDefaults settings(settingsPath());
     EXPECT_EQ(settings.getInteger("gameTag", -1), 3);
     EXPECT_EQ(settings.getInteger("resolutionWidth", 0), kScreenW);
+}
+
+// A screen of our window size: the backdrop with its cloud at x (a lighter ellipse), the items
+// drawn over it in their order, each button a colour of its own and each label a white stripe
+// every third column; an item under the clouds is tinted 14 levels where the cloud is.
+template <size_t N>
+XClient::Shot drawnScreen(int cloudX, const Item (&items)[N], const char* leftOut = "") {
+    XClient::Shot s;
+    s.width = kScreenW;
+    s.height = kScreenH;
+    s.rgb.resize(size_t(kScreenW) * kScreenH * 3);
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x) {
+            const double dx = (x - cloudX) / 500.0, dy = (y - kScreenH / 2) / 380.0;
+            const bool cloud = dx * dx + dy * dy < 1;
+            uint8_t* p = &s.rgb[(size_t(y) * kScreenW + x) * 3];
+            p[0] = cloud ? 77 : 86, p[1] = cloud ? 73 : 68, p[2] = cloud ? 61 : 60;
+        }
+    for (size_t i = 0; i < N; ++i) {
+        if (std::strcmp(items[i].name, leftOut) == 0 || std::strcmp(leftOut, "all") == 0) continue;
+        const bool label = std::strstr(items[i].name, "label") || std::strcmp(items[i].name, "title") == 0;
+        const Box& b = items[i].box;
+        for (int y = b.y; y < b.y + b.h; ++y)
+            for (int x = b.x; x < b.x + b.w; ++x) {
+                if (label && x % 3) continue;
+                const double dx = (x - cloudX) / 500.0, dy = (y - kScreenH / 2) / 380.0;
+                const int tint = items[i].levels > 8 && dx * dx + dy * dy < 1 ? 14 : 0;
+                uint8_t* p = &s.rgb[(size_t(y) * kScreenW + x) * 3];
+                p[0] = uint8_t((label ? 255 : 40 + 13 * i) - tint), p[1] = label ? 255 : uint8_t(200 - 11 * i),
+                p[2] = label ? 255 : 90;
+            }
+    }
+    return s;
+}
+
+// Screens after a dialog are compared where their items are: a screen missing any of them
+// differs, however much of the backdrop agrees, while the clouds drifting elsewhere do not count.
+TEST(ScreenItems, AScreenAgreesWhenItsItemsDoWhereverTheCloudsAre) {
+    const XClient::Shot reference = drawnScreen(640, kMainMenuItems);
+    const struct {
+        const char* name;
+        XClient::Shot shot;
+        bool same;
+        const char* named;  // in the reason given
+    } cases[] = {
+        {"the same screen", drawnScreen(640, kMainMenuItems), true, ""},
+        {"the clouds moved", drawnScreen(380, kMainMenuItems), true, ""},
+        {"the backdrop alone", drawnScreen(640, kMainMenuItems, "all"), false, "play bar"},
+        {"no play label", drawnScreen(640, kMainMenuItems, "play label"), false, "play label"},
+        {"no quit button", drawnScreen(640, kMainMenuItems, "quit button"), false, "quit button"},
+        {"no logo, the clouds moved", drawnScreen(380, kMainMenuItems, "logo"), false, "logo"},
+        {"no picture", XClient::Shot(), false, "no picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(sameItems(c.shot, reference, kMainMenuItems, &why), c.same) << why;
+        EXPECT_NE(why.find(c.named), std::string::npos) << why;
+    }
+    // The achievements screen, whose back button the clouds cover (here the reference's cloud
+    // covers it, the other's not): tinted it agrees, without its label it does not.
+    const XClient::Shot achievements = drawnScreen(300, kAchievementsItems);
+    std::string why;
+    EXPECT_TRUE(sameItems(drawnScreen(900, kAchievementsItems), achievements, kAchievementsItems, &why)) << why;
+    for (const char* item : {"title", "back label", "back button"}) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(sameItems(drawnScreen(900, kAchievementsItems, item), achievements, kAchievementsItems, &why));
+        EXPECT_NE(why.find(item), std::string::npos) << why;
+    }
 }
 
 }  // namespace

@@ -4,11 +4,9 @@
 // through its own X connection.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
@@ -208,8 +206,8 @@ TEST_F(ShellDisplayTest, AWindowDestroyedUnderTheProgramEndsItAsACloseDoes) {
     ASSERT_TRUE(client.connected());
     Window w = 0;
     program.waitFor([&] { return (w = client.titled("Vyrdan Annals")) != 0; });
-    // The setting is made at tick 3: the window goes once the run has passed it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The window goes once the setting is made (tick 3), however slowly the run gets there.
+    ASSERT_TRUE(program.waitForOutput("setting made")) << program.output();
     client.destroy(w);
     EXPECT_EQ(program.wait(), 0) << program.output();
     const std::string out = program.output();

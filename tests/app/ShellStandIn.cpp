@@ -7,7 +7,8 @@
 //                     (Super pressed first), quit, click:<y> (left press at x 50, drag
 //                     and release 10 right and 5 down), right-click:<y> (and a wheel notch),
 //                     stick:<n> (n axis events of pad 0, which nothing here reads); and, done in the tick itself:
-//                     setting (writes "writtenBeforeQuit" = 42 without flushing), fullscreen:<0|1>,
+//                     setting (writes "writtenBeforeQuit" = 42 without flushing, then prints
+//                     "setting made"), fullscreen:<0|1>,
 //                     resize:<width>, display-toggle and display-resolution:<width> (the game's
 //                     display manager: full screen on or off, a new resolution of 4:3; the window
 //                     and the view adapter's sizes are printed), display-state (the display manager's
@@ -158,6 +159,7 @@ void runStep(const Step& s) {
         pushButton(true, SDL_BUTTON_WHEELDOWN, 50, s.arg);
     } else if (s.what == "setting") {
         g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("writtenBeforeQuit", 42);
+        std::printf("setting made\n");
     } else if (s.what == "fullscreen") {
         view->setFullScreen(s.arg != 0);
         std::printf("fullscreen %d window %dx%d\n", view->isFullScreen() ? 1 : 0, g2d::GxWindow::sharedWindow()->width(),
