@@ -253,5 +253,15 @@ void GxControlStepper::gxTouchEnded(GxTouch* touch, GxEvent* event)
     }
 }
 
+void GxControlStepper::gxTouchCancelled(GxTouch* touch, GxEvent* event)
+{
+    m_touchInsideFlag = false;
+    m_touchedPart = GxControlStepperPartNone;
+    releaseHalves();
+    // Left running, the repeat would step on until the next touch ends on the stepper.
+    if (m_autorepeat)
+        stopAutorepeat();
+}
+
 }  // namespace extension
 }  // namespace g2d

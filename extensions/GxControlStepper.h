@@ -57,6 +57,8 @@ public:
     bool gxTouchBegan(GxTouch* touch, GxEvent* event) override;
     void gxTouchMoved(GxTouch* touch, GxEvent* event) override;
     void gxTouchEnded(GxTouch* touch, GxEvent* event) override;
+    // Ends the hold like a release, without its step: the player did not let go on a half.
+    void gxTouchCancelled(GxTouch* touch, GxEvent* event) override;
 
 protected:
     // The half under the point (in the stepper's space) is pressed unless its end is reached.

@@ -190,4 +190,28 @@ TEST_F(StepperTest, LeavingDuringAHoldStopsTheRepeatAndComingBackRestartsIt)
     EXPECT_EQ(stepper->getValue(), 1.0);
 }
 
+// A touch taken away (the window lost, the pointer grabbed) ends the hold: the repeat stops and
+// the halves come up, but no step is made, since the player did not let go on a half.
+TEST_F(StepperTest, ACancelledHoldStopsTheRepeatWithoutAStep)
+{
+    for (float x : {kPlus, kMinus}) {
+        SCOPED_TRACE(x == kPlus ? "plus" : "minus");
+        stepper->setValue(50);
+        stage->began(x, 150);
+        run(0.5f);
+        const double held = stepper->getValue();
+        EXPECT_EQ(held, x == kPlus ? 51.0 : 49.0);
+        events.clear();
+        stage->cancelled(x, 150);
+        EXPECT_TRUE(sameColour(stepper->getPlusSprite()->getColor(), 255));
+        EXPECT_TRUE(sameColour(stepper->getMinusSprite()->getColor(), 255));
+        run(3.0f);
+        EXPECT_EQ(stepper->getValue(), held);
+        EXPECT_TRUE(events.empty());
+        // The next touch works as usual.
+        EXPECT_TRUE(stage->tap(kPlus, 150));
+        EXPECT_EQ(stepper->getValue(), held + 1);
+    }
+}
+
 }  // namespace
