@@ -49,6 +49,8 @@ AppController* AppController::sharedController() {
 bool AppController::fitsDesktop(int dw, int dh, int w, int h) {
     if (w <= 0 || h <= 0) return false;
     const int longSide = w > h ? w : h, shortSide = w > h ? h : w;
+    // Below the smallest size the video options offer the menus do not fit the window.
+    if (longSide < DisplayManager::kSmallestLongSide || shortSide < DisplayManager::kSmallestShortSide) return false;
     return longSide <= (dw > dh ? dw : dh) && shortSide <= (dw > dh ? dh : dw);
 }
 

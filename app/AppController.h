@@ -16,8 +16,9 @@ public:
     // (-1 = unset). Origin in the original platform's screen coordinates (bottom-left).
     struct LaunchLayout {
         bool storeDesktopSize;  // "resolutionWidth" and "resolutionHeight" take the desktop size
-        // A stored size that is no window size here (not positive, or larger than the desktop
-        // in either orientation): read as absent, so the desktop size replaces it.
+        // A stored size that is no window size here (not positive, smaller than the smallest
+        // size the video options offer, or larger than the desktop in either orientation): read
+        // as absent, so the desktop size replaces it.
         bool storedSizeRejected;
         int width, height;
         int originX, originY;
@@ -25,8 +26,9 @@ public:
         int landscapeWidth, landscapeHeight, portraitWidth, portraitHeight;
     };
     static LaunchLayout launchLayout(int desktopWidth, int desktopHeight, int storedWidth, int storedHeight);
-    // Whether a stored size can be a window on the desktop: both sides positive, and the long
-    // side and the short side within the desktop's (a portrait size is one the display turns to).
+    // Whether a stored size can be a window on the desktop: the long side and the short side at
+    // least the smallest mode's (640 x 480) and within the desktop's (a portrait size is one the
+    // display turns to).
     static bool fitsDesktop(int desktopWidth, int desktopHeight, int width, int height);
     // The origin SDL takes: the top-left corner, from the top of the screen.
     static int topOfWindow(const LaunchLayout& layout, int desktopHeight) {

@@ -1,6 +1,7 @@
-// The ranges of a game's set-up as the mode selection offers them. A stored value outside them (a
-// hand-edited or damaged settings file) is brought into range wherever it is read: the boards
-// loop over the players at every game over, and the difficulty indexes the high-score table.
+// The ranges of a game's set-up as the game select and the mode selection offer them. A stored
+// value outside them (a hand-edited or damaged settings file) is brought into range wherever it is
+// read: the boards loop over the players at every game over, the difficulty indexes the
+// high-score table, and the game picks the pictures, the set and the stages of every scene.
 #pragma once
 
 #include <algorithm>
@@ -10,3 +11,6 @@ inline int clampPlayerCount(int stored) { return std::clamp(stored, 1, 2); }
 
 // "difficuly": 0 medium, 1 hard.
 inline int clampDifficulty(int stored) { return std::clamp(stored, 0, 1); }
+
+// "gameTag": the four games of the game select, 0 to 3.
+inline int clampGameTag(int stored) { return std::clamp(stored, 0, 3); }

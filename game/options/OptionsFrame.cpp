@@ -1,5 +1,6 @@
 #include "game/options/OptionsFrame.h"
 
+#include "Emulator/config/GameSetupRange.h"
 #include "engine/actions/GxDelayTime.h"
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
@@ -43,9 +44,8 @@ Space createSpace(GxLayer* layer, SceneHelper& helper) {
 }
 
 GxSprite* addLogo(SceneHelper& helper, const Space& space) {
-    const int tag = GxUserDefault::sharedUserDefault()->getIntegerForKey("gameTag", 0);
-    // A damaged "gameTag" shows the first sequel's logo, as the main menu does.
-    GxSprite* logo = helper.createImageSprite(kFrameLogos[tag >= 0 && tag < 4 ? tag : 0]);
+    const int tag = clampGameTag(GxUserDefault::sharedUserDefault()->getIntegerForKey("gameTag", 0));
+    GxSprite* logo = helper.createImageSprite(kFrameLogos[tag]);
     if (!logo) return nullptr;
     logo->setPosition(GxPoint(space.width / 2, space.height - space.height / 6));
     space.parent->addChild(logo, 6);

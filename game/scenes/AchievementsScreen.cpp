@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/actions/GxCallFuncN.h"
 #include "engine/actions/GxDelayTime.h"
@@ -109,9 +110,8 @@ bool AchievementsScreen::init() {
     height_ = size.height;
     const float W = width_, H = height_;
 
-    const int gameTag = settings->getIntegerForKey("gameTag", 0);
-    const bool knownGame = gameTag >= 0 && gameTag < 4;
-    GxSprite* logo = knownGame ? helper_.createImageSprite(kScreenLogos[gameTag]) : nullptr;
+    const int gameTag = clampGameTag(settings->getIntegerForKey("gameTag", 0));
+    GxSprite* logo = helper_.createImageSprite(kScreenLogos[gameTag]);
 
     for (GxSprite*& cloud : clouds_) {
         cloud = MenuBackdrop::createCloud(helper_, size);
@@ -343,8 +343,7 @@ void AchievementsScreen::showHighScorePage(GxObject*) {
 }
 
 void AchievementsScreen::checkRatingPrompt() {
-    const int gameTag = GxUserDefault::sharedUserDefault()->getIntegerForKey("gameTag", 0);
-    if (gameTag < 0 || gameTag >= 4) return;
+    const int gameTag = clampGameTag(GxUserDefault::sharedUserDefault()->getIntegerForKey("gameTag", 0));
     for (int mission = kScreenMissionCounts[gameTag]; mission >= 2; mission--) {
         if (!readSaveFileBit(mission, kScreenMissionFiles[gameTag])) continue;
         if (s_ratingPrompt) s_ratingPrompt();

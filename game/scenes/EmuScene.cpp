@@ -97,8 +97,7 @@ bool EmuScene::init() {
     const float W = width_, H = height_;
 
     playMode_ = AppConfig::getInstance()->getPlayMode();
-    const int tag = emuSettings()->getIntegerForKey("gameTag", 0);
-    gameTag_ = tag >= 0 && tag < 4 ? tag : 0;
+    gameTag_ = clampGameTag(emuSettings()->getIntegerForKey("gameTag", 0));
     const EmuGameFiles& game = kEmuGames[gameTag_];
     highScoreFile_ = game.highScores;
     missionFile_ = game.missions;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Emulator/config/GameSetupRange.h"
 #include "engine/actions/GxCallFuncN.h"
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
@@ -101,7 +102,7 @@ bool GameSelect2::init() {
     setTouchEnabled(false);
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
     rotating_ = false;
-    startTag_ = settings->getIntegerForKey("gameTag", 0);
+    startTag_ = clampGameTag(settings->getIntegerForKey("gameTag", 0));
     selectedIndex_ = kCentre;
     setTouches(GxArray::createWithCapacity(kTouchCapacity));
     dragDistance_ = 0;

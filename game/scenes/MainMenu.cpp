@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/actions/GxCallFuncN.h"
 #include "engine/actions/GxDelayTime.h"
@@ -82,9 +83,7 @@ bool MainMenu::init() {
     height_ = size.height;
     const float W = width_, H = height_;
 
-    const int tag = settings->getIntegerForKey("gameTag", 0);
-    // An out-of-range tag (a damaged settings file) reads as the first sequel's.
-    gameTag_ = tag >= 0 && tag < 4 ? tag : 0;
+    gameTag_ = clampGameTag(settings->getIntegerForKey("gameTag", 0));
     const GameEntry& game = kGames[gameTag_];
     firstTimeKey_ = game.firstTimeKey;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Emulator/config/AppConfig.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/actions/GxCallFuncN.h"
 #include "engine/actions/GxDelayTime.h"
@@ -122,7 +123,7 @@ bool MissionSelectVyfiJet::init() {
     GxUserDefault* store = stageSettings();
 
     menuBackground_ = MenuBackdrop::addBackground(this, helper_, 0);
-    gameTag_ = store->getIntegerForKey("gameTag", 0);
+    gameTag_ = clampGameTag(store->getIntegerForKey("gameTag", 0));
     const GameStart::Game* game = GameStart::game(gameTag_);
     if (game) {
         stageCount_ = game->stageCount;

@@ -143,7 +143,7 @@ bool SelectMode::init() {
     width_ = size.width;
     height_ = size.height;
 
-    gameTag_ = store->getIntegerForKey("gameTag", 0);
+    gameTag_ = clampGameTag(store->getIntegerForKey("gameTag", 0));
     if (const GameStart::Game* game = GameStart::game(gameTag_)) {
         AppConfig::getInstance()->setRecordMode(game->recordMode);
         AppConfig::getInstance()->setGameId(game->gameId);
@@ -389,7 +389,7 @@ void SelectMode::updateDifficultyLabel() {
 }
 
 void SelectMode::updateHighScore() {
-    const GameStart::Game* game = GameStart::game(modeSettings()->getIntegerForKey("gameTag", 0));
+    const GameStart::Game* game = GameStart::game(clampGameTag(modeSettings()->getIntegerForKey("gameTag", 0)));
     const int score = game ? readSaveFileInt(difficulty_, game->highScoreFile) : 0;
     const std::string text = modeText("highscore_label") + std::to_string(score);
     if (highScoreLabel_) {
@@ -643,7 +643,7 @@ void SelectMode::startArcade(GxNode*) {
     stopMusic();
     GxUserDefault* store = modeSettings();
     store->setBoolForKey("isMusicPlaying", false);
-    const int tag = store->getIntegerForKey("gameTag", 0);
+    const int tag = clampGameTag(store->getIntegerForKey("gameTag", 0));
     AppConfig::getInstance()->setPlayMode(0);
     GameStart::setDifficulty(difficulty_);
     store->setIntegerForKey("difficuly", difficulty_);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Emulator/config/FilePaths.h"
+#include "Emulator/config/GameSetupRange.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/actions/GxCallFuncN.h"
 #include "engine/actions/GxDelayTime.h"
@@ -120,11 +121,10 @@ bool SocialMenu::init() {
     const float W = width_, H = height_;
 
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
-    gameTag_ = settings->getIntegerForKey("gameTag", 0);
+    gameTag_ = clampGameTag(settings->getIntegerForKey("gameTag", 0));
     SocialManager::getInstance()->setGame(gameTag_);
-    const bool knownGame = gameTag_ >= 0 && gameTag_ < 4;
 
-    logo_ = knownGame ? helper_.createImageSprite(kSocialGames[gameTag_].logo) : nullptr;
+    logo_ = helper_.createImageSprite(kSocialGames[gameTag_].logo);
     if (logo_) {
         logo_->setPosition(GxPoint(W / 2, 5 * H / 6));
         background_->addChild(logo_, 6);

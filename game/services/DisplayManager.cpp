@@ -81,8 +81,8 @@ int DisplayManager::getBitsPerPixel(const DisplayService::Mode& mode) {
 
 bool DisplayManager::isUsableMode(const DisplayModeInfo& info) {
     if (info.bitsPerPixel != 32) return false;
-    if (info.width > info.height) return info.width >= 640 && info.height >= 480;
-    return info.width >= 480 && info.height >= 640;
+    if (info.width > info.height) return info.width >= kSmallestLongSide && info.height >= kSmallestShortSide;
+    return info.width >= kSmallestShortSide && info.height >= kSmallestLongSide;
 }
 
 uint32_t DisplayManager::rotationOptionWord(int quarterTurns) {

@@ -39,6 +39,11 @@ public:
 
     void init();
 
+    // The smallest mode the video options offer, by its long and short side (turned for
+    // portrait); a window smaller than this shows only a corner of the menus.
+    static constexpr int kSmallestLongSide = 640;
+    static constexpr int kSmallestShortSide = 480;
+
     static int getBitsPerPixel(const DisplayService::Mode& mode);
     static bool isUsableMode(const DisplayModeInfo& info);
     // The option word for a quarter-turn count (taken modulo 4).

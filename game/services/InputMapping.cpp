@@ -48,6 +48,23 @@ const ButtonNames* namesOf(int32_t bit) {
     return nullptr;
 }
 
+// The modifiers come in a left and a right key of different codes, and a binding takes only the
+// one it names: their names tell the sides apart, in the player's language. The names are those
+// of the keys that send the codes here (Ctrl sends Command's codes, Super sends Control's).
+const char* modifierNameKey(int32_t code) {
+    switch (code) {
+    case kGxKeyShift: return "key_left_shift_label";
+    case kGxKeyRightShift: return "key_right_shift_label";
+    case kGxKeyCommand: return "key_left_ctrl_label";
+    case kGxKeyRightCommand: return "key_right_ctrl_label";
+    case kGxKeyOption: return "key_left_alt_label";
+    case kGxKeyRightOption: return "key_right_alt_label";
+    case kGxKeyControl: return "key_left_super_label";
+    case kGxKeyRightControl: return "key_right_super_label";
+    default: return nullptr;
+    }
+}
+
 const char* fixedKeyName(int32_t code) {
     static const std::map<int32_t, const char*> kNames = {
         {kGxKeyA, "A"},
@@ -91,14 +108,7 @@ const char* fixedKeyName(int32_t code) {
         {kGxKeySpace, "Space"},
         {kGxKeyDelete, "Del"},
         {kGxKeyEscape, "Esc"},
-        {kGxKeyCommand, "Cmd"},
-        {kGxKeyShift, "Shift"},
         {kGxKeyCapsLock, "Caps Lock"},
-        {kGxKeyOption, "Alt"},
-        {kGxKeyControl, "Ctrl"},
-        {kGxKeyRightShift, "Shift"},
-        {kGxKeyRightOption, "Alt"},
-        {kGxKeyRightControl, "Ctrl"},
         {kGxKeyF17, "F17"},
         {kGxKeyKeypadDecimal, "."},
         {kGxKeyKeypadMultiply, "*"},
@@ -273,6 +283,7 @@ std::string InputMapping::getKeyLabel(int32_t keyCode) {
     default:
         break;
     }
+    if (const char* key = modifierNameKey(keyCode)) return strings->getText(key);
     if (const char* name = fixedKeyName(keyCode)) return name;
     return strings->getText("none_label");
 }

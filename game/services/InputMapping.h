@@ -40,6 +40,8 @@ public:
     int32_t findKeyboardBinding(int32_t keyCode, int* player) const;
     int32_t findPadBinding(int player, int32_t padCode) const;
     std::string getBindingLabel(int player, int32_t kind, int32_t button) const;
+    // A key's name: the arrows and the modifiers (each side its own name) from the string table,
+    // the other named keys fixed, and "none_label" for the rest.
     static std::string getKeyLabel(int32_t keyCode);
     static std::string getPadLabel(int32_t padCode);
 

@@ -59,7 +59,8 @@ TEST(LaunchLayoutTest, WindowAndScreenRecordFromTheStoredResolution) {
 
 // A stored size that can be no window here reads as absent: the desktop size is used and stored
 // instead. The smallest integer once overflowed the origin's subtraction; huge sizes made the GL
-// driver crash and negative ones made every start fail.
+// driver crash and negative ones made every start fail; a size below the smallest the video
+// options offer showed a corner of the menus with the items out of reach.
 TEST(LaunchLayoutTest, AStoredSizeThatIsNoWindowReadsAsAbsent) {
     const struct {
         const char* name;
@@ -70,6 +71,8 @@ TEST(LaunchLayoutTest, AStoredSizeThatIsNoWindowReadsAsAbsent) {
         {"negative", -1280, -800},                {"minus two", -2, 768},
         {"huge", 100000, 100000},                 {"wider than the desktop", 1441, 900},
         {"taller than the desktop turned", 900, 1441},
+        {"tiny", 100, 100},                       {"one short of 640 wide", 639, 480},
+        {"one short of 480 high", 640, 479},      {"portrait one short of 640 high", 480, 639},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +86,7 @@ TEST(LaunchLayoutTest, AStoredSizeThatIsNoWindowReadsAsAbsent) {
     }
     EXPECT_FALSE(AppController::launchLayout(1440, 900, -1, -1).storedSizeRejected);
     EXPECT_FALSE(AppController::launchLayout(1440, 900, 640, 480).storedSizeRejected);
+    EXPECT_FALSE(AppController::launchLayout(1440, 900, 480, 640).storedSizeRejected);
 }
 
 class RatingPromptTest : public ::testing::Test {

@@ -372,7 +372,11 @@ TEST_F(KeyConfigurationTest, CaptureStoresAndShowsTheTableOfCases) {
           {Step::Reset}},
          // Escape is never bound: Pause keeps its key; player 2's B gets its own default back.
          {{0, K, Pause, kGxKeyQ}, {1, K, B, kGxKeyN}}, 0,
-         {{Up, text("gamepad_up_label")}, {A, "Space"}, {Start, "Enter"}, {B, "Shift"}, {Pause, "Q"}}},
+         {{Up, text("gamepad_up_label")},
+          {A, "Space"},
+          {Start, "Enter"},
+          {B, text("key_right_shift_label")},
+          {Pause, "Q"}}},
         {"reset on the pad view, directions included", 1, P,
          {bind(0, P, Up, 7), bind(0, P, A, 9), bind(0, P, Pause, 4), bind(1, P, A, 8), clickRow(B), {Step::Reset}},
          {{1, P, A, 8}}, 0, {{Up, text("gamepad_up_label")}, {A, "Button 1"}, {Pause, "Button 0"}, {B, "Button 2"}}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,28 @@ TEST_F(GameSelectTest, EachTurnCentresTheNextGameAndChoosingStoresIt) {
         frames(35);
         EXPECT_TRUE(inMainMenu());
         EXPECT_TRUE(GxUserDefault::sharedUserDefault()->getBoolForKey("comeFromGameSelect", false));
+    }
+}
+
+// A hand-edited settings file: a stored game outside the four is read as the nearest one, so every
+// card shows a game and the one chosen is a game that starts.
+TEST_F(GameSelectTest, AStoredGameOutsideTheFourIsReadAsTheNearestGame) {
+    const struct {
+        int stored, game;
+    } cases[] = {{-1, 0}, {-6, 0}, {INT32_MIN, 0}, {4, 3}, {INT32_MAX, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_NE(start(c.stored), nullptr);
+        for (int i = 0; i < GameSelect2::kItems; i++) {
+            EXPECT_GE(layer->gameTagOfItem(i), 0) << "item " << i;
+            EXPECT_LE(layer->gameTagOfItem(i), 3) << "item " << i;
+            EXPECT_NE(layer->item(i), nullptr) << "item " << i;
+        }
+        EXPECT_EQ(layer->gameTagOfItem(layer->selectedIndex()), c.game);
+        key(InputButton::Start);
+        EXPECT_EQ(storedTag(), c.game);
+        frames(35);
+        EXPECT_TRUE(inMainMenu());
     }
 }
 

@@ -1,8 +1,8 @@
 // Every scene a player reaches, laid out as the program lays it out (content scale 2, the
 // program's pictures) at the window sizes the program is played at: every visible item that
-// takes a click lies inside the window, and no two such items overlap, but for the overlaps
-// listed in allowedOverlap with their reasons. The scenes are walked as node trees once their
-// opening moves are over; nothing is drawn.
+// takes a click lies inside the window (and inside its panel, where it sits on one), and no two
+// such items overlap, but for the overlaps listed in allowedOverlap with their reasons. The scenes
+// are walked as node trees once their opening moves are over; nothing is drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +43,7 @@
 #include "game/scenes/TapToStart.h"
 #include "game/services/JoystickSystem.h"
 #include "game/services/SaveFiles.h"
+#include "game/services/SceneHelper.h"
 #include "tests/game/scenes/ResultsFixture.h"
 #include "tests/game/support/FakeJoystickSystem.h"
 #include "tests/game/support/ResourceFolder.h"
@@ -212,6 +213,28 @@ protected:
             }
     }
 
+    // Checks that the clickable items below `holder` lie on the panel, the visible sprite of the
+    // running scene that shows the picture `panel`: an item hanging off its panel is drawn on
+    // whatever lies behind, or over the window's edge at another size.
+    void checkInsidePanel(const std::string& scene, const char* panel, GxNode* holder, size_t expectedItems) {
+        SCOPED_TRACE(scene);
+        ASSERT_NE(holder, nullptr);
+        SceneHelper lookups;
+        g2d::GxSprite* picture = lookups.createImageSprite(panel);
+        ASSERT_NE(picture, nullptr) << panel;
+        GxNode* shown = spriteShowing(runningScene(), picture->getTexture());
+        ASSERT_NE(shown, nullptr) << panel << " is not on the screen";
+        const Clickable box = boxOf(shown, panel);
+        std::vector<Clickable> items;
+        collect(holder, false, &items);
+        EXPECT_EQ(items.size(), expectedItems) << "clickable items on the " << panel << " panel";
+        const float slack = 0.5f;
+        for (const Clickable& c : items)
+            EXPECT_TRUE(c.left >= box.left - slack && c.bottom >= box.bottom - slack && c.right <= box.right + slack &&
+                        c.top <= box.top + slack)
+                << describe(c) << " is not inside the panel " << describe(box);
+    }
+
     void writeUnlocks(const char* file, int stages) {
         std::ofstream(getSaveFilePath(file), std::ios::trunc).close();
         for (int bit = 1; bit <= stages; bit++) ASSERT_TRUE(setSaveFileBit(bit, file));
@@ -220,19 +243,34 @@ protected:
     gametest::FakeJoystickSystem pads_;
 
 private:
+    // The node's box in window points.
+    static Clickable boxOf(GxNode* node, const std::string& what) {
+        const g2d::GxSize size = node->getContentSize();
+        Clickable c{what, 1e9f, 1e9f, -1e9f, -1e9f, false, false};
+        for (const g2d::GxPoint corner : {g2d::GxPoint(0, 0), g2d::GxPoint(size.width, 0), g2d::GxPoint(0, size.height),
+                                          g2d::GxPoint(size.width, size.height)}) {
+            const g2d::GxPoint p = node->convertToWorldSpace(corner);
+            c.left = std::min(c.left, p.x), c.right = std::max(c.right, p.x);
+            c.bottom = std::min(c.bottom, p.y), c.top = std::max(c.top, p.y);
+        }
+        return c;
+    }
+    static GxNode* spriteShowing(GxNode* node, g2d::GxTexture2D* texture) {
+        if (!node || !node->isVisible()) return nullptr;
+        if (auto* sprite = dynamic_cast<g2d::GxSprite*>(node))
+            if (sprite->getTexture() == texture) return sprite;
+        if (g2d::GxArray* children = node->getChildren())
+            for (uint32_t i = 0; i < children->count(); i++)
+                if (GxNode* found = spriteShowing(static_cast<GxNode*>(children->objectAtIndex(i)), texture))
+                    return found;
+        return nullptr;
+    }
     void collect(GxNode* node, bool menuTakesTouches, std::vector<Clickable>* out) {
         if (!node || !node->isVisible()) return;
         if (auto* menu = dynamic_cast<g2d::GxMenu*>(node)) menuTakesTouches = menu->isTouchEnabled() && menu->isRunning();
         auto* item = dynamic_cast<g2d::GxMenuItem*>(node);
         if (item && menuTakesTouches && item->isEnabled() && opacityOf(node) > 0) {
-            const g2d::GxSize size = node->getContentSize();
-            Clickable c{labelInside(node), 1e9f, 1e9f, -1e9f, -1e9f, false, false};
-            for (const g2d::GxPoint corner : {g2d::GxPoint(0, 0), g2d::GxPoint(size.width, 0),
-                                              g2d::GxPoint(0, size.height), g2d::GxPoint(size.width, size.height)}) {
-                const g2d::GxPoint p = node->convertToWorldSpace(corner);
-                c.left = std::min(c.left, p.x), c.right = std::max(c.right, p.x);
-                c.bottom = std::min(c.bottom, p.y), c.top = std::max(c.top, p.y);
-            }
+            Clickable c = boxOf(node, labelInside(node));
             auto* sprite = dynamic_cast<g2d::GxMenuItemSprite*>(node);
             auto* normal = sprite ? dynamic_cast<g2d::GxSprite*>(sprite->getNormalImage()) : nullptr;
             c.arrow = normal && arrowTexture_ && normal->getTexture() == arrowTexture_;
@@ -327,7 +365,12 @@ TEST_P(SceneLayoutTest, StageSelect) {
             writeUnlocks(game.unlockFile, unlocked);
             show(MissionSelectVyfiJet::createScene());
             // The stages, back and the bottom strip.
-            checkLayout("stage select, " + std::to_string(unlocked) + " unlocked", size_t(game.stages) + 2);
+            const std::string scene = "stage select, " + std::to_string(unlocked) + " unlocked";
+            checkLayout(scene, size_t(game.stages) + 2);
+            // The stages hang from their map, on the information screen behind it.
+            MissionSelectVyfiJet* select = layer<MissionSelectVyfiJet>();
+            ASSERT_NE(select, nullptr);
+            checkInsidePanel(scene, "blue_screen", select->stageItem(1)->getParent(), size_t(game.stages));
         }
     }
     // After a mission the bottom strip is a picture, not an item.

@@ -3,6 +3,7 @@
 // modes (the runner commands read back in order, the next scene seen by the id requested).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,33 @@ TEST_F(SelectModeTest, StoredDifficultyAndPlayerCountOutsideTheirRangeAreBrought
         ASSERT_FALSE(startLog.empty());
         EXPECT_EQ(startLog.front(), "difficulty " + std::to_string(c.difficulty));
         EXPECT_EQ(settings()->getIntegerForKey("difficuly", -1), c.difficulty);
+        Emulator::Boot(nullptr, "");
+    }
+}
+
+// A stored game outside the four (a hand-edited settings file) is read as the nearest game: its
+// set-up is taken and arcade boots its set, where nothing was booted before.
+TEST_F(SelectModeTest, AStoredGameOutsideTheFourStartsTheNearestGame) {
+    const struct {
+        int stored, gameId;
+        const char* boot;
+    } cases[] = {
+        {-1, 8, "boot vyfi"},
+        {INT32_MIN, 8, "boot vyfi"},
+        {4, 7, "boot vyrdan"},
+        {INT32_MAX, 7, "boot vyrdan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        AppConfig::getInstance()->setGameId(0);
+        ASSERT_NE(start(c.stored), nullptr);
+        EXPECT_EQ(AppConfig::getInstance()->getGameId(), c.gameId);
+        frames(settleFrames);
+        startLog.clear();
+        click(mode->modeStrip(0));
+        frames(38);
+        ASSERT_FALSE(startLog.empty());
+        EXPECT_EQ(startLog.back(), c.boot);
         Emulator::Boot(nullptr, "");
     }
 }

@@ -4,6 +4,7 @@
 // back, and the runner's events that arrive on another thread.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -79,6 +80,34 @@ TEST_F(StageSelectTest, AnEmptyUnlockFileLeavesOnlyStageOnePlayable) {
             EXPECT_TRUE(showsPicture(select->stageItem(n), "vignette_arbo_lock")) << n;
         }
         EXPECT_EQ(std::string(select->bottomLabel()->getString()), text("description_text"));
+    }
+}
+
+// A stored game outside the four (a hand-edited settings file) is read as the nearest game: its
+// stages show and boot it, where the screen had no stage at all before.
+TEST_F(StageSelectTest, AStoredGameOutsideTheFourShowsTheNearestGamesStages) {
+    const struct {
+        int stored, game;
+        const char* boot;
+    } cases[] = {
+        {-1, 0, "boot vyfi"},
+        {INT32_MIN, 0, "boot vyfi"},
+        {4, 3, "boot vyrdan"},
+        {INT32_MAX, 3, "boot vyrdan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeUnlocks(c.game, {});
+        settings()->setIntegerForKey("gameTag", c.stored);
+        run(MissionSelectVyfiJet::createScene());
+        frames(settleFrames);
+        select = runningLayer<MissionSelectVyfiJet>();
+        ASSERT_NE(select, nullptr);
+        ASSERT_EQ(select->stageCount(), kStageCounts[c.game]);
+        startLog.clear();
+        click(select->stageItem(1));
+        ASSERT_FALSE(startLog.empty());
+        EXPECT_EQ(startLog.back(), c.boot);
     }
 }
 

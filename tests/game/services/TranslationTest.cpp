@@ -10,6 +10,8 @@
 
 #include "engine/base/GxUserDefault.h"
 #include "engine/platform/linux/GxImageText.h"
+#include "engine/platform/GxVirtualKeyCodes.h"
+#include "game/services/InputMapping.h"
 #include "game/services/SceneHelper.h"
 #include "game/services/StringsLoader.h"
 #include "tests/game/support/ResourceFolder.h"
@@ -35,7 +37,9 @@ const char* const kKeys[] = {
     "resolution_label", "scanlines_label", "forward_label", "backward_label", "strafe_left_label",
     "strafe_right_label", "shoot_label", "bomb_label", "pause_label", "start_label", "press_a_key_label",
     "press_a_button_label", "gamepad_up_label", "gamepad_down_label", "gamepad_left_label",
-    "gamepad_right_label", "gamepad_button_label", "none_label", "appStore_rate_label",
+    "gamepad_right_label", "gamepad_button_label", "none_label", "key_left_shift_label", "key_right_shift_label",
+    "key_left_ctrl_label", "key_right_ctrl_label", "key_left_alt_label", "key_right_alt_label",
+    "key_left_super_label", "key_right_super_label", "appStore_rate_label",
     "appStore_rate_btn1_label", "appStore_rate_btn2_label", "appStore_rate_btn3_label", "vyrdan_annals_001",
     "vyrdan_annals_008", "vyrdan_annals_015", "vyjet_info_mission_1", "vyjet_info_mission_12",
 };
@@ -129,6 +133,45 @@ TEST_F(TranslationTest, EachOfferedLanguageNamesItselfInItsOwnWords) {
         SCOPED_TRACE(c.key);
         strings->loadLanguage(c.id);
         EXPECT_EQ(strings->getText(c.key), c.name);
+    }
+}
+
+// A binding takes one side of a modifier only (Right Shift is not Left Shift): the key names
+// tell the two sides apart in every language, and are the language's own.
+TEST_F(TranslationTest, ModifierKeysAreNamedWithTheirSideInEveryLanguage) {
+    const struct {
+        const char* modifier;
+        int32_t left, right;
+    } modifiers[] = {
+        {"Shift", g2d::kGxKeyShift, g2d::kGxKeyRightShift},
+        {"Ctrl", g2d::kGxKeyCommand, g2d::kGxKeyRightCommand},
+        {"Alt", g2d::kGxKeyOption, g2d::kGxKeyRightOption},
+        {"Super", g2d::kGxKeyControl, g2d::kGxKeyRightControl},
+    };
+    StringsLoader* strings = StringsLoader::getInstance();
+    strings->loadLanguage(StringsLoader::English);
+    std::vector<std::string> english;
+    for (const auto& m : modifiers)
+        for (int32_t code : {m.left, m.right}) english.push_back(InputMapping::getKeyLabel(code));
+    EXPECT_EQ(english[0], "Left Shift");
+    EXPECT_EQ(english[1], "Right Shift");
+    for (int language = StringsLoader::English; language <= StringsLoader::Korean; ++language) {
+        SCOPED_TRACE(language);
+        strings->loadLanguage(language);
+        ASSERT_EQ(strings->getLanguage(), language);
+        size_t i = 0;
+        for (const auto& m : modifiers) {
+            SCOPED_TRACE(m.modifier);
+            const std::string left = InputMapping::getKeyLabel(m.left), right = InputMapping::getKeyLabel(m.right);
+            EXPECT_NE(left, right);
+            for (const std::string& name : {left, right}) {
+                // A name of the table that the capture takes.
+                EXPECT_NE(name, strings->getText("none_label"));
+                EXPECT_EQ(name.find("Error loading"), std::string::npos);
+                if (language != StringsLoader::English) EXPECT_NE(name, english[i]) << name;
+                ++i;
+            }
+        }
     }
 }
 

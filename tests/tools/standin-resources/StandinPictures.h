@@ -35,7 +35,11 @@ struct Picture {
 // every scale, the height the menus scale it to: at its own size a bar is as wide as the
 // background and takes clicks only there. Items that share a row of the menus (arrows, buttons,
 // corner buttons) are lower than a twelfth of the smallest background, the rows' spacing. The
-// tiled pictures ("slide", "fond_blanc") have power-of-two widths.
+// tiled pictures ("slide", "fond_blanc") have power-of-two widths. The stage buttons are placed
+// from their map's top edge and the map is centred on the information screen ("blue_screen"):
+// the screen is tall enough, and each map as tall as its buttons need, for every button to stay
+// on the screen (the third sequel's rise a button above the map's top and reach five buttons and
+// 30 points below it).
 inline constexpr Picture kPictures[] = {
     {"backgrounds", "menu_ppal", "", "png", 1272, 800, Shape::Flat},
     {"backgrounds", "menu_ppal", "_16_10", "png", 1272, 800, Shape::Flat},
@@ -60,14 +64,14 @@ inline constexpr Picture kPictures[] = {
     {"images", "vyrdan_vyjet", "", "png", 384, 160, Shape::Flat},
     {"images", "fond_blanc", "", "png", 64, 64, Shape::Flat},
     {"images", "plane", "", "png", 256, 128, Shape::Flat},
-    {"images", "blue_screen", "", "png", 600, 360, Shape::Flat},
+    {"images", "blue_screen", "", "png", 600, 420, Shape::Flat},
     {"images", "jet_vyrdan", "", "png", 400, 200, Shape::Flat},
     {"images", "jet_vyrdan_layer", "", "png", 400, 200, Shape::Flat},
     {"images", "screen", "", "png", 640, 280, Shape::Flat},
     {"images", "top_image", "", "png", 600, 48, Shape::Flat},
     {"images", "bottom_image", "", "png", 600, 48, Shape::Flat},
     {"images", "Vyrdan_credit", "", "png", 560, 440, Shape::Flat},
-    {"images", "mission_select_arbo", "", "png", 480, 160, Shape::Flat},
+    {"images", "mission_select_arbo", "", "png", 480, 290, Shape::Flat},
     {"images", "mission_select_arbo2", "", "png", 480, 160, Shape::Flat},
     {"images", "vyrdan_arbo", "", "png", 480, 160, Shape::Flat},
     {"menus", "slide", "", "png", 256, 75, Shape::Flat, true},
