@@ -1,8 +1,8 @@
 // The built program's output at the default log level, under Xvfb and its test script hook: a
 // player's road from the splash through the game select, the main menu, the first game's arcade
 // start, the pause menu, back to the main menu and a sequel's intro prints no tracing line, no
-// failed look-up of an optional picture and no sound underrun at the scene changes; what it prints
-// is the script's own lines and the stand-in sets' missing start states, once each.
+// failed look-up of an optional picture, no missing start state (the build makes the stand-in
+// sets') and no sound underrun at the scene changes: it prints the script's own lines only.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,23 +95,16 @@ TEST(QuietOutputTest, APlayersRoadPrintsOnlyWhatIsWrong) {
     EXPECT_EQ(status, 0) << out;
 
     std::vector<std::string> unexpected;
-    int startStates = 0;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         bool known = false;
         for (const char* mine : kScriptLines) known = known || line == mine;
-        // The stand-in sets have no start states: said once per state file (one a game here).
-        if (line.rfind("failed to open savestate ", 0) == 0) {
-            known = true;
-            ++startStates;
-        }
         // SDL's own notice of the test's audio driver (a file instead of a sound card).
         known = known || line == "WARNING: You are using the SDL disk writer audio driver!" ||
                 line.rfind(" Writing to file [", 0) == 0;
         if (!known) unexpected.push_back(line);
     }
     for (const char* mine : kScriptLines) EXPECT_NE(out.find(std::string(mine) + "\n"), std::string::npos) << mine;
-    EXPECT_LE(startStates, 2) << out;
     EXPECT_TRUE(unexpected.empty()) << "unexpected output:\n" << out;
     EXPECT_TRUE(out.empty() || out.back() == '\n') << "a last line without its newline";
 }

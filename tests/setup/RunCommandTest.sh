@@ -3,7 +3,8 @@
 # the dependency check asks the package database once, installs exactly what is missing (all of it
 # on a fresh machine), installs nothing when all is there, and names any failure with a non-zero
 # exit; an existing build tree is built, not configured again; the resources step copies only what
-# changed, and puts a user's file back over a stand-in written on top of it.
+# changed, puts a user's file back over a stand-in written on top of it, and lets a user's set keep
+# only its own start states.
 # Usage: RunCommandTest.sh <source dir> <case: setup | configure | resources>
 set -euo pipefail
 src=$1
@@ -146,6 +147,19 @@ resources)
   echo "stand-in" > "$work/out/roms/vyfi/vyfi_i386.bin"
   copy
   [ "$(cat "$work/out/roms/vyfi/vyfi_i386.bin")" = "user rom" ] || fail "a stand-in stayed over the user's file"
+  # The stand-in start states were made from the stand-in programs: a user's set keeps its own
+  # states and loses the others; a stand-in set the user did not replace keeps them all.
+  mkdir -p "$work/out/roms/vyjet"
+  echo "user state" > "$work/res/roms/vyfi/vyfi_2p_saveState_medium"
+  sleep 1.1
+  for state in vyfi/vyfi_saveState_medium vyfi/vyfi_2p_saveState_medium vyjet/vyjet_saveState_medium; do
+    echo "stand-in state" > "$work/out/roms/$state"
+  done
+  copy
+  [ ! -e "$work/out/roms/vyfi/vyfi_saveState_medium" ] || fail "a stand-in start state stayed with the user's set"
+  [ "$(cat "$work/out/roms/vyfi/vyfi_2p_saveState_medium")" = "user state" ] || fail "the user's start state was not kept"
+  [ -e "$work/out/roms/vyjet/vyjet_saveState_medium" ] || fail "a stand-in set lost its start state"
+  [ "$(cat "$work/out/roms/vyfi/vyfi_i386.bin")" = "user rom" ] || fail "the user's set changed"
   ;;
 *)
   fail "unknown case $case_name"
