@@ -193,7 +193,8 @@ bool AudioSystemSDLMixer<T>::preloadFile(const char* path) {
     // Decoded before taking the audio lock: the mixing thread waits on that lock.
     Mix_Chunk* chunk = loadFile(path);
     if (!chunk) {
-        vy::log::warning("[SDL_Mixer preloadFile() ERROR] Mix_LoadWAV: %s\n", SDL_GetError());
+        // Without a device nothing can be loaded; that has been said once already.
+        if (deviceOpen_) vy::log::warning("[SDL_Mixer preloadFile() ERROR] Mix_LoadWAV: %s\n", SDL_GetError());
         return false;
     }
     BackEnd& b = backEnd();
