@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Tonal/TNSoundLibraries.h"
+
 namespace Tonal {
 
 namespace {
@@ -15,8 +17,12 @@ int g_users = 0;
 ALCdevice* TNOpenALDevice::acquire() {
     std::lock_guard<std::mutex> lock(g_deviceMutex);
     if (!g_device) {
+        TNQuietSoundLibraries();
         g_device = alcOpenDevice(nullptr);
-        if (!g_device) return nullptr;
+        if (!g_device) {
+            TNReportNoSoundDevice(nullptr);
+            return nullptr;
+        }
     }
     ++g_users;
     return g_device;

@@ -9,6 +9,8 @@ PACKAGES=(
   # libraries the program uses
   zlib1g-dev libtinyxml2-dev libminizip-dev libwebp-dev libspeexdsp-dev uthash-dev
   libsdl1.2-dev libsdl-mixer1.2-dev libopenal-dev
+  # to keep ALSA's own messages off the terminal when there is no sound device
+  libasound2-dev
   # replacement layers for the platform interfaces
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libpng-dev libjpeg-dev libtiff-dev
   libfreetype-dev libfontconfig-dev libsndfile1-dev fonts-dejavu-core fonts-liberation

@@ -6,6 +6,7 @@
 #include "Emulator/common/GuestLog.h"
 #include "Emulator/common/StateStream.h"
 #include "Emulator/devices/RomFile.h"
+#include "log/Log.h"
 
 void flash_create(flash_device& f) {
     f = flash_device();
@@ -32,7 +33,7 @@ bool flash_load(flash_device& f, const char* path, std::string* why) {
     if (problem.empty() || got > 0) std::copy(buf.begin(), buf.end(), f.data.begin());
     if (problem.empty()) return true;
     const std::string reason = std::string("ROM file ") + (path ? path : "(none)") + " " + problem;
-    std::printf("flash: %s\n", reason.c_str());
+    vy::log::warning("flash: %s", reason.c_str());
     if (why) *why = reason;
     return false;
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 i386_fetch_base_fn i386_fetch_provider = nullptr;
 
@@ -28,13 +28,13 @@ static void i386_build_maps() {
 
 void i386_init(i386_state* s) {
     (void)s;
-    g2d::debugLog("i386_init\n");
+    vy::log::debug("i386_init\n");
     i386_build_maps();
 }
 
 void i386_end(i386_state* s) {
     (void)s;
-    g2d::debugLog("i386_end\n");
+    vy::log::debug("i386_end\n");
 }
 
 // Asks the board for the region that holds `address`. The region is trusted only as far as the
@@ -188,7 +188,7 @@ static void i386_reset_record(i386_state* s) {
 }
 
 void i386_reset(i386_state* s) {
-    g2d::debugLog("i386_reset\n");
+    vy::log::debug("i386_reset\n");
     i386_reset_record(s);
 }
 

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
+#include "Tonal/TNSoundLibraries.h"
 
 namespace {
 
@@ -89,10 +91,11 @@ AudioSystemSDLMixer<T>::~AudioSystemSDLMixer() {
 template <typename T>
 bool AudioSystemSDLMixer<T>::openOutput() {
     const int ch = this->channels_;
+    Tonal::TNQuietSoundLibraries();
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, ch, kDeviceFrames) < 0) {
         // No sound device (no sound server, a headless machine): the game goes on and its
         // sound is discarded at the device's pace, so the emulated chips still advance.
-        printf("[SDL_Mixer ERROR] Unable to open audio: %s\n", SDL_GetError());
+        Tonal::TNReportNoSoundDevice(SDL_GetError());
         // SDL keeps its audio subsystem marked as started after a failed open, which would
         // make every later open fail too; stop it so the next boot tries the device again.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -190,7 +193,8 @@ bool AudioSystemSDLMixer<T>::preloadFile(const char* path) {
     // Decoded before taking the audio lock: the mixing thread waits on that lock.
     Mix_Chunk* chunk = loadFile(path);
     if (!chunk) {
-        printf("[SDL_Mixer preloadFile() ERROR] Mix_LoadWAV: %s\n", SDL_GetError());
+        // Without a device nothing can be loaded; that has been said once already.
+        if (deviceOpen_) vy::log::warning("[SDL_Mixer preloadFile() ERROR] Mix_LoadWAV: %s\n", SDL_GetError());
         return false;
     }
     BackEnd& b = backEnd();
@@ -278,7 +282,7 @@ bool AudioSystemSDLMixer<T>::playFilesInChannel(int channel, ...) {
         freeLoaded(0);
         if (good < n || missing) {
             SDL_UnlockAudio();
-            printf("[SDL_Mixer ERROR] Mix_LoadWAV: %s\n", missing ? "file left the cache" : error.c_str());
+            vy::log::warning("[SDL_Mixer ERROR] Mix_LoadWAV: %s\n", missing ? "file left the cache" : error.c_str());
             return false;
         }
         auto qi = b.queues.find(channel);
@@ -294,7 +298,7 @@ bool AudioSystemSDLMixer<T>::playFilesInChannel(int channel, ...) {
             g2d::debugLog("[SDL_Mixer playFilesInChannel] Channel %d is playing %s.\n", channel, first.path.c_str());
             Mix_Volume(channel, currentChannelVolume());
         } else {
-            printf("[SDL_Mixer ERROR] Mix_PlayChannel: %s\n", SDL_GetError());
+            vy::log::warning("[SDL_Mixer ERROR] Mix_PlayChannel: %s\n", SDL_GetError());
             haltChannel(channel);
         }
         SDL_UnlockAudio();

@@ -14,6 +14,7 @@
 #include "engine/base/GxTime.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 namespace emu_globals {
 std::atomic<int> volume{0};
@@ -105,7 +106,7 @@ void Emulator::loadControlsLayouts() {
             if (screen->getDeviceKind() == 12) density = 1.0f;
             defaultLayout_.scale(landscape ? 1024 : 768, landscape ? 768 : 1024, w, h, density);
         } else {
-            std::puts("failed to load default controls layout");
+            vy::log::warning("%s", "failed to load default controls layout");
         }
     }
     if (!customLayout_.load("layout_custom.xml", true)) {

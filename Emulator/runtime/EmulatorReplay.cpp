@@ -11,13 +11,14 @@
 #include "platform/MainThreadQueue.h"
 #include "Emulator/runtime/ReplayRecord.h"
 #include "platform/Folders.h"
+#include "log/Log.h"
 
 void Emulator::saveReplay() {
     if (stepState_.load() == 1 && replay_) {
         replay_->save();
         return;
     }
-    std::puts("could not save replay; not ingame!");
+    vy::log::warning("%s", "could not save replay; not ingame!");
 }
 
 void Emulator::startReplay(const char* fileName) {

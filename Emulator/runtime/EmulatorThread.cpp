@@ -17,6 +17,7 @@
 #include "Emulator/runtime/NetplayTransport.h"
 #include "Emulator/runtime/ReplayRecord.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 using namespace emu_globals;
 
@@ -76,7 +77,7 @@ void Emulator::resume() {
     bool wasStarted = threadStarted_.exchange(true);
     threadLive_.store(true);
     if (pthread_create(&thread_, nullptr, &Emulator::threadMain, this) != 0) {
-        std::puts("failed to start the emulation thread");
+        vy::log::warning("%s", "failed to start the emulation thread");
         threadLive_.store(false);
         threadStarted_.store(wasStarted);
         paused_.store(true);

@@ -11,6 +11,7 @@
 #include "Emulator/runtime/Emulator.h"
 #include "Emulator/runtime/NetplayTransport.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ bool NetplaySession::synchronizeInput(unsigned char* destination) {
     SessionCall call(callDepth_, doomed_);
     int flags = 0;
     if (rbnSynchronizeInput(session_, destination, 2 * inputSize_, &flags) != RBN_OK) {
-        std::puts("failed to sync input");
+        vy::log::warning("%s", "failed to sync input");
         return false;
     }
     return true;
@@ -265,7 +266,7 @@ void NetplaySession::onPeerConnected(const char* peerName, uint32_t peerId, uint
 
 void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
     if (!message || length < 4) {
-        std::puts("unrecognized misc data received");
+        vy::log::warning("%s", "unrecognized misc data received");
         return;
     }
     StateReader in(message, size_t(length));
@@ -279,7 +280,7 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
     switch (type) {
         case kMsgState: {
             if (length > kPacketSize) {
-                std::puts("oversized state message refused");
+                vy::log::warning("%s", "oversized state message refused");
                 return;
             }
             // The board reads the bytes after the type and no further.
@@ -324,7 +325,7 @@ void NetplaySession::onPeerMessage(const unsigned char* message, int length) {
         default:
             break;
     }
-    std::puts("unrecognized misc data received");
+    vy::log::warning("%s", "unrecognized misc data received");
 }
 
 bool NetplaySession::selectCharacter(int character, bool force) {
@@ -350,7 +351,7 @@ void NetplaySession::sendState() {
     EmulatorBase* board = Emulator::getInstance()->getBoard();
     bool fits = !board || board->saveMPState(out);
     if (!fits || !out.ok()) {
-        std::puts("SaveMPState wrote too much data to buffer!");
+        vy::log::warning("%s", "SaveMPState wrote too much data to buffer!");
         return;
     }
     NetplayTransport::getInstance()->sendData(buffer, int(out.offset()));
@@ -364,7 +365,7 @@ void NetplaySession::onPeerExit() { Emulator::onExit(); }
 
 void NetplaySession::sendPacket(const unsigned char* message, int length) {
     if (length < 0 || length + 4 > kPacketSize) {
-        std::puts("oversized rbn packet (out)");
+        vy::log::warning("%s", "oversized rbn packet (out)");
         return;
     }
     std::memcpy(packet_, "rbn", 4);
@@ -383,7 +384,7 @@ void NetplaySession::pollPackets(RBNPacketSink& sink) {
         const size_t recordLength = in.u16();
         // A record that claims more than arrived ends the block: nothing past it is read.
         if (recordLength > in.remaining()) {
-            std::puts("truncated rbn record dropped");
+            vy::log::warning("%s", "truncated rbn record dropped");
             return;
         }
         sink.onMsg(peerId_, block + in.offset(), int(recordLength));
@@ -433,7 +434,7 @@ bool NetplaySession::cbSaveGameState(unsigned char** buffer, int* length, int* c
             if (!slot.buffer) return false;
         }
         if (reinterpret_cast<uintptr_t>(slot.buffer) % 8 != 0) {
-            std::puts("misaligned savestate buffer");
+            vy::log::warning("%s", "misaligned savestate buffer");
             return false;
         }
         slot.inUse = true;
@@ -453,7 +454,7 @@ bool NetplaySession::cbSaveGameState(unsigned char** buffer, int* length, int* c
         if (checksum) *checksum = int32_t(fnv1a(slot.buffer, size_t(written + record + kRunnerRecord)));
         return true;
     }
-    std::puts("ran out of savestate buffers");
+    vy::log::warning("%s", "ran out of savestate buffers");
     return false;
 }
 
@@ -485,7 +486,7 @@ void NetplaySession::cbFreeBuffer(void* buffer) {
             return;
         }
     }
-    std::puts("rbn buffer got away!");
+    vy::log::warning("%s", "rbn buffer got away!");
 }
 
 bool NetplaySession::cbAdvanceFrame(int) {

@@ -14,6 +14,7 @@
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void ReplayRecord::appendFrame(int index, const unsigned char* inputs) {
 
 void ReplayRecord::readFrame(int index, unsigned char* destination) const {
     if (index < 0 || index >= frameCount_ || !frames_) {
-        std::printf("frame %i not present in recording\n", index);
+        vy::log::warning("frame %i not present in recording\n", index);
         return;
     }
     std::memcpy(destination, frames_ + size_t(index) * size_t(frameSize_), size_t(frameSize_));
@@ -150,7 +151,7 @@ void ReplayRecord::save() {
     std::string name;
     FILE* f = openForSave(&name);
     if (!f) {
-        std::printf("failed to open record file %s\n", name.c_str());
+        vy::log::warning("failed to open record file %s\n", name.c_str());
         return;
     }
     dataBytes_ = frameCount_ * frameSize_;
@@ -161,16 +162,16 @@ void ReplayRecord::save() {
     StateWriter headerOut(header, sizeof header);
     headerFields(headerOut, *this);
     if (std::fwrite(version, 4, 1, f) != 1) {
-        std::printf("failed to write record version to file %s\n", name.c_str());
+        vy::log::warning("failed to write record version to file %s\n", name.c_str());
     } else if (std::fwrite(header, kHeaderSize, 1, f) != 1) {
-        std::printf("failed to write record header to file %s\n", name.c_str());
+        vy::log::warning("failed to write record header to file %s\n", name.c_str());
     } else if (dataBytes_ > 0 && std::fwrite(frames_, size_t(dataBytes_), 1, f) != 1) {
-        std::printf("failed to write record data to file %s\n", name.c_str());
+        vy::log::warning("failed to write record data to file %s\n", name.c_str());
     } else if (stateSize_ > 0 && std::fwrite(state_, size_t(stateSize_), 1, f) != 1) {
-        std::printf("failed to write record savestate to file %s\n", name.c_str());
+        vy::log::warning("failed to write record savestate to file %s\n", name.c_str());
     } else if (std::fclose(f) != 0) {
         f = nullptr;
-        std::printf("failed to write record savestate to file %s\n", name.c_str());
+        vy::log::warning("failed to write record savestate to file %s\n", name.c_str());
         return;
     } else {
         g2d::debugLog("wrote record to %s\n", name.c_str());
@@ -186,7 +187,7 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
     std::string path = documentsPath(name);
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) {
-        std::printf("failed to open record file %s\n", name);
+        vy::log::warning("failed to open record file %s\n", name);
         return;
     }
     // What the file can hold bounds every size the header claims.
@@ -196,19 +197,19 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
 
     unsigned char version[4];
     if (std::fread(version, 4, 1, f) != 1) {
-        std::printf("failed to read record version from file %s\n", name);
+        vy::log::warning("failed to read record version from file %s\n", name);
         std::fclose(f);
         return;
     }
     int32_t v = StateReader(version, sizeof version).i32();
     if (v != kVersion) {
-        std::printf("unknown record version %i\n", v);
+        vy::log::warning("unknown record version %i\n", v);
         std::fclose(f);
         return;
     }
     unsigned char header[kHeaderSize];
     if (std::fread(header, kHeaderSize, 1, f) != 1) {
-        std::printf("failed to read record header from file %s\n", name);
+        vy::log::warning("failed to read record header from file %s\n", name);
         std::fclose(f);
         return;
     }
@@ -226,14 +227,14 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
     const int64_t frameSize = 2 * int64_t(Emulator::getInstance()->getInputSize());
     if (frameCount_ <= 0 || dataBytes_ <= 0 || int64_t(dataBytes_) != int64_t(frameCount_) * frameSize ||
         long(dataBytes_) > remaining) {
-        std::printf("failed to read record data from file %s (%i bytes)\n", name, dataBytes_);
+        vy::log::warning("failed to read record data from file %s (%i bytes)\n", name, dataBytes_);
         frameCount_ = 0;
         std::fclose(f);
         return;
     }
     frames_ = static_cast<unsigned char*>(std::malloc(size_t(dataBytes_)));
     if (!frames_ || std::fread(frames_, size_t(dataBytes_), 1, f) != 1) {
-        std::printf("failed to read record data from file %s (%i bytes)\n", name, dataBytes_);
+        vy::log::warning("failed to read record data from file %s (%i bytes)\n", name, dataBytes_);
         freeBuffers();
         frameCount_ = 0;
         std::fclose(f);
@@ -243,7 +244,7 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
     capacity_ = frameCount_;
     remaining -= dataBytes_;
     if (stateSize_ < 0 || long(stateSize_) > remaining) {
-        std::printf("failed to read record savestate from file %s (%i bytes)\n", name, stateSize_);
+        vy::log::warning("failed to read record savestate from file %s (%i bytes)\n", name, stateSize_);
         freeBuffers();
         frameCount_ = 0;
         std::fclose(f);
@@ -251,7 +252,7 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
     }
     state_ = static_cast<unsigned char*>(std::malloc(size_t(stateSize_) + 1));
     if (!state_ || (stateSize_ > 0 && std::fread(state_, size_t(stateSize_), 1, f) != 1)) {
-        std::printf("failed to read record savestate from file %s (%i bytes)\n", name, stateSize_);
+        vy::log::warning("failed to read record savestate from file %s (%i bytes)\n", name, stateSize_);
         freeBuffers();
         frameCount_ = 0;
         std::fclose(f);
@@ -263,7 +264,7 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
     std::free(state_);
     state_ = nullptr;
     if (!ok) {
-        std::printf("failed to load record savestate from file %s\n", name);
+        vy::log::warning("failed to load record savestate from file %s\n", name);
         return;
     }
     loaded_ = true;

@@ -14,6 +14,7 @@
 #include "engine/renderer/GxGL.h"
 #include "engine/renderer/GxGLStateCache.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 // clang-format off
 const uint8_t ScreenPresenter::kScanlinePatternA[128] = {
@@ -214,7 +215,7 @@ bool ScreenPresenter::loadShader(const char* fileName, unsigned type, unsigned* 
     FILE* file = path ? std::fopen(path, "rb") : nullptr;
     std::free(path);
     if (!file) {
-        std::printf("Failed to load shader: %s\n", fileName);
+        vy::log::warning("Failed to load shader: %s\n", fileName);
         return false;
     }
     // Read to the end rather than trusting a size from seeking: a folder opens too, and seeking to
@@ -233,7 +234,7 @@ bool ScreenPresenter::loadShader(const char* fileName, unsigned type, unsigned* 
     }
     std::fclose(file);
     if (!readOk) {
-        std::printf("Failed to read shader: %s\n", fileName);
+        vy::log::warning("Failed to read shader: %s\n", fileName);
         return false;
     }
     if (glesFallback_) {
@@ -258,9 +259,9 @@ bool ScreenPresenter::loadShader(const char* fileName, unsigned type, unsigned* 
     std::vector<char> log(logLength > 0 ? (size_t)logLength + 1 : 1, '\0');
     if (logLength > 0) glGetShaderInfoLog(s, logLength, nullptr, log.data());
     if (log[0])
-        std::printf("Shader compile log:\n%s\n", log.data());
+        vy::log::warning("Shader compile log:\n%s\n", log.data());
     else
-        std::printf("no compile log\n");
+        vy::log::warning("no compile log\n");
     glDeleteShader(s);
     glesFallback_ = true;
     *compileFailed = true;
@@ -283,7 +284,7 @@ unsigned ScreenPresenter::buildProgram(const char* name) {
         fileName += stages[i].format + 2;
         bool compileFailed = false;
         if (!loadShader(fileName.c_str(), stages[i].type, &shaders[i], &compileFailed)) {
-            std::printf(stages[i].failure, fileName.c_str());
+            vy::log::warning(stages[i].failure, fileName.c_str());
             // A compile failure sets the fallback flag and earns one more try with the GL ES lines
             // commented out; a missing or unreadable file does not.
             if (!compileFailed || !glesFallback_ ||
@@ -306,12 +307,12 @@ unsigned ScreenPresenter::buildProgram(const char* name) {
     if (logLength > 1) {
         std::vector<char> log((size_t)logLength + 1, '\0');
         glGetProgramInfoLog(program, logLength, nullptr, log.data());
-        if (log[0]) std::printf("Program link log:\n%s\n", log.data());
+        if (log[0]) vy::log::warning("Program link log:\n%s\n", log.data());
     }
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        std::printf("Failed to link program: %d\n", (int)program);
+        vy::log::warning("Failed to link program: %d\n", (int)program);
         glDeleteShader(shaders[0]);
         glDeleteShader(shaders[1]);
         g2d::glStateDeleteProgram(program);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ void okim6295_fields(Stream& s, Chip& chip) {
 const int32_t* okim6295_diff_table() { return g_diff; }
 
 void okim6295_init(_okim6295_state* chip, uint32_t clock) {
-    g2d::debugLog("okim6295_init\n");
+    vy::log::debug("okim6295_init\n");
     if (!g_diff_built) {
         build_diff_table();
         g_diff_built = true;
@@ -175,7 +175,7 @@ void okim6295_set_pin7(_okim6295_state* chip, int level) {
 }
 
 void okim6295_reset(_okim6295_state* chip) {
-    g2d::debugLog("okim6295_reset\n");
+    vy::log::debug("okim6295_reset\n");
     for (auto& v : chip->voices) v.playing = 0;
     rebuild_resampler(chip);
 }

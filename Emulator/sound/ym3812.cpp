@@ -2,7 +2,7 @@
 
 #include "Emulator/common/GuestLog.h"
 #include "Emulator/common/StateStream.h"
-#include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -964,7 +964,7 @@ const uint32_t* ym3812_logsin_table() { return g_logsin; }
 int ym3812_operator_for_offset(int offset) { return (offset >= 0 && offset < 32) ? kSlotMap[offset] : -1; }
 
 void ym3812_init(_ym3812_state* w, uint32_t clock, uint32_t rate, ym3812_irq_handler irq) {
-    g2d::debugLog("ym3812_init\n");
+    vy::log::debug("ym3812_init\n");
     g_table_counter = 0;
     ensure_tables();
     auto* c = new ym3812_chip();
@@ -1004,7 +1004,7 @@ void ym3812_reset(_ym3812_state* w) {
 }
 
 void ym3812_end(_ym3812_state* w) {
-    g2d::debugLog("ym3812_end\n");
+    vy::log::debug("ym3812_end\n");
     delete w->chip;
     w->chip = nullptr;
 }

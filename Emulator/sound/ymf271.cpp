@@ -12,7 +12,7 @@
 #include <mutex>
 #include <type_traits>
 #include <utility>
-#include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 namespace {
 
@@ -857,8 +857,8 @@ void ymf271_init(ymf271_state* chip, const ymf271_callbacks& callbacks, const ui
     chip->timA.callBack = ymf271_timer_a_overflow;
     chip->timB.callBack = ymf271_timer_b_overflow;
     // Fixed numbers name the two routines (host addresses would differ from run to run).
-    g2d::debugLog("chip->timA.callBack: %d\n", 1);
-    g2d::debugLog("chip->timB.callBack: %d\n", 2);
+    vy::log::debug("chip->timA.callBack: %d\n", 1);
+    vy::log::debug("chip->timB.callBack: %d\n", 2);
     chip->mem_base = memory;
     chip->mem_size = memory ? memorySize : 0;
     chip->callbacks = callbacks;
@@ -874,7 +874,7 @@ void ymf271_reset(ymf271_state* chip) {
 
 void ymf271_end(ymf271_state* chip) {
     // The tables are shared by every chip of the process and live as long as it.
-    g2d::debugLog("ymf271_end");
+    vy::log::debug("ymf271_end");
     chip->timA.callBack = nullptr;
     chip->timB.callBack = nullptr;
 }

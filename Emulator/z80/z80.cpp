@@ -8,7 +8,7 @@
 
 #include "Emulator/common/StateStream.h"
 #include "Emulator/common/GuestLog.h"
-#include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 uint8_t z80_flags_sz[256];
 uint8_t z80_flags_bit[256];
@@ -59,7 +59,7 @@ static void build_large_tables() {
 uint8_t z80_default_irq_vector(z80_state* state) { return state->irq_vector; }
 
 void z80_init(z80_state* s) {
-    g2d::debugLog("z80_init\n");
+    vy::log::debug("z80_init\n");
     build_small_tables();
     if (!z80_flags_add || !z80_flags_sub) {
         std::free(z80_flags_add);
@@ -116,17 +116,17 @@ static void z80_reset_registers(z80_state* s) {
 }
 
 void z80_reset(z80_state* s) {
-    g2d::debugLog("z80_reset\n");
+    vy::log::debug("z80_reset\n");
     z80_reset_registers(s);
 }
 
 void z80_guest_reset(z80_state* s) {
-    if (g2d::debugLogEnabled()) guest_log("z80_reset\n");
+    if (vy::log::debugEnabled()) guest_log("z80_reset\n");
     z80_reset_registers(s);
 }
 
 void z80_end() {
-    g2d::debugLog("z80_end\n");
+    vy::log::debug("z80_end\n");
     std::free(z80_flags_add);
     std::free(z80_flags_sub);
     z80_flags_add = nullptr;

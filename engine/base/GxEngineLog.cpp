@@ -2,50 +2,37 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
-#include <unordered_set>
 
-#include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 namespace g2d {
 
 namespace {
 
-void writeLine(const char* format, va_list args) {
-    char buffer[16384];
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    std::printf("G2d: %s\n", buffer);
-    std::fflush(stdout);
-}
+constexpr const char* kTag = "G2d: ";
 
 }  // namespace
 
 void engineLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    writeLine(format, args);
+    vy::log::vwrite(vy::log::Level::Warning, kTag, format, args);
     va_end(args);
 }
 
 void engineDebugLog(const char* format, ...) {
-    if (!debugLogEnabled()) return;
+    if (!vy::log::debugEnabled()) return;
     va_list args;
     va_start(args, format);
-    writeLine(format, args);
+    vy::log::vwrite(vy::log::Level::Debug, kTag, format, args);
     va_end(args);
 }
 
 bool engineLogOnce(const std::string& name, const char* format, ...) {
-    // Never destroyed: a load may still fail while the program's statics are going away.
-    static std::mutex* mutex = new std::mutex();
-    static std::unordered_set<std::string>* said = new std::unordered_set<std::string>();
-    {
-        std::lock_guard<std::mutex> lock(*mutex);
-        if (!said->insert(name).second) return false;
-    }
+    if (!vy::log::claimOnce(name)) return false;
     va_list args;
     va_start(args, format);
-    writeLine(format, args);
+    vy::log::vwrite(vy::log::Level::Warning, kTag, format, args);
     va_end(args);
     return true;
 }

@@ -1,5 +1,6 @@
-// The engine's line log: "G2d: ", the formatted message (cut at 16 KB) and a newline on standard
-// output, flushed at once.
+// The engine's line log: "G2d: " and the formatted message (cut at 16 KB), a line of the program's
+// one log (log/Log.h). Its lines are warnings, on standard error; the debug forms print at the
+// debug level only, on standard output.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@
 namespace g2d {
 
 void engineLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// engineLog at the debug level (engine/base/GxLog.h): the game's tracing lines.
+// engineLog at the debug level: the game's tracing lines.
 void engineDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // engineLog, but only the first time for a name (a file name, say) in the life of the process:
 // a load that fails again each time a scene is rebuilt says so once. True when it wrote the line.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/renderer/GxGL.h"
+#include "log/Log.h"
 
 namespace g2d {
 
@@ -59,7 +60,7 @@ bool GxConfiguration::isDesktopGLVersionAtLeast(const char* version, int major, 
 bool GxConfiguration::fitsMaxTextureSize(uint32_t pixelsWide, uint32_t pixelsHigh) const {
     const uint32_t max = m_nMaxTextureSize > 0 ? static_cast<uint32_t>(m_nMaxTextureSize) : 0;
     if (pixelsWide <= max && pixelsHigh <= max) return true;
-    std::printf("Texture of %u x %u pixels refused: the maximum texture size is %d\n", pixelsWide, pixelsHigh,
+    vy::log::warning("Texture of %u x %u pixels refused: the maximum texture size is %d\n", pixelsWide, pixelsHigh,
                 m_nMaxTextureSize);
     return false;
 }

@@ -10,6 +10,7 @@
 #include "engine/mxmath/mxmath.h"
 #include "engine/renderer/GxGLFunctions.h"
 #include "engine/renderer/GxGLStateCache.h"
+#include "log/Log.h"
 
 namespace g2d {
 
@@ -45,13 +46,13 @@ bool GxGLProgram::initWithShaderSources(const char* vertexSource, const char* fr
     bool ok = true;
     if (vertexSource) {
         if (!compileShader(&m_uVertShader, GL_VERTEX_SHADER, vertexSource)) {
-            std::printf("GxGLProgram: failed to compile vertex shader\n");
+            vy::log::warning("GxGLProgram: failed to compile vertex shader\n");
             ok = false;
         }
     }
     if (fragmentSource) {
         if (!compileShader(&m_uFragShader, GL_FRAGMENT_SHADER, fragmentSource)) {
-            std::printf("GxGLProgram: failed to compile fragment shader\n");
+            vy::log::warning("GxGLProgram: failed to compile fragment shader\n");
             ok = false;
         }
     }
@@ -93,7 +94,7 @@ void GxGLProgram::printLog(GLuint object, bool isProgram) {
         else
             glGetShaderInfoLog(object, length, nullptr, log.data());
     }
-    std::printf("%s info log:\n%s\n", isProgram ? "GxGLProgram: program" : "GxGLProgram: shader", log.data());
+    vy::log::warning("%s info log:\n%s\n", isProgram ? "GxGLProgram: program" : "GxGLProgram: shader", log.data());
 }
 
 void GxGLProgram::bindAttributeLocation(const char* attributeName, GLuint index) {

@@ -6,6 +6,7 @@
 #include "engine/renderer/GxGLProgram.h"
 #include "engine/renderer/GxGLStateCache.h"
 #include "engine/renderer/GxShaders.h"
+#include "log/Log.h"
 
 namespace g2d {
 
@@ -81,7 +82,7 @@ void GxShaderCache::loadDefaultShaders() {
         if (loadDefaultShader(program, type)) {
             m_pPrograms->setObject(program, kDefaultShaders[type].key);
         } else {
-            std::printf("GxShaderCache: program %s is missing\n", kDefaultShaders[type].key);
+            vy::log::warning("GxShaderCache: program %s is missing\n", kDefaultShaders[type].key);
         }
         program->release();
     }

@@ -26,6 +26,7 @@
 #include "game/scenes/TapToStart.h"
 #include "game/services/DisplayManager.h"
 #include "game/services/SceneHelper.h"
+#include "log/Log.h"
 
 using namespace g2d;
 
@@ -48,7 +49,7 @@ void AppDelegate::registerScenes() {
 
 bool AppDelegate::runFirstScene(GxScene* scene) {
     if (!scene) {
-        std::printf("Cannot create the splash screen: nothing to run\n");
+        vy::log::warning("Cannot create the splash screen: nothing to run\n");
         return false;
     }
     GxDirector::sharedDirector()->runWithScene(scene);

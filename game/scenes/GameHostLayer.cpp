@@ -8,6 +8,7 @@
 #include "engine/scene/GxScene.h"
 #include "game/scenes/GxGameLayer.h"
 #include "platform/MainThreadQueue.h"
+#include "log/Log.h"
 
 using namespace g2d;
 
@@ -64,7 +65,7 @@ void GameHostLayer::switchTo(GxScene* next) {
     // how-to-play's has no scene at all) leads to the main menu instead.
     if (!next) next = helper_.createScene(SceneId::MainMenu);
     if (!next) {
-        std::printf("%s: no scene to go to\n", getHandlerName());
+        vy::log::warning("%s: no scene to go to\n", getHandlerName());
         return;
     }
     GxDirector::sharedDirector()->replaceScene(next);

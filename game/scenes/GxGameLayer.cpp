@@ -27,6 +27,7 @@
 #include "game/services/MenuMusic.h"
 #include "platform/MainThreadQueue.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 using namespace g2d;
 
@@ -261,7 +262,7 @@ void GxGameLayer::createTextures() {
     const unsigned type = board ? board->getPixelType() : GL_UNSIGNED_SHORT_5_6_5;
     if (!pixelFormatOf(type, &format, &bytes)) {
         // A board of another pixel type is a programming error, not guest input.
-        std::puts("Unsupported Texture Type, exiting");
+        vy::log::warning("%s", "Unsupported Texture Type, exiting");
         std::fflush(stdout);
         std::exit(-1);
     }
@@ -300,7 +301,7 @@ void GxGameLayer::uploadFrame() {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, boardWidth_, boardHeight_, uploadFormat_, uploadType_, pixels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         const GLenum error = glGetError();
-        if (error != GL_NO_ERROR) std::printf("UpdateGameTexture::GL error %d\n", int(error));
+        if (error != GL_NO_ERROR) vy::log::warning("UpdateGameTexture::GL error %d\n", int(error));
         uploads_++;
     }
     // Unlocked also when there were no pixels: the lock was taken either way.

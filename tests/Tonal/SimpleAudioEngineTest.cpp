@@ -87,7 +87,7 @@ TEST_F(SimpleAudioEngineTest, UnusableFilesAreNamedOnceWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         for (int i = 0; i < 3; ++i) {
             if (!c.music) {
                 EXPECT_EQ(audio->playEffect(path(c.name).c_str()), Tonal::kTNSoundRefused);

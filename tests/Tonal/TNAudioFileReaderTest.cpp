@@ -284,7 +284,7 @@ TEST(TNAudioFileReader, UnusableFileIsNamedOnceWithTheReason) {
         if (c.written) {
             ASSERT_TRUE(vytest::writeFile(path, c.bytes.data(), c.bytes.size()));
         }
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(readPcm(path).ok);
         std::vector<std::string> lines = tonaltest::linesNaming(out.take(), path);
         ASSERT_EQ(lines.size(), 1u);

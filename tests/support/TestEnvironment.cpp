@@ -41,9 +41,6 @@ const bool g_environmentReady = [] {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
-    // The tests read the program's tracing lines (board and scene life cycles and the like), which
-    // print at the debug level only; a test of the default level says so itself.
-    setenv("VYRDAN_DEBUG", "1", 0);
     // Mesa's software renderer compiles each shader with LLVM, about a quarter of a drawing
     // test's run; its compiled-shader cache, shared by the build tree's test processes (Mesa
     // writes it safely from many at once), spares the later ones. Each test's own cache folder

@@ -79,22 +79,28 @@ TempDir::~TempDir() {
 
 // A capture sees the guest-triggered lines of a fresh run: earlier tests of the same process do
 // not use up the lines that print in full.
-StdoutCapture::StdoutCapture() {
+OutputCapture::OutputCapture(int fd) : fd_(fd) {
     guest_log_reset();
     std::fflush(stdout);
+    std::fflush(stderr);
     char tmpl[] = "/tmp/vycapture.XXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) std::abort();
+    int file = mkstemp(tmpl);
+    if (file < 0) std::abort();
     path_ = tmpl;
-    savedFd_ = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
+    savedFd_ = dup(fd_);
+    dup2(file, fd_);
+    close(file);
 }
 
-std::string StdoutCapture::take() {
+StdoutCapture::StdoutCapture() : OutputCapture(STDOUT_FILENO) {}
+
+StderrCapture::StderrCapture() : OutputCapture(STDERR_FILENO) {}
+
+std::string OutputCapture::take() {
     if (done_) return {};
     std::fflush(stdout);
-    dup2(savedFd_, STDOUT_FILENO);
+    std::fflush(stderr);
+    dup2(savedFd_, fd_);
     close(savedFd_);
     done_ = true;
     std::ifstream in(path_, std::ios::binary);
@@ -103,7 +109,7 @@ std::string StdoutCapture::take() {
     return s;
 }
 
-StdoutCapture::~StdoutCapture() { take(); }
+OutputCapture::~OutputCapture() { take(); }
 
 int runOwnTestInChild(const std::string& fullName) {
     std::fflush(stdout);

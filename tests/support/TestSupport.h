@@ -58,20 +58,33 @@ private:
     std::string path_;
 };
 
-// Captures what the code under test prints on stdout (printf and friends) between
-// construction and take().
-class StdoutCapture {
+// Captures what the code under test writes on a stream between construction and take():
+// StdoutCapture the tracing lines and printf's, StderrCapture the log's warnings and errors.
+class OutputCapture {
 public:
-    StdoutCapture();
-    ~StdoutCapture();
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
+    ~OutputCapture();
+    OutputCapture(const OutputCapture&) = delete;
+    OutputCapture& operator=(const OutputCapture&) = delete;
     std::string take();
 
+protected:
+    explicit OutputCapture(int fd);
+
 private:
+    int fd_;
     int savedFd_ = -1;
     std::string path_;
     bool done_ = false;
+};
+
+class StdoutCapture : public OutputCapture {
+public:
+    StdoutCapture();
+};
+
+class StderrCapture : public OutputCapture {
+public:
+    StderrCapture();
 };
 
 }  // namespace vytest

@@ -18,6 +18,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "game/services/SaveFiles.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 // ---- The runner as the board sees it --------------------------------------------------------
 
@@ -71,7 +72,7 @@ void refuseBoot(std::string* why, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
-    std::printf("korunspi: %s\n", reason);
+    vy::log::warning("korunspi: %s\n", reason);
     if (why) *why = reason;
 }
 

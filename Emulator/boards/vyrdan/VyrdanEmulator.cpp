@@ -19,6 +19,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "game/services/SaveFiles.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 uint8_t* vyrdan_rom[VYRDAN_ROM_COUNT] = {};
 
@@ -45,7 +46,7 @@ uint8_t* load_rom(const std::string& path, const char* name, uint32_t size, std:
     if (problem.empty()) return buffer;
     std::free(buffer);
     const std::string reason = std::string("ROM file ") + name + " " + problem;
-    std::printf("vyrdan_init : %s, boot refused\n", reason.c_str());
+    vy::log::warning("vyrdan_init : %s, boot refused\n", reason.c_str());
     if (why) *why = reason;
     return nullptr;
 }

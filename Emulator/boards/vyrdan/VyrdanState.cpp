@@ -6,6 +6,7 @@
 
 #include "Emulator/common/StateStream.h"
 #include "Emulator/boards/vyrdan/VyrdanBoard.h"
+#include "log/Log.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int vyrdan_load_state(vyrdan_board* b, const uint8_t* data, int size) {
     else r.fail();
     const int consumed = r.ok() ? (int)r.offset() : size;
     if (r.offset() < (size_t)stream_size(b)) {
-        std::printf("vyrdan_load_state: stream of %d bytes is short or refused, state not loaded\n", size);
+        vy::log::warning("vyrdan_load_state: stream of %d bytes is short or refused, state not loaded\n", size);
         return 0;
     }
     *b->maincpu = main;

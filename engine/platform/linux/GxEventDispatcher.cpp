@@ -1,4 +1,5 @@
 #include "engine/platform/linux/GxEventDispatcher.h"
+#include "log/Log.h"
 
 #include <cstdio>
 
@@ -172,7 +173,7 @@ void GxEventDispatcher::queueEvent(const GxPlatformEvent& event, GxEventSelector
     // Tested under the lock: two threads cannot both take the last place.
     if (queueCount_ >= kQueueEventMax) {
         if (dropped_++ == 0)
-            std::printf("GxEventDispatcher: the event queue is full (%d events); further events are dropped\n",
+            vy::log::warning("GxEventDispatcher: the event queue is full (%d events); further events are dropped\n",
                         kQueueEventMax);
         return;
     }

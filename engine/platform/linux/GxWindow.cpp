@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/linux/EAGLView.h"
+#include "log/Log.h"
 
 namespace g2d {
 
@@ -22,7 +23,7 @@ bool GxWindow::initVideo() {
         const Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
         const int status = SDL_WasInit(SDL_INIT_EVERYTHING) ? SDL_InitSubSystem(flags) : SDL_Init(flags);
         if (status != 0) {
-            std::printf("Cannot start SDL video: %s\n", SDL_GetError());
+            vy::log::warning("Cannot start SDL video: %s\n", SDL_GetError());
             return false;
         }
     }
@@ -36,7 +37,7 @@ bool GxWindow::initVideo() {
             s_desktop = GxSize(float(modes[0]->w), float(modes[0]->h));
         else
             s_desktop = GxSize(1024, 768);
-        std::printf("The desktop size is unknown: taking %dx%d\n", int(s_desktop.width), int(s_desktop.height));
+        vy::log::warning("The desktop size is unknown: taking %dx%d\n", int(s_desktop.width), int(s_desktop.height));
     }
     SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     // Key events carry the character they type, for text fields.
@@ -84,7 +85,7 @@ bool GxWindow::setMode(int width, int height, bool fullscreen) {
         surface = SDL_SetVideoMode(width, height, 0, flags);
         if (!surface) {
             // The exact format is not offered: whatever GL format the server has.
-            std::printf("No OpenGL pixel format\n");
+            vy::log::warning("No OpenGL pixel format\n");
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
             surface = SDL_SetVideoMode(width, height, 0, flags);
         }
@@ -93,7 +94,7 @@ bool GxWindow::setMode(int width, int height, bool fullscreen) {
         surface = SDL_SetVideoMode(width, height, SDL_GetVideoSurface()->format->BitsPerPixel, flags);
     }
     if (!surface) {
-        std::printf("Cannot open a %dx%d GL window: %s\n", width, height, SDL_GetError());
+        vy::log::warning("Cannot open a %dx%d GL window: %s\n", width, height, SDL_GetError());
         return false;
     }
     hasContext_ = true;

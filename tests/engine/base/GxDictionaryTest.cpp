@@ -93,7 +93,7 @@ TEST_F(PoolTest, ClearingKeepsTheKeyTypeAndOtherKindsAreRefused)
     EXPECT_EQ(dict->getKeyType(), GxDictionary::kGxDictInt);
     EXPECT_EQ(dict->randomObject(), nullptr);
 
-    vytest::StdoutCapture out;
+    vytest::StderrCapture out;
     dict->setObject(value, "12345678");  // text key into an integer dictionary
     EXPECT_NE(out.take().find("G2d: "), std::string::npos);
     EXPECT_EQ(dict->count(), 0u);

@@ -1,5 +1,6 @@
-// The one line log: the debug level comes from VYRDAN_DEBUG and is off without it; tracing lines
-// print only at that level, warnings always; every line ends with a newline.
+// The one levelled line log: the debug level comes from VYRDAN_DEBUG and is off without it;
+// tracing lines print only at that level, on standard output; warnings always, on standard error;
+// the engine's lines and the log's are one format with one set of once-keys.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,12 +8,12 @@
 
 #include "engine/base/GxEngineLog.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-// The test environment switches the level on for every test program; each case here sets the
-// variable itself and makes the log read it again.
+// Each case sets the variable itself and makes the log read it again.
 class GxLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,7 +26,7 @@ protected:
             setenv(g2d::kDebugLogVariable, saved_.c_str(), 1);
         else
             unsetenv(g2d::kDebugLogVariable);
-        g2d::log_detail::level().store(-1);
+        vy::log::forgetDebugLevel();
     }
     // The variable as given (null: unset), read afresh.
     static void environment(const char* value) {
@@ -33,7 +34,7 @@ protected:
             setenv(g2d::kDebugLogVariable, value, 1);
         else
             unsetenv(g2d::kDebugLogVariable);
-        g2d::log_detail::level().store(-1);
+        vy::log::forgetDebugLevel();
     }
 
 private:
@@ -41,7 +42,14 @@ private:
     std::string saved_;
 };
 
-TEST_F(GxLogTest, TheDebugLevelIsOffUnlessTheVariableSaysOtherwise) {
+// The test programs run at the level a player runs the program; the few whose tests read tracing
+// lines ask for the debug level themselves.
+TEST(LogLevelTest, ATestProgramRunsAtTheDefaultLevel) {
+    EXPECT_EQ(std::getenv(g2d::kDebugLogVariable), nullptr);
+    EXPECT_FALSE(vy::log::debugEnabled());
+}
+
+TEST_F(GxLogTest, TracingOnStandardOutputAtTheDebugLevelWarningsOnStandardErrorAlways) {
     const struct {
         const char* value;
         bool on;
@@ -49,34 +57,52 @@ TEST_F(GxLogTest, TheDebugLevelIsOffUnlessTheVariableSaysOtherwise) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         environment(c.value);
-        vytest::StdoutCapture cap;
+        vytest::StdoutCapture out;
+        vytest::StderrCapture err;
         g2d::debugLog("emu fps: %d", 60);
+        vy::log::debug("z80_init");
         g2d::engineDebugLog("volume : %d", -1);
-        g2d::engineLog("volume : %d", 3);  // the engine log's own lines stay on
+        g2d::engineLog("image \"%s\" not loaded", "a.png");
+        vy::log::warning("failed to open record file %s", "r.rec");
+        vy::log::error("korunspi: %s", "no program ROM");
         EXPECT_EQ(g2d::debugLogEnabled(), c.on);
-        EXPECT_EQ(cap.take(), c.on ? "emu fps: 60\nG2d: volume : -1\nG2d: volume : 3\n" : "G2d: volume : 3\n");
+        EXPECT_EQ(out.take(), c.on ? "emu fps: 60\nz80_init\nG2d: volume : -1\n" : "");
+        EXPECT_EQ(err.take(),
+                  "G2d: image \"a.png\" not loaded\nfailed to open record file r.rec\nkorunspi: no program ROM\n");
     }
 }
 
 TEST_F(GxLogTest, EveryLineEndsWithOneNewline) {
     environment("1");
-    vytest::StdoutCapture cap;
+    vytest::StdoutCapture out;
+    vytest::StderrCapture err;
     g2d::debugLog("I386 >> Z80 RESET");
     g2d::debugLog("z80_reset\n");
     g2d::debugLog("%s", "");
-    EXPECT_EQ(cap.take(), "I386 >> Z80 RESET\nz80_reset\n\n");
+    g2d::engineDebugLog("result parse : %d\n", 1);
+    g2d::engineLog("!!! WARNING empty name for item %ld\n", 3L);
+    g2d::engineLog("XML Parser Error");
+    EXPECT_EQ(out.take(), "I386 >> Z80 RESET\nz80_reset\n\nG2d: result parse : 1\n");
+    EXPECT_EQ(err.take(), "G2d: !!! WARNING empty name for item 3\nG2d: XML Parser Error\n");
 }
 
-TEST_F(GxLogTest, AWarningForAKeyIsPrintedOnceWhateverTheLevel) {
+// One set of keys: a file the engine has reported is not reported again through the other name,
+// whatever the level.
+TEST_F(GxLogTest, AWarningForAKeyIsPrintedOnceWhicheverFunctionSaysIt) {
     for (const char* level : {"0", "1"}) {
         SCOPED_TRACE(level);
         environment(level);
         const std::string key = std::string("start state of set ") + level;
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture err;
         EXPECT_TRUE(g2d::warnOnce(key, "failed to open savestate %s", "start"));
         EXPECT_FALSE(g2d::warnOnce(key, "failed to open savestate %s", "start"));
-        EXPECT_TRUE(g2d::warnOnce(key + " again", "failed to open savestate %s\n", "other"));
-        EXPECT_EQ(cap.take(), "failed to open savestate start\nfailed to open savestate other\n");
+        EXPECT_FALSE(g2d::engineLogOnce(key, "failed to open savestate %s", "start"));
+        EXPECT_FALSE(vy::log::warningOnce(key, "failed to open savestate %s", "start"));
+        EXPECT_TRUE(g2d::engineLogOnce(key + " picture", "image \"%s\" not loaded", "b.png"));
+        EXPECT_FALSE(g2d::warnOnce(key + " picture", "image \"%s\" not loaded", "b.png"));
+        EXPECT_TRUE(vy::log::warningOnce(key + " again", "failed to open savestate %s\n", "other"));
+        EXPECT_EQ(err.take(),
+                  "failed to open savestate start\nG2d: image \"b.png\" not loaded\nfailed to open savestate other\n");
     }
 }
 

@@ -227,10 +227,10 @@ TEST_F(LabelBMFontTest, MissingDescriptionOrImageIsNamedOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fnt);
-        vytest::StdoutCapture first;
+        vytest::StderrCapture first;
         EXPECT_EQ(GxLabelBMFont::createWithFntFile("X", c.fnt.c_str()), nullptr);
         EXPECT_EQ(first.take(), c.line);
-        vytest::StdoutCapture again;
+        vytest::StderrCapture again;
         EXPECT_EQ(GxLabelBMFont::createWithFntFile("XY", c.fnt.c_str()), nullptr);
         g2d::FNTConfigRemoveCache();
         EXPECT_EQ(GxLabelBMFont::createWithFntFile("X", c.fnt.c_str()), nullptr);

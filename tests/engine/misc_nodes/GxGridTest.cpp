@@ -170,10 +170,10 @@ TEST_F(GridTest, IncompleteCaptureFrameBufferFailsTheCreate)
 {
     // A window of no pixels gives a capture texture GL cannot draw into.
     window(0, 0);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(GxGrid3D::create(GxSize(4, 4)), nullptr);
     EXPECT_EQ(GxTiledGrid3D::create(GxSize(4, 4)), nullptr);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("incomplete"), std::string::npos) << out;
     EXPECT_EQ(boundFramebuffer(), 0);
 }

@@ -178,10 +178,10 @@ TEST_F(RenderTextureTest, ClearOnlyReachesTheCopyWithTheQcomExtension)
 
 TEST_F(RenderTextureTest, IncompleteFrameBufferFailsTheCreate)
 {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     // No pixels to draw into: GL reports a missing attachment.
     GxRenderTexture* empty = GxRenderTexture::create(0, 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(empty, nullptr);
     EXPECT_NE(out.find("GxRenderTexture: the frame buffer is incomplete"), std::string::npos) << out;
     EXPECT_EQ(boundFramebuffer(), 0);

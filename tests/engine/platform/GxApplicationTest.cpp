@@ -206,29 +206,30 @@ TEST_F(ApplicationTest, ResourceRootAndStartupScriptPaths)
     g2d::GxFileUtils::purgeFileUtils();
 }
 
-// What reaches standard output's file descriptor while the call runs, without flushing anything
-// on the log's behalf: a line still in the stdio buffer is not seen.
+// What reaches standard error's file descriptor while the call runs, without flushing anything
+// on the log's behalf: a line still in a stdio buffer is not seen.
 template <typename Call>
 std::string writtenThrough(Call call)
 {
-    std::fflush(stdout);
+    std::fflush(stderr);
     int fds[2];
     if (pipe(fds) != 0) return "pipe failed";
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fds[1], STDOUT_FILENO);
+    const int saved = dup(STDERR_FILENO);
+    dup2(fds[1], STDERR_FILENO);
     call();
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    std::fflush(stdout);  // anything left unflushed goes to the pipe, not the terminal
-    dup2(saved, STDOUT_FILENO);
+    std::fflush(stderr);  // anything left unflushed goes to the pipe, not the terminal
+    dup2(saved, STDERR_FILENO);
     close(saved);
     close(fds[0]);
     close(fds[1]);
     return out;
 }
 
+// The engine's log lines are warnings: on standard error, whole, flushed.
 TEST(EngineLogTest, LinesAreCutAtTheBufferAndFlushed)
 {
     const struct {
@@ -241,6 +242,7 @@ TEST(EngineLogTest, LinesAreCutAtTheBufferAndFlushed)
         EXPECT_EQ(out, "G2d: " + std::string(c.written, 'm') + "\n") << c.length;
     }
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     g2d::engineLog("volume : %d", 3);
     g2d::engineLog("ACHIEVEMENT UNLOCKED :%i", 12);
     g2d::engineLogText("plain");
@@ -248,8 +250,8 @@ TEST(EngineLogTest, LinesAreCutAtTheBufferAndFlushed)
     g2d::engineMessageBox(nullptr, "Only detail");
     g2d::engineMessageBox("Only message", nullptr);
     g2d::engineMessageBox(nullptr, nullptr);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "G2d: volume : 3\nG2d: ACHIEVEMENT UNLOCKED :12\nplain\nMessage\nDetail\nOnly detail\nOnly message\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "G2d: volume : 3\nG2d: ACHIEVEMENT UNLOCKED :12\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "plain\nMessage\nDetail\nOnly detail\nOnly message\n");
 }
 
 TEST(GxThreadTest, KeepsItsThreadsPoolAndDrainsItWhenDestroyed)

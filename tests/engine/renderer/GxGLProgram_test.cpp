@@ -68,7 +68,7 @@ TEST_F(GLProgramTest, EveryBuiltinProgramBuildsAndIsHandedOutByKey) {
         "ShaderPositionTexture",      "ShaderPositionTexture_uColor",        "ShaderPositionTextureA8Color",
         "ShaderPosition_uColor",      "ShaderPositionLengthTextureColor",
     };
-    vytest::StdoutCapture out;
+    vytest::StderrCapture out;
     GxShaderCache* cache = GxShaderCache::sharedShaderCache();
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(out.take(), "");
@@ -124,7 +124,7 @@ TEST_F(GLProgramTest, HeaderGoesToGLAsItsOwnString) {
 }
 
 TEST_F(GLProgramTest, BrokenShaderPrintsItsLogAndIsReportedMissing) {
-    vytest::StdoutCapture out;
+    vytest::StderrCapture out;
     GxGLProgram* p = new GxGLProgram();
     bool compiled = p->initWithShaderSources(kPlainVertex, "void main() { gl_FragColor = undeclared; }\n");
     p->release();

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 Sync::Sync(ConnectStatus* connect_status) : _local_connect_status(connect_status) {
     std::memset(&_callbacks, 0, sizeof(_callbacks));
@@ -145,7 +145,7 @@ void Sync::adjustSimulation(int seek_to) {
     int count = _framecount - seek_to;
 
     _rollingback = true;
-    g2d::debugLog("rollback: %i frames\n", count);
+    vy::log::debug("rollback: %i frames\n", count);
 
     loadFrame(seek_to);
     RBN_ASSERT(_framecount == seek_to);

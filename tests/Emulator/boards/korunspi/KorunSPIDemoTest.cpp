@@ -263,14 +263,14 @@ TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
         }
         AppConfig::getInstance()->setGameId(c.gameId);
         korunspi_board* b = new korunspi_board();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         std::string why;
         bool booted;
         {
             vytest::NoFileAccessOverride asUser;  // root would read the unreadable file
             booted = korunspi_init(b, "vyfi", &why);
         }
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = testing::internal::GetCapturedStderr();
         if (c.fault == Folder) ::rmdir(path.c_str());
         if (c.fault == Unreadable) std::remove(path.c_str());
         if (c.file) {

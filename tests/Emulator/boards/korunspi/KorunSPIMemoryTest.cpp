@@ -306,9 +306,9 @@ TEST_F(KorunSPIMemory, GameIdFromSetName) {
     EXPECT_EQ(korunspi_game_from_name(""), 0);
     EXPECT_EQ(korunspi_game_from_name(nullptr), 0);
     korunspi_board b;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(korunspi_init(&b, "vyfi3"));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("unknown ROM set"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("unknown ROM set"), std::string::npos);
 }
 
 // ---- Reset ------------------------------------------------------------------------------------

@@ -191,7 +191,7 @@ TEST_F(UserDefault, AnOldFileIsReadOnceWhateverItHolds) {
     for (int i = 0; i < 20000; ++i) many += "<many." + std::to_string(i) + ">" + std::to_string(i) + "</many." +
                                             std::to_string(i) + ">";
     writeOld(many);
-    vytest::StdoutCapture quiet;
+    vytest::StderrCapture quiet;
     EXPECT_EQ(ud->getIntegerForKey("many.0", -1), 0);
     EXPECT_FALSE(oldExists());
     for (int i = 1; i < 20000; i += 997) EXPECT_EQ(ud->getIntegerForKey(("many." + std::to_string(i)).c_str(), -1), i);
@@ -225,7 +225,7 @@ TEST_F(UserDefault, UnreadableOldFilesAreReportedOnceByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kept);
         ASSERT_TRUE(vytest::writeFile(oldPath, c.body.data(), c.body.size()));
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
         EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
         const std::string said = capture.take();
@@ -240,7 +240,7 @@ TEST_F(UserDefault, UnreadableOldFilesAreReportedOnceByName) {
 
     ASSERT_EQ(mkdir(oldPath.c_str(), 0755), 0);  // opens for reading, but cannot be read
     {
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
         EXPECT_EQ(ud->getIntegerForKey("bad.v", -1), 8);
         EXPECT_EQ(capture.take(), "G2d: can not read xml file " + oldPath + " (Is a directory); it is left as it is\n");

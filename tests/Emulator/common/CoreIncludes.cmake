@@ -1,0 +1,17 @@
+# The CPU cores, the sound chips and the netplay library sit below the engine: none of their
+# sources includes an engine header (they log through log/Log.h). Run with -DROOT=<source dir>.
+set(found)
+foreach(dir Emulator/z80 Emulator/sound Emulator/nec Emulator/i386 Emulator/common Emulator/RBN)
+  file(GLOB_RECURSE files ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.c ${ROOT}/${dir}/*.h)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](engine|game|Tonal|extensions|app)/")
+    if(lines)
+      file(RELATIVE_PATH rel ${ROOT} ${f})
+      list(APPEND found "${rel}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n" text)
+  message(FATAL_ERROR "core sources include headers from above them:\n${text}")
+endif()
