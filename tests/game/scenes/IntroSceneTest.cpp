@@ -67,7 +67,7 @@ protected:
         SceneHelper::setSceneCreator(SceneId::TapToStart, &markerScene<kIntroMarkerBase + int(SceneId::TapToStart)>);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &markerScene<kIntroMarkerBase + int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::SelectMode, &markerScene<kIntroMarkerBase + int(SceneId::SelectMode)>);
-        SceneHelper::substituteScene(&SocialMenu::createScene, &markerScene<kIntroMarkerBase + kSocialMenuMarker>);
+        SceneHelper::setSceneCreator(&SocialMenu::createScene, &markerScene<kIntroMarkerBase + kSocialMenuMarker>);
         introSettings()->setBoolForKey("fromSocialMenu", false);
         introSettings()->setBoolForKey("isFirstLaunch", false);
         for (const char* key : {"aspectRatioState", "scanlinesID", "filteringState"})
@@ -77,7 +77,7 @@ protected:
         quiesceRunner();
         for (SceneId id : {SceneId::Intro, SceneId::TapToStart, SceneId::MainMenu, SceneId::SelectMode})
             SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::substituteScene(&SocialMenu::createScene, nullptr);
+        SceneHelper::setSceneCreator(&SocialMenu::createScene, nullptr);
         SceneHarness::TearDown();
         Emulator::Boot(nullptr, "");
         EmulatorTestAccess::setEdition(savedEdition_);
