@@ -112,9 +112,7 @@ bool KeyConfiguration::init() {
     kind_ = controller == InputDeviceKind::Pad ? InputDeviceKind::Pad : InputDeviceKind::Keyboard;
 
     // Back tab, device icon, arrows, reset, plates, binding buttons, menus, footer, clouds.
-    GxSprite* corner = helper_.createMenuSprite("mini_slide");
-    GxLabelTTF* backLabel = MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner));
-    backTab_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, 11 * H / 12, backLabel, this,
+    backTab_ = MenuBackdrop::createCornerButton(helper_, "back_button", true, W, 11 * H / 12, this,
                                                 menu_selector(KeyConfiguration::goBack));
 
     buildDeviceIcon();

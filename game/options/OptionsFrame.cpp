@@ -59,12 +59,10 @@ GxLabelTTF* createFittedLabel(SceneHelper& helper, const std::string& text, cons
 }
 
 GxMenuItemSprite* createBackTab(SceneHelper& helper, const Space& space, GxObject* target, MenuItemSelector selector) {
-    GxSprite* sample = helper.createMenuSprite("mini_slide");
-    GxLabelTTF* label = MenuBackdrop::createLabel(helper, "back_button", MenuBackdrop::unscaledSize(sample));
-    GxMenuItemSprite* tab = MenuBackdrop::createCornerButton(helper, "mini_slide", true, space.width,
-                                                             space.height - space.height / 12, label, target, selector);
+    GxMenuItemSprite* tab = MenuBackdrop::createCornerButton(helper, "back_button", true, space.width,
+                                                             space.height - space.height / 12, target, selector);
     if (tab) tab->setTag(0);
-    if (tab && label) label->setTag(kBackLabelTag);
+    if (GxLabelTTF* label = MenuBackdrop::cornerLabel(tab)) label->setTag(kBackLabelTag);
     return tab;
 }
 

@@ -88,13 +88,10 @@ bool Settings::init() {
                                                menu_selector(Settings::menuCallback));
     if (videoOptionsRow_.slide) videoOptionsRow_.slide->setTag(VideoOptions);
 
-    if (GxSprite* sample = helper_.createMenuSprite("mini_slide_red")) {
-        GxLabelTTF* label =
-            OptionsFrame::createFittedLabel(helper_, strings->getText("reset_default_button"),
-                                            MenuBackdrop::unscaledSize(sample), helper_.getLabelFontSize());
-        resetTab_ = MenuBackdrop::createCornerButton(helper_, "mini_slide_red", false, W, H / 12, label, this,
-                                                     menu_selector(Settings::resetDefaults));
-    }
+    resetTab_ = MenuBackdrop::createCornerButton(helper_, "reset_default_button", false, W, H / 12, this,
+                                                 menu_selector(Settings::resetDefaults), "mini_slide_red");
+    // Without its picture the reset tab is left out rather than standing as its label.
+    if (resetTab_ && !resetTab_->getNormalImage()) resetTab_ = nullptr;
 
     menu_ = GxMenu::create();
     for (GxMenuItemSprite* item : {backTab_, volumeRow_.slide, gameOptionsRow_.slide, videoOptionsRow_.slide,

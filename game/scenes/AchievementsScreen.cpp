@@ -165,10 +165,7 @@ bool AchievementsScreen::init() {
         background_->addChild(bottom_, 1);
     }
 
-    // The corner label is fitted to the corner picture before the button takes it.
-    GxSprite* corner = helper_.createMenuSprite("mini_slide");
-    GxLabelTTF* cornerLabel = MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner));
-    miniSlide_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, H - H / 12, cornerLabel, this,
+    miniSlide_ = MenuBackdrop::createCornerButton(helper_, "back_button", true, W, H - H / 12, this,
                                                   menu_selector(AchievementsScreen::leave));
 
     leftArrow_ = helper_.createMenuItem("arrow_left", nullptr, nullptr);

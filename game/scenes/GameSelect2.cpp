@@ -169,10 +169,7 @@ bool GameSelect2::init() {
         rightArrow_->setScaleX(-rightArrow_->getScaleX());
     }
 
-    GxSprite* cornerPicture = helper_.createMenuSprite("mini_slide");
-    GxLabelTTF* quitLabel = MenuBackdrop::createLabel(
-        helper_, "quit_game_button", MenuBackdrop::unscaledSize(cornerPicture));
-    quitButton_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", false, W, 11 * H / 12, quitLabel, this,
+    quitButton_ = MenuBackdrop::createCornerButton(helper_, "quit_game_button", false, W, 11 * H / 12, this,
                                                    menu_selector(GameSelect2::quitApplication));
 
     arrowMenu_ = GxMenu::create();

@@ -35,10 +35,18 @@ bool IntroScene::init() {
 
 void IntroScene::start(float) {
     // A set that could not boot has no intro to play: the player reads why, as at the arcade
-    // start, and is back at the main menu rather than on the black frame of a board that never ran.
+    // start, and is back on the menu that asked for the intro rather than on the black frame of a
+    // board that never ran. The social menu's request is answered here, so its flag goes: left
+    // set, it would send the next intro that plays to its end there too.
     if (!GameStart::boardReadyOrAlert()) {
         removeAllChildrenWithCleanup(true);
-        switchTo(helper_.createScene(SceneId::MainMenu));
+        GxUserDefault* settings = GxUserDefault::sharedUserDefault();
+        if (settings->getBoolForKey("fromSocialMenu", false)) {
+            settings->setBoolForKey("fromSocialMenu", false);
+            switchTo(SceneHelper::createOwnScene(&SocialMenu::createScene));
+        } else {
+            switchTo(helper_.createScene(SceneId::MainMenu));
+        }
         resumeMenuMusic(false);
         return;
     }

@@ -122,22 +122,16 @@ bool MainMenu::init() {
         parent->addChild(optionsLabel_, 11);
     }
 
-    // Corner labels are fitted to the corner picture before the buttons take them; without the
-    // picture the labels are the buttons.
-    const GxSize corner = MenuBackdrop::unscaledSize(helper_.createMenuSprite("mini_slide"));
-    auto cornerLabel = [&](const char* key) { return MenuBackdrop::createLabel(helper_, key, corner); };
-    quit_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", false, W, 11 * H / 12,
-                                             cornerLabel("quit_game_button"), this,
+    // Without the corner picture the labels are the buttons.
+    quit_ = MenuBackdrop::createCornerButton(helper_, "quit_game_button", false, W, 11 * H / 12, this,
                                              menu_selector(MainMenu::quitApplication));
-    back_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, 11 * H / 12, cornerLabel("back_button"),
-                                             this, menu_selector(MainMenu::menuCallback));
+    back_ = MenuBackdrop::createCornerButton(helper_, "back_button", true, W, 11 * H / 12, this,
+                                             menu_selector(MainMenu::menuCallback));
     if (back_) back_->setTag(Back);
-    social_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", false, W, H / 12, cornerLabel("social_button"),
-                                               this, choose);
+    social_ = MenuBackdrop::createCornerButton(helper_, "social_button", false, W, H / 12, this, choose);
     if (social_) social_->setTag(Social);
-    gameCenterLabel_ = MenuBackdrop::createTextLabel(helper_, "GAME CENTER ", corner);
-    gameCenter_ =
-        MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, H / 12, gameCenterLabel_, this, choose);
+    gameCenter_ = MenuBackdrop::createCornerTextButton(helper_, "GAME CENTER ", true, W, H / 12, this, choose);
+    gameCenterLabel_ = MenuBackdrop::cornerLabel(gameCenter_);
     if (gameCenter_) gameCenter_->setTag(GameCenter);
 
     menu_ = GxMenu::create();

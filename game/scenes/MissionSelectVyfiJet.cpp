@@ -144,9 +144,7 @@ bool MissionSelectVyfiJet::init() {
         stageParent_->addChild(infoScreen_, 2);
     }
 
-    GxSprite* corner = helper_.createMenuSprite("mini_slide");
-    GxLabelTTF* backLabel = MenuBackdrop::createLabel(helper_, "back_button", MenuBackdrop::unscaledSize(corner));
-    back_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, 11 * H / 12, backLabel, this,
+    back_ = MenuBackdrop::createCornerButton(helper_, "back_button", true, W, 11 * H / 12, this,
                                              menu_selector(MissionSelectVyfiJet::goBack));
     menu1_ = GxMenu::create();
     if (back_) menu1_->addChild(back_);

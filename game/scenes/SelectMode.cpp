@@ -261,12 +261,7 @@ void SelectMode::buildOptions(GxNode*) {
 
 void SelectMode::buildModes(GxNode* parent) {
     const float W = width_, H = height_;
-    const GxSize corner = [&] {
-        GxSprite* picture = helper_.createMenuSprite("mini_slide");
-        return picture ? MenuBackdrop::unscaledSize(picture) : GxSize(0, 0);
-    }();
-    GxLabelTTF* backLabel = MenuBackdrop::createLabel(helper_, "back_button", corner);
-    back_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, 11 * H / 12, backLabel, this,
+    back_ = MenuBackdrop::createCornerButton(helper_, "back_button", true, W, 11 * H / 12, this,
                                              menu_selector(SelectMode::goBack));
 
     const struct {

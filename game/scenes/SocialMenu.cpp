@@ -130,10 +130,6 @@ bool SocialMenu::init() {
         background_->addChild(logo_, 6);
     }
 
-    // Corner labels are fitted to the corner picture before the buttons take them.
-    GxSprite* corner = helper_.createMenuSprite("mini_slide");
-    const GxSize cornerSize = corner ? MenuBackdrop::unscaledSize(corner) : GxSize(0, 0);
-    auto cornerLabel = [&](const char* key) { return MenuBackdrop::createLabel(helper_, key, cornerSize); };
     auto barLabel = [&](GxMenuItemSprite* bar, const char* key, float startX, float y) {
         GxLabelTTF* label = MenuBackdrop::createLabel(helper_, key, bar->getContentSize());
         const float lw = label->getContentSize().width;
@@ -142,8 +138,8 @@ bool SocialMenu::init() {
         return label;
     };
 
-    back_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", true, W, 11 * H / 12, cornerLabel("back_button"),
-                                             this, menu_selector(SocialMenu::onBackItem));
+    back_ = MenuBackdrop::createCornerButton(helper_, "back_button", true, W, 11 * H / 12, this,
+                                             menu_selector(SocialMenu::onBackItem));
     if (back_) back_->setTag(0);
 
     achievementsBar_ = MenuBackdrop::createBar(helper_, W, this, menu_selector(SocialMenu::showAchievements));
@@ -161,8 +157,8 @@ bool SocialMenu::init() {
         introBar_->setPosition(GxPoint(-W, 2 * H / 12));
         introLabel_ = barLabel(introBar_, "intro_button", 1, 2 * H / 12);
     }
-    credits_ = MenuBackdrop::createCornerButton(helper_, "mini_slide", false, W, H / 12, cornerLabel("credits_button"),
-                                                this, menu_selector(SocialMenu::showCredits));
+    credits_ = MenuBackdrop::createCornerButton(helper_, "credits_button", false, W, H / 12, this,
+                                                menu_selector(SocialMenu::showCredits));
 
     menu_ = GxMenu::create();
     for (GxMenuItemSprite* item : {back_, credits_, introBar_, achievementsBar_, leaderboardsBar_})

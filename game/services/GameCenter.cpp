@@ -7,6 +7,7 @@
 #include "engine/base/GxObject.h"
 #include "engine/director/GxDirector.h"
 #include "engine/scene/GxScheduler.h"
+#include "game/services/UserAlert.h"
 
 using namespace g2d;
 
@@ -18,6 +19,8 @@ GameCenter* g_shared = nullptr;
 // The service's tracing lines: on this platform it is never reachable, and saying so at every
 // game over is the expected path, not a fault.
 void logLine(const std::string& text) { g2d::debugLog("%s", text.c_str()); }
+
+const char* const kUnreachable = "GameCenter isn't reachable, please check your internet connection";
 
 void postEnableUI() { GxNotificationCenter::sharedNotificationCenter()->postNotification("enableGameCenterUINotif", nullptr); }
 
@@ -106,16 +109,27 @@ bool GameCenter::isGameCenterReachable() {
         return true;
     default:
         logLine("not reachable");
-        logLine("GK GameCenter isn't reachable, please check your internet connection");
+        logLine(std::string("GK ") + kUnreachable);
         return false;
     }
 }
 
-bool GameCenter::isUserConnectedToGameCenter() {
-    if (!isGameCenterAvailable() || !isGameCenterReachable()) return false;
-    if (auth_ && backend_->isLocalPlayerAuthenticated()) return true;
+bool GameCenter::isUserConnectedToGameCenter() { return connection() == Connection::Connected; }
+
+GameCenter::Connection GameCenter::connection() {
+    if (!isGameCenterAvailable()) return Connection::Unavailable;
+    if (!isGameCenterReachable()) return Connection::Unreachable;
+    if (auth_ && backend_->isLocalPlayerAuthenticated()) return Connection::Connected;
     authenticateGameCenter(true);
-    return false;
+    return Connection::SigningIn;
+}
+
+bool GameCenter::connectedForView() {
+    const Connection connection = this->connection();
+    // The player asked for a view and would otherwise see nothing happen: say why. Reports that
+    // fail for the same reason stay quiet and wait for the next sign-in.
+    if (connection == Connection::Unreachable) showUserAlert("Game Center", kUnreachable);
+    return connection == Connection::Connected;
 }
 
 void GameCenter::authenticateGameCenter(bool reachable) {
@@ -235,7 +249,7 @@ void GameCenter::resetAchievements() {
 }
 
 void GameCenter::showAchievementsMenu() {
-    if (!isUserConnectedToGameCenter() || !isGameCenterAvailable()) return;
+    if (!connectedForView() || !isGameCenterAvailable()) return;
     if (!backend_->openAchievementsView()) return;
     achievementsViewOpen_ = true;
 }
@@ -247,7 +261,7 @@ void GameCenter::achievementViewControllerDidFinish() {
 }
 
 void GameCenter::showLeaderboardMenu(const std::string& category) {
-    if (!isUserConnectedToGameCenter()) return;
+    if (!connectedForView()) return;
     // The category is set only when the view is made: an open view keeps its first one.
     const std::string shown = leaderboardViewOpen_ ? leaderboardCategory_ : category;
     if (!backend_->openLeaderboardView(shown)) return;

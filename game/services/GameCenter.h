@@ -50,6 +50,8 @@ public:
     void resetAchievements();
     void displayAchievementWith(const std::string&) {}
 
+    // The views open only for a connected player; asked for while the network is not reachable,
+    // they tell the player so (through the user alert) instead.
     void showAchievementsMenu();
     void achievementViewControllerDidFinish();
     void showLeaderboardMenu(const std::string& category);
@@ -71,6 +73,13 @@ public:
 
 private:
     class Delivery;
+    enum class Connection { Unavailable, Unreachable, SigningIn, Connected };
+
+    // The connected check, saying which step stopped it (a reachable service that has not signed
+    // the player in starts a sign-in).
+    Connection connection();
+    // The connected check of a view the player asked for.
+    bool connectedForView();
 
     // Wraps main-thread work into a completion that may run on any thread.
     GameCenterBackend::Completion onMainThread(std::function<void(const std::string&)> work);

@@ -113,10 +113,14 @@ GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, GxObject
     return bar;
 }
 
-GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image, bool leftEdge, float backgroundWidth,
-                                     float y, GxLabelTTF* label, GxObject* target, MenuItemSelector selector) {
+GxMenuItemSprite* createCornerTextButton(SceneHelper& helper, const std::string& text, bool leftEdge,
+                                         float backgroundWidth, float y, GxObject* target, MenuItemSelector selector,
+                                         const char* image) {
     GxMenuItemSprite* button = helper.createMenuItem(image, target, selector);
     if (!button) return nullptr;
+    // The label is fitted to the button's own picture; without one it keeps the label size and
+    // the button takes the label's.
+    GxLabelTTF* label = createTextLabel(helper, text, unscaledSize(button->getNormalImage()));
     if (!button->getNormalImage() && label) button->setContentSize(label->getContentSize());
     button->setAnchorPoint(GxPoint(1, 0.5f));
     const float w = unscaledSize(button).width;
@@ -127,9 +131,19 @@ GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image, boo
         const GxSize size = unscaledSize(button);
         label->setPosition(GxPoint(size.width / 2, size.height / 2));
         if (leftEdge) label->setScaleX(-label->getScaleX());
-        button->addChild(label, 11);
+        button->addChild(label, 11, kCornerLabelTag);
     }
     return button;
+}
+
+GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* key, bool leftEdge, float backgroundWidth,
+                                     float y, GxObject* target, MenuItemSelector selector, const char* image) {
+    return createCornerTextButton(helper, StringsLoader::getInstance()->getText(key), leftEdge, backgroundWidth, y,
+                                  target, selector, image);
+}
+
+GxLabelTTF* cornerLabel(GxNode* button) {
+    return button ? dynamic_cast<GxLabelTTF*>(button->getChildByTag(kCornerLabelTag)) : nullptr;
 }
 
 GxAction* cornerEntry(GxNode* button, bool leftEdge) {

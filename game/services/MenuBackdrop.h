@@ -63,12 +63,20 @@ void swingArrow(g2d::GxNode* arrow, bool leftFirst);
 // A bar: the roll-over item "slide" whose two pictures are 75 pixels high and tiled to span W.
 g2d::GxMenuItemSprite* createBar(SceneHelper& helper, float backgroundWidth, g2d::GxObject* target,
                                  g2d::MenuItemSelector selector, const char* image = "slide");
-// A corner button one width outside the window edge (a left one mirrored), vertically at y,
-// with its label (may be null) centred at z 11, mirrored with it. Without its picture the button
-// takes its label's size, so the text is what is seen and clicked.
-g2d::GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* image, bool leftEdge, float backgroundWidth,
-                                          float y, g2d::GxLabelTTF* label, g2d::GxObject* target,
-                                          g2d::MenuItemSelector selector);
+// A corner button of the picture ("mini_slide" unless the scene names another) one width outside
+// the window edge (a left one mirrored), vertically at y, labelled with the localised text of the
+// key fitted to the picture (createLabel) and centred at z 11, mirrored with it. Without its
+// picture the button takes its label's size, so the text is what is seen and clicked.
+g2d::GxMenuItemSprite* createCornerButton(SceneHelper& helper, const char* key, bool leftEdge, float backgroundWidth,
+                                          float y, g2d::GxObject* target, g2d::MenuItemSelector selector,
+                                          const char* image = "mini_slide");
+// The same labelled with a text that is not looked up.
+g2d::GxMenuItemSprite* createCornerTextButton(SceneHelper& helper, const std::string& text, bool leftEdge,
+                                              float backgroundWidth, float y, g2d::GxObject* target,
+                                              g2d::MenuItemSelector selector, const char* image = "mini_slide");
+// The label of a corner button (its child of this tag); null for none.
+constexpr int kCornerLabelTag = 11;
+g2d::GxLabelTTF* cornerLabel(g2d::GxNode* button);
 // Its entry (inward by its width) and exit (outward) movements.
 g2d::GxAction* cornerEntry(g2d::GxNode* button, bool leftEdge);
 g2d::GxAction* cornerExit(g2d::GxNode* button, bool leftEdge);

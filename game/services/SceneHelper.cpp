@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/config/ScreenInfo.h"
@@ -22,13 +24,34 @@ using namespace g2d;
 
 namespace {
 
-const int kSceneTableSize = 32;
-SceneHelper::SceneCreator g_creators[kSceneTableSize] = {};
-// Substitutes a test put in place of scenes' own create-scene functions: own, substitute.
-struct Substitute {
-    SceneHelper::SceneCreator own, substitute;
+// The factory's one table: the scenes of the ids, filled at launch, and the scenes a test has put
+// in place of those built by their own create-scene functions, keyed by that function.
+struct SceneKey {
+    int id;
+    SceneHelper::SceneCreator own;
+    bool operator<(const SceneKey& other) const {
+        if (id != other.id) return id < other.id;
+        return std::less<SceneHelper::SceneCreator>()(own, other.own);
+    }
 };
-Substitute g_substitutes[8] = {};
+
+std::map<SceneKey, SceneHelper::SceneCreator>& sceneTable() {
+    static std::map<SceneKey, SceneHelper::SceneCreator> table;
+    return table;
+}
+
+SceneHelper::SceneCreator registered(const SceneKey& key) {
+    const auto& table = sceneTable();
+    const auto found = table.find(key);
+    return found == table.end() ? nullptr : found->second;
+}
+
+void setEntry(const SceneKey& key, SceneHelper::SceneCreator creator) {
+    if (creator)
+        sceneTable()[key] = creator;
+    else
+        sceneTable().erase(key);
+}
 
 bool isSceneId(int id) {
     switch (static_cast<SceneId>(id)) {
@@ -126,31 +149,23 @@ GxScene* SceneHelper::createScene(SceneId id) {
         std::fflush(stdout);
         return nullptr;
     }
-    SceneCreator creator = g_creators[number];
+    SceneCreator creator = registered(SceneKey{number, nullptr});
     return creator ? creator() : nullptr;
 }
 
 void SceneHelper::setSceneCreator(SceneId id, SceneCreator creator) {
     const int number = static_cast<int>(id);
-    if (isSceneId(number)) g_creators[number] = creator;
+    if (isSceneId(number)) setEntry(SceneKey{number, nullptr}, creator);
 }
 
 GxScene* SceneHelper::createOwnScene(SceneCreator own) {
-    for (const Substitute& s : g_substitutes)
-        if (s.own == own && s.substitute) return s.substitute();
-    return own ? own() : nullptr;
+    if (!own) return nullptr;
+    SceneCreator creator = registered(SceneKey{0, own});
+    return creator ? creator() : own();
 }
 
-void SceneHelper::substituteScene(SceneCreator own, SceneCreator substitute) {
-    Substitute* free = nullptr;
-    for (Substitute& s : g_substitutes) {
-        if (s.own == own) {
-            s.substitute = substitute;
-            return;
-        }
-        if (!free && !s.substitute) free = &s;
-    }
-    if (free && substitute) *free = Substitute{own, substitute};
+void SceneHelper::setSceneCreator(SceneCreator own, SceneCreator creator) {
+    if (own) setEntry(SceneKey{0, own}, creator);
 }
 
 GxSprite* SceneHelper::createBackground(const char* name, GxLayer*) {

@@ -52,11 +52,12 @@ public:
     // The scene's create-scene function (null removes it): the scenes fill the factory's table,
     // so that the services need not know them.
     static void setSceneCreator(SceneId id, SceneCreator creator);
-    // A scene the factory does not build, made by its own create-scene function; a test may put a
-    // substitute in its place to see the scene asked for without building it.
+    // A scene that has no id, made by its own create-scene function unless the table holds another
+    // function in its place (a test sees the scene asked for without building it).
     static g2d::GxScene* createOwnScene(SceneCreator own);
-    // The substitute made instead of that scene (null: the scene's own function again).
-    static void substituteScene(SceneCreator own, SceneCreator substitute);
+    // The function made instead of that scene's own (null: its own function again); in the same
+    // table as the ids' functions, which has room for any number.
+    static void setSceneCreator(SceneCreator own, SceneCreator creator);
 
     g2d::GxSprite* createBackground(const char* name, g2d::GxLayer* caller);
     g2d::GxSprite* createBackgroundFromPath(const char* relativePath);

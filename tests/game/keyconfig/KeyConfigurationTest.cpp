@@ -60,14 +60,14 @@ protected:
         GxUserDefault::sharedUserDefault()->setIntegerForKey("language", 1);
         StringsLoader::getInstance()->loadLanguage(1);
         SceneHelper::setSceneCreator(SceneId::SelectMode, &markerScene<kSelectModeMarker>);
-        SceneHelper::substituteScene(&GameOptions2::createScene, &markerScene<kGameOptionsMarker>);
+        SceneHelper::setSceneCreator(&GameOptions2::createScene, &markerScene<kGameOptionsMarker>);
         sdl.pads = {{"first pad", 2, 1, 12}, {"second pad", 2, 1, 12}};
         JoystickSystem::install(&sdl);
         if (startsFromDefaults) resetBindings();
     }
     void TearDown() override {
         SceneHelper::setSceneCreator(SceneId::SelectMode, nullptr);
-        SceneHelper::substituteScene(&GameOptions2::createScene, nullptr);
+        SceneHelper::setSceneCreator(&GameOptions2::createScene, nullptr);
         SceneHarness::TearDown();
         JoystickSystem::install(nullptr);
         if (startsFromDefaults) resetBindings();

@@ -62,7 +62,7 @@ protected:
         settings->setIntegerForKey("gameTag", 0);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &requested<int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::Emu, &requested<int(SceneId::Emu)>);
-        SceneHelper::substituteScene(&KeyConfiguration::createScene, &requested<kKeyConfigurationMarker>);
+        SceneHelper::setSceneCreator(&KeyConfiguration::createScene, &requested<kKeyConfigurationMarker>);
         SceneHelper::setSceneCreator(SceneId::Settings, &Settings::createScene);
         SceneHelper::setSceneCreator(SceneId::VideoOptions, &VideoOptions::createScene);
         useDisplay();
@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         for (SceneId id : {SceneId::MainMenu, SceneId::Emu, SceneId::Settings, SceneId::VideoOptions})
             SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::substituteScene(&KeyConfiguration::createScene, nullptr);
+        SceneHelper::setSceneCreator(&KeyConfiguration::createScene, nullptr);
         SceneHarness::TearDown();
     }
 

@@ -70,14 +70,14 @@ protected:
         GxUserDefault::sharedUserDefault()->setIntegerForKey("language", 1);
         StringsLoader::getInstance()->loadLanguage(1);
         GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", 1);
-        SceneHelper::substituteScene(&SocialMenu::createScene, &socialRequested);
+        SceneHelper::setSceneCreator(&SocialMenu::createScene, &socialRequested);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &mainMenuRequested);
         JoystickSystem::install(&pads_);
     }
     void TearDown() override {
         JoystickSystem::install(nullptr);
         SceneHelper::setSceneCreator(SceneId::MainMenu, nullptr);
-        SceneHelper::substituteScene(&SocialMenu::createScene, nullptr);
+        SceneHelper::setSceneCreator(&SocialMenu::createScene, nullptr);
         SceneHarness::TearDown();
         resources_.reset();
     }

@@ -41,7 +41,7 @@ protected:
         if (HasFatalFailure()) return;
         for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect})
             SceneHelper::setSceneCreator(id, &elsewhere);
-        SceneHelper::substituteScene(&GameOverScene::createScene, &elsewhere);
+        SceneHelper::setSceneCreator(&GameOverScene::createScene, &elsewhere);
         installGameHost();
         AppConfig::getInstance()->setGameId(8);
         AppConfig::getInstance()->setPlayMode(0);
@@ -57,7 +57,7 @@ protected:
         quiesceRunner();
         for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect})
             SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::substituteScene(&GameOverScene::createScene, nullptr);
+        SceneHelper::setSceneCreator(&GameOverScene::createScene, nullptr);
         SceneHarness::TearDown();
         Emulator::Boot(nullptr, "");
         missionEndPending.store(false);

@@ -70,7 +70,7 @@ protected:
         SceneHelper::setSceneCreator(SceneId::Settings, &requestedScene<kMarkerBase + int(SceneId::Settings)>);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &requestedScene<kMarkerBase + int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::MissionSelect, &requestedScene<kMarkerBase + int(SceneId::MissionSelect)>);
-        SceneHelper::substituteScene(&GameOverScene::createScene, &requestedScene<kGameOverMarker>);
+        SceneHelper::setSceneCreator(&GameOverScene::createScene, &requestedScene<kGameOverMarker>);
         AppConfig::getInstance()->setGameId(8);
         AppConfig::getInstance()->setPlayMode(0);
         for (const char* key : {"comeFromSettings", "comeFromEmuScene", "isHighScoreEnabled", "isNewHighScore"})
@@ -89,7 +89,7 @@ protected:
         quiesceRunner();
         for (SceneId id : {SceneId::Settings, SceneId::MainMenu, SceneId::MissionSelect})
             SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::substituteScene(&GameOverScene::createScene, nullptr);
+        SceneHelper::setSceneCreator(&GameOverScene::createScene, nullptr);
         setUserAlertFunction(nullptr);
         SceneHarness::TearDown();
         Emulator::Boot(nullptr, "");

@@ -67,7 +67,7 @@ protected:
         SceneHelper::setSceneCreator(SceneId::TapToStart, &markerScene<kIntroMarkerBase + int(SceneId::TapToStart)>);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &markerScene<kIntroMarkerBase + int(SceneId::MainMenu)>);
         SceneHelper::setSceneCreator(SceneId::SelectMode, &markerScene<kIntroMarkerBase + int(SceneId::SelectMode)>);
-        SceneHelper::substituteScene(&SocialMenu::createScene, &markerScene<kIntroMarkerBase + kSocialMenuMarker>);
+        SceneHelper::setSceneCreator(&SocialMenu::createScene, &markerScene<kIntroMarkerBase + kSocialMenuMarker>);
         introSettings()->setBoolForKey("fromSocialMenu", false);
         introSettings()->setBoolForKey("isFirstLaunch", false);
         for (const char* key : {"aspectRatioState", "scanlinesID", "filteringState"})
@@ -77,7 +77,7 @@ protected:
         quiesceRunner();
         for (SceneId id : {SceneId::Intro, SceneId::TapToStart, SceneId::MainMenu, SceneId::SelectMode})
             SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::substituteScene(&SocialMenu::createScene, nullptr);
+        SceneHelper::setSceneCreator(&SocialMenu::createScene, nullptr);
         SceneHarness::TearDown();
         Emulator::Boot(nullptr, "");
         EmulatorTestAccess::setEdition(savedEdition_);
@@ -238,11 +238,21 @@ void recordIntroAlert(const std::string& message, const std::string& informative
 }
 
 // An intro on a set that could not boot is no black frame: the player reads the alert of the
-// arcade start and is back at the main menu, and the runner never runs the board.
-TEST_F(IntroSceneTest, ASetThatCouldNotBootShowsTheAlertAndGoesBackToTheMainMenu) {
-    for (bool fromSocialMenu : {false, true}) {
-        SCOPED_TRACE(fromSocialMenu ? "from the social menu" : "from the main menu");
-        introSettings()->setBoolForKey("fromSocialMenu", fromSocialMenu);
+// arcade start and is back on the menu that asked for it, and the runner never runs the board.
+// The social menu's flag is answered there and then: left set, it would send the next intro that
+// plays to its end to the social menu.
+TEST_F(IntroSceneTest, ASetThatCouldNotBootShowsTheAlertAndGoesBackToTheMenuThatAskedForIt) {
+    const struct {
+        const char* what;
+        bool fromSocialMenu;
+        int back;
+    } cases[] = {
+        {"from the main menu", false, int(SceneId::MainMenu)},
+        {"from the social menu", true, kSocialMenuMarker},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        introSettings()->setBoolForKey("fromSocialMenu", c.fromSocialMenu);
         board = keepBoard(new RefusedBoard());
         Emulator::Boot(board, "vyfi");
         s_introAlerts.clear();
@@ -252,7 +262,12 @@ TEST_F(IntroSceneTest, ASetThatCouldNotBootShowsTheAlertAndGoesBackToTheMainMenu
         setUserAlertFunction(nullptr);
         ASSERT_EQ(s_introAlerts.size(), 1u);
         EXPECT_EQ(s_introAlerts[0], "The game could not be started|missing ROM file vyfi_i386.bin of set vyfi");
-        EXPECT_TRUE(sceneShown(SceneId::MainMenu));
+        EXPECT_TRUE(sceneShown(c.back));
+        for (int other : {int(SceneId::MainMenu), kSocialMenuMarker})
+            if (other != c.back) {
+                EXPECT_FALSE(sceneShown(other));
+            }
+        EXPECT_FALSE(introSettings()->getBoolForKey("fromSocialMenu", true));
         EXPECT_EQ(gameLayer(), nullptr);
         // The runner refuses the intro of a board that is not ready, whoever asks for it.
         Emulator::RunIntro();
@@ -261,8 +276,20 @@ TEST_F(IntroSceneTest, ASetThatCouldNotBootShowsTheAlertAndGoesBackToTheMainMenu
         EXPECT_EQ(board->frames.load(), 0);
         EXPECT_FALSE(sceneShown(SceneId::TapToStart));
         EXPECT_FALSE(sceneShown(SceneId::SelectMode));
-        EXPECT_FALSE(sceneShown(kSocialMenuMarker));
     }
+    // The next intro, asked for from the main menu, plays to its end and goes on to the mode
+    // selection, not to the social menu.
+    bootBoard();
+    board->hasIntro = true;
+    board->onFrame = [](int n) {
+        if (n == 5) Emulator::getInstance()->scheduleEndIntro(3);
+    };
+    run(IntroScene::createScene());
+    ASSERT_TRUE(framesUntil([&] { return hostOfRunningScene<IntroScene>() != nullptr; }));
+    ASSERT_TRUE(framesUntil([&] { return sceneShown(SceneId::SelectMode) || sceneShown(kSocialMenuMarker); }));
+    EXPECT_TRUE(sceneShown(SceneId::SelectMode));
+    EXPECT_FALSE(sceneShown(kSocialMenuMarker));
+    quiesceRunner();
 }
 
 TEST_F(IntroSceneTest, TheLaunchRegistersTheIntroForItsId) {

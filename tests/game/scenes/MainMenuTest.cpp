@@ -47,11 +47,11 @@ protected:
         GxUserDefault::sharedUserDefault()->setIntegerForKey("language", 1);
         StringsLoader::getInstance()->loadLanguage(1);
         for (SceneId id : ids) SceneHelper::setSceneCreator(id, creatorOf(id));
-        SceneHelper::substituteScene(&SocialMenu::createScene, &requested<kSocialMarker>);
+        SceneHelper::setSceneCreator(&SocialMenu::createScene, &requested<kSocialMarker>);
     }
     void TearDown() override {
         for (SceneId id : ids) SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::substituteScene(&SocialMenu::createScene, nullptr);
+        SceneHelper::setSceneCreator(&SocialMenu::createScene, nullptr);
         SceneHarness::TearDown();
     }
     static SceneHelper::SceneCreator creatorOf(SceneId id) {

@@ -55,7 +55,7 @@ protected:
                                  "gamecenter_comming_from_main"})
             settings->setBoolForKey(flag, false);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &markerScene<int(SceneId::MainMenu)>);
-        SceneHelper::substituteScene(&AchievementsScreen::createScene, &markerScene<kAchievementsMarker>);
+        SceneHelper::setSceneCreator(&AchievementsScreen::createScene, &markerScene<kAchievementsMarker>);
         SceneHelper::setSceneCreator(SceneId::Intro, &markerScene<int(SceneId::Intro)>);
         // Signed in with nothing known: every report and view request reaches the fake.
         auto owned = std::make_unique<FakeGameCenterBackend>();
@@ -71,7 +71,7 @@ protected:
     void TearDown() override {
         InputMapping::getInstance()->setBinding(0, InputDeviceKind::Keyboard, InputButton::D, savedD);
         for (SceneId id : {SceneId::MainMenu, SceneId::Intro}) SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::substituteScene(&AchievementsScreen::createScene, nullptr);
+        SceneHelper::setSceneCreator(&AchievementsScreen::createScene, nullptr);
         SceneHarness::TearDown();
         dropAchievements();
         GameCenter::replaceSharedInstance(std::make_unique<FakeGameCenterBackend>());

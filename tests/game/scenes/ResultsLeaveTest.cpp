@@ -34,7 +34,7 @@ TEST_F(ResultsLeaveTest, AScreenWhoseNextSceneCannotBeBuiltStaysRunning) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.missing == gametest::kAchievementsMarker)
-            SceneHelper::substituteScene(&AchievementsScreen::createScene, [] { return (g2d::GxScene*)nullptr; });
+            SceneHelper::setSceneCreator(&AchievementsScreen::createScene, [] { return (g2d::GxScene*)nullptr; });
         else
             SceneHelper::setSceneCreator(SceneId(c.missing), nullptr);
         run(c.create());
@@ -55,7 +55,7 @@ TEST_F(ResultsLeaveTest, AScreenWhoseNextSceneCannotBeBuiltStaysRunning) {
         EXPECT_EQ(runningScene(), screen);
         EXPECT_GT(layer->getChildrenCount(), 0u);
         SceneHelper::setSceneCreator(SceneId::MainMenu, &gametest::markerScene<int(SceneId::MainMenu)>);
-        SceneHelper::substituteScene(&AchievementsScreen::createScene,
+        SceneHelper::setSceneCreator(&AchievementsScreen::createScene,
                                      &gametest::markerScene<gametest::kAchievementsMarker>);
         SceneHelper::setSceneCreator(SceneId::Intro, &gametest::markerScene<int(SceneId::Intro)>);
     }

@@ -66,12 +66,12 @@ protected:
         SceneHelper::setSceneCreator(SceneId::SelectMode, &requestedScene<int(SceneId::SelectMode)>);
         SceneHelper::setSceneCreator(SceneId::MissionSelect, &requestedScene<int(SceneId::MissionSelect)>);
         SceneHelper::setSceneCreator(SceneId::Emu, &requestedScene<int(SceneId::Emu)>);
-        SceneHelper::substituteScene(&KeyConfiguration::createScene, &requestedScene<kKeyConfigurationMarker>);
+        SceneHelper::setSceneCreator(&KeyConfiguration::createScene, &requestedScene<kKeyConfigurationMarker>);
     }
     void TearDown() override {
         for (SceneId id : {SceneId::MainMenu, SceneId::SelectMode, SceneId::MissionSelect, SceneId::Emu})
             SceneHelper::setSceneCreator(id, nullptr);
-        SceneHelper::substituteScene(&KeyConfiguration::createScene, nullptr);
+        SceneHelper::setSceneCreator(&KeyConfiguration::createScene, nullptr);
         SceneHarness::TearDown();
         GameStart::setCommandLog(nullptr);
         JoystickSystem::install(nullptr);

@@ -15,6 +15,7 @@
 #include "engine/sprite_nodes/GxSprite.h"
 #include "game/scenes/SocialMenu.h"
 #include "game/services/MenuBackdrop.h"
+#include "game/services/UserAlert.h"
 #include "platform/Folders.h"
 #include "tests/game/scenes/ResultsFixture.h"
 #include "tests/support/TestSupport.h"
@@ -93,6 +94,41 @@ TEST_F(SocialMenuTest, ArrivingFromTheGameCenterItemOpensTheAchievementsViewOnce
     ASSERT_NE(start(0), nullptr);
     frames(60);
     EXPECT_EQ(serviceCalls(), Calls{"view achievements"});
+}
+
+std::vector<std::string> s_socialAlerts;
+void recordSocialAlert(const std::string& message, const std::string& informative) {
+    s_socialAlerts.push_back(message + "|" + informative);
+}
+
+// Without the network the views cannot open: whichever way the player asked for one, the player
+// is told why, once per request, and stays on the menu.
+TEST_F(SocialMenuTest, AViewAskedForWithoutTheNetworkTellsThePlayerWhy) {
+    enum Ask { Leaderboards, Achievements, GameCenterItem };
+    const struct {
+        const char* what;
+        Ask ask;
+    } cases[] = {
+        {"leaderboards", Leaderboards},
+        {"achievements", Achievements},
+        {"the main menu's Game Center item", GameCenterItem},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->network = GameCenterBackend::NotReachable;
+        s_socialAlerts.clear();
+        setUserAlertFunction(recordSocialAlert);
+        ASSERT_NE(start(1, c.ask == GameCenterItem), nullptr);
+        frames(kSettleFrames);
+        if (c.ask == Leaderboards) click(findByText(text("leaderboards_button")));
+        if (c.ask == Achievements) click(findByText(text("achievements_button")));
+        frames(2);
+        setUserAlertFunction(nullptr);
+        EXPECT_EQ(s_socialAlerts,
+                  std::vector<std::string>{"Game Center|GameCenter isn't reachable, please check your internet connection"});
+        EXPECT_EQ(serviceCalls(), Calls{});
+        EXPECT_EQ(runningLayer<SocialMenu>(), menu);
+    }
 }
 
 TEST_F(SocialMenuTest, TheIntroReplaysASequelButNotTheFirstGame) {

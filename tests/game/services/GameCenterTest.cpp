@@ -13,6 +13,7 @@
 #include "game/services/GameCenter.h"
 #include "game/services/LocalGameCenterBackend.h"
 #include "game/services/SocialManager.h"
+#include "game/services/UserAlert.h"
 #include "tests/game/services/FakeGameCenterBackend.h"
 
 namespace {
@@ -166,36 +167,58 @@ TEST_F(GameCenterTest, AnUnavailableServiceOnlyLogs) {
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
+std::vector<std::string> s_alerts;
+void recordAlert(const std::string& message, const std::string& informative) {
+    s_alerts.push_back(message + "|" + informative);
+}
+
+// A view opens only for a connected player. Asked for while the network is not reachable, it tells
+// the player so; other refusals (a sign-in under way, no service) stay in the log.
 TEST_F(GameCenterTest, ViewsOpenOnlyForAConnectedPlayer) {
+    const std::string told = "Game Center|GameCenter isn't reachable, please check your internet connection";
     const struct {
         GameCenterBackend::NetworkStatus network;
-        bool signedIn;
-        bool opens;
+        bool available, signedIn;
+        bool opens, tellsThePlayer;
         const char* logged;
     } cases[] = {
-        {GameCenterBackend::ReachableViaWiFi, true, true, "reachable via wifi\n"},
-        {GameCenterBackend::ReachableViaWWAN, true, true, "reachable via wwan\n"},
-        {GameCenterBackend::NotReachable, true, false,
+        {GameCenterBackend::ReachableViaWiFi, true, true, true, false, "reachable via wifi\n"},
+        {GameCenterBackend::ReachableViaWWAN, true, true, true, false, "reachable via wwan\n"},
+        {GameCenterBackend::NotReachable, true, true, false, true,
          "not reachable\nGK GameCenter isn't reachable, please check your internet connection\n"},
-        {GameCenterBackend::ReachableViaWiFi, false, false, "reachable via wifi\n"},
+        {GameCenterBackend::ReachableViaWiFi, true, false, false, false, "reachable via wifi\n"},
+        {GameCenterBackend::NotReachable, false, false, false, false, "GK GameCenter isn't available on your device\n"},
     };
     for (const auto& c : cases) {
-        pending = std::make_unique<FakeGameCenterBackend>();
-        pending->network = c.network;
-        pending->signedIn = c.signedIn;
-        pending->authError = c.signedIn ? "" : "no player";
-        start();
-        testing::internal::CaptureStdout();
-        gc->showAchievementsMenu();
-        const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(!fake->calls.empty() && fake->calls.back() == "view achievements", c.opens) << c.logged;
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        // A reachable service that has not signed the player in starts a sign-in.
-        if (c.network != GameCenterBackend::NotReachable && !c.signedIn) {
-            EXPECT_EQ(fake->calls, Calls{"authenticate"});
+        SCOPED_TRACE(c.logged);
+        for (bool leaderboard : {false, true}) {
+            SCOPED_TRACE(leaderboard ? "leaderboard" : "achievements");
+            pending = std::make_unique<FakeGameCenterBackend>();
+            pending->network = c.network;
+            pending->available = c.available;
+            pending->signedIn = c.signedIn;
+            pending->authError = c.signedIn ? "" : "no player";
+            start();
+            s_alerts.clear();
+            setUserAlertFunction(recordAlert);
+            testing::internal::CaptureStdout();
+            if (leaderboard)
+                gc->showLeaderboardMenu("MAC_VYFI_MEDIUM");
+            else
+                gc->showAchievementsMenu();
+            const std::string log = testing::internal::GetCapturedStdout();
+            setUserAlertFunction(nullptr);
+            const std::string view = leaderboard ? "view MAC_VYFI_MEDIUM" : "view achievements";
+            EXPECT_EQ(!fake->calls.empty() && fake->calls.back() == view, c.opens);
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+            EXPECT_EQ(s_alerts, c.tellsThePlayer ? std::vector<std::string>{told} : std::vector<std::string>{});
+            // A reachable service that has not signed the player in starts a sign-in.
+            if (c.available && c.network != GameCenterBackend::NotReachable && !c.signedIn) {
+                EXPECT_EQ(fake->calls, Calls{"authenticate"});
+            }
+            settle();
+            gc.reset();
         }
-        settle();
-        gc.reset();
     }
 }
 

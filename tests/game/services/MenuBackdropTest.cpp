@@ -73,8 +73,8 @@ public:
         GxLabelTTF* label = MenuBackdrop::createLabel(helper, "play_button", bar->getContentSize());
         label->setPosition(GxPoint(size.width / 2, size.height / 4));
         background->addChild(label, 11);
-        back = MenuBackdrop::createCornerButton(helper, "mini_slide", true, size.width, 11 * size.height / 12, nullptr,
-                                                this, menu_selector(TestMenu::chosen));
+        back = MenuBackdrop::createCornerButton(helper, "back_button", true, size.width, 11 * size.height / 12, this,
+                                                menu_selector(TestMenu::chosen));
         back->setTag(kBackTag);
         back->runAction(MenuBackdrop::cornerEntry(back, true));
         menu = GxMenu::create(bar, back, nullptr);
@@ -177,6 +177,56 @@ TEST_F(MenuBackdropTest, CornerButtonSlidesInAndCloudsDrift) {
     frames(40);
     EXPECT_EQ(log.back(), "loopCloud");
     EXPECT_LE(menu->clouds[0]->getPosition().x, 0.0f);
+}
+
+// A corner button is made from its text key alone: the localised text fitted to the button's own
+// picture, centred on it and mirrored with it; a button without its picture is its label.
+TEST_F(MenuBackdropTest, ACornerButtonCarriesItsKeysTextFittedToItsPicture) {
+    const struct {
+        const char* what;
+        const char* key;  // null: the text is taken as it is
+        std::string text;
+        bool leftEdge;
+        const char* image;
+    } cases[] = {
+        {"back, left", "back_button", "", true, "mini_slide"},
+        {"quit, right", "quit_game_button", "", false, "mini_slide"},
+        {"a text not looked up", nullptr, "GAME CENTER ", true, "mini_slide"},
+        {"no picture", "social_button", "", false, "no_corner_picture"},
+    };
+    const float W = menu->size.width;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.key ? StringsLoader::getInstance()->getText(c.key) : c.text;
+        GxMenuItemSprite* button =
+            c.key ? MenuBackdrop::createCornerButton(menu->helper, c.key, c.leftEdge, W, 100, menu,
+                                                     menu_selector(TestMenu::chosen), c.image)
+                  : MenuBackdrop::createCornerTextButton(menu->helper, c.text, c.leftEdge, W, 100, menu,
+                                                         menu_selector(TestMenu::chosen), c.image);
+        ASSERT_NE(button, nullptr);
+        GxLabelTTF* label = MenuBackdrop::cornerLabel(button);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(std::string(label->getString()), text);
+        const GxSize own = MenuBackdrop::unscaledSize(button);
+        const bool hasPicture = button->getNormalImage() != nullptr;
+        EXPECT_EQ(hasPicture, std::string(c.image) == "mini_slide");
+        // Fitted as a label of that text fitted to the picture; without it, at the label size.
+        GxLabelTTF* expected = MenuBackdrop::createTextLabel(
+            menu->helper, text, hasPicture ? MenuBackdrop::unscaledSize(button->getNormalImage()) : GxSize());
+        EXPECT_FLOAT_EQ(label->getFontSize(), expected->getFontSize());
+        if (hasPicture) {
+            EXPECT_LE(label->getContentSize().width, 0.85f * own.width);
+        } else {
+            EXPECT_FLOAT_EQ(own.width, label->getContentSize().width);
+            EXPECT_FLOAT_EQ(own.height, label->getContentSize().height);
+        }
+        EXPECT_FLOAT_EQ(label->getPosition().x, own.width / 2);
+        EXPECT_FLOAT_EQ(label->getPosition().y, own.height / 2);
+        EXPECT_EQ(label->getScaleX() < 0, c.leftEdge);
+        EXPECT_EQ(button->getScaleX() < 0, c.leftEdge);
+        EXPECT_FLOAT_EQ(button->getPosition().x, c.leftEdge ? -own.width : W + own.width);
+        EXPECT_FLOAT_EQ(button->getPosition().y, 100.0f);
+    }
 }
 
 TEST_F(MenuBackdropTest, ASecondMenuSceneDoesNotRestartTheMusic) {

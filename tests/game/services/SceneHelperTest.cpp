@@ -206,19 +206,41 @@ TEST_F(SceneHelperTest, FactoryBuildsTheTableIdsAndRejectsOtherNumbers) {
     EXPECT_EQ(helper.createScene(SceneId::MainMenu), nullptr);
 }
 
-TEST_F(SceneHelperTest, AnOwnSceneIsBuiltByItsFunctionOrTheSubstituteInItsPlace) {
+// Any number of scenes without an id may be replaced at once (the tests of a scene replace each
+// scene it leads to), each by its own stand-in, and each comes back to its own function.
+TEST_F(SceneHelperTest, AnOwnSceneIsBuiltByItsFunctionOrTheOnePutInItsPlace) {
+    using Creator = SceneHelper::SceneCreator;
+    const struct {
+        Creator own, replacement;
+        int own_number, replacement_number;
+    } scenes[] = {
+        {recordingCreator<21>, recordingCreator<121>, 21, 121}, {recordingCreator<22>, recordingCreator<122>, 22, 122},
+        {recordingCreator<23>, recordingCreator<123>, 23, 123}, {recordingCreator<24>, recordingCreator<124>, 24, 124},
+        {recordingCreator<25>, recordingCreator<125>, 25, 125}, {recordingCreator<26>, recordingCreator<126>, 26, 126},
+        {recordingCreator<27>, recordingCreator<127>, 27, 127}, {recordingCreator<28>, recordingCreator<128>, 28, 128},
+        {recordingCreator<29>, recordingCreator<129>, 29, 129}, {recordingCreator<30>, recordingCreator<130>, 30, 130},
+        {recordingCreator<31>, recordingCreator<131>, 31, 131}, {recordingCreator<32>, recordingCreator<132>, 32, 132},
+    };
     g_built = g2d::GxScene::create();
-    EXPECT_EQ(SceneHelper::createOwnScene(recordingCreator<21>), g_built);
-    EXPECT_EQ(g_requested, 21);
-    SceneHelper::substituteScene(recordingCreator<21>, recordingCreator<99>);
-    EXPECT_EQ(SceneHelper::createOwnScene(recordingCreator<21>), g_built);
-    EXPECT_EQ(g_requested, 99);
-    // Another scene's function is not affected.
-    EXPECT_EQ(SceneHelper::createOwnScene(recordingCreator<22>), g_built);
-    EXPECT_EQ(g_requested, 22);
-    SceneHelper::substituteScene(recordingCreator<21>, nullptr);
-    EXPECT_EQ(SceneHelper::createOwnScene(recordingCreator<21>), g_built);
-    EXPECT_EQ(g_requested, 21);
+    auto built = [](Creator own) {
+        g_requested = 0;
+        EXPECT_EQ(SceneHelper::createOwnScene(own), g_built);
+        return g_requested;
+    };
+    for (const auto& s : scenes) EXPECT_EQ(built(s.own), s.own_number);
+    for (const auto& s : scenes) SceneHelper::setSceneCreator(s.own, s.replacement);
+    for (const auto& s : scenes) {
+        SCOPED_TRACE(s.own_number);
+        EXPECT_EQ(built(s.own), s.replacement_number);
+    }
+    // A scene that was not replaced, and the ids' table, are not affected.
+    EXPECT_EQ(built(recordingCreator<40>), 40);
+    SceneHelper::setSceneCreator(SceneId::MainMenu, recordingCreator<3>);
+    EXPECT_EQ(helper.createScene(SceneId::MainMenu), g_built);
+    EXPECT_EQ(g_requested, 3);
+    SceneHelper::setSceneCreator(SceneId::MainMenu, nullptr);
+    for (const auto& s : scenes) SceneHelper::setSceneCreator(s.own, nullptr);
+    for (const auto& s : scenes) EXPECT_EQ(built(s.own), s.own_number);
 }
 
 TEST_F(SceneHelperTest, FontsFollowTheLanguage) {
