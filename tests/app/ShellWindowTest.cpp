@@ -222,18 +222,27 @@ TEST_F(ShellWindowTest, CtrlFReachesTheDelegatesOnceDownOnceUp) {
 }
 
 TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
-    // The first copy runs until told to stop, however long the second takes on a busy machine.
-    const std::string firstOut = dir.file("first.txt"), stop = dir.file("stop");
-    const pid_t first = startRunning("", 0, firstOut, "VY_SHELL_STOP_FILE='" + stop + "'");
-    ASSERT_GT(first, 0) << readText(firstOut);
-    EXPECT_EQ(run("", 30, "VY_DIALOG_ANSWERS=1000"), 255) << output;
-    EXPECT_NE(output.find("Error: You are not allowed to run multiple instances of this application."),
-              std::string::npos)
-        << output;
-    EXPECT_EQ(output.find("running"), std::string::npos) << output;
-    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy ended";
-    std::fclose(std::fopen(stop.c_str(), "w"));
-    EXPECT_EQ(waitExit(first), 3) << readText(firstOut);
+    // Logins without a runtime folder (su, ssh, cron) share the settings all the same.
+    const struct {
+        const char* name;
+        const char* env;
+    } logins[] = {{"runtime folder", ""}, {"no runtime folder", "XDG_RUNTIME_DIR="}};
+    for (const auto& login : logins) {
+        SCOPED_TRACE(login.name);
+        // The first copy runs until told to stop, however long the second takes on a busy machine.
+        const std::string firstOut = dir.file("first.txt"), stop = dir.file("stop");
+        std::remove(stop.c_str());
+        const pid_t first = startRunning("", 0, firstOut, std::string(login.env) + " VY_SHELL_STOP_FILE='" + stop + "'");
+        ASSERT_GT(first, 0) << readText(firstOut);
+        EXPECT_EQ(run("", 30, std::string(login.env) + " VY_DIALOG_ANSWERS=1000"), 255) << output;
+        EXPECT_NE(output.find("Error: You are not allowed to run multiple instances of this application."),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("running"), std::string::npos) << output;
+        EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy ended";
+        std::fclose(std::fopen(stop.c_str(), "w"));
+        EXPECT_EQ(waitExit(first), 3) << readText(firstOut);
+    }
 }
 
 TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
