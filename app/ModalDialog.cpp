@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/ZelmekApp.h"
 #include "engine/platform/linux/EAGLView.h"
@@ -18,30 +16,7 @@ namespace {
 
 int s_shown = 0;
 std::string s_lastMessage;
-size_t s_answersTaken = 0;
-std::string s_answerList;
-
-// The next scripted answer, or 0 when the list has none left. A new list starts from its first.
-int scriptedAnswer() {
-    const char* list = std::getenv("VY_DIALOG_ANSWERS");
-    if (!list) return 0;
-    if (s_answerList != list) {
-        s_answerList = list;
-        s_answersTaken = 0;
-    }
-    size_t index = 0;
-    for (const char* at = list; *at;) {
-        const char* end = std::strchr(at, ',');
-        const size_t length = end ? size_t(end - at) : std::strlen(at);
-        if (index++ == s_answersTaken) {
-            ++s_answersTaken;
-            return std::atoi(std::string(at, length).c_str());
-        }
-        if (!end) break;
-        at = end + 1;
-    }
-    return 0;
-}
+ModalDialog::Answerer s_answerer;
 
 // A text drawn into a texture once per dialog.
 struct TextTexture {
@@ -103,10 +78,7 @@ ModalDialog::ModalDialog(std::string message, std::string informative, std::vect
 }
 
 int ModalDialog::shownCount() { return s_shown; }
-void ModalDialog::restartScriptedAnswers() {
-    s_answerList.clear();
-    s_answersTaken = 0;
-}
+void ModalDialog::setAnswerer(Answerer answerer) { s_answerer = std::move(answerer); }
 const std::string& ModalDialog::lastMessage() { return s_lastMessage; }
 
 void ModalDialog::layout(int width, int height) {
@@ -262,14 +234,7 @@ bool ModalDialog::step() {
         handleEvents();
         if (answer_ == 0) draw();
     }
-    if (answer_ == 0) {
-        if (const int scripted = scriptedAnswer()) {
-            answer_ = scripted;
-            // A test waits for this line to know the dialog was there.
-            std::printf("dialog \"%s\" answered %d by the test's list\n", message_.c_str(), answer_);
-            std::fflush(stdout);
-        }
-    }
+    if (answer_ == 0 && s_answerer) answer_ = s_answerer(message_);
     if (answer_ == 0) {
         if (!canDraw() && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
             // Nowhere to show it and nobody to answer: the answer that changes nothing.

@@ -262,6 +262,8 @@ int ZelmekApp::applicationMain(int, char**) {
     // Line by line, so that a log redirected to a file can be read while the program runs.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     vy::setMainThread();
+    // A test's script answers dialogs from the first one on, the launch's included.
+    ScriptHook::active();
     // The game's own stop ends the process through the same last step as every other exit.
     g2d::GxApplication::setProcessExit(&ZelmekApp::terminate);
     g2d::GxRunLoop* loop = g2d::GxRunLoop::mainRunLoop();

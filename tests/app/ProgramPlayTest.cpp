@@ -583,7 +583,7 @@ void ProgramPlayTest::answerTheDialogs() {
         std::unique_ptr<ProgramRun> run = start(tag, kTapToStart + script, own.path());
         const int status = finish(*run);
         expectCleanRun(*run, status, {"reached the game", "reached achievements", "back at the main menu"});
-        EXPECT_NE(run->output().find("\" answered " + std::to_string(1000 + button) + " by the test's list\n"),
+        EXPECT_NE(run->output().find("\" answered " + std::to_string(1000 + button) + "\n"),
                   std::string::npos)
             << "no rating prompt";
         EXPECT_GT(sameShare(readPng(shot(tag + "-achievements")), achievements), 0.9);
@@ -602,7 +602,7 @@ void ProgramPlayTest::answerTheDialogs() {
             start("alert", kTapToStart + std::string(kAlertRun), own.path(), "VY_RESOURCE_DIR='" + resources.path() + "'");
         const int status = finish(*run);
         expectCleanRun(*run, status, {"back at the main menu", "reached settings"});
-        EXPECT_NE(run->output().find("\" answered 1000 by the test's list\n"), std::string::npos) << "no alert";
+        EXPECT_NE(run->output().find("\" answered 1000\n"), std::string::npos) << "no alert";
         EXPECT_GT(sameShare(readPng(shot("alert-menu")), menu), 0.9);
     }
 }

@@ -99,6 +99,12 @@ protected:
         return exitStatus(status);
     }
     static std::string settingsPath() { return vy::joinPath(vy::configFolder(), "settings.xml"); }
+    // The environment of a run whose test script holds that text (dialogs take their answers there).
+    std::string script(const std::string& text) {
+        const std::string path = dir.file("script.txt");
+        writeFile(path, text.data(), text.size());
+        return "VYRDAN_TEST_SCRIPT='" + path + "'";
+    }
     // A stored window size, smaller than the screen.
     static void storeWindowSize(int width, int height) {
         vy::UserDefaults file(settingsPath());
@@ -234,10 +240,12 @@ TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
         std::remove(stop.c_str());
         const pid_t first = startRunning("", 0, firstOut, std::string(login.env) + " VY_SHELL_STOP_FILE='" + stop + "'");
         ASSERT_GT(first, 0) << readText(firstOut);
-        EXPECT_EQ(run("", 30, std::string(login.env) + " VY_DIALOG_ANSWERS=1000"), 255) << output;
+        // The alert comes before any scene: the script's first step answers it.
+        EXPECT_EQ(run("", 30, std::string(login.env) + " " + script("dialog 0\n")), 255) << output;
         EXPECT_NE(output.find("Error: You are not allowed to run multiple instances of this application."),
                   std::string::npos)
             << output;
+        EXPECT_NE(output.find("dialog \"Single instance only\" answered 1000\n"), std::string::npos) << output;
         EXPECT_EQ(output.find("running"), std::string::npos) << output;
         EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy ended";
         std::fclose(std::fopen(stop.c_str(), "w"));
@@ -252,7 +260,7 @@ TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
     kill(-first, SIGKILL);
     waitpid(first, nullptr, 0);
     EXPECT_TRUE(lockFreedWithin(std::chrono::seconds(30))) << "the killed copy's lock was never released";
-    EXPECT_EQ(run("", 20, "VY_DIALOG_ANSWERS=1000"), 3) << output;
+    EXPECT_EQ(run("", 20, script("dialog 0\n")), 3) << output;
 }
 
 TEST_F(ShellWindowTest, TexturesSurviveFullScreenNewSizesAndTheJoystickSubsystem) {
@@ -316,7 +324,8 @@ TEST_F(ShellWindowTest, TheLeftButtonMakesTouchesMeasuredFromTheTop) {
 }
 
 TEST_F(ShellWindowTest, TheRatingPromptIsAnsweredInTheWindow) {
-    ASSERT_EQ(run("5:rate,8:pixel", 12, "VY_DIALOG_ANSWERS=1002"), 3) << output;
+    ASSERT_EQ(run("5:rate,8:pixel", 12, script("dialog 2\n")), 3) << output;
+    EXPECT_NE(output.find("\" answered 1002\n"), std::string::npos) << output;
     EXPECT_NE(output.find("pixel 51 102 153"), std::string::npos) << output;
     vy::UserDefaults file(settingsPath());
     EXPECT_TRUE(file.getBool("askedForRating", false)) << output;
