@@ -124,7 +124,7 @@ int ModalDialog::runModal() {
 
 void ModalDialog::handleEvents() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    SDL_PumpEvents();
+    ZelmekApp::fillEventQueue();
     SDL_Event e;
     // Joystick events stay queued for the gamepad layer.
     while (answer_ == 0 && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) {

@@ -29,6 +29,9 @@ namespace {
 
 std::function<void()> s_stop;
 
+// Passes of modal loops so far: with the ticks drawn, the frame count of the gamepad events' check.
+uint64_t s_modalPasses = 0;
+
 // A music feeder still calling the audio library while exit tears the library down aborts the
 // process: every exit ends the library first. Ending it twice, or unused, does nothing.
 void endAudio() { Tonal::SimpleAudioEngine::end(); }
@@ -227,11 +230,16 @@ void ZelmekApp::pumpEvents() {
     // A test's script puts its events in first, so that they are handled in this same pass.
     static ScriptHook* const script = ScriptHook::active();
     if (script) script->pass();
-    // Before SDL pumps: a queue full of joystick events nobody reads would refuse the new events.
-    dropUnreadJoystickEvents(g2d::GxDirectorCaller::tickCount());
-    SDL_PumpEvents();
+    fillEventQueue();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) sendEvent(e);
+}
+
+void ZelmekApp::fillEventQueue() {
+    if (g2d::GxRunLoop::mainRunLoop()->isInModalSession()) ++s_modalPasses;
+    // Before SDL pumps: a queue full of joystick events nobody reads would refuse the new events.
+    dropUnreadJoystickEvents(g2d::GxDirectorCaller::tickCount() + s_modalPasses);
+    SDL_PumpEvents();
 }
 
 void ZelmekApp::setStopApplication(std::function<void()> stop) { s_stop = std::move(stop); }
