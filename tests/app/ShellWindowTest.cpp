@@ -253,6 +253,30 @@ TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
     }
 }
 
+// SIGTERM and SIGINT (SDL's own handlers) and a hang-up (the terminal closed, the connection
+// dropped) take the window's close path: the settings changed in the run are written.
+TEST_F(ShellWindowTest, ASignalToEndTheRunWritesTheSettings) {
+    const struct {
+        const char* name;
+        int signal;
+    } signals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& s : signals) {
+        SCOPED_TRACE(s.name);
+        std::remove(settingsPath().c_str());
+        const std::string out = dir.file("signalled.txt");
+        const pid_t pid = startRunning("5:setting,6:state", 0, out);
+        ASSERT_GT(pid, 0) << readText(out);
+        // The setting is made at tick 5, the line at tick 6.
+        while (readText(out).find("fullscreen 0") == std::string::npos && waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, s.signal);
+        EXPECT_EQ(waitExit(pid), 0) << readText(out);
+        EXPECT_NE(readText(out).find("director end"), std::string::npos) << readText(out);
+        vy::UserDefaults file(settingsPath());
+        EXPECT_EQ(file.getInteger("writtenBeforeQuit", 0), 42) << readText(out);
+    }
+}
+
 TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
     const std::string firstOut = dir.file("first.txt");
     const pid_t first = startRunning("", 0, firstOut);
