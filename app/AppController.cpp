@@ -28,6 +28,7 @@
 #include "engine/platform/linux/GxWindow.h"
 #include "game/services/DisplayManager.h"
 #include "game/services/UserAlert.h"
+#include "platform/Folders.h"
 
 const char* AppController::kLockFileName = "vyrdan-annals.lock";
 
@@ -75,14 +76,17 @@ AppController::LaunchLayout AppController::launchLayout(int dw, int dh, int stor
 }
 
 bool AppController::lockPath(char* out, unsigned size) {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !dir[0]) return false;
-    return std::snprintf(out, size, "%s/%s", dir, kLockFileName) < int(size);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    // Logins without a runtime folder (su, ssh, cron) still share the settings: the lock then
+    // sits beside them, in a folder every copy on those files makes and finds.
+    const std::string folder = runtime && runtime[0] == '/' ? std::string(runtime) : vy::configFolder();
+    if (folder.empty()) return false;
+    return std::snprintf(out, size, "%s/%s", folder.c_str(), kLockFileName) < int(size);
 }
 
 void AppController::SingleInstanceLimit() {
     char path[4096];
-    // Without a runtime folder there is nothing to share a lock in: the rule does not apply.
+    // Without any folder to share a lock in, the rule does not apply.
     if (!lockPath(path, sizeof path)) return;
     // A lock, not a count of running copies: the kernel lets go of it when its holder dies, and
     // of two copies started together exactly one gets it.

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/ZelmekApp.h"
 #include "engine/platform/linux/EAGLView.h"
@@ -18,38 +16,15 @@ namespace {
 
 int s_shown = 0;
 std::string s_lastMessage;
-size_t s_answersTaken = 0;
-std::string s_answerList;
+ModalDialog::Answerer s_answerer;
 
-// The next scripted answer, or 0 when the list has none left. A new list starts from its first.
-int scriptedAnswer() {
-    const char* list = std::getenv("VY_DIALOG_ANSWERS");
-    if (!list) return 0;
-    if (s_answerList != list) {
-        s_answerList = list;
-        s_answersTaken = 0;
-    }
-    size_t index = 0;
-    for (const char* at = list; *at;) {
-        const char* end = std::strchr(at, ',');
-        const size_t length = end ? size_t(end - at) : std::strlen(at);
-        if (index++ == s_answersTaken) {
-            ++s_answersTaken;
-            return std::atoi(std::string(at, length).c_str());
-        }
-        if (!end) break;
-        at = end + 1;
-    }
-    return 0;
-}
-
-// A text drawn into a texture once per dialog.
+// A text drawn into a texture, wrapped to a width (0: one line per line of the text).
 struct TextTexture {
     GLuint name = 0;
     int w = 0, h = 0;
-    void make(const std::string& text, int size) {
+    void make(const std::string& text, int size, int width = 0) {
         g2d::GxImage* image = new g2d::GxImage();
-        if (!text.empty() && image->initWithString(text.c_str(), 0, 0, g2d::kGxAlignCenter, nullptr, size)) {
+        if (!text.empty() && image->initWithString(text.c_str(), width, 0, g2d::kGxAlignCenter, nullptr, size)) {
             w = image->getWidth();
             h = image->getHeight();
             glGenTextures(1, &name);
@@ -103,18 +78,32 @@ ModalDialog::ModalDialog(std::string message, std::string informative, std::vect
 }
 
 int ModalDialog::shownCount() { return s_shown; }
-void ModalDialog::restartScriptedAnswers() {
-    s_answerList.clear();
-    s_answersTaken = 0;
-}
+void ModalDialog::setAnswerer(Answerer answerer) { s_answerer = std::move(answerer); }
 const std::string& ModalDialog::lastMessage() { return s_lastMessage; }
 
-void ModalDialog::layout(int width, int height) {
-    panel_.w = std::min(width - 20, 560);
-    panel_.h = std::min(height - 20, 190);
+namespace {
+// Margins inside the box: beside the texts, above the title, between title and detail, between
+// the texts and the buttons.
+const int kSideMargin = 16, kTitleTop = 18, kTextGap = 19, kButtonsGap = 20;
+const int kGap = 12, kButtonHeight = 40, kMinPanelHeight = 190, kMaxPanelWidth = 560;
+}  // namespace
+
+int ModalDialog::textWidth(int windowWidth) const {
+    const int panelWidth = std::min(windowWidth - 20, kMaxPanelWidth);
+    return std::max(panelWidth - 2 * kSideMargin, 8);
+}
+
+void ModalDialog::layout(int width, int height, int titleHeight, int detailHeight) {
+    panel_.w = std::min(width - 20, kMaxPanelWidth);
+    // The box grows to hold texts of several lines.
+    const int detailOffset = kTitleTop + titleHeight + kTextGap;
+    const int needed = detailOffset + detailHeight + kButtonsGap + kButtonHeight + kGap;
+    panel_.h = std::min(height - 20, std::max(kMinPanelHeight, needed));
     panel_.x = (width - panel_.w) / 2;
     panel_.y = (height - panel_.h) / 2;
-    const int n = int(buttons_.size()), gap = 12, bh = 40;
+    titleTop_ = panel_.y + kTitleTop;
+    detailTop_ = panel_.y + detailOffset;
+    const int n = int(buttons_.size()), gap = kGap, bh = kButtonHeight;
     const int bw = (panel_.w - gap * (n + 1)) / n;
     buttonBoxes_.assign(n, Box());
     for (int i = 0; i < n; ++i) {
@@ -152,7 +141,7 @@ int ModalDialog::runModal() {
 
 void ModalDialog::handleEvents() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    SDL_PumpEvents();
+    ZelmekApp::fillEventQueue();
     SDL_Event e;
     // Joystick events stay queued for the gamepad layer.
     while (answer_ == 0 && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) {
@@ -196,7 +185,6 @@ void ModalDialog::handleEvents() {
 void ModalDialog::draw() {
     g2d::GxWindow* window = g2d::GxWindow::sharedWindow();
     const int w = window->width(), h = window->height();
-    layout(w, h);
     // The dialog shares the game's context, whose state the engine's GL state cache records: what
     // the dialog changes is put back as it was, so that the cache stays true and the next frame
     // draws as if no dialog had been shown (the engine's matrix stacks are left alone too).
@@ -226,14 +214,21 @@ void ModalDialog::draw() {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0.08f, 0.08f, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    fillBox(panel_.x, panel_.y, panel_.w, panel_.h, 0.85f, 0.85f, 0.88f);
-    fillBox(panel_.x + 2, panel_.y + 2, panel_.w - 4, panel_.h - 4, 0.2f, 0.2f, 0.24f);
     {
+        // The texts wrap to the box's width (a long install path among them), and the box is laid
+        // out around them.
         TextTexture title, detail;
-        title.make(message_, 20);
-        detail.make(informative_, 14);
-        title.draw(panel_.x + panel_.w / 2, panel_.y + 30);
-        detail.draw(panel_.x + panel_.w / 2, panel_.y + 70);
+        title.make(message_, 20, textWidth(w));
+        detail.make(informative_, 14, textWidth(w));
+        layout(w, h, title.h, detail.h);
+        fillBox(panel_.x, panel_.y, panel_.w, panel_.h, 0.85f, 0.85f, 0.88f);
+        fillBox(panel_.x + 2, panel_.y + 2, panel_.w - 4, panel_.h - 4, 0.2f, 0.2f, 0.24f);
+        // A window too small for the whole text still shows none of it over the borders.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(panel_.x + 2, h - (panel_.y + panel_.h - 2), std::max(panel_.w - 4, 0), std::max(panel_.h - 4, 0));
+        title.draw(panel_.x + panel_.w / 2, titleTop_ + title.h / 2);
+        detail.draw(panel_.x + panel_.w / 2, detailTop_ + detail.h / 2);
+        glDisable(GL_SCISSOR_TEST);
         for (size_t i = 0; i < buttons_.size(); ++i) {
             const Box& b = buttonBoxes_[i];
             const bool on = int(i) == selected_;
@@ -262,14 +257,7 @@ bool ModalDialog::step() {
         handleEvents();
         if (answer_ == 0) draw();
     }
-    if (answer_ == 0) {
-        if (const int scripted = scriptedAnswer()) {
-            answer_ = scripted;
-            // A test waits for this line to know the dialog was there.
-            std::printf("dialog \"%s\" answered %d by the test's list\n", message_.c_str(), answer_);
-            std::fflush(stdout);
-        }
-    }
+    if (answer_ == 0 && s_answerer) answer_ = s_answerer(message_);
     if (answer_ == 0) {
         if (!canDraw() && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
             // Nowhere to show it and nobody to answer: the answer that changes nothing.

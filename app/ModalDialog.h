@@ -1,11 +1,10 @@
 // The shell's alerts (the single-instance alert, the rating prompt): a small modal dialog drawn in
 // our own window, with a message and one to three buttons, run in its own loop during which no
-// frame of the director is drawn. The first button answers 1000, the next 1001 and 1002. A test
-// answers without a click through VY_DIALOG_ANSWERS, a comma-separated list of return codes taken
-// one per dialog
-// (setting a new list starts again from its first). Main thread only.
+// frame of the director is drawn. The first button answers 1000, the next 1001 and 1002. Its texts
+// wrap inside the box, which grows to hold them. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,11 @@ public:
     // Dialogs shown so far in this process, and the message of the last one.
     static int shownCount();
     static const std::string& lastMessage();
-    // The next dialog takes the first entry of the list again.
-    static void restartScriptedAnswers();
+
+    // Asked at every pass of an open dialog, with its message: a return code, or 0 to leave the
+    // choice to the user. Only the test script hook installs one; null: none.
+    using Answerer = std::function<int(const std::string& message)>;
+    static void setAnswerer(Answerer answerer);
 
 private:
     // One step of the modal loop; false once answered.
@@ -32,7 +34,9 @@ private:
     void handleEvents();
     void draw();
     int buttonAt(int x, int y) const;
-    void layout(int width, int height);
+    // The box for a window of that size and texts of those heights, wrapped to textWidth().
+    void layout(int width, int height, int titleHeight, int detailHeight);
+    int textWidth(int windowWidth) const;
 
     struct Box {
         int x = 0, y = 0, w = 0, h = 0;  // top-left origin, pixels
@@ -42,6 +46,7 @@ private:
     std::vector<std::string> buttons_;
     std::vector<Box> buttonBoxes_;
     Box panel_;
+    int titleTop_ = 0, detailTop_ = 0;
     int selected_ = 0;
     int answer_ = 0;
     bool quitRequested_ = false;

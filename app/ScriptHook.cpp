@@ -293,6 +293,7 @@ ScriptHook* ScriptHook::active() {
             return nullptr;
         }
         ScriptHook* made = new ScriptHook(std::move(script));
+        ModalDialog::setAnswerer([made](const std::string& message) { return made->answerDialog(message); });
         // Keys and buttons still down when the program ends (a quit key ends it before its release
         // is due) would stay down in the X server, for the next program and the user.
         std::atexit([] {
@@ -486,12 +487,9 @@ bool ScriptHook::run(const Step& step, unsigned frame) {
                              }),
                              frame);
         }
-        case Step::kDialog: {
-            const std::string answer = std::to_string(ModalDialog::kFirstButton + step.number);
-            setenv("VY_DIALOG_ANSWERS", answer.c_str(), 1);
-            ModalDialog::restartScriptedAnswers();
+        case Step::kDialog:
+            dialogAnswers_.push_back(ModalDialog::kFirstButton + step.number);
             return true;
-        }
         case Step::kShot: {
             std::string reason;
             if (!writeScreenshot(step.text, &reason)) {
@@ -513,6 +511,20 @@ bool ScriptHook::run(const Step& step, unsigned frame) {
         }
     }
     return true;
+}
+
+int ScriptHook::answerDialog(const std::string& message) {
+    // The script waits at a dialog step: it is for this dialog, scene or none.
+    if (dialogAnswers_.empty() && !stopped_ && next_ < script_.steps.size() &&
+        script_.steps[next_].kind == Step::kDialog)
+        run(script_.steps[next_++], 0);
+    if (dialogAnswers_.empty()) return 0;
+    const int answer = dialogAnswers_.front();
+    dialogAnswers_.pop_front();
+    // A test waits for this line to know the dialog was there.
+    std::printf("dialog \"%s\" answered %d\n", message.c_str(), answer);
+    std::fflush(stdout);
+    return answer;
 }
 
 void ScriptHook::pass() {

@@ -2,8 +2,9 @@
 // shell's event pump runs that script once per drawn frame: it sends key and mouse events through
 // the X server the window is on (XTEST), so that they take the user's whole path (X key codes,
 // focus, pointer), or pushes them as SDL events where there is no such server; it answers modal
-// dialogs, writes screenshots and prints lines a test can wait for. Without the variable the pump
-// pays one check.
+// dialogs (the only answers a dialog takes without input; each is printed as
+// `dialog "MESSAGE" answered CODE`), writes screenshots and prints lines a test can wait for.
+// Without the variable the pump pays one check.
 //
 // The script, one command a line; blank lines and lines starting with '#' are skipped:
 //   frame N           wait until the director has drawn N frames in all
@@ -16,7 +17,9 @@
 //   click X Y         left click at window pixel (X, Y)
 //   click tag T       left click at the centre of the first visible node tagged T
 //   click text KEY    left click at the centre of the visible label showing the localised text of KEY
-//   dialog K          the next modal dialog is answered with its button K (0 is the first)
+//   dialog K          the next modal dialog is answered with its button K (0 is the first); a
+//                     dialog that opens while the script has reached this step takes it at once,
+//                     also before the first scene runs (the single-instance alert)
 //   shot PATH         the window's pixels, as last presented, written to PATH as a PNG
 //   print TEXT        TEXT on standard output (a test waits for it)
 //   quit              the window is closed, as by the window manager
@@ -27,6 +30,7 @@
 
 #include <SDL/SDL.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +93,9 @@ public:
     static ScriptHook* active();
     // Called by the event pump at every pass, before the pending events are read.
     void pass();
+    // The return code the script gives the open dialog with that message, or 0 for none (yet).
+    // The active hook answers every dialog through this.
+    int answerDialog(const std::string& message);
 
     explicit ScriptHook(Script script);
     ~ScriptHook();
@@ -119,6 +126,8 @@ private:
     unsigned waitUntil_ = 0;
     bool waiting_ = false;
     std::vector<Release> releases_;
+    // Return codes of dialog steps carried out, for the dialogs still to open, in order.
+    std::deque<int> dialogAnswers_;
     // Keys and clicks go through the X server when SDL's window is on one with XTEST; they are
     // pushed into SDL's queue otherwise.
     std::unique_ptr<XTestInput> xInput_;

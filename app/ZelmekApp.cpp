@@ -1,5 +1,6 @@
 #include "app/ZelmekApp.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,24 @@ using g2d::GxKeyEvent;
 namespace {
 
 std::function<void()> s_stop;
+
+// Set by the hang-up signal; the event queue turns it into a close request on the main thread.
+volatile std::sig_atomic_t s_hangUp = 0;
+
+// Passes of modal loops so far: with the ticks drawn, the frame count of the gamepad events' check.
+uint64_t s_modalPasses = 0;
+
+// A hang-up (the terminal the program was started from closed, the connection dropped) ends the
+// run as closing the window does, the settings written. An ignored one (nohup) stays ignored.
+void catchHangUp() {
+    struct sigaction now {};
+    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+    struct sigaction handler {};
+    handler.sa_handler = [](int) { s_hangUp = 1; };
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &handler, nullptr);
+}
 
 // A music feeder still calling the audio library while exit tears the library down aborts the
 // process: every exit ends the library first. Ending it twice, or unused, does nothing.
@@ -227,11 +246,22 @@ void ZelmekApp::pumpEvents() {
     // A test's script puts its events in first, so that they are handled in this same pass.
     static ScriptHook* const script = ScriptHook::active();
     if (script) script->pass();
-    // Before SDL pumps: a queue full of joystick events nobody reads would refuse the new events.
-    dropUnreadJoystickEvents(g2d::GxDirectorCaller::tickCount());
-    SDL_PumpEvents();
+    fillEventQueue();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_JOYEVENTMASK) > 0) sendEvent(e);
+}
+
+void ZelmekApp::fillEventQueue() {
+    if (g2d::GxRunLoop::mainRunLoop()->isInModalSession()) ++s_modalPasses;
+    // Before SDL pumps: a queue full of joystick events nobody reads would refuse the new events.
+    dropUnreadJoystickEvents(g2d::GxDirectorCaller::tickCount() + s_modalPasses);
+    if (s_hangUp) {
+        s_hangUp = 0;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    SDL_PumpEvents();
 }
 
 void ZelmekApp::setStopApplication(std::function<void()> stop) { s_stop = std::move(stop); }
@@ -262,6 +292,9 @@ int ZelmekApp::applicationMain(int, char**) {
     // Line by line, so that a log redirected to a file can be read while the program runs.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     vy::setMainThread();
+    catchHangUp();
+    // A test's script answers dialogs from the first one on, the launch's included.
+    ScriptHook::active();
     // The game's own stop ends the process through the same last step as every other exit.
     g2d::GxApplication::setProcessExit(&ZelmekApp::terminate);
     g2d::GxRunLoop* loop = g2d::GxRunLoop::mainRunLoop();

@@ -20,6 +20,11 @@ public:
     static void sendEvent(const SDL_Event& event);
     // Reads and sends every pending event; joystick events stay queued for the gamepad layer.
     static void pumpEvents();
+    // Brings new events into SDL's queue, for every loop that reads it (this pump and a modal
+    // dialog's): a hang-up becomes a close request, and gamepad events that nothing read through
+    // a frame are dropped first, so that a queue full of them cannot refuse a key or a click. A
+    // pass of a modal loop counts as a frame: nothing reads the pads while it runs.
+    static void fillEventQueue();
 
     // Ctrl (Command) as the only modifier flag, with the Q key.
     static bool isQuitKey(const g2d::GxKeyEvent& key);

@@ -630,7 +630,7 @@ void ProgramPlayTest::answerTheDialogs() {
         std::unique_ptr<ProgramRun> run = start(tag, kTapToStart + script, own.path());
         const int status = finish(*run);
         expectCleanRun(*run, status, {"reached the game", "reached achievements", "back at the main menu"});
-        EXPECT_NE(run->output().find("\" answered " + std::to_string(1000 + button) + " by the test's list\n"),
+        EXPECT_NE(run->output().find("\" answered " + std::to_string(1000 + button) + "\n"),
                   std::string::npos)
             << "no rating prompt";
         std::string why;
@@ -650,7 +650,7 @@ void ProgramPlayTest::answerTheDialogs() {
             start("alert", kTapToStart + std::string(kAlertRun), own.path(), "VY_RESOURCE_DIR='" + resources.path() + "'");
         const int status = finish(*run);
         expectCleanRun(*run, status, {"back at the main menu", "reached settings"});
-        EXPECT_NE(run->output().find("\" answered 1000 by the test's list\n"), std::string::npos) << "no alert";
+        EXPECT_NE(run->output().find("\" answered 1000\n"), std::string::npos) << "no alert";
         std::string why;
         EXPECT_TRUE(sameItems(readPng(shot("alert-menu")), menu, kMainMenuItems, &why)) << why;
     }

@@ -320,10 +320,9 @@ TEST_F(ShellInputTest, LosingKeyStatusReleasesHeldKeysTowardsTheGame) {
          }},
         {"modal dialog",
          [] {
-             setenv("VY_DIALOG_ANSWERS", "1000", 1);
-             ModalDialog::restartScriptedAnswers();
+             ModalDialog::setAnswerer([](const std::string&) { return 1000; });
              ModalDialog("Question", "", {"OK"}).runModal();
-             unsetenv("VY_DIALOG_ANSWERS");
+             ModalDialog::setAnswerer(nullptr);
          }},
     };
     for (const auto& c : cases) {
@@ -343,10 +342,9 @@ TEST_F(ShellInputTest, LosingKeyStatusReleasesHeldKeysTowardsTheGame) {
 
 TEST_F(ShellInputTest, AModalDialogCancelsAHeldPress) {
     send(button(true, SDL_BUTTON_LEFT, 10, 10));
-    setenv("VY_DIALOG_ANSWERS", "1000", 1);
-    ModalDialog::restartScriptedAnswers();
+    ModalDialog::setAnswerer([](const std::string&) { return 1000; });
     EXPECT_EQ(ModalDialog("Question", "", {"OK"}).runModal(), 1000);
-    unsetenv("VY_DIALOG_ANSWERS");
+    ModalDialog::setAnswerer(nullptr);
     // The release went to the dialog.
     send(button(false, SDL_BUTTON_LEFT, 10, 10));
     EXPECT_EQ(kinds(), (std::vector<std::string>{"began", "cancelled"}));

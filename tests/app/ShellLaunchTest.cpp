@@ -97,13 +97,10 @@ protected:
         vy::UserDefaults::standard().remove("askedForRating");
         vy::UserDefaults::standard().flush();
     }
+    void TearDown() override { ModalDialog::setAnswerer(nullptr); }
     // Asks once, the dialog answered with the code (0: no answer expected).
     void ask(int answer) {
-        if (answer)
-            setenv("VY_DIALOG_ANSWERS", std::to_string(answer).c_str(), 1);
-        else
-            unsetenv("VY_DIALOG_ANSWERS");
-        ModalDialog::restartScriptedAnswers();
+        ModalDialog::setAnswerer([answer](const std::string&) { return answer; });
         RootViewController::sharedInstance()->rateThisApp();
     }
     // What a later run would read.
@@ -172,8 +169,7 @@ TEST_F(RatingPromptTest, AlreadyAskedShowsNothingAndWritesThrough) {
 }
 
 TEST_F(RatingPromptTest, ARequestFromAnotherThreadRunsOnTheMainThread) {
-    setenv("VY_DIALOG_ANSWERS", "1002", 1);
-    ModalDialog::restartScriptedAnswers();
+    ModalDialog::setAnswerer([](const std::string&) { return 1002; });
     const int shown = ModalDialog::shownCount();
     std::thread other([] { PlatformBridgeShowRatingPrompt(); });
     other.join();  // returned without waiting for the prompt

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ModalDialog.h"
 #include "app/ScriptHook.h"
 #include "app/ZM_EAGLView.h"
 #include "app/ZelmekApp.h"
@@ -100,6 +101,30 @@ TEST(ShellScript, AnUnreadableLineIsReportedByItsNumberAndNothingRuns) {
 // A chord's modifiers are read in one pass over the line: a megabyte of them is read as quickly
 // as the line is long (copying the rest of the line at every '+' took seconds), and the chord it
 // names is still the one read.
+// Without a window to ask in, a dialog answers the button that changes nothing, unless the
+// script answers it: a list of answers in the environment answers nothing, and the program says
+// nothing about tests.
+TEST(ShellScript, DialogsAreAnsweredByTheScriptAlone) {
+    setenv("VY_DIALOG_ANSWERS", "1000,1000", 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ModalDialog("Question", "", {"Yes", "No"}).runModal(), 1001);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.find("test"), std::string::npos) << output;
+    unsetenv("VY_DIALOG_ANSWERS");
+
+    // A dialog step answers the next dialog; one waited at answers a dialog that opens before
+    // the script has run it.
+    ScriptHook hook(ScriptHook::parse("dialog 2\nwait 5\n"));
+    ModalDialog::setAnswerer([&hook](const std::string& message) { return hook.answerDialog(message); });
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ModalDialog("Question", "", {"Yes", "No", "Later"}).runModal(), 1002);
+    EXPECT_EQ(ModalDialog("Again", "", {"Yes", "No"}).runModal(), 1001);
+    output = testing::internal::GetCapturedStdout();
+    ModalDialog::setAnswerer(nullptr);
+    EXPECT_NE(output.find("dialog \"Question\" answered 1002\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\"Again\" answered"), std::string::npos) << output;
+}
+
 TEST(ShellScript, AVeryLongChordIsReadInOnePass) {
     std::string modifiers;
     for (int i = 0; modifiers.size() < (2u << 20); ++i) modifiers += i % 2 ? "shift + " : "ctrl+";

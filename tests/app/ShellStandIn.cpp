@@ -14,7 +14,8 @@
 //                     and the view adapter's sizes are printed), display-state (the display manager's
 //                     full screen, the window's and the view's own), state, joystick, glcheck, pixel, rate, music (plays
 //                     VY_SHELL_MUSIC in a loop through the audio facade), dialog (a modal dialog
-//                     with two buttons; its answer is printed), quit-item (the shell's stop
+//                     with two buttons; "dialog open", then its answer, is printed), alert (the
+//                     same for a ROM set's alert with a long folder), quit-item (the shell's stop
 //                     operation called from the tick, as a menu item's handler does);
 //   VY_SHELL_TICKS    ends the run with status 3 after that many ticks (0 or unset: never);
 //   VY_SHELL_STOP_FILE ends the run with status 3 at the first tick after that file exists.
@@ -200,7 +201,17 @@ void runStep(const Step& s) {
         audio->playBackgroundMusic(std::getenv("VY_SHELL_MUSIC"), true);
         std::printf("music %s\n", audio->isBackgroundMusicPlaying() ? "playing" : "silent");
     } else if (s.what == "dialog") {
+        std::printf("dialog open\n");
         std::printf("dialog answered %d\n", ModalDialog("Question", "", {"Yes", "No"}).runModal());
+    } else if (s.what == "alert") {
+        // A ROM set's alert, its folder deep in a long install path.
+        std::printf("dialog open\n");
+        const std::string folder = "/home/a-player-with-a-long-name/games/emulation/arcade-collections/"
+                                   "vyrdan-annals-installed-copy/share/vyrdan-annals/resources/roms/vyfi";
+        std::printf("dialog answered %d\n",
+                    ModalDialog("The game could not be started",
+                                "missing ROM file vyfi_flash1.bin of set vyfi (in " + folder + ")", {"OK"})
+                        .runModal());
     } else if (s.what == "quit-item") {
         ZelmekApp::StopApplication();
     }

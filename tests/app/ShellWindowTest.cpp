@@ -99,6 +99,12 @@ protected:
         return exitStatus(status);
     }
     static std::string settingsPath() { return vy::joinPath(vy::configFolder(), "settings.xml"); }
+    // The environment of a run whose test script holds that text (dialogs take their answers there).
+    std::string script(const std::string& text) {
+        const std::string path = dir.file("script.txt");
+        writeFile(path, text.data(), text.size());
+        return "VYRDAN_TEST_SCRIPT='" + path + "'";
+    }
     // A stored window size, smaller than the screen.
     static void storeWindowSize(int width, int height) {
         vy::UserDefaults file(settingsPath());
@@ -222,18 +228,53 @@ TEST_F(ShellWindowTest, CtrlFReachesTheDelegatesOnceDownOnceUp) {
 }
 
 TEST_F(ShellWindowTest, ASecondCopyShowsTheAlertAndLeavesTheFirstRunning) {
-    // The first copy runs until told to stop, however long the second takes on a busy machine.
-    const std::string firstOut = dir.file("first.txt"), stop = dir.file("stop");
-    const pid_t first = startRunning("", 0, firstOut, "VY_SHELL_STOP_FILE='" + stop + "'");
-    ASSERT_GT(first, 0) << readText(firstOut);
-    EXPECT_EQ(run("", 30, "VY_DIALOG_ANSWERS=1000"), 255) << output;
-    EXPECT_NE(output.find("Error: You are not allowed to run multiple instances of this application."),
-              std::string::npos)
-        << output;
-    EXPECT_EQ(output.find("running"), std::string::npos) << output;
-    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy ended";
-    std::fclose(std::fopen(stop.c_str(), "w"));
-    EXPECT_EQ(waitExit(first), 3) << readText(firstOut);
+    // Logins without a runtime folder (su, ssh, cron) share the settings all the same.
+    const struct {
+        const char* name;
+        const char* env;
+    } logins[] = {{"runtime folder", ""}, {"no runtime folder", "XDG_RUNTIME_DIR="}};
+    for (const auto& login : logins) {
+        SCOPED_TRACE(login.name);
+        // The first copy runs until told to stop, however long the second takes on a busy machine.
+        const std::string firstOut = dir.file("first.txt"), stop = dir.file("stop");
+        std::remove(stop.c_str());
+        const pid_t first = startRunning("", 0, firstOut, std::string(login.env) + " VY_SHELL_STOP_FILE='" + stop + "'");
+        ASSERT_GT(first, 0) << readText(firstOut);
+        // The alert comes before any scene: the script's first step answers it.
+        EXPECT_EQ(run("", 30, std::string(login.env) + " " + script("dialog 0\n")), 255) << output;
+        EXPECT_NE(output.find("Error: You are not allowed to run multiple instances of this application."),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("dialog \"Single instance only\" answered 1000\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("running"), std::string::npos) << output;
+        EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy ended";
+        std::fclose(std::fopen(stop.c_str(), "w"));
+        EXPECT_EQ(waitExit(first), 3) << readText(firstOut);
+    }
+}
+
+// SIGTERM and SIGINT (SDL's own handlers) and a hang-up (the terminal closed, the connection
+// dropped) take the window's close path: the settings changed in the run are written.
+TEST_F(ShellWindowTest, ASignalToEndTheRunWritesTheSettings) {
+    const struct {
+        const char* name;
+        int signal;
+    } signals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& s : signals) {
+        SCOPED_TRACE(s.name);
+        std::remove(settingsPath().c_str());
+        const std::string out = dir.file("signalled.txt");
+        const pid_t pid = startRunning("5:setting,6:state", 0, out);
+        ASSERT_GT(pid, 0) << readText(out);
+        // The setting is made at tick 5, the line at tick 6.
+        while (readText(out).find("fullscreen 0") == std::string::npos && waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, s.signal);
+        EXPECT_EQ(waitExit(pid), 0) << readText(out);
+        EXPECT_NE(readText(out).find("director end"), std::string::npos) << readText(out);
+        vy::UserDefaults file(settingsPath());
+        EXPECT_EQ(file.getInteger("writtenBeforeQuit", 0), 42) << readText(out);
+    }
 }
 
 TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
@@ -243,7 +284,7 @@ TEST_F(ShellWindowTest, ALockLeftByAKilledCopyDoesNotBlockTheNext) {
     kill(-first, SIGKILL);
     waitpid(first, nullptr, 0);
     EXPECT_TRUE(lockFreedWithin(std::chrono::seconds(30))) << "the killed copy's lock was never released";
-    EXPECT_EQ(run("", 20, "VY_DIALOG_ANSWERS=1000"), 3) << output;
+    EXPECT_EQ(run("", 20, script("dialog 0\n")), 3) << output;
 }
 
 TEST_F(ShellWindowTest, TexturesSurviveFullScreenNewSizesAndTheJoystickSubsystem) {
@@ -307,7 +348,8 @@ TEST_F(ShellWindowTest, TheLeftButtonMakesTouchesMeasuredFromTheTop) {
 }
 
 TEST_F(ShellWindowTest, TheRatingPromptIsAnsweredInTheWindow) {
-    ASSERT_EQ(run("5:rate,8:pixel", 12, "VY_DIALOG_ANSWERS=1002"), 3) << output;
+    ASSERT_EQ(run("5:rate,8:pixel", 12, script("dialog 2\n")), 3) << output;
+    EXPECT_NE(output.find("\" answered 1002\n"), std::string::npos) << output;
     EXPECT_NE(output.find("pixel 51 102 153"), std::string::npos) << output;
     vy::UserDefaults file(settingsPath());
     EXPECT_TRUE(file.getBool("askedForRating", false)) << output;
