@@ -408,7 +408,7 @@ key ctrl+q
 )";
 
 // The first game played to its game over with the rating prompt answered with button N by the
-// test's list; the screens after it are shot at the frames run 1 shoots them without a prompt.
+// script; the screens after it are shot at the frames run 1 shoots them without a prompt.
 const char* const kPromptRun = R"(scene GameSelect2
 wait 60
 key left
