@@ -149,11 +149,14 @@ TEST(SettingsFile, AFailedFlushNamesTheFileAndTheReason) {
 }
 
 TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
-    auto element = [](int attributes) {
-        std::string e = "<e";
-        for (int i = 0; i < attributes; ++i) e += " a" + std::to_string(i) + "='=>'";
-        return e + "/>";
+    auto attributes = [](int count) {
+        std::string a;
+        for (int i = 0; i < count; ++i) a += " a" + std::to_string(i) + "='=>'";
+        return a;
     };
+    auto element = [&](int count) { return "<e" + attributes(count) + "/>"; };
+    // The reader takes attributes on a closing tag as it does on a start tag.
+    auto closed = [&](int count) { return "<e>1</e" + attributes(count) + ">"; };
     struct Case {
         std::string text;
         const char* problem;  // empty: may be parsed
@@ -164,6 +167,9 @@ TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
         // Markup that holds '=' without attributes.
         {"<!-- " + element(100) + " --><r><![CDATA[" + element(100) + "]]><?p " + element(100) + "?></r>", ""},
         {"<r a=\"" + std::string(200, '=') + "\"/>", ""},
+        {"<r>" + closed(vy::kXmlAttributeLimit) + "</r>", ""},
+        {"<r>\n" + closed(vy::kXmlAttributeLimit + 1) + "</r>", "the element on line 2 has more than 64 attributes"},
+        {"<r>" + closed(50000) + "</r>", "the element on line 1 has more than 64 attributes"},
         {std::string(vy::kXmlFileSizeLimit, ' '), ""},
         {std::string(vy::kXmlFileSizeLimit + 1, ' '), "larger than 1048576 bytes"},
     };
