@@ -67,38 +67,82 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, bool* 
     return true;
 }
 
+int openRegularFile(const char* path, int flags, mode_t mode) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Without waiting: opening a named pipe blocks until its other end is opened.
+    int fd = ::open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error = errno;
+    } else if ((flags & O_TRUNC) && (flags & O_ACCMODE) != O_RDONLY && ftruncate(fd, 0) != 0) {
+        error = errno;
+    }
+    if (error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+FILE* openRegularStream(const char* path, const char* mode) {
+    if (!mode || !*mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const bool update = std::strchr(mode, '+') != nullptr;
+    int flags = 0;
+    switch (mode[0]) {
+        case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+        case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+        case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+        default: errno = EINVAL; return nullptr;
+    }
+    int fd = openRegularFile(path, flags);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return f;
+}
+
+std::string fileErrorText(int error) { return error == EINVAL ? "not a regular file" : std::strerror(error); }
+
 FileRead readFileBytes(const char* path, std::string* data, size_t limit, int* error) {
     data->clear();
     if (error) *error = 0;
-    int fd = (path && *path) ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    int fd = openRegularFile(path, O_RDONLY);
     if (fd < 0) {
-        int e = (path && *path) ? errno : ENOENT;
+        int e = errno;
         if (error) *error = e;
         return e == ENOENT ? FileRead::Missing : FileRead::Failed;
     }
     FileRead result = FileRead::Ok;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        if (error) *error = errno;
-        result = FileRead::Failed;
-    } else if (!S_ISREG(st.st_mode)) {
-        if (error) *error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        result = FileRead::Failed;
-    } else {
-        char buffer[65536];
-        while (data->size() < limit) {
-            size_t want = limit - data->size();
-            if (want > sizeof buffer) want = sizeof buffer;
-            ssize_t n = ::read(fd, buffer, want);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                if (error) *error = errno;
-                result = FileRead::Failed;
-                break;
-            }
-            if (n == 0) break;
-            data->append(buffer, size_t(n));
+    char buffer[65536];
+    while (data->size() < limit) {
+        size_t want = limit - data->size();
+        if (want > sizeof buffer) want = sizeof buffer;
+        ssize_t n = ::read(fd, buffer, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (error) *error = errno;
+            result = FileRead::Failed;
+            break;
         }
+        if (n == 0) break;
+        data->append(buffer, size_t(n));
     }
     ::close(fd);
     if (result != FileRead::Ok) data->clear();

@@ -80,7 +80,7 @@ XmlRead readXmlFile(const std::string& path, std::string* text, std::string* rea
     FileRead read = readFileBytes(path.c_str(), text, kXmlFileSizeLimit + 1, &error);
     if (read == FileRead::Missing) return XmlRead::Missing;
     if (read == FileRead::Failed) {
-        *reason = std::strerror(error);
+        *reason = fileErrorText(error);
         return XmlRead::Unreadable;
     }
     *reason = xmlTextProblem(text->data(), text->size());

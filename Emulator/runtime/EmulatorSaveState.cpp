@@ -11,7 +11,7 @@
 
 bool Emulator::loadStateFile(const char* name, void* record) {
     char* path = getResourceFilePath(name);
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = path ? vy::openRegularStream(path, "rb") : nullptr;
     if (!f) {
         // A set without this start state misses it at every start: said once, and again only at
         // the debug level.

@@ -14,6 +14,7 @@
 #include "engine/renderer/GxGL.h"
 #include "engine/renderer/GxGLStateCache.h"
 #include "engine/base/GxLog.h"
+#include "platform/AtomicFile.h"
 
 // clang-format off
 const uint8_t ScreenPresenter::kScanlinePatternA[128] = {
@@ -211,7 +212,7 @@ void ScreenPresenter::uploadScanlineTexture() {
 bool ScreenPresenter::loadShader(const char* fileName, unsigned type, unsigned* shader, bool* compileFailed) {
     *compileFailed = false;
     char* path = getResourceFilePath(fileName);
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    FILE* file = path ? vy::openRegularStream(path, "rb") : nullptr;
     std::free(path);
     if (!file) {
         std::printf("Failed to load shader: %s\n", fileName);
