@@ -23,6 +23,32 @@ void syncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
+// The file a write lands in: a symbolic link (settings kept with a user's other dotfiles) is
+// followed to its target, which is replaced in its own folder, so the link stays a link. False
+// (errno ELOOP) for a loop of links.
+bool writeTarget(const std::string& path, std::string* target) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = current;
+            return true;
+        }
+        char buffer[4096];
+        ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || size_t(n) >= sizeof buffer) {
+            if (n >= 0) errno = ENAMETOOLONG;
+            return false;
+        }
+        std::string link(buffer, size_t(n));
+        size_t slash = current.find_last_of('/');
+        if (link[0] != '/' && slash != std::string::npos) link = current.substr(0, slash + 1) + link;
+        current = link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 }  // namespace
 
 bool writeFileAtomically(const char* path, const void* data, size_t size, bool* opened) {
@@ -31,12 +57,14 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, bool* 
         errno = ENOENT;
         return false;
     }
+    std::string target;
+    if (!writeTarget(path, &target)) return false;
     // mkstemp creates 0600: an existing file keeps its own mode, a new one gets the usual
     // permissions of a user's document.
     mode_t mode = 0644;
     struct stat st;
-    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
-    std::string tmpl = std::string(path) + ".tmpXXXXXX";
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    std::string tmpl = target + ".tmpXXXXXX";
     int fd = mkstemp(&tmpl[0]);
     if (fd < 0) return false;
     if (opened) *opened = true;
@@ -57,13 +85,13 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, bool* 
     if (!error && fchmod(fd, mode) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
-    if (!error && std::rename(tmpl.c_str(), path) != 0) error = errno;
+    if (!error && std::rename(tmpl.c_str(), target.c_str()) != 0) error = errno;
     if (error) {
         ::unlink(tmpl.c_str());
         errno = error;
         return false;
     }
-    syncFolderOf(path);
+    syncFolderOf(target);
     return true;
 }
 

@@ -13,7 +13,8 @@
 namespace vy {
 
 // Returns false (the old file untouched, no temporary file left) when any step fails. An existing
-// file keeps its permission bits; a new one gets 0644. opened, when given, tells whether the
+// file keeps its permission bits; a new one gets 0644. A symbolic link is written through: its
+// target is replaced, in the target's folder, and the link stays. opened, when given, tells whether the
 // temporary file could be created at all (false: the folder is missing or not writable). After a
 // failure errno holds the reason of the step that failed.
 bool writeFileAtomically(const char* path, const void* data, size_t size, bool* opened = nullptr);
