@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +145,32 @@ FILE* openRegularStream(const char* path, const char* mode) {
         errno = error;
     }
     return f;
+}
+
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder) {
+    std::vector<std::string> removed;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return removed;
+    static const char kMark[] = ".tmp";
+    const size_t mark = sizeof kMark - 1, suffix = 6;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= mark + suffix) continue;
+        const size_t at = name.size() - mark - suffix;
+        if (name.compare(at, mark, kMark) != 0) continue;
+        bool letters = true;
+        for (size_t i = at + mark; i < name.size(); ++i) {
+            const char c = name[i];
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) letters = false;
+        }
+        if (!letters) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) removed.push_back(name);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 std::string fileErrorText(int error) { return error == EINVAL ? "not a regular file" : std::strerror(error); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -35,6 +36,12 @@ int openRegularFile(const char* path, int flags, mode_t mode = 0644);
 // The same as a stream, for the fopen() modes "r", "w" and "a" (with "b" and "+"); null with errno
 // set as above.
 FILE* openRegularStream(const char* path, const char* mode);
+
+// Removes from folder the temporary files that writes cut short (a kill, a power cut) left behind:
+// regular files named "<name>.tmp" and six letters or digits, as the writes above make them, and
+// nothing else. Only while no other copy of the program can be writing there. Returns the names
+// removed.
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder);
 
 // The reason for a failed open or read, for the line that names the file: strerror() of error,
 // and "not a regular file" for the refusal above.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -83,6 +84,47 @@ TEST(AtomicFile, ReadingTellsAMissingFileFromAnUnreadableOne) {
         EXPECT_EQ(error, EACCES);
         EXPECT_TRUE(data.empty());
     }
+}
+
+// What a write cut short left is removed at the next start; what only looks like it is kept.
+TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
+    vytest::TempDir dir;
+    struct Case {
+        const char* name;
+        enum { File, Folder, Link } kind;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"settings.xml.tmpAb12Cd", Case::File, true},
+        {"vyrdan_highscores.tmpXXXXXX", Case::File, true},
+        {"layout.xml.tmp000000", Case::File, true},
+        {"settings.xml", Case::File, false},
+        {"notes.tmp", Case::File, false},
+        {"a.tmpABCDE", Case::File, false},
+        {"a.tmpABCDEFG", Case::File, false},
+        {".tmpABCDEF", Case::File, false},
+        {"a.tmpAB-DEF", Case::File, false},
+        {"a.TMPABCDEF", Case::File, false},
+        {"folder.tmpABCDEF", Case::Folder, false},
+        {"link.tmpABCDEF", Case::Link, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        if (c.kind == Case::File) ASSERT_TRUE(vytest::writeFile(path, "x", 1));
+        if (c.kind == Case::Folder) ASSERT_TRUE(std::filesystem::create_directory(path));
+        if (c.kind == Case::Link) ASSERT_EQ(symlink("settings.xml", path.c_str()), 0);
+    }
+    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir.file(c.name))), !c.removed);
+        if (c.removed) expected.push_back(c.name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
+    EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent")).empty());
 }
 
 // A named pipe where a file is expected is refused at once: opening one for reading waits for a
