@@ -101,6 +101,13 @@ void UserDefaults::load() {
     std::vector<std::string> notes;
     if (read == XmlRead::Ok) {
         if (parseSettings(text.data(), text.size(), &values_, &notes)) {
+            // Texts written in another way than ours (control characters as they are, no
+            // indentation) can take more room written back than the bound lets the next start read.
+            const size_t written = settingsText(values_).size();
+            if (written > kXmlFileSizeLimit)
+                std::printf("Settings: %s would take %zu bytes written back, more than %zu: it is used as it is and "
+                            "changes are not saved\n",
+                            path_.c_str(), written, kXmlFileSizeLimit);
             // Dropped or changed entries are gone from the next write: say which.
             const size_t shown = std::min(notes.size(), kNotesShown);
             for (size_t n = 0; n < shown; ++n) std::printf("Settings: %s %s\n", path_.c_str(), notes[n].c_str());
@@ -201,6 +208,18 @@ bool UserDefaults::getString(const std::string& key, std::string* out) const {
     return true;
 }
 
+size_t UserDefaults::writtenSizeWith(const std::map<std::string, std::string>& texts) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    SettingsValues values = values_;
+    for (const auto& kv : texts) {
+        Value v;
+        v.type = Type::String;
+        v.s = kv.second;
+        values[kv.first] = std::move(v);
+    }
+    return settingsText(values).size();
+}
+
 void UserDefaults::store(const std::string& key, Value value) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     values_[key] = std::move(value);
@@ -256,6 +275,13 @@ bool UserDefaults::flush() {
         return false;
     }
     std::string text = settingsText(values_);
+    // What the next start would refuse is not written: the file there keeps every setting.
+    if (text.size() > kXmlFileSizeLimit) {
+        std::printf("Settings: %s not written: it would take %zu bytes, more than %zu; the file is left as it is\n",
+                    path_.c_str(), text.size(), kXmlFileSizeLimit);
+        std::fflush(stdout);
+        return false;
+    }
     std::string folder = path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
     if (!folder.empty()) makeFolders(folder);
     if (!writeFileAtomically(path_.c_str(), text.data(), text.size())) {

@@ -147,6 +147,26 @@ void GxUserDefault::moveOldXmlFile() {
         if (!child) continue;  // an empty element holds no value
         texts.emplace(e->Value(), child->Value() ? child->Value() : "");
     }
+    texts.erase(kOldFileMovedKey);
+    std::map<std::string, std::string> withMark = texts;
+    withMark[kOldFileMovedKey] = fileIdText(id);
+    const size_t written = store().writtenSizeWith(withMark);
+    if (written > vy::kXmlFileSizeLimit) {
+        // Moved over, the settings file could not be read at the next start and every setting
+        // would be lost: the old file is kept aside instead, and the settings stay as they are.
+        std::string kept;
+        int error = 0;
+        const std::string why = "its values would make the settings " + std::to_string(written) +
+                                " bytes long, more than " + std::to_string(vy::kXmlFileSizeLimit);
+        if (vy::setFileAside(m_sFilePath, &kept, &error)) {
+            engineLog("%s not moved: %s; the file is kept as %s", path, why.c_str(), kept.c_str());
+        } else {
+            engineLog("%s not moved: %s; it could not be set aside (%s) and is left as it is", path, why.c_str(),
+                      std::strerror(error));
+            oldFileLeftAlone = id;
+        }
+        return;
+    }
     for (const auto& kv : texts) {
         store().setString(kv.first, kv.second);
         movedTexts()[kv.first] = kv.second;

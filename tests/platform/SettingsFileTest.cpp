@@ -148,6 +148,42 @@ TEST(SettingsFile, AFailedFlushNamesTheFileAndTheReason) {
     EXPECT_EQ(vy::UserDefaults(path).getInteger("volume", -1), 1);
 }
 
+// A file read under the bound can need more room written back (control characters become
+// hexadecimal): it is never written over the bound, which the next start would refuse.
+TEST(SettingsFile, WhatCannotBeWrittenBackWithinTheBoundIsNeverWritten) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    const std::string controls(600000, '\x01');
+    const std::string saved = settingsDocument("<integer key=\"volume\">4</integer><string key=\"c\">" + controls +
+                                               "</string>");
+    ASSERT_LT(saved.size(), vy::kXmlFileSizeLimit);
+    ASSERT_TRUE(vytest::writeFile(path, saved.data(), saved.size()));
+    {
+        vytest::StdoutCapture capture;
+        vy::UserDefaults s(path);
+        EXPECT_NE(capture.take().find("more than 1048576: it is used as it is and changes are not saved"),
+                  std::string::npos);
+        EXPECT_EQ(s.getInteger("volume", -1), 4);
+        s.setInteger("volume", 5);
+        vytest::StdoutCapture flushing;
+        EXPECT_FALSE(s.flush());
+        EXPECT_NE(flushing.take().find("not written: it would take"), std::string::npos);
+    }
+    std::vector<uint8_t> after = vytest::readFile(path);
+    EXPECT_EQ(std::string(after.begin(), after.end()), saved);
+    vytest::StdoutCapture quiet;
+    vy::UserDefaults next(path);
+    EXPECT_EQ(next.getInteger("volume", -1), 4);
+    std::string c;
+    EXPECT_TRUE(next.getString("c", &c));
+    EXPECT_EQ(c, controls);
+    // Values set at run time meet the same bound.
+    vy::UserDefaults grown(dir.file("grown.xml"));
+    grown.setString("big", std::string(vy::kXmlFileSizeLimit / 2 + 1, '\x02'));
+    EXPECT_FALSE(grown.flush());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("grown.xml")));
+}
+
 TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
     auto attributes = [](int count) {
         std::string a;

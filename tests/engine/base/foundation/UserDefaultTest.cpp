@@ -249,6 +249,26 @@ TEST_F(UserDefault, UnreadableOldFilesAreReportedOnceByName) {
     rmdir(oldPath.c_str());
 }
 
+// An old file whose values would make the settings file larger than the next start reads is not
+// moved over: it is kept aside, and the settings stay readable.
+TEST_F(UserDefault, AnOldFileTooLargeToMoveIsKeptAside) {
+    std::remove((oldPath + ".bad").c_str());
+    std::string many;
+    for (int i = 0; i < 40000; ++i) many += "<b" + std::to_string(i) + ">1</b" + std::to_string(i) + ">";
+    writeOld(many);
+    {
+        vytest::StdoutCapture capture;
+        ud->setIntegerForKey("big.kept", 6);
+        EXPECT_EQ(ud->getIntegerForKey("b1", -1), -1);
+        EXPECT_NE(capture.take().find(oldPath + " not moved: its values would make the settings"), std::string::npos);
+    }
+    EXPECT_FALSE(oldExists());
+    EXPECT_TRUE(vytest::readFile(oldPath + ".bad").size() > 0);
+    ud->flush();
+    EXPECT_EQ(flushedInteger("big.kept"), 6);
+    std::remove((oldPath + ".bad").c_str());
+}
+
 // The second start of the test below, in a fresh process: the old file is still there, unchanged.
 TEST(UserDefaultRestart, DISABLED_AnOldFileMovedBeforeIsNotAppliedAgain) {
     vytest::NoFileAccessOverride asUser;  // the folder stays read-only for this start too
