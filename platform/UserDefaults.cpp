@@ -24,36 +24,11 @@ namespace {
 // A damaged file could name every entry; past these, one line counts the rest.
 const size_t kNotesShown = 50;
 
-template <typename T>
-std::string shortest(T value) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
-
-// Text to number the way a text object reads itself: leading white space, an optional sign,
-// then as many digits as there are; nothing numeric gives 0.
-int textToInt(const std::string& s) {
-    const char* p = s.c_str();
-    while (std::isspace((unsigned char)*p)) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long v = 0;
-    while (std::isdigit((unsigned char)*p)) {
-        v = v * 10 + (*p++ - '0');
-        if (v > (long long)INT_MAX + 1) break;
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
-}
-
 double textToDouble(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
 bool textToBool(const std::string& s) {
     const char* p = s.c_str();
-    while (std::isspace((unsigned char)*p)) ++p;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
     if (*p == '+' || *p == '-') ++p;
     while (*p == '0') ++p;
     return *p == 'Y' || *p == 'y' || *p == 'T' || *p == 't' || (*p >= '1' && *p <= '9');
@@ -167,7 +142,7 @@ int UserDefaults::getInteger(const std::string& key, int fallback) const {
         case Type::Integer: return v->i;
         case Type::Float: return doubleToInt(v->f);
         case Type::Double: return doubleToInt(v->d);
-        case Type::String: return textToInt(v->s);
+        case Type::String: return textIntValue(v->s);
     }
     return fallback;
 }
@@ -201,8 +176,8 @@ bool UserDefaults::getString(const std::string& key, std::string* out) const {
     switch (v->type) {
         case Type::Bool: *out = v->b ? "1" : "0"; break;
         case Type::Integer: *out = std::to_string(v->i); break;
-        case Type::Float: *out = shortest(v->f); break;
-        case Type::Double: *out = shortest(v->d); break;
+        case Type::Float: *out = shortestText(v->f); break;
+        case Type::Double: *out = shortestText(v->d); break;
         case Type::String: *out = v->s; break;
     }
     return true;

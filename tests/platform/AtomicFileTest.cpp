@@ -110,9 +110,11 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     };
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
-        if (c.kind == Case::File) ASSERT_TRUE(vytest::writeFile(path, "x", 1));
-        if (c.kind == Case::Folder) ASSERT_TRUE(std::filesystem::create_directory(path));
-        if (c.kind == Case::Link) ASSERT_EQ(symlink("settings.xml", path.c_str()), 0);
+        bool made = false;
+        if (c.kind == Case::File) made = vytest::writeFile(path, "x", 1);
+        if (c.kind == Case::Folder) made = std::filesystem::create_directory(path);
+        if (c.kind == Case::Link) made = symlink("settings.xml", path.c_str()) == 0;
+        ASSERT_TRUE(made) << c.name;
     }
     std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path());
     std::sort(removed.begin(), removed.end());

@@ -148,6 +148,29 @@ TEST(SettingsFile, AFailedFlushNamesTheFileAndTheReason) {
     EXPECT_EQ(vy::UserDefaults(path).getInteger("volume", -1), 1);
 }
 
+// An integer element holding text reads as that text read as an integer by the store: the same
+// white space and the same clamping.
+TEST(SettingsFile, IntegerTextsReadAlikeInTheFileAndTheStore) {
+    const std::string texts[] = {" 12", "\t-3", "\v12", "\f7x", "\r\n+5", "  99999999999", "-99999999999", "x1", ""};
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    std::string body;
+    for (size_t n = 0; n < sizeof texts / sizeof texts[0]; ++n)
+        body += "<integer key=\"k" + std::to_string(n) + "\">" + texts[n] + "</integer>";
+    const std::string text = settingsDocument(body);
+    ASSERT_TRUE(vytest::writeFile(path, text.data(), text.size()));
+    vytest::StdoutCapture quiet;
+    vy::UserDefaults file(path);
+    vy::UserDefaults store(dir.file("other.xml"));
+    for (size_t n = 0; n < sizeof texts / sizeof texts[0]; ++n) {
+        SCOPED_TRACE(n);
+        store.setString("s", texts[n]);
+        EXPECT_EQ(file.getInteger("k" + std::to_string(n), -42), store.getInteger("s", -42));
+        EXPECT_EQ(vy::textIntValue(texts[n]), store.getInteger("s", -42));
+    }
+    EXPECT_EQ(vy::textIntValue("\v12"), 12);
+}
+
 // A file read under the bound can need more room written back (control characters become
 // hexadecimal): it is never written over the bound, which the next start would refuse.
 TEST(SettingsFile, WhatCannotBeWrittenBackWithinTheBoundIsNeverWritten) {
