@@ -20,7 +20,9 @@ namespace {
 struct SndFile {
     SNDFILE* f = nullptr;
     SF_INFO info{};
-    explicit SndFile(const char* path) { f = sf_open(path, SFM_READ, &info); }
+    explicit SndFile(const char* path) {
+        if (TNUtilities::isRegularFile(path)) f = sf_open(path, SFM_READ, &info);
+    }
     ~SndFile() {
         if (f) sf_close(f);
     }

@@ -113,7 +113,7 @@ std::unique_ptr<TNSystemSound> TNSystemSound::soundWithData(const std::vector<ui
 
 bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* data) {
     if (path) {
-        file_ = sf_open(path->c_str(), SFM_READ, &info_);
+        if (TNUtilities::isRegularFile(*path)) file_ = sf_open(path->c_str(), SFM_READ, &info_);
     } else {
         auto mem = std::make_shared<MemoryIo::File>();
         mem->bytes = *data;

@@ -1,5 +1,6 @@
 #include "Tonal/TNUtilities.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "engine/base/GxEngineLog.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
 namespace Tonal {
@@ -30,8 +32,16 @@ std::string TNUtilities::openFailureReason(const std::string& path) {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
     if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
     if (st.st_size == 0) return "the file is empty";
     return "not a sound file that can be decoded (" + decoder + ")";
+}
+
+bool TNUtilities::isRegularFile(const std::string& path) {
+    int fd = vy::openRegularFile(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 std::string TNUtilities::channelCountReason(int channels) {

@@ -28,6 +28,7 @@
 #include "engine/platform/linux/GxWindow.h"
 #include "game/services/DisplayManager.h"
 #include "game/services/UserAlert.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
 const char* AppController::kLockFileName = "vyrdan-annals.lock";
@@ -118,6 +119,15 @@ void AppController::SingleInstanceLimit() {
     SingleInstanceLimitEnd(alert.runModal());
 }
 
+void AppController::removeStaleTemporaryFiles() {
+    // A temporary file may be one that another copy is writing right now: only the holder of the
+    // instance lock may take them, and it holds it from before its own first write.
+    if (lockFd_ < 0) return;
+    for (const std::string& folder : {vy::configFolder(), vy::documentsFolder()})
+        for (const std::string& name : vy::removeStaleTemporaryFiles(folder))
+            std::printf("Removed %s, left by a write that was cut short\n", vy::joinPath(folder, name).c_str());
+}
+
 void AppController::SingleInstanceLimitEnd(int returnCode) {
     if (returnCode != ModalDialog::kFirstButton) return;
     std::printf("Error: You are not allowed to run multiple instances of this application.\n");
@@ -127,6 +137,7 @@ void AppController::SingleInstanceLimitEnd(int returnCode) {
 void AppController::applicationDidFinishLaunching() {
     AppConfig::getInstance();
     SingleInstanceLimit();
+    removeStaleTemporaryFiles();
     AppConfig::getInstance()->setEdition(7);
     AppConfig::getInstance()->setLandscapeLayout(0);
     AppConfig::getInstance()->setLandscapeScreen(1);

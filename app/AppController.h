@@ -65,6 +65,10 @@ public:
     static bool lockPath(char* out, unsigned size);
 
 private:
+    // The temporary files that writes cut short left in the settings and Documents folders, taken
+    // away once this copy holds the instance lock.
+    void removeStaleTemporaryFiles();
+
     g2d::GxWindow* window_ = nullptr;
     RootViewController* viewController_ = nullptr;
     g2d::EAGLView* glView_ = nullptr;

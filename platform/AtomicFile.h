@@ -5,12 +5,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace vy {
 
 // Returns false (the old file untouched, no temporary file left) when any step fails. An existing
-// file keeps its permission bits; a new one gets 0644. opened, when given, tells whether the
+// file keeps its permission bits; a new one gets 0644. A symbolic link is written through: its
+// target is replaced, in the target's folder, and the link stays. opened, when given, tells whether the
 // temporary file could be created at all (false: the folder is missing or not writable). After a
 // failure errno holds the reason of the step that failed.
 bool writeFileAtomically(const char* path, const void* data, size_t size, bool* opened = nullptr);
@@ -18,8 +23,28 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, bool* 
 enum class FileRead { Ok, Missing, Failed };
 
 // Reads at most limit bytes of a regular file from its start into data. Missing: nothing is at
-// the path. Failed: something is there but could not be read (permissions, I/O error, a folder);
-// error then holds the errno value when error is not null.
+// the path. Failed: something is there but could not be read (permissions, I/O error, a folder,
+// a named pipe or a device); error then holds the errno value when error is not null.
 FileRead readFileBytes(const char* path, std::string* data, size_t limit, int* error = nullptr);
+
+// Opens a file the program keeps or ships, only when it is a regular file: a named pipe would
+// hold the open until some other program writes to it (or reads from it), a device has no end.
+// flags are open()'s (O_CLOEXEC is added; O_TRUNC is applied only once the file is known to be
+// regular). -1 with errno set when the open fails: EISDIR for a folder, EINVAL for anything else
+// that is not a regular file.
+int openRegularFile(const char* path, int flags, mode_t mode = 0644);
+// The same as a stream, for the fopen() modes "r", "w" and "a" (with "b" and "+"); null with errno
+// set as above.
+FILE* openRegularStream(const char* path, const char* mode);
+
+// Removes from folder the temporary files that writes cut short (a kill, a power cut) left behind:
+// regular files named "<name>.tmp" and six letters or digits, as the writes above make them, and
+// nothing else. Only while no other copy of the program can be writing there. Returns the names
+// removed.
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder);
+
+// The reason for a failed open or read, for the line that names the file: strerror() of error,
+// and "not a regular file" for the refusal above.
+std::string fileErrorText(int error);
 
 }  // namespace vy

@@ -8,6 +8,8 @@
 
 #include <tinyxml2.h>
 
+#include "platform/XmlFile.h"
+
 namespace vy {
 
 namespace {
@@ -112,6 +114,9 @@ std::string PlistValue::numberText() const {
 
 bool parsePropertyList(const char* data, size_t size, PlistValue* out) {
     if (!data || size == 0) return false;
+    // The same reader as the settings and layouts: the same bounds against files that hold it for
+    // minutes.
+    if (!xmlTextProblem(data, size).empty()) return false;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(data, size) != tinyxml2::XML_SUCCESS) return false;
     const tinyxml2::XMLElement* root = doc.RootElement();
@@ -127,21 +132,16 @@ bool parsePropertyList(const char* data, size_t size, PlistValue* out) {
 }
 
 bool readPropertyList(const std::string& path, PlistValue* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::string data;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        data.append(buf, n);
-        if (data.size() > (64u << 20)) {  // no property list of ours comes near this
-            std::fclose(f);
+    std::string data, reason;
+    switch (readXmlFile(path, &data, &reason)) {
+        case XmlRead::Missing: return false;
+        case XmlRead::Unreadable:
+        case XmlRead::Refused:
+            std::printf("Property list %s not read: %s\n", path.c_str(), reason.c_str());
+            std::fflush(stdout);
             return false;
-        }
+        case XmlRead::Ok: break;
     }
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) return false;
     return parsePropertyList(data.data(), data.size(), out);
 }
 

@@ -24,7 +24,9 @@ struct PlistValue {
     std::string numberText() const;
 };
 
-// False (out untouched) for a missing, unreadable or malformed file.
+// False (out untouched) for a missing, unreadable or malformed file, and for one refused by the
+// bounds of the XML files (size, attributes); a file that is there but unreadable or refused is
+// named in a line with the reason.
 bool readPropertyList(const std::string& path, PlistValue* out);
 bool parsePropertyList(const char* data, size_t size, PlistValue* out);
 

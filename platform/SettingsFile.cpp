@@ -68,13 +68,6 @@ bool fromHex(const char* text, std::string* out) {
     return true;
 }
 
-template <typename T>
-std::string shortestDecimal(T value) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
-
 // The value's text: every text and CDATA child joined (comments skipped). False when the element
 // holds elements of its own, which no value of ours does.
 bool elementText(const tinyxml2::XMLElement* e, std::string* text) {
@@ -87,24 +80,14 @@ bool elementText(const tinyxml2::XMLElement* e, std::string* text) {
 }
 
 // An integer as we write it: a sign and digits that fit. Anything else reads the way a text
-// object reads itself (leading digits, clamped) and is reported.
+// object reads itself and is reported.
 bool readInteger(const std::string& text, int* out) {
     const char* p = text.c_str();
     const char* end = p + text.size();
     if (p < end && *p == '+') ++p;
     auto r = std::from_chars(p, end, *out);
     if (r.ec == std::errc() && r.ptr == end && !text.empty()) return true;
-    const char* q = text.c_str();
-    while (isXmlSpace((unsigned char)*q) || *q == '\r') ++q;
-    bool negative = false;
-    if (*q == '+' || *q == '-') negative = *q++ == '-';
-    long long v = 0;
-    while (*q >= '0' && *q <= '9') {
-        v = v * 10 + (*q++ - '0');
-        if (v > (long long)INT_MAX + 1) break;
-    }
-    if (negative) v = -v;
-    *out = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+    *out = textIntValue(text);
     return false;
 }
 
@@ -136,6 +119,32 @@ std::string quoted(const std::string& s) {
 }
 
 }  // namespace
+
+int textIntValue(const std::string& text) {
+    const char* p = text.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p++ - '0');
+        if (v > (long long)INT_MAX + 1) break;
+    }
+    if (negative) v = -v;
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+
+std::string shortestText(float value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string shortestText(double value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
 
 bool parseSettings(const char* data, size_t size, SettingsValues* values, std::vector<std::string>* notes) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -188,11 +197,11 @@ bool parseSettings(const char* data, size_t size, SettingsValues* values, std::v
                 break;
             case SettingsValue::Type::Float:
                 exact = readNumber(text, &v.f);
-                readAs = shortestDecimal(v.f);
+                readAs = shortestText(v.f);
                 break;
             case SettingsValue::Type::Double:
                 exact = readNumber(text, &v.d);
-                readAs = shortestDecimal(v.d);
+                readAs = shortestText(v.d);
                 break;
             case SettingsValue::Type::String:
                 if (e->Attribute("encoding", "hex")) {
@@ -229,8 +238,8 @@ std::string settingsText(const SettingsValues& values) {
         switch (v.type) {
             case SettingsValue::Type::Bool: printer.PushText(v.b ? "true" : "false"); break;
             case SettingsValue::Type::Integer: printer.PushText(std::to_string(v.i).c_str()); break;
-            case SettingsValue::Type::Float: printer.PushText(shortestDecimal(v.f).c_str()); break;
-            case SettingsValue::Type::Double: printer.PushText(shortestDecimal(v.d).c_str()); break;
+            case SettingsValue::Type::Float: printer.PushText(shortestText(v.f).c_str()); break;
+            case SettingsValue::Type::Double: printer.PushText(shortestText(v.d).c_str()); break;
             case SettingsValue::Type::String:
                 if (isPlainText(v.s)) {
                     printer.PushText(v.s.c_str());

@@ -32,4 +32,12 @@ bool parseSettings(const char* data, size_t size, SettingsValues* values, std::v
 // The document parseSettings reads back as the same values.
 std::string settingsText(const SettingsValues& values);
 
+// Text to integer the way a text object reads itself, for the file and the store alike: leading
+// white space (space, tab, newline, carriage return, vertical tab, form feed), an optional sign,
+// then the digits there are, clamped to the int range; 0 without digits.
+int textIntValue(const std::string& text);
+// The shortest decimal text that reads back as the same value.
+std::string shortestText(float value);
+std::string shortestText(double value);
+
 }  // namespace vy

@@ -24,36 +24,11 @@ namespace {
 // A damaged file could name every entry; past these, one line counts the rest.
 const size_t kNotesShown = 50;
 
-template <typename T>
-std::string shortest(T value) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
-
-// Text to number the way a text object reads itself: leading white space, an optional sign,
-// then as many digits as there are; nothing numeric gives 0.
-int textToInt(const std::string& s) {
-    const char* p = s.c_str();
-    while (std::isspace((unsigned char)*p)) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long v = 0;
-    while (std::isdigit((unsigned char)*p)) {
-        v = v * 10 + (*p++ - '0');
-        if (v > (long long)INT_MAX + 1) break;
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
-}
-
 double textToDouble(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
 bool textToBool(const std::string& s) {
     const char* p = s.c_str();
-    while (std::isspace((unsigned char)*p)) ++p;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
     if (*p == '+' || *p == '-') ++p;
     while (*p == '0') ++p;
     return *p == 'Y' || *p == 'y' || *p == 'T' || *p == 't' || (*p >= '1' && *p <= '9');
@@ -101,6 +76,13 @@ void UserDefaults::load() {
     std::vector<std::string> notes;
     if (read == XmlRead::Ok) {
         if (parseSettings(text.data(), text.size(), &values_, &notes)) {
+            // Texts written in another way than ours (control characters as they are, no
+            // indentation) can take more room written back than the bound lets the next start read.
+            const size_t written = settingsText(values_).size();
+            if (written > kXmlFileSizeLimit)
+                std::printf("Settings: %s would take %zu bytes written back, more than %zu: it is used as it is and "
+                            "changes are not saved\n",
+                            path_.c_str(), written, kXmlFileSizeLimit);
             // Dropped or changed entries are gone from the next write: say which.
             const size_t shown = std::min(notes.size(), kNotesShown);
             for (size_t n = 0; n < shown; ++n) std::printf("Settings: %s %s\n", path_.c_str(), notes[n].c_str());
@@ -160,7 +142,7 @@ int UserDefaults::getInteger(const std::string& key, int fallback) const {
         case Type::Integer: return v->i;
         case Type::Float: return doubleToInt(v->f);
         case Type::Double: return doubleToInt(v->d);
-        case Type::String: return textToInt(v->s);
+        case Type::String: return textIntValue(v->s);
     }
     return fallback;
 }
@@ -194,11 +176,23 @@ bool UserDefaults::getString(const std::string& key, std::string* out) const {
     switch (v->type) {
         case Type::Bool: *out = v->b ? "1" : "0"; break;
         case Type::Integer: *out = std::to_string(v->i); break;
-        case Type::Float: *out = shortest(v->f); break;
-        case Type::Double: *out = shortest(v->d); break;
+        case Type::Float: *out = shortestText(v->f); break;
+        case Type::Double: *out = shortestText(v->d); break;
         case Type::String: *out = v->s; break;
     }
     return true;
+}
+
+size_t UserDefaults::writtenSizeWith(const std::map<std::string, std::string>& texts) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    SettingsValues values = values_;
+    for (const auto& kv : texts) {
+        Value v;
+        v.type = Type::String;
+        v.s = kv.second;
+        values[kv.first] = std::move(v);
+    }
+    return settingsText(values).size();
 }
 
 void UserDefaults::store(const std::string& key, Value value) {
@@ -256,6 +250,13 @@ bool UserDefaults::flush() {
         return false;
     }
     std::string text = settingsText(values_);
+    // What the next start would refuse is not written: the file there keeps every setting.
+    if (text.size() > kXmlFileSizeLimit) {
+        std::printf("Settings: %s not written: it would take %zu bytes, more than %zu; the file is left as it is\n",
+                    path_.c_str(), text.size(), kXmlFileSizeLimit);
+        std::fflush(stdout);
+        return false;
+    }
     std::string folder = path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
     if (!folder.empty()) makeFolders(folder);
     if (!writeFileAtomically(path_.c_str(), text.data(), text.size())) {

@@ -50,6 +50,10 @@ public:
     // be set aside, is never written over: flush then keeps the values in memory only.
     bool flush();
 
+    // The size of the file the store would write with these texts stored as strings too. A file
+    // over the bound of the XML files is never written: the next start would refuse it.
+    size_t writtenSizeWith(const std::map<std::string, std::string>& texts) const;
+
 private:
     using Value = SettingsValue;
 

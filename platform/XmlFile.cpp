@@ -30,8 +30,9 @@ bool startsWith(const char* data, size_t size, size_t at, const char* prefix) {
 
 std::string xmlTextProblem(const char* data, size_t size) {
     if (size > kXmlFileSizeLimit) return "larger than " + std::to_string(kXmlFileSizeLimit) + " bytes";
-    // Markup is told apart the way the XML reader does: comments, CDATA sections, declarations and
-    // closing tags hold no attributes; in a start tag each '=' outside a quoted value is one.
+    // Markup is told apart the way the XML reader does: comments, CDATA sections and declarations
+    // hold no attributes; in a start tag each '=' outside a quoted value is one. So it is in a
+    // closing tag: the reader takes the attributes there too, checking each against the others.
     size_t i = 0;
     while (i < size) {
         const void* open = std::memchr(data + i, '<', size - i);
@@ -43,7 +44,7 @@ std::string xmlTextProblem(const char* data, size_t size) {
             i = skipPast(data, size, i + 9, "]]>");
         } else if (startsWith(data, size, i, "<?")) {
             i = skipPast(data, size, i + 2, "?>");
-        } else if (startsWith(data, size, i, "<!") || startsWith(data, size, i, "</")) {
+        } else if (startsWith(data, size, i, "<!")) {
             i = skipPast(data, size, i + 2, ">");
         } else {
             size_t tag = i;
@@ -79,7 +80,7 @@ XmlRead readXmlFile(const std::string& path, std::string* text, std::string* rea
     FileRead read = readFileBytes(path.c_str(), text, kXmlFileSizeLimit + 1, &error);
     if (read == FileRead::Missing) return XmlRead::Missing;
     if (read == FileRead::Failed) {
-        *reason = std::strerror(error);
+        *reason = fileErrorText(error);
         return XmlRead::Unreadable;
     }
     *reason = xmlTextProblem(text->data(), text->size());

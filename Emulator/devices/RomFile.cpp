@@ -8,28 +8,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
+
 const char* const kRomFileMissing = "is missing";
 
 namespace {
 
-std::string unreadable(int error) { return std::string("cannot be read (") + std::strerror(error) + ")"; }
+std::string unreadable(int error) { return "cannot be read (" + vy::fileErrorText(error) + ")"; }
 
 }  // namespace
 
 std::string readRomFile(const char* path, void* out, size_t size, size_t* got) {
     if (got) *got = 0;
     if (!path || !*path) return kRomFileMissing;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? std::string(kRomFileMissing) : unreadable(errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return unreadable(error);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return "is a folder";
+    int fd = vy::openRegularFile(path, O_RDONLY);
+    if (fd < 0) {
+        if (errno == ENOENT) return kRomFileMissing;
+        if (errno == EISDIR) return "is a folder";
+        return unreadable(errno);
     }
     char* p = static_cast<char*>(out);
     size_t done = 0;

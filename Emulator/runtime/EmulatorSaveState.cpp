@@ -1,5 +1,6 @@
 // Save-state files: the board's state stream with nothing added; the file's length is the
 // stream's length.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,13 @@
 
 bool Emulator::loadStateFile(const char* name, void* record) {
     char* path = getResourceFilePath(name);
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = path ? vy::openRegularStream(path, "rb") : nullptr;
+    if (!f && path && (errno == EISDIR || errno == EINVAL)) {
+        // There, but not a file (a folder, a named pipe): it cannot be read.
+        std::free(path);
+        std::printf("failed to read savestate %s\n", name);
+        return false;
+    }
     if (!f) {
         // A set without this start state misses it at every start: said once, and again only at
         // the debug level.

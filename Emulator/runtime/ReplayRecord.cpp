@@ -15,6 +15,7 @@
 #include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxLog.h"
 #include "log/Log.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ FILE* ReplayRecord::openForSave(std::string* name) {
     if (!savedName_.empty()) {
         *name = savedName_;
         std::string path = documentsPath(name->c_str());
-        return path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+        return path.empty() ? nullptr : vy::openRegularStream(path.c_str(), "wb");
     }
     // A new record never replaces another one's file: a record started in the same minute as an
     // existing file takes the first free "_2", "_3", ... before the extension.
@@ -185,7 +186,7 @@ void ReplayRecord::load(const char* name, bool headerOnly) {
     freeBuffers();
     savedName_.clear();
     std::string path = documentsPath(name);
-    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    FILE* f = path.empty() ? nullptr : vy::openRegularStream(path.c_str(), "rb");
     if (!f) {
         vy::log::warning("failed to open record file %s\n", name);
         return;

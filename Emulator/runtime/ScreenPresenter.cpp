@@ -1,5 +1,6 @@
 #include "Emulator/runtime/ScreenPresenter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "engine/renderer/GxGLStateCache.h"
 #include "engine/base/GxLog.h"
 #include "log/Log.h"
+#include "platform/AtomicFile.h"
 
 // clang-format off
 const uint8_t ScreenPresenter::kScanlinePatternA[128] = {
@@ -212,15 +214,16 @@ void ScreenPresenter::uploadScanlineTexture() {
 bool ScreenPresenter::loadShader(const char* fileName, unsigned type, unsigned* shader, bool* compileFailed) {
     *compileFailed = false;
     char* path = getResourceFilePath(fileName);
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    FILE* file = path ? vy::openRegularStream(path, "rb") : nullptr;
+    // Something that is there but not a file (a folder, a named pipe) cannot be read.
+    const bool there = !file && path && (errno == EISDIR || errno == EINVAL);
     std::free(path);
     if (!file) {
-        vy::log::warning("Failed to load shader: %s\n", fileName);
+        vy::log::warning(there ? "Failed to read shader: %s\n" : "Failed to load shader: %s\n", fileName);
         return false;
     }
-    // Read to the end rather than trusting a size from seeking: a folder opens too, and seeking to
-    // its end gives a size no buffer can take. Its read fails, as does one of a file with I/O
-    // errors; either is a failed read.
+    // Read to the end rather than trusting a size from seeking: a read of a file with I/O errors
+    // fails.
     std::vector<char> source;
     bool readOk = true;
     try {

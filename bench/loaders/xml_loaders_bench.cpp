@@ -1,7 +1,8 @@
 // The XML loaders on the hardest files just under the size bound: one element after another with
 // as many attributes as allowed, many small entries, deep nesting, and the refusal of a file of one
-// element with a hundred thousand attributes (which took 40 s to load as a settings file, and up
-// to 25 s as a string table or layout). Each load should stay well under half a second.
+// element with a hundred thousand attributes on its start or its closing tag (which took 30-40 s
+// to load as a settings file, and up to 25 s as a string table or layout). Each load should stay
+// well under half a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum Shape { ManyAttributes, ManyElements, DeepNesting, OneHugeElement };
+enum Shape { ManyAttributes, ManyElements, DeepNesting, OneHugeElement, OneHugeClosingTag };
 
 // A document of the root element given, close to the bound.
 std::string document(Shape shape, const std::string& root, const std::string& element) {
@@ -47,11 +48,18 @@ std::string document(Shape shape, const std::string& root, const std::string& el
             for (int i = 0; text.size() < room; ++i) text += " a" + std::to_string(i) + "=\"\"";
             text += "/>";
             break;
+        case OneHugeClosingTag:
+            // The reader takes attributes on a closing tag too (30 s as a settings file).
+            text += "<" + element + ">1</" + element;
+            for (int i = 0; text.size() < room; ++i) text += " a" + std::to_string(i) + "=\"\"";
+            text += ">";
+            break;
     }
     return text + "</" + root + ">";
 }
 
-const char* const kShapeNames[] = {"many attributes", "many elements", "deep nesting", "one huge element"};
+const char* const kShapeNames[] = {"many attributes", "many elements", "deep nesting", "one huge element",
+                                   "one huge closing tag"};
 
 // A folder of this run, removed at exit.
 std::string scratch() {
@@ -111,7 +119,7 @@ void BM_SettingsLoad(benchmark::State& state) {
     state.SetLabel(kShapeNames[shape]);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_SettingsLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_StringTableLoad(benchmark::State& state) {
     Quiet quiet;
@@ -122,7 +130,7 @@ void BM_StringTableLoad(benchmark::State& state) {
     state.SetLabel(kShapeNames[shape]);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_StringTableLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StringTableLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutLoad(benchmark::State& state) {
     Quiet quiet;
@@ -137,6 +145,6 @@ void BM_LayoutLoad(benchmark::State& state) {
     state.SetLabel(kShapeNames[shape]);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_LayoutLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/base/GxDictionary.h"
 #include "engine/base/GxString.h"
 #include "engine/platform/linux/GxFileUtilsLinux.h"
+#include "platform/AtomicFile.h"
 
 namespace g2d {
 
@@ -61,7 +62,7 @@ unsigned char* GxFileUtils::getFileData(const char* pszFileName, const char* psz
     if (pSize) *pSize = 0;
     if (!pszFileName || !pszMode) return nullptr;
     std::string fullPath = fullPathForFilename(pszFileName);
-    FILE* fp = std::fopen(fullPath.c_str(), pszMode);
+    FILE* fp = vy::openRegularStream(fullPath.c_str(), pszMode);
     if (!fp) return nullptr;
     // Only regular files of a sane size: a folder opens but cannot be read, and a device or
     // pipe has no size to take.

@@ -65,6 +65,16 @@ struct FileId {
 };
 FileId oldFileLeftAlone;
 
+// Which old file was moved, kept in the store together with its values: one that could not be
+// removed (a read-only cache folder, an immutable file) is never applied again over what was
+// changed since. The file as it was: one written anew is another file.
+const char* const kOldFileMovedKey = "movedOldUserDefaultXml";
+
+std::string fileIdText(const FileId& id) {
+    return std::to_string(id.device) + ":" + std::to_string(id.inode) + ":" + std::to_string(id.size) + ":" +
+           std::to_string(id.modified.tv_sec) + "." + std::to_string(id.modified.tv_nsec);
+}
+
 FileId fileIdOf(const struct stat& st) {
     FileId id;
     id.set = true;
@@ -88,6 +98,16 @@ void GxUserDefault::moveOldXmlFile() {
     const FileId id = fileIdOf(st);
     if (sameFile(id, oldFileLeftAlone)) return;
     const char* path = m_sFilePath.c_str();
+    std::string moved;
+    if (store().getString(kOldFileMovedKey, &moved) && moved == fileIdText(id)) {
+        // Its values are in the store already; only the removal is left to do.
+        if (std::remove(path) != 0) {
+            engineLog("%s was moved into the settings before and is not read again; it cannot be removed (%s)", path,
+                      std::strerror(errno));
+            oldFileLeftAlone = id;
+        }
+        return;
+    }
     std::string data, reason;
     vy::XmlRead read = vy::readXmlFile(m_sFilePath, &data, &reason);
     if (read == vy::XmlRead::Missing) return;
@@ -127,10 +147,31 @@ void GxUserDefault::moveOldXmlFile() {
         if (!child) continue;  // an empty element holds no value
         texts.emplace(e->Value(), child->Value() ? child->Value() : "");
     }
+    texts.erase(kOldFileMovedKey);
+    std::map<std::string, std::string> withMark = texts;
+    withMark[kOldFileMovedKey] = fileIdText(id);
+    const size_t written = store().writtenSizeWith(withMark);
+    if (written > vy::kXmlFileSizeLimit) {
+        // Moved over, the settings file could not be read at the next start and every setting
+        // would be lost: the old file is kept aside instead, and the settings stay as they are.
+        std::string kept;
+        int error = 0;
+        const std::string why = "its values would make the settings " + std::to_string(written) +
+                                " bytes long, more than " + std::to_string(vy::kXmlFileSizeLimit);
+        if (vy::setFileAside(m_sFilePath, &kept, &error)) {
+            engineLog("%s not moved: %s; the file is kept as %s", path, why.c_str(), kept.c_str());
+        } else {
+            engineLog("%s not moved: %s; it could not be set aside (%s) and is left as it is", path, why.c_str(),
+                      std::strerror(error));
+            oldFileLeftAlone = id;
+        }
+        return;
+    }
     for (const auto& kv : texts) {
         store().setString(kv.first, kv.second);
         movedTexts()[kv.first] = kv.second;
     }
+    store().setString(kOldFileMovedKey, fileIdText(id));
     if (!store().flush()) {
         // The values are in memory for this run; the file keeps them for the next.
         oldFileLeftAlone = id;

@@ -41,7 +41,7 @@ vy::FileRead readProgressFile(const char* path, std::string* data, size_t size, 
     vy::FileRead read = vy::readFileBytes(path, data, size, &error);
     if (read == vy::FileRead::Ok) return read;
     g2d::engineLog(openFailure, path);
-    if (read == vy::FileRead::Failed) g2d::engineLog("%s cannot be read (%s); it is left as it is", path, std::strerror(error));
+    if (read == vy::FileRead::Failed) g2d::engineLog("%s cannot be read (%s); it is left as it is", path, vy::fileErrorText(error).c_str());
     return read;
 }
 
@@ -55,7 +55,7 @@ void reportShortFile(const char* path, size_t got, size_t full) {
 
 // A write that failed says why (the folder is read-only, the disk is full): "<what> <path> (<reason>)".
 void reportWriteFailure(const char* what, const char* path, int error) {
-    g2d::engineLog("%s %s (%s)", what, path, std::strerror(error));
+    g2d::engineLog("%s %s (%s)", what, path, vy::fileErrorText(error).c_str());
 }
 
 // A change to a file that could not be read is dropped, and the file is left alone.
@@ -75,7 +75,7 @@ std::string getSaveFilePath(const char* name) {
 void createSaveFile(const char* name) {
     DocumentsPath p(name);
     g2d::engineDebugLog("saveFile, path = %s", p.path);
-    FILE* f = std::fopen(p.path, "ab");
+    FILE* f = vy::openRegularStream(p.path, "ab");
     if (!f) {
         reportWriteFailure("can not create file", p.path, errno);
         return;

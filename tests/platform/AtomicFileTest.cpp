@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "platform/XmlFile.h"
 
 #include "tests/platform/NoFileAccessOverride.h"
 #include "tests/support/TestSupport.h"
@@ -74,6 +84,150 @@ TEST(AtomicFile, ReadingTellsAMissingFileFromAnUnreadableOne) {
         EXPECT_EQ(error, EACCES);
         EXPECT_TRUE(data.empty());
     }
+}
+
+// What a write cut short left is removed at the next start; what only looks like it is kept.
+TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
+    vytest::TempDir dir;
+    struct Case {
+        const char* name;
+        enum { File, Folder, Link } kind;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"settings.xml.tmpAb12Cd", Case::File, true},
+        {"vyrdan_highscores.tmpXXXXXX", Case::File, true},
+        {"layout.xml.tmp000000", Case::File, true},
+        {"settings.xml", Case::File, false},
+        {"notes.tmp", Case::File, false},
+        {"a.tmpABCDE", Case::File, false},
+        {"a.tmpABCDEFG", Case::File, false},
+        {".tmpABCDEF", Case::File, false},
+        {"a.tmpAB-DEF", Case::File, false},
+        {"a.TMPABCDEF", Case::File, false},
+        {"folder.tmpABCDEF", Case::Folder, false},
+        {"link.tmpABCDEF", Case::Link, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        bool made = false;
+        if (c.kind == Case::File) made = vytest::writeFile(path, "x", 1);
+        if (c.kind == Case::Folder) made = std::filesystem::create_directory(path);
+        if (c.kind == Case::Link) made = symlink("settings.xml", path.c_str()) == 0;
+        ASSERT_TRUE(made) << c.name;
+    }
+    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir.file(c.name))), !c.removed);
+        if (c.removed) expected.push_back(c.name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
+    EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent")).empty());
+}
+
+// A named pipe where a file is expected is refused at once: opening one for reading waits for a
+// writer, which never comes. A call still waiting after a minute is let go by opening the pipe's
+// other end, and fails the test.
+TEST(AtomicFile, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    vytest::TempDir dir;
+    const std::string pipe = dir.file("settings.xml");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::function<std::string()> call;  // what the call said or returned
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"readFileBytes",
+         [&] {
+             std::string data;
+             int error = 0;
+             vy::FileRead read = vy::readFileBytes(pipe.c_str(), &data, 100, &error);
+             return std::string(read == vy::FileRead::Failed ? "failed " : "read ") + std::to_string(error);
+         },
+         "failed 22"},
+        {"openRegularStream",
+         [&] {
+             FILE* f = vy::openRegularStream(pipe.c_str(), "rb");
+             if (f) std::fclose(f);
+             return std::string(f ? "opened " : "refused ") + vy::fileErrorText(errno);
+         },
+         "refused not a regular file"},
+        {"readXmlFile",
+         [&] {
+             std::string text, reason;
+             return std::to_string(int(vy::readXmlFile(pipe, &text, &reason))) + " " + reason;
+         },
+         "2 not a regular file"},
+        {"readPropertyList",
+         [&] {
+             vy::PlistValue v;
+             vytest::StdoutCapture capture;
+             vy::readPropertyList(pipe, &v);
+             return capture.take();
+         },
+         "Property list PIPE not read: not a regular file\n"},
+        {"UserDefaults",
+         [&] {
+             vytest::StdoutCapture capture;
+             vy::UserDefaults s(pipe);
+             return capture.take();
+         },
+         "Settings: PIPE cannot be opened (not a regular file); running on defaults and leaving the file as it is\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::future<std::string> result = std::async(std::launch::async, c.call);
+        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "still waiting on the named pipe";
+            int writer = open(pipe.c_str(), O_WRONLY);
+            result.wait();
+            close(writer);
+        }
+        std::string expected = c.expected;
+        size_t at = expected.find("PIPE");
+        if (at != std::string::npos) expected.replace(at, 4, pipe);
+        EXPECT_EQ(result.get(), expected);
+        struct stat st;
+        ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left as it is
+    }
+}
+
+// Opened for writing, a pipe with a reader would take the data; without one the open would wait.
+TEST(AtomicFile, OnlyRegularFilesAreOpenedForWriting) {
+    vytest::TempDir dir;
+    const std::string pipe = dir.file("progress");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const char* mode : {"ab", "wb", "r+b"}) {
+        SCOPED_TRACE(mode);
+        errno = 0;
+        FILE* f = vy::openRegularStream(pipe.c_str(), mode);
+        EXPECT_EQ(f, nullptr);
+        if (f) std::fclose(f);
+        EXPECT_EQ(errno, EINVAL);
+    }
+    close(reader);
+    // A regular file is opened as fopen() would, "w" emptying it.
+    const std::string file = dir.file("file");
+    ASSERT_TRUE(vytest::writeFile(file, "0123", 4));
+    FILE* f = vy::openRegularStream(file.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("45", f);
+    std::fclose(f);
+    EXPECT_EQ(vytest::readFile(file).size(), 6u);
+    f = vy::openRegularStream(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(vytest::readFile(file).size(), 0u);
+    EXPECT_EQ(vy::openRegularStream(dir.path().c_str(), "rb"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
 }
 
 }  // namespace

@@ -89,6 +89,40 @@ TEST(PropertyList, MalformedDocumentsAreRejected) {
     EXPECT_EQ(v.array.size(), 1u);
 }
 
+// The bounds of the other XML files: a size far above any real list, and few attributes on a tag,
+// since the reader checks each against every other one of its tag.
+TEST(PropertyList, FilesPastTheXmlBoundsAreRefusedWithALine) {
+    auto attributes = [](int count) {
+        std::string a;
+        for (int i = 0; i < count; ++i) a += " a" + std::to_string(i) + "=\"\"";
+        return a;
+    };
+    struct Case {
+        std::string text;
+        const char* said;  // empty: read
+    };
+    const Case cases[] = {
+        {"<plist><dict" + attributes(64) + "></dict" + attributes(64) + "></plist>", ""},
+        {"<plist><dict" + attributes(65) + "></dict></plist>", "the element on line 1 has more than 64 attributes"},
+        {"<plist><dict></dict" + attributes(65) + "></plist>", "the element on line 1 has more than 64 attributes"},
+        {"<plist><dict" + attributes(60000) + "/></plist>", "the element on line 1 has more than 64 attributes"},
+        {"<plist><array/></plist>" + std::string((1 << 20) - 23, ' '), ""},
+        {"<plist><array/></plist>" + std::string((1 << 20) - 22, ' '), "larger than 1048576 bytes"},
+    };
+    vytest::TempDir dir;
+    const std::string path = dir.file("list.plist");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + " (" + std::to_string(c.text.size()) + " bytes)");
+        const bool read = !*c.said;
+        vy::PlistValue v;
+        EXPECT_EQ(vy::parsePropertyList(c.text.data(), c.text.size(), &v), read);
+        ASSERT_TRUE(vytest::writeFile(path, c.text.data(), c.text.size()));
+        vytest::StdoutCapture capture;
+        EXPECT_EQ(vy::readPropertyList(path, &v), read);
+        EXPECT_EQ(capture.take(), read ? "" : "Property list " + path + " not read: " + c.said + "\n");
+    }
+}
+
 TEST(PropertyList, TruncatedRandomAndDeeplyNestedInputsNeverFault) {
     std::string doc(kSample);
     vy::PlistValue v;

@@ -148,12 +148,74 @@ TEST(SettingsFile, AFailedFlushNamesTheFileAndTheReason) {
     EXPECT_EQ(vy::UserDefaults(path).getInteger("volume", -1), 1);
 }
 
+// An integer element holding text reads as that text read as an integer by the store: the same
+// white space and the same clamping.
+TEST(SettingsFile, IntegerTextsReadAlikeInTheFileAndTheStore) {
+    const std::string texts[] = {" 12", "\t-3", "\v12", "\f7x", "\r\n+5", "  99999999999", "-99999999999", "x1", ""};
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    std::string body;
+    for (size_t n = 0; n < sizeof texts / sizeof texts[0]; ++n)
+        body += "<integer key=\"k" + std::to_string(n) + "\">" + texts[n] + "</integer>";
+    const std::string text = settingsDocument(body);
+    ASSERT_TRUE(vytest::writeFile(path, text.data(), text.size()));
+    vytest::StdoutCapture quiet;
+    vy::UserDefaults file(path);
+    vy::UserDefaults store(dir.file("other.xml"));
+    for (size_t n = 0; n < sizeof texts / sizeof texts[0]; ++n) {
+        SCOPED_TRACE(n);
+        store.setString("s", texts[n]);
+        EXPECT_EQ(file.getInteger("k" + std::to_string(n), -42), store.getInteger("s", -42));
+        EXPECT_EQ(vy::textIntValue(texts[n]), store.getInteger("s", -42));
+    }
+    EXPECT_EQ(vy::textIntValue("\v12"), 12);
+}
+
+// A file read under the bound can need more room written back (control characters become
+// hexadecimal): it is never written over the bound, which the next start would refuse.
+TEST(SettingsFile, WhatCannotBeWrittenBackWithinTheBoundIsNeverWritten) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    const std::string controls(600000, '\x01');
+    const std::string saved = settingsDocument("<integer key=\"volume\">4</integer><string key=\"c\">" + controls +
+                                               "</string>");
+    ASSERT_LT(saved.size(), vy::kXmlFileSizeLimit);
+    ASSERT_TRUE(vytest::writeFile(path, saved.data(), saved.size()));
+    {
+        vytest::StdoutCapture capture;
+        vy::UserDefaults s(path);
+        EXPECT_NE(capture.take().find("more than 1048576: it is used as it is and changes are not saved"),
+                  std::string::npos);
+        EXPECT_EQ(s.getInteger("volume", -1), 4);
+        s.setInteger("volume", 5);
+        vytest::StdoutCapture flushing;
+        EXPECT_FALSE(s.flush());
+        EXPECT_NE(flushing.take().find("not written: it would take"), std::string::npos);
+    }
+    std::vector<uint8_t> after = vytest::readFile(path);
+    EXPECT_EQ(std::string(after.begin(), after.end()), saved);
+    vytest::StdoutCapture quiet;
+    vy::UserDefaults next(path);
+    EXPECT_EQ(next.getInteger("volume", -1), 4);
+    std::string c;
+    EXPECT_TRUE(next.getString("c", &c));
+    EXPECT_EQ(c, controls);
+    // Values set at run time meet the same bound.
+    vy::UserDefaults grown(dir.file("grown.xml"));
+    grown.setString("big", std::string(vy::kXmlFileSizeLimit / 2 + 1, '\x02'));
+    EXPECT_FALSE(grown.flush());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("grown.xml")));
+}
+
 TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
-    auto element = [](int attributes) {
-        std::string e = "<e";
-        for (int i = 0; i < attributes; ++i) e += " a" + std::to_string(i) + "='=>'";
-        return e + "/>";
+    auto attributes = [](int count) {
+        std::string a;
+        for (int i = 0; i < count; ++i) a += " a" + std::to_string(i) + "='=>'";
+        return a;
     };
+    auto element = [&](int count) { return "<e" + attributes(count) + "/>"; };
+    // The reader takes attributes on a closing tag as it does on a start tag.
+    auto closed = [&](int count) { return "<e>1</e" + attributes(count) + ">"; };
     struct Case {
         std::string text;
         const char* problem;  // empty: may be parsed
@@ -164,6 +226,9 @@ TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
         // Markup that holds '=' without attributes.
         {"<!-- " + element(100) + " --><r><![CDATA[" + element(100) + "]]><?p " + element(100) + "?></r>", ""},
         {"<r a=\"" + std::string(200, '=') + "\"/>", ""},
+        {"<r>" + closed(vy::kXmlAttributeLimit) + "</r>", ""},
+        {"<r>\n" + closed(vy::kXmlAttributeLimit + 1) + "</r>", "the element on line 2 has more than 64 attributes"},
+        {"<r>" + closed(50000) + "</r>", "the element on line 1 has more than 64 attributes"},
         {std::string(vy::kXmlFileSizeLimit, ' '), ""},
         {std::string(vy::kXmlFileSizeLimit + 1, ' '), "larger than 1048576 bytes"},
     };

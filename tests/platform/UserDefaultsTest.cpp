@@ -5,6 +5,8 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +129,56 @@ TEST(UserDefaults, AFailedWriteIsReportedAndKeepsTheValues) {
     EXPECT_FALSE(s.flush());
     EXPECT_EQ(s.getInteger("kept", 0), 5);
     EXPECT_EQ(vytest::readFile(dir.file("blocker")).size(), 1u);
+}
+
+// Settings kept with a user's other files through a link: the write goes to the link's target,
+// and the link stays.
+TEST(UserDefaults, ALinkedSettingsFileIsWrittenThroughTheLink) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name in config, what it points to
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative", {{"settings.xml", "../dotfiles/vyrdan.xml"}}, true},
+        {"absolute", {{"settings.xml", "DIR/dotfiles/vyrdan.xml"}}, true},
+        {"link to a link", {{"settings.xml", "other.xml"}, {"other.xml", "../dotfiles/vyrdan.xml"}}, true},
+        {"dangling", {{"settings.xml", "../dotfiles/vyrdan.xml"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vytest::TempDir dir;
+        ASSERT_TRUE(std::filesystem::create_directories(dir.file("config")));
+        ASSERT_TRUE(std::filesystem::create_directories(dir.file("dotfiles")));
+        const std::string target = dir.file("dotfiles/vyrdan.xml");
+        if (c.targetExists) {
+            vy::UserDefaults first(target);
+            first.setInteger("volume", 4);
+            ASSERT_TRUE(first.flush());
+        }
+        for (const auto& link : c.links) {
+            std::string to = link.second;
+            if (to.rfind("DIR/", 0) == 0) to = dir.path() + to.substr(3);
+            ASSERT_EQ(symlink(to.c_str(), dir.file("config/" + link.first).c_str()), 0);
+        }
+        const std::string path = dir.file("config/settings.xml");
+        {
+            vy::UserDefaults s(path);
+            EXPECT_EQ(s.getInteger("volume", -1), c.targetExists ? 4 : -1);
+            s.setInteger("volume", 9);
+            ASSERT_TRUE(s.flush());
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(vy::UserDefaults(target).getInteger("volume", -1), 9);
+        EXPECT_EQ(vy::UserDefaults(path).getInteger("volume", -1), 9);
+        size_t files = 0;
+        for (const char* folder : {"config", "dotfiles"})
+            for (const auto& e : std::filesystem::directory_iterator(dir.file(folder))) {
+                (void)e;
+                ++files;
+            }
+        EXPECT_EQ(files, c.links.size() + 1);  // no temporary file left beside either
+    }
 }
 
 // A writer killed at any moment leaves either the previous complete file or the next one.

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Emulator/config/FilePaths.h"
 #include "tests/platform/NoFileAccessOverride.h"
@@ -154,6 +156,29 @@ TEST_F(SaveFilesTest, FailedWritesNameTheFileAndTheReason) {
     }
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     EXPECT_EQ(bytes("vyfi_highscores").size(), 0u);
+}
+
+// A named pipe in a progress file's place is refused with a line, not written into (a reader is
+// there) nor waited on (none is).
+TEST_F(SaveFilesTest, ANamedPipeInAProgressFilesPlaceIsRefused) {
+    createSaveFile("achievements");  // the folder exists
+    const std::string pipe = path("vyfi_highscores");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    vytest::StdoutCapture out;
+    createSaveFile("vyfi_highscores");
+    EXPECT_NE(out.take().find("G2d: can not create file " + pipe + " (not a regular file)\n"), std::string::npos);
+    char buffer[8];
+    EXPECT_EQ(read(reader, buffer, sizeof buffer), 0);
+    close(reader);
+    vytest::StdoutCapture reading;
+    EXPECT_EQ(readSaveFileInt(1, "vyfi_highscores"), 0);
+    EXPECT_NE(reading.take().find(pipe + " cannot be read (not a regular file); it is left as it is"),
+              std::string::npos);
+    struct stat st;
+    ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(SaveFilesTest, OutOfRangeReadsZeroAndWritesNothing) {

@@ -15,6 +15,7 @@
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlFile.h"
+#include "tests/platform/NoFileAccessOverride.h"
 #include "tests/support/TestSupport.h"
 
 using namespace g2d;
@@ -246,6 +247,71 @@ TEST_F(UserDefault, UnreadableOldFilesAreReportedOnceByName) {
         EXPECT_EQ(capture.take(), "G2d: can not read xml file " + oldPath + " (Is a directory); it is left as it is\n");
     }
     rmdir(oldPath.c_str());
+}
+
+// An old file whose values would make the settings file larger than the next start reads is not
+// moved over: it is kept aside, and the settings stay readable.
+TEST_F(UserDefault, AnOldFileTooLargeToMoveIsKeptAside) {
+    std::remove((oldPath + ".bad").c_str());
+    std::string many;
+    for (int i = 0; i < 40000; ++i) many += "<b" + std::to_string(i) + ">1</b" + std::to_string(i) + ">";
+    writeOld(many);
+    {
+        vytest::StdoutCapture capture;
+        ud->setIntegerForKey("big.kept", 6);
+        EXPECT_EQ(ud->getIntegerForKey("b1", -1), -1);
+        EXPECT_NE(capture.take().find(oldPath + " not moved: its values would make the settings"), std::string::npos);
+    }
+    EXPECT_FALSE(oldExists());
+    EXPECT_TRUE(vytest::readFile(oldPath + ".bad").size() > 0);
+    ud->flush();
+    EXPECT_EQ(flushedInteger("big.kept"), 6);
+    std::remove((oldPath + ".bad").c_str());
+}
+
+// The second start of the test below, in a fresh process: the old file is still there, unchanged.
+TEST(UserDefaultRestart, DISABLED_AnOldFileMovedBeforeIsNotAppliedAgain) {
+    vytest::NoFileAccessOverride asUser;  // the folder stays read-only for this start too
+    GxUserDefault* ud = GxUserDefault::sharedUserDefault();
+    vytest::StdoutCapture capture;
+    EXPECT_EQ(ud->getIntegerForKey("twice.v", -1), 7);
+    EXPECT_EQ(ud->getIntegerForKey("twice.other", -1), 8);
+    const std::string said = capture.take();
+    EXPECT_NE(said.find(GxUserDefault::getOldXmlFilePath() + " was moved into the settings before"), std::string::npos)
+        << said;
+    struct stat st;
+    EXPECT_EQ(stat(GxUserDefault::getOldXmlFilePath().c_str(), &st), 0);
+}
+
+// An old file that cannot be removed after its values were moved is not moved again at the next
+// start: what the player changed since stays.
+TEST_F(UserDefault, AnOldFileThatCannotBeRemovedIsMovedOnlyOnce) {
+    writeOld("<twice.v>3</twice.v><twice.other>4</twice.other>");
+    const std::string folder = vy::cachesFolder();
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    EXPECT_EQ(runChild([&] {
+                  vytest::NoFileAccessOverride asUser;
+                  vytest::StdoutCapture quiet;
+                  GxUserDefault* child = GxUserDefault::sharedUserDefault();
+                  if (child->getIntegerForKey("twice.v", -1) != 3) _exit(1);
+                  child->setIntegerForKey("twice.v", 7);
+                  child->setIntegerForKey("twice.other", 8);
+                  child->flush();
+                  _exit(0);
+              }),
+              0);
+    EXPECT_TRUE(oldExists());
+    int code = runChild([&] {
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) _exit(3);
+        self[n] = 0;
+        execl(self, self, "--gtest_also_run_disabled_tests",
+              "--gtest_filter=UserDefaultRestart.DISABLED_AnOldFileMovedBeforeIsNotAppliedAgain", (char*)nullptr);
+        _exit(4);
+    });
+    EXPECT_EQ(code, 0);
+    chmod(folder.c_str(), 0755);
 }
 
 // Values moved over but not yet written through stay in the old file when the store cannot be
