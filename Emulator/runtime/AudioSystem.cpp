@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 namespace {
 int fullVolume() { return 100; }
@@ -214,7 +215,7 @@ void AudioSystem<T>::write(const T* samples, int count) {
     buffered_ += count;
     const bool underrun = dry_.exchange(false);
     pthread_mutex_unlock(&ringMutex_);
-    if (underrun) printf("sound buffer underrun\n");
+    if (underrun) vy::log::warning("sound buffer underrun");
 }
 
 template <typename T>

@@ -13,6 +13,7 @@
 #include "platform/MainThreadQueue.h"
 #include "Emulator/runtime/NetplaySession.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 
 using namespace emu_globals;
 
@@ -40,7 +41,7 @@ void deliver(const char* lostLine, Fn fn) {
         }
     }
     if (!h) {
-        std::puts(lostLine);
+        vy::log::warning("%s", lostLine);
         return;
     }
     fn(h);

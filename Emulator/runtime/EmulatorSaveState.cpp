@@ -8,6 +8,7 @@
 #include "Emulator/config/FilePaths.h"
 #include "Emulator/runtime/Emulator.h"
 #include "engine/base/GxLog.h"
+#include "log/Log.h"
 #include "platform/AtomicFile.h"
 
 bool Emulator::loadStateFile(const char* name, void* record) {
@@ -35,7 +36,7 @@ bool Emulator::loadStateFile(const char* name, void* record) {
     // A length that cannot be taken, or one the board could never hold, is a failed read.
     if (length < 0 || !board_ || length > long(board_->getStateSize())) {
         std::fclose(f);
-        std::printf("failed to read savestate %s\n", name);
+        vy::log::warning("failed to read savestate %s", name);
         return false;
     }
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(size_t(length) + 1));
@@ -43,7 +44,7 @@ bool Emulator::loadStateFile(const char* name, void* record) {
     if (!buffer || got != size_t(length)) {
         std::free(buffer);
         std::fclose(f);
-        std::printf("failed to read savestate %s\n", name);
+        vy::log::warning("failed to read savestate %s", name);
         return false;
     }
     bool ok = board_->loadState(buffer, int(length), 1, record);
@@ -70,9 +71,9 @@ bool Emulator::saveStateFile(const char* name, void* record) {
     bool ok = path && vy::writeFileAtomically(path, buffer, size_t(length), &opened);
     std::free(buffer);
     if (!ok && !opened)
-        std::printf("failed to open savestate %s (%s)\n", name, path ? path : "");
+        vy::log::warning("failed to open savestate %s (%s)", name, path ? path : "");
     else if (!ok)
-        std::printf("failed to write savestate %s\n", name);
+        vy::log::warning("failed to write savestate %s", name);
     std::free(path);
     return ok;
 }

@@ -8,6 +8,7 @@
 #include "engine/base/GxUserDefault.h"
 #include "engine/platform/linux/GxApplication.h"
 #include "game/services/XMLParser.h"
+#include "log/Log.h"
 #include "platform/XmlFile.h"
 
 namespace {
@@ -77,8 +78,7 @@ void StringsLoader::loadLanguage(int language) {
 std::string StringsLoader::getText(const std::string& key) const {
     auto found = texts_.find(key);
     if (found != texts_.end()) return found->second;
-    std::printf("Key not in map. (key \"%s\")\n", key.c_str());
-    std::fflush(stdout);
+    vy::log::warning("Key not in map. (key \"%s\")", key.c_str());
     return "Error loading ";
 }
 

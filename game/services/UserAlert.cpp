@@ -1,11 +1,11 @@
 #include "game/services/UserAlert.h"
 
-#include <cstdio>
+#include "log/Log.h"
 
 namespace {
 
 void printUserAlert(const std::string& message, const std::string& informative) {
-    std::printf("%s: %s\n", message.c_str(), informative.c_str());
+    vy::log::warning("%s: %s", message.c_str(), informative.c_str());
 }
 
 UserAlertFunction s_userAlert = printUserAlert;

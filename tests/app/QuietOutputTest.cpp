@@ -176,16 +176,14 @@ key ctrl+q
         "ALSA_CONFIG_PATH='" + dir.file("asound.conf") + "' ALSOFT_DRIVERS=alsa SDL_AUDIODRIVER=alsa");
     EXPECT_EQ(s.status, 0) << s.out << s.err;
     EXPECT_NE(s.out.find("reached the game\n"), std::string::npos) << s.out;
-    // The silent output's underruns are counted apart (the sound ring's own report).
-    EXPECT_TRUE(unknownLines(s.out, [](const std::string& l) { return isScriptLine(l) || l == "sound buffer underrun"; })
-                    .empty())
-        << "unexpected output on standard output:\n" << s.out;
+    EXPECT_TRUE(unknownLines(s.out, isScriptLine).empty()) << "unexpected output on standard output:\n" << s.out;
+    // The silent output's underruns are counted apart (the sound ring's own warning).
     int noDevice = 0;
     EXPECT_TRUE(unknownLines(s.err,
                              [&](const std::string& l) {
                                  const bool mine = l.rfind("No sound device can be opened", 0) == 0;
                                  noDevice += mine;
-                                 return mine;
+                                 return mine || l == "sound buffer underrun";
                              })
                     .empty())
         << "unexpected output on standard error:\n" << s.err;

@@ -248,7 +248,7 @@ TEST_F(Flash, LoadChecksPresenceAndSize) {
     vytest::TempDir dir;
     std::vector<uint8_t> before = f.data;
     {
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         EXPECT_FALSE(flash_load(f, dir.file("missing.bin").c_str()));
         EXPECT_NE(out.take().find("missing.bin"), std::string::npos);
     }
@@ -257,7 +257,7 @@ TEST_F(Flash, LoadChecksPresenceAndSize) {
     std::vector<uint8_t> shortFile(1000, 0xAB);
     ASSERT_TRUE(vytest::writeFile(dir.file("short.bin"), shortFile.data(), shortFile.size()));
     {
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         EXPECT_FALSE(flash_load(f, dir.file("short.bin").c_str()));
         EXPECT_NE(out.take().find("short.bin"), std::string::npos);
     }

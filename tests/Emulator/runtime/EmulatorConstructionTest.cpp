@@ -16,12 +16,15 @@ namespace {
 
 bool built = false;
 
-// Builds the runner and returns what it printed.
-std::string construct() {
+// Builds the runner and returns its tracing lines; its warnings go to *warnings when asked for.
+std::string construct(std::string* warnings = nullptr) {
     built = true;
     vytest::StdoutCapture cap;
+    vytest::StderrCapture err;
     Emulator::getInstance();
-    return cap.take();
+    std::string out = cap.take();
+    if (warnings) *warnings = err.take();
+    return out;
 }
 
 #define NEEDS_FRESH_PROCESS() \
@@ -83,9 +86,10 @@ TEST(EmulatorConstructionTest, NoLayoutAtAllLeavesEmptyLayouts) {
     AppConfig::getInstance()->setEdition(0);
     vytest::TempDir empty;
     setenv("VY_RESOURCE_DIR", empty.path().c_str(), 1);
-    std::string out = construct();
+    std::string warnings;
+    std::string out = construct(&warnings);
     EXPECT_NE(out.find("failed to load controls layout layout_1024x768.xml\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("failed to load default controls layout\n"), std::string::npos);
+    EXPECT_NE(warnings.find("failed to load default controls layout\n"), std::string::npos) << warnings;
     EXPECT_NE(out.find("Failed to load custom XML from doc, using default from bundle ...\n"), std::string::npos);
     EXPECT_TRUE(Emulator::getInstance()->getControlsLayout()->items().empty());
     // Edition 0 doubles the bytes per pixel.

@@ -160,7 +160,7 @@ TEST_F(RunnerTest, EverySenderLogsCallsMusicAndReachesTheHandlerOrIsLost) {
         // With a handler: the sender's line, the handler's operation, the menu music directly.
         Emulator::SetHandler(&handler);
         musicCalls.clear();
-        std::string out;
+        std::string out, lost;
         {
             vytest::StdoutCapture cap;
             c.raise();
@@ -179,10 +179,13 @@ TEST_F(RunnerTest, EverySenderLogsCallsMusicAndReachesTheHandlerOrIsLost) {
         Emulator::SetHandler(nullptr);
         {
             vytest::StdoutCapture cap;
+            vytest::StderrCapture warnings;
             c.raise();
             out = cap.take();
+            lost = warnings.take();
         }
-        EXPECT_EQ(out, std::string(c.line) + c.lost);
+        EXPECT_EQ(out, c.line);
+        EXPECT_EQ(lost, c.lost);
         // The defaults name the event and the handler.
         Emulator::SetHandler(&bare);
         {
@@ -272,7 +275,7 @@ TEST_F(RunnerTest, AHandlerMayRemoveItselfFromInsideAnEvent) {
     Emulator::SetHandler(&h);
     Emulator::onExit();
     EXPECT_EQ(h.take(), std::vector<std::string>{"exit"});
-    vytest::StdoutCapture cap;
+    vytest::StderrCapture cap;
     Emulator::onExit();
     EXPECT_NE(cap.take().find("lost Exit event"), std::string::npos);
 }

@@ -118,21 +118,25 @@ TEST_F(NetplayTest, PeerMessagesAreReadByTypeAndCheckedForLength) {
     struct Case {
         std::vector<unsigned char> msg;
         const char* line;
+        bool warning;  // on standard error; a tracing line otherwise
     };
     const Case cases[] = {
-        {{1, 0, 0, 0, 4, 0, 0, 0}, "stage select received (4)\n"},
-        {{5, 0, 0, 0, 2, 0, 0, 0}, "difficulty received (2)\n"},
-        {{6, 0, 0, 0}, "peer is ready to start\n"},
-        {{9, 0, 0, 0}, "unrecognized misc data received\n"},
-        {{1, 0, 0}, "unrecognized misc data received\n"},
+        {{1, 0, 0, 0, 4, 0, 0, 0}, "stage select received (4)\n", false},
+        {{5, 0, 0, 0, 2, 0, 0, 0}, "difficulty received (2)\n", false},
+        {{6, 0, 0, 0}, "peer is ready to start\n", false},
+        {{9, 0, 0, 0}, "unrecognized misc data received\n", true},
+        {{1, 0, 0}, "unrecognized misc data received\n", true},
         // A stage message cut short is not read past its end.
-        {{1, 0, 0, 0, 7}, "unrecognized misc data received\n"},
-        {{2, 0, 0, 0, 1, 0, 0, 0}, "unrecognized misc data received\n"},
+        {{1, 0, 0, 0, 7}, "unrecognized misc data received\n", true},
+        {{2, 0, 0, 0, 1, 0, 0, 0}, "unrecognized misc data received\n", true},
     };
     for (const Case& c : cases) {
-        vytest::StdoutCapture cap;
+        vytest::StdoutCapture out;
+        vytest::StderrCapture err;
         n->onPeerMessage(c.msg.data(), int(c.msg.size()));
-        EXPECT_EQ(cap.take(), c.line);
+        const std::string traced = out.take(), warned = err.take();
+        EXPECT_EQ(c.warning ? warned : traced, c.line);
+        EXPECT_EQ(c.warning ? traced : warned, "") << c.line;
     }
     EXPECT_EQ(n->getStage(), 4);
     EXPECT_EQ(n->getDifficulty(), 2);
@@ -166,7 +170,7 @@ TEST_F(NetplayTest, RollbackPacketsAreTaggedAndBoundedByThePacketBuffer) {
     EXPECT_EQ(0, std::memcmp(transport.packets[0].data(), "rbn", 4));
     EXPECT_EQ(transport.packets[0][4], 0x33);
     msg.push_back(0);
-    vytest::StdoutCapture cap;
+    vytest::StderrCapture cap;
     n->sendPacket(msg.data(), 4093);
     EXPECT_EQ(cap.take(), "oversized rbn packet (out)\n");
     EXPECT_EQ(transport.packets.size(), 1u);
@@ -193,7 +197,7 @@ TEST_F(NetplayTest, ReceivedRecordsAreCheckedAgainstTheBytesReceived) {
     transport.giveBlock = true;
     Sink sink;
     {
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         n->pollPackets(sink);
         EXPECT_EQ(cap.take(), "truncated rbn record dropped\n");
     }
@@ -254,7 +258,7 @@ TEST_F(NetplayTest, TheStatePoolHoldsTenBuffers) {
     unsigned char* extra = nullptr;
     int len = 0, checksum = 0;
     {
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         EXPECT_FALSE(NetplaySession::cbSaveGameState(&extra, &len, &checksum, 10));
         EXPECT_EQ(cap.take(), "ran out of savestate buffers\n");
     }
@@ -274,7 +278,7 @@ TEST_F(NetplayTest, TheStatePoolHoldsTenBuffers) {
     ASSERT_TRUE(NetplaySession::cbLoadGameState(extra, len));
     EXPECT_EQ(board->loaded, (std::vector<uint8_t>{7, 7, 7}));
     {
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         unsigned char stray;
         NetplaySession::cbFreeBuffer(&stray);
         EXPECT_EQ(cap.take(), "rbn buffer got away!\n");
@@ -299,7 +303,7 @@ TEST_F(NetplayTest, TheStartStateIsSentWhenBothCharactersAreChosenAndRefusedWhen
         const unsigned char pick[12] = {2, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0};
         std::string out;
         {
-            vytest::StdoutCapture cap;
+            vytest::StderrCapture cap;
             n->onPeerMessage(pick, 12);
             out = cap.take();
         }
@@ -323,13 +327,16 @@ TEST_F(NetplayTest, TheStartStateIsSentWhenBothCharactersAreChosenAndRefusedWhen
 TEST_F(NetplayTest, AConnectionStartsASessionAndADisconnectReturnsToOneMachine) {
     FakeBoard* board = keepBoard(new FakeBoard());
     Emulator::Boot(board, "vyrdan");
-    std::string out;
+    std::string out, err;
     {
         vytest::StdoutCapture cap;
+        vytest::StderrCapture warnings;
         n->onPeerConnected("peer", 5, 3);
         out = cap.take();
+        err = warnings.take();
     }
-    EXPECT_EQ(out, "connected to peer 5 (3)\nfriendly name: peer\nbegin game\nEmulator::onConnect (peer, 1)\nlost Connect event\n");
+    EXPECT_EQ(out, "connected to peer 5 (3)\nfriendly name: peer\nbegin game\nEmulator::onConnect (peer, 1)\n");
+    EXPECT_EQ(err, "lost Connect event\n");
     ASSERT_TRUE(n->isConnected());
     EXPECT_EQ(n->getLocalPlayer(), 1);
     // Setup values now travel to the peer.

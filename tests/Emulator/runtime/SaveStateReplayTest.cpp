@@ -89,7 +89,7 @@ TEST_F(StateFileTest, MissingAndUnreadableFilesAreRefusedWithTheirLines) {
     std::string out;
     int calls = board->loadCalls;
     {
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         EXPECT_FALSE(Emulator::getInstance()->loadStateFile("roms/vyrdan/none", nullptr));
         out = cap.take();
     }
@@ -98,7 +98,7 @@ TEST_F(StateFileTest, MissingAndUnreadableFilesAreRefusedWithTheirLines) {
     // success, and the board sees nothing.
     mkdir(resources->file("folder").c_str(), 0755);
     {
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         EXPECT_FALSE(Emulator::getInstance()->loadStateFile("folder", nullptr));
         out = cap.take();
     }
@@ -107,7 +107,7 @@ TEST_F(StateFileTest, MissingAndUnreadableFilesAreRefusedWithTheirLines) {
     board->stateSize = 4;
     ASSERT_TRUE(vytest::writeFile(resources->file("big"), "12345", 5));
     {
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         EXPECT_FALSE(Emulator::getInstance()->loadStateFile("big", nullptr));
         out = cap.take();
     }
@@ -141,7 +141,7 @@ TEST_F(StateFileTest, ARefusedSaveLeavesTheOldFileWhole) {
     ASSERT_TRUE(vytest::writeFile(docPath("held") + "/inside", "x", 1));
     std::string out;
     {
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         EXPECT_FALSE(Emulator::getInstance()->saveStateFile("held", nullptr));
         out = cap.take();
     }
@@ -216,7 +216,7 @@ TEST_F(ReplayTest, AppendGrowsByDoublingAndReadsBack) {
     EXPECT_EQ(got[15], 0x5A);
     std::memset(got, 0xEE, 16);
     {
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         r.readFrame(513, got);
         out = cap.take();
     }
@@ -308,7 +308,7 @@ TEST_F(ReplayTest, LoadRefusesBadFiles) {
         ReplayRecord r;
         std::string out;
         {
-            vytest::StdoutCapture cap;
+            vytest::StderrCapture cap;
             r.load(c.name, false);
             out = cap.take();
         }
@@ -317,7 +317,7 @@ TEST_F(ReplayTest, LoadRefusesBadFiles) {
         std::remove(docPath(c.name).c_str());
     }
     EXPECT_EQ(board->loadCalls, loadCalls);  // the board never saw a refused record's state
-    vytest::StdoutCapture cap;
+    vytest::StderrCapture cap;
     ReplayRecord r;
     r.load("absent.rec", false);
     EXPECT_EQ(cap.take(), "failed to open record file absent.rec\n");
@@ -366,7 +366,7 @@ TEST_F(ReplayTest, ABoardThatRefusesTheStateLeavesTheRecordUnloaded) {
     ASSERT_TRUE(vytest::writeFile(docPath("refused.rec"), f.data(), f.size()));
     board->acceptLoad = false;
     ReplayRecord r;
-    vytest::StdoutCapture cap;
+    vytest::StderrCapture cap;
     r.load("refused.rec", false);
     EXPECT_EQ(cap.take(), "failed to load record savestate from file refused.rec\n");
     EXPECT_FALSE(r.isLoaded());
@@ -447,8 +447,10 @@ TEST_F(ReplayTest, ALevelInAnotherEditionRecordsItsInputs) {
 TEST_F(ReplayTest, SaveReplayOutsideALevelIsRefused) {
     EmulatorTestAccess::setStepState(3);  // the how-to-play
     vytest::StdoutCapture cap;
+    vytest::StderrCapture warnings;
     Emulator::SaveReplay();
-    EXPECT_EQ(cap.take(), "Emulator::SaveReplay\ncould not save replay; not ingame!\n");
+    EXPECT_EQ(cap.take(), "Emulator::SaveReplay\n");
+    EXPECT_EQ(warnings.take(), "could not save replay; not ingame!\n");
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(StringsLoaderTest, AFailingTableIsNamedAndEnglishStandsInForThisRunOnly) 
             vy::makeFolders(path);
         else if (c.language != 10)
             resources.write(file, c.body);
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         strings->loadLanguage(c.language);
         const std::string said = out.take();
         EXPECT_NE(said.find("String table " + path + " not loaded: " + c.reason + "\n"), std::string::npos) << said;
@@ -149,7 +149,7 @@ TEST_F(StringsLoaderTest, MissingKeysReturnTheErrorTextAfterALine) {
     strings->loadLanguage(1);
     for (const char* key : {"", "title_key", "TITLE_KEY", "never_there"}) {
         SCOPED_TRACE(key);
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         EXPECT_EQ(strings->getText(key), "Error loading ");
         EXPECT_EQ(out.take(), "Key not in map. (key \"" + std::string(key) + "\")\n");
     }

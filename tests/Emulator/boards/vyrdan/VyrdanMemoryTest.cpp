@@ -278,7 +278,7 @@ TEST_F(MemoryMapTest, MissingOrShortRomRefusesTheBoot) {
         }
         shutdown();
         board.reset(new VyrdanEmulator());
-        StdoutCapture out;
+        StderrCapture out;
         {
             NoFileAccessOverride asUser;  // root would read the file all the same
             Emulator::Boot(board.get(), "vyrdan");

@@ -26,9 +26,11 @@ TEST_F(StartStateTest, NameFollowsPlayersModeStageAndDifficulty) {
         AppConfig::getInstance()->setPlayMode(c.playMode);
         Emulator::StageSelect(c.stage);
         Emulator::SetDifficulty(c.difficulty);
+        // A start state is missed as a warning the first time, then as a tracing line.
         StdoutCapture out;
+        StderrCapture err;
         boot();
-        std::string text = out.take();
+        std::string text = out.take() + err.take();
         EXPECT_NE(text.find(std::string("failed to open savestate ") + c.name + " "), std::string::npos)
             << c.name << "\n" << text;
         EXPECT_EQ(vyrdan_watcher.carrier_start, std::string(c.name).find("porte_avion") != std::string::npos);

@@ -129,7 +129,7 @@ TEST(AudioRing, UnderrunPrintedOncePerRunWithSilence) {
     std::vector<short> out(100, 99);
     short s[3] = {1, 2, 3};
     {
-        vytest::StdoutCapture quiet;
+        vytest::StderrCapture quiet;
         // Before the game's first samples: silence, and no underrun (the game has not started).
         EXPECT_EQ(a.read(out.data(), 100), 50);
         EXPECT_EQ(out[0], 0);
@@ -141,7 +141,7 @@ TEST(AudioRing, UnderrunPrintedOncePerRunWithSilence) {
         a.read(out.data(), 100);
         EXPECT_EQ(quiet.take(), "");
     }
-    vytest::StdoutCapture cap;
+    vytest::StderrCapture cap;
     a.write(s, 3);  // the game still writes: the dry reads before were an underrun
     EXPECT_EQ(a.read(out.data(), 100), 3);
     a.read(out.data(), 100);  // a new run of empty reads
@@ -160,7 +160,7 @@ TEST(AudioRing, APausedStoppingOrStartingGameIsNoUnderrun) {
         FakeAudio a;
         Recorder r;
         initQuiet(a, 44100, 1, 735, r.gen(1));
-        vytest::StdoutCapture cap;
+        vytest::StderrCapture cap;
         a.play();
         if (ending < 3) playOneSecond(a);
         a.write(s, 3);

@@ -173,7 +173,7 @@ TEST_F(AudioSDLMixerTest, LoadFailuresCacheAndHalting) {
     std::string missing = tmp.file("missing.wav");
     Audio a;
     SineGen g;
-    vytest::StdoutCapture cap;
+    vytest::StderrCapture cap;
     a.init(44100, 1, 735, g.gen());
     a.play();
     Audio::freeChunk = recordFree;
@@ -270,13 +270,13 @@ TEST_F(AudioSDLMixerTest, NoDeviceGoesOnAtTheDevicePace) {
     std::string wav = tmp.file("a.wav");
     Audio a;
     SineGen g;
-    vytest::StdoutCapture cap;
+    vytest::StderrCapture cap;
     EXPECT_FALSE(false);
     const Clock::time_point opened = Clock::now();  // the discarding starts with the output
     a.init(44100, 1, 735, g.gen());
     EXPECT_FALSE(a.deviceOpen());
     std::string out = cap.take();
-    EXPECT_NE(out.find("[SDL_Mixer ERROR] Unable to open audio: "), std::string::npos) << out;
+    EXPECT_NE(out.find("No sound device can be opened ("), std::string::npos) << out;
     vytest::StdoutCapture quiet;
     a.play();
     writeWav(wav, 0.1, 440);

@@ -444,19 +444,21 @@ TEST_F(ShaderFilesTest, ShaderThatFailsIsRetriedWithTheGLESLinesCommentedOut) {
     put("es.fsh", kFragment);
     ScreenPresenter p(0);
     vytest::StdoutCapture out;
+    vytest::StderrCapture err;
     GLuint program = p.buildProgram("es");
     std::string text = out.take();
-    EXPECT_NE(program, 0u) << text;
+    const std::string warnings = err.take();
+    EXPECT_NE(program, 0u) << text << warnings;
     EXPECT_TRUE(p.isGlesFallback());
-    EXPECT_NE(text.find("Shader compile log:\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Failed to compile vertex shader es.vsh\n"), std::string::npos) << text;
+    EXPECT_NE(warnings.find("Shader compile log:\n"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("Failed to compile vertex shader es.vsh\n"), std::string::npos) << warnings;
     // The retry prints the rewritten source, then succeeds.
     EXPECT_NE(text.find("//ecision highp float;\n//f GL_ES\n//ndif\nattribute"), std::string::npos) << text;
     EXPECT_NE(text.find("es.vsh compiled\n"), std::string::npos) << text;
     // Every later shader is rewritten before its first compile.
     EXPECT_NE(text.find("//f GL_ES\n//ecision highp float;\n//ndif\nvarying vec2 v_texcoord;"), std::string::npos) << text;
     EXPECT_NE(text.find("es.fsh compiled\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Failed to compile fragment shader"), std::string::npos) << text;
+    EXPECT_EQ(warnings.find("Failed to compile fragment shader"), std::string::npos) << warnings;
     if (program) g2d::glStateDeleteProgram(program);
     expectCacheTrue();
 }
@@ -489,10 +491,15 @@ TEST_F(ShaderFilesTest, MissingOrBrokenShadersMakeNoProgram) {
     for (const auto& c : cases) {
         ScreenPresenter p(0);
         vytest::StdoutCapture out;
+        vytest::StderrCapture err;
         GLuint program = p.buildProgram(c.name);
-        std::string text = out.take();
+        const std::string traced = out.take(), text = err.take();
         EXPECT_EQ(program, 0u) << c.name;
-        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << c.name << ": " << text;
+        // A shader that compiled is a tracing line; every failure is a warning.
+        for (const std::string& line : c.lines) {
+            const std::string& stream = line.find(" compiled\n") != std::string::npos ? traced : text;
+            EXPECT_NE(stream.find(line), std::string::npos) << c.name << ": " << stream;
+        }
         EXPECT_EQ(p.isGlesFallback(), c.fallback) << c.name;
         // A missing file is not loaded twice.
         if (std::string(c.name) == "absent") {

@@ -165,12 +165,12 @@ TEST(TextRender, FontFileThatCannotBeLoadedIsNamedOnceAndFallsBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        vytest::StdoutCapture first;
+        vytest::StderrCapture first;
         const Rendered r = render("Fallback", 0, 0, 0x33, c.file.c_str());
         EXPECT_EQ(first.take(), "G2d: font file \"" + c.file + "\" not loaded: " + c.reason + "; Arial is used instead\n");
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.rgba, arial.rgba);
-        vytest::StdoutCapture again;
+        vytest::StderrCapture again;
         EXPECT_TRUE(render("Fallback", 0, 0, 0x33, c.file.c_str()).ok);
         EXPECT_TRUE(render("Other", 20, 0, 0x11, c.file.c_str()).ok);
         EXPECT_EQ(again.take(), "");

@@ -229,7 +229,7 @@ TEST_F(PVRTest, HugeSidesAreRefusedBeforeGL) {
         GLuint before = 0;
         glGenTextures(1, &before);
         g2d::GxTexture2D* t = new g2d::GxTexture2D();
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         EXPECT_FALSE(t->initWithPVRFile(dir.file(c.name).c_str()));
         const std::string printed = out.take();
         if (*c.printed) {

@@ -200,7 +200,7 @@ TEST_F(Texture2DTest, OversizeTexturesAreRefusedWithoutAGLTexture) {
         GLuint before = 0;
         glGenTextures(1, &before);
         GxTexture2D* t = new GxTexture2D();
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         EXPECT_FALSE(c.init(t));
         char line[128];
         std::snprintf(line, sizeof line, "Texture of %u x %u pixels refused: the maximum texture size is %d\n", c.w, c.h, max);
@@ -289,7 +289,7 @@ TEST_F(Texture2DTest, TextPicturesNoTextureCouldTakeAreRefusedWithALine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GxTexture2D* t = new GxTexture2D();
-        vytest::StdoutCapture out;
+        vytest::StderrCapture out;
         EXPECT_FALSE(t->initWithString(c.text, "DejaVu Sans", c.box, 0, 0, c.size));
         const std::string said = out.take();
         if (c.line.size() > 3 && c.line.compare(c.line.size() - 3, 3, "...") == 0) {
@@ -363,7 +363,7 @@ TEST_F(Texture2DTest, WithoutAContextNothingIsUploadedAndNothingSaid) {
             NoCurrentContext none;
             ASSERT_EQ(glGetString(GL_VERSION), nullptr);
             if (limitsReadWithoutContext) g2d::GxConfiguration::sharedConfiguration();
-            vytest::StdoutCapture out;
+            vytest::StderrCapture out;
             loads(false);
             EXPECT_EQ(out.take(), "");
         }

@@ -167,16 +167,16 @@ TEST_F(TextureCacheTest, FailedLoadsNameTheFileAndTheReasonOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        vytest::StdoutCapture first;
+        vytest::StderrCapture first;
         EXPECT_FALSE(c.load());
         EXPECT_EQ(first.take(), c.line);
-        vytest::StdoutCapture again;
+        vytest::StderrCapture again;
         EXPECT_FALSE(c.load());
         EXPECT_FALSE(c.load());
         EXPECT_EQ(again.take(), "");
     }
     // The image reader and the cache share the memory of what was said.
-    vytest::StdoutCapture shared;
+    vytest::StderrCapture shared;
     EXPECT_EQ(add("absent@2x.png"), nullptr);
     EXPECT_EQ(shared.take(), "");
 }
