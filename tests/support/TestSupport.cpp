@@ -79,7 +79,7 @@ TempDir::~TempDir() {
 
 // A capture sees the guest-triggered lines of a fresh run: earlier tests of the same process do
 // not use up the lines that print in full.
-OutputCapture::OutputCapture(int fd) : fd_(fd) {
+OutputCapture::OutputCapture(int fd, int fd2) : fd_(fd), fd2_(fd2) {
     guest_log_reset();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -89,6 +89,10 @@ OutputCapture::OutputCapture(int fd) : fd_(fd) {
     path_ = tmpl;
     savedFd_ = dup(fd_);
     dup2(file, fd_);
+    if (fd2_ >= 0) {
+        savedFd2_ = dup(fd2_);
+        dup2(file, fd2_);
+    }
     close(file);
 }
 
@@ -96,12 +100,18 @@ StdoutCapture::StdoutCapture() : OutputCapture(STDOUT_FILENO) {}
 
 StderrCapture::StderrCapture() : OutputCapture(STDERR_FILENO) {}
 
+AllOutputCapture::AllOutputCapture() : OutputCapture(STDOUT_FILENO, STDERR_FILENO) {}
+
 std::string OutputCapture::take() {
     if (done_) return {};
     std::fflush(stdout);
     std::fflush(stderr);
     dup2(savedFd_, fd_);
     close(savedFd_);
+    if (fd2_ >= 0) {
+        dup2(savedFd2_, fd2_);
+        close(savedFd2_);
+    }
     done_ = true;
     std::ifstream in(path_, std::ios::binary);
     std::string s((std::istreambuf_iterator<char>(in)), {});

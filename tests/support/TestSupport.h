@@ -59,7 +59,8 @@ private:
 };
 
 // Captures what the code under test writes on a stream between construction and take():
-// StdoutCapture the tracing lines and printf's, StderrCapture the log's warnings and errors.
+// StdoutCapture the tracing lines and printf's, StderrCapture the log's warnings and errors,
+// AllOutputCapture both in one text (for a step whose tracing lines and warnings are read together).
 class OutputCapture {
 public:
     ~OutputCapture();
@@ -68,11 +69,13 @@ public:
     std::string take();
 
 protected:
-    explicit OutputCapture(int fd);
+    explicit OutputCapture(int fd, int fd2 = -1);
 
 private:
     int fd_;
+    int fd2_;
     int savedFd_ = -1;
+    int savedFd2_ = -1;
     std::string path_;
     bool done_ = false;
 };
@@ -85,6 +88,11 @@ public:
 class StderrCapture : public OutputCapture {
 public:
     StderrCapture();
+};
+
+class AllOutputCapture : public OutputCapture {
+public:
+    AllOutputCapture();
 };
 
 }  // namespace vytest

@@ -434,7 +434,7 @@ TEST_F(EmuSceneTest, AHighScoreThatCannotBeStoredIsNotAnnounced) {
     std::string said;
     {
         vytest::NoFileAccessOverride asUser;  // the game over runs on this thread
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         scene->emuGameOver();
         frames(3);
         said = out.take();

@@ -2,6 +2,8 @@
 // the portrait turn it asks for, the first scene, and the orderly stop (in a child process).
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -179,9 +181,9 @@ TEST_F(LaunchHookTest, ATurnAtLaunchAndLaterOnesReachTheRunner) {
 }
 
 TEST_F(LaunchHookTest, AFirstSceneThatWasNotBuiltIsNeverHandedToTheDirector) {
-    testing::internal::CaptureStdout();
+    vytest::AllOutputCapture capture_;
     EXPECT_FALSE(AppDelegate::runFirstScene(nullptr));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Cannot create the splash screen"), std::string::npos);
+    EXPECT_NE(capture_.take().find("Cannot create the splash screen"), std::string::npos);
     EXPECT_EQ(GxDirector::sharedDirector()->getTopScene(), nullptr);
     frames(2);
     EXPECT_EQ(runningScene(), nullptr);

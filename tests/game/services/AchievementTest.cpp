@@ -3,6 +3,8 @@
 // cut to fit, and the log lines of unlocks by number.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -96,7 +98,7 @@ TEST_F(AchievementTest, BuildingTheListReportsTheUnlockedOnesAgain) {
 
 TEST_F(AchievementTest, AnUnlockIsStoredAndReportedOnce) {
     buildList();
-    testing::internal::CaptureStdout();
+    vytest::AllOutputCapture capture_;
     unlockAchievement(5);
     EXPECT_TRUE(readSaveFileBit(5, "achievements"));
     EXPECT_TRUE(AchievementList()[5]->isUnlocked());
@@ -106,7 +108,7 @@ TEST_F(AchievementTest, AnUnlockIsStoredAndReportedOnce) {
     unlockAchievement(5);
     unlockAchievement(15);
     unlockAchievement(-1);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture_.take();
     EXPECT_EQ(fake->calls, (Calls{report(5)}));
     EXPECT_FALSE(std::ifstream(getSaveFilePath("achievements")).good());
     // The unlock line for both calls (the save file's own lines may come between).

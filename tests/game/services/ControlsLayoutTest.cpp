@@ -34,7 +34,7 @@ protected:
     }
     // Loads quietly and returns what was printed.
     std::string load(ControlsLayout& layout, const std::string& name, bool fromDocuments, bool* ok = nullptr) {
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         bool r = layout.load(name.c_str(), fromDocuments);
         if (ok) *ok = r;
         return out.take();
@@ -213,7 +213,7 @@ TEST_P(ControlsLayoutScale, Rescales) {
     const ScaleCase& c = GetParam();
     ControlsLayout layout;
     addItem(layout, "i", false, c.in);
-    vytest::StdoutCapture out;
+    vytest::AllOutputCapture out;
     layout.scale(c.refW, c.refH, c.scrW, c.scrH, c.density);
     std::string printed = out.take();
     EXPECT_EQ(layout.getItemRect("i"), c.out);
@@ -298,7 +298,7 @@ TEST_F(FakeTextures, TexturesLoadedOnceThroughSharedCache) {
     EXPECT_EQ(g_loads, 1);  // one file shared by four states of two layouts
     EXPECT_EQ(a.items().at("fire").states.at("default").texture, b.items().at("fire").states.at("pressed").texture);
 
-    vytest::StdoutCapture out;
+    vytest::AllOutputCapture out;
     a.loadTextures();  // already loaded: nothing
     a.unloadTextures();
     a.unloadTextures();
@@ -307,7 +307,7 @@ TEST_F(FakeTextures, TexturesLoadedOnceThroughSharedCache) {
     EXPECT_EQ(g_releases, 0);
     EXPECT_EQ(textureId(b, "fire", "default"), 1);
     EXPECT_EQ(textureId(b, "fire", "pressed"), 1);
-    vytest::StdoutCapture last;
+    vytest::AllOutputCapture last;
     b.unloadTextures();
     EXPECT_EQ(last.take(), "Releasing images/controls.png\nLayout textures unloaded\n");
     EXPECT_EQ(g_releases, 1);
@@ -326,7 +326,7 @@ TEST_F(FakeTextures, CopiesAndReloadsCountTheirUses) {
     ControlsLayout custom(defaults);
     ControlsLayout characterSelect;
     load(characterSelect, "other.xml", false);
-    vytest::StdoutCapture out;
+    vytest::AllOutputCapture out;
     characterSelect = defaults;  // other.png loses its only user
     EXPECT_EQ(g_loads, 2);
     EXPECT_EQ(g_releases, 1);
@@ -362,7 +362,7 @@ TEST_F(FakeTextures, TextureNamesLeavingTheResourcesAreRefused) {
         layout.onXMLBegin({nullptr, &src, &named});
         layout.onXMLCData({nullptr, &text});
         g_loaded.clear();
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         layout.loadTextures();
         const std::string printed = out.take();
         if (c.refused) {
@@ -374,7 +374,7 @@ TEST_F(FakeTextures, TextureNamesLeavingTheResourcesAreRefused) {
             EXPECT_EQ(printed, "Layout textures loaded\n");
             EXPECT_EQ(g_loaded, std::vector<std::string>{c.file});
         }
-        vytest::StdoutCapture quiet;
+        vytest::AllOutputCapture quiet;
         layout.unloadTextures();
     }
 }
@@ -422,9 +422,9 @@ TEST_F(ControlsLayoutTest, SaveFailureWritesNothingAndSaysSo) {
     std::string target = documentsFile("blocked.xml");
     ASSERT_TRUE(std::filesystem::create_directories(target));
     ControlsLayout layout;
-    vytest::StdoutCapture out;
+    vytest::AllOutputCapture out;
     EXPECT_FALSE(layout.save("blocked.xml"));
-    EXPECT_EQ(out.take(), "Can't create file " + target + "...");
+    EXPECT_EQ(out.take(), "Can't create file " + target + "...\n");
 }
 
 }  // namespace
@@ -441,7 +441,7 @@ TEST(ShippedLayouts, LoadWithoutWarnings) {
                              "vyfi2_characterSelectLayout.xml", "vyjet_characterSelectLayout.xml",
                              "vyrdan_characterSelectLayout.xml"}) {
         ControlsLayout layout;
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         bool ok = layout.load(name, false);
         EXPECT_TRUE(ok) << name;
         EXPECT_EQ(out.take(), "Layout textures loaded\n") << name;

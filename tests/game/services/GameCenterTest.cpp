@@ -3,6 +3,8 @@
 // thread's scheduler hands them over. Also the platform's stand-in, which never gets through.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -112,14 +114,14 @@ TEST_F(GameCenterTest, ReportsFailedBeforeSigningInAreSentAtTheSignIn) {
     pending->signedIn = false;
     pending->authError = "no player";
     pending->laterOutcome = false;
-    testing::internal::CaptureStdout();
+    vytest::AllOutputCapture capture_;
     start();
     EXPECT_FALSE(gc->isAuthenticated());
     gc->reportAchievementIdentifier("ZIZ_AR_007", 100);
     gc->reportAchievementIdentifier("ZIZ_AR_007", 100);  // no dictionary yet: sent again
     gc->reportScore(5, "MAC_VYFI2_MEDIUM");
     settle();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture_.take();
     EXPECT_NE(log.find("authentification error : no player\n"), std::string::npos) << log;
     EXPECT_NE(log.find("error reporting achievement ZIZ_AR_007\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Report Score error\n"), std::string::npos) << log;
@@ -152,7 +154,7 @@ TEST_F(GameCenterTest, AnOpenLeaderboardKeepsItsFirstCategory) {
 
 TEST_F(GameCenterTest, AnUnavailableServiceOnlyLogs) {
     pending->available = false;
-    testing::internal::CaptureStdout();
+    vytest::AllOutputCapture capture_;
     start();
     gc->reportAchievementIdentifier("ZIZ_AR_001", 100);
     gc->reportScore(10, "MAC_VYFI_MEDIUM");
@@ -160,7 +162,7 @@ TEST_F(GameCenterTest, AnUnavailableServiceOnlyLogs) {
     gc->showLeaderboardMenu("MAC_VYFI_MEDIUM");
     gc->resetAchievements();
     settle();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture_.take();
     EXPECT_EQ(fake->calls, Calls{});
     EXPECT_EQ(gc->outstandingResults(), 0);
     EXPECT_NE(log.find("GK GameCenter isn't available on your device\n"), std::string::npos) << log;
@@ -201,12 +203,12 @@ TEST_F(GameCenterTest, ViewsOpenOnlyForAConnectedPlayer) {
             start();
             s_alerts.clear();
             setUserAlertFunction(recordAlert);
-            testing::internal::CaptureStdout();
+            vytest::AllOutputCapture capture_;
             if (leaderboard)
                 gc->showLeaderboardMenu("MAC_VYFI_MEDIUM");
             else
                 gc->showAchievementsMenu();
-            const std::string log = testing::internal::GetCapturedStdout();
+            const std::string log = capture_.take();
             setUserAlertFunction(nullptr);
             const std::string view = leaderboard ? "view MAC_VYFI_MEDIUM" : "view achievements";
             EXPECT_EQ(!fake->calls.empty() && fake->calls.back() == view, c.opens);
@@ -257,7 +259,7 @@ TEST(SocialManagerReports, CarryTheStoredParameters) {
 
 // The platform's stand-in: no network, never signed in; reports wait in the failed tables.
 TEST(LocalGameCenter, ReportsFailAndWaitForARetry) {
-    testing::internal::CaptureStdout();
+    vytest::AllOutputCapture capture_;
     {
         GameCenter gc(std::make_unique<LocalGameCenterBackend>());
         gc.reportAchievementIdentifier("ZIZ_AR_002", 100);
@@ -273,7 +275,7 @@ TEST(LocalGameCenter, ReportsFailAndWaitForARetry) {
         EXPECT_EQ(gc.failedAchievements().count("ZIZ_AR_002"), 1u);
         EXPECT_EQ(gc.failedScores(), (std::map<std::string, int64_t>{{"MAC_VYRDAN_MEDIUM", 99}}));
     }
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = capture_.take();
     EXPECT_NE(log.find("not reachable\nGK GameCenter isn't reachable, please check your internet connection\n"),
               std::string::npos)
         << log;

@@ -26,7 +26,7 @@ TEST(LayoutBounds, RefusedAndUnreadableFilesKeepTheLayoutAndSayWhy) {
     const std::string fine = "<layout>" + itemWithAttributes("fire", vy::kXmlAttributeLimit) + "</layout>";
     ASSERT_TRUE(vytest::writeFile(resources.file("fine.xml"), fine.data(), fine.size()));
     {
-        vytest::StdoutCapture quiet;
+        vytest::AllOutputCapture quiet;
         ASSERT_TRUE(layout.load("fine.xml", false));
     }
     struct Case {
@@ -46,7 +46,7 @@ TEST(LayoutBounds, RefusedAndUnreadableFilesKeepTheLayoutAndSayWhy) {
             ASSERT_TRUE(vy::makeFolders(resources.file(c.file)));
         else
             ASSERT_TRUE(vytest::writeFile(resources.file(c.file), c.body.data(), c.body.size()));
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         EXPECT_FALSE(layout.load(c.file, false));
         EXPECT_EQ(out.take(), "Can't read " + resources.file(c.file) + " (" + c.reason + ")\n");
         EXPECT_EQ(layout.items().size(), 1u);

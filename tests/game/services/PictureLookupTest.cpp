@@ -47,7 +47,7 @@ TEST_F(PictureLookupTest, OptionalVariantsSayNothing) {
     writePicture("menus/plain_bar.png", 16);
     writePicture("backgrounds/plain_back.png", 32);
     writePicture("images/plain_logo.png", 24);
-    vytest::StdoutCapture cap;
+    vytest::AllOutputCapture cap;
     EXPECT_NE(helper.createRolloverMenuItem("plain_bar", nullptr, nullptr), nullptr);  // and no "_roll" picture
     EXPECT_NE(helper.createMenuItem("plain_bar", nullptr, nullptr), nullptr);
     EXPECT_NE(helper.createBackground("plain_back", nullptr), nullptr);
@@ -71,7 +71,7 @@ TEST_F(PictureLookupTest, AMissingRequiredPictureIsNamedOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.relative);
-        vytest::StdoutCapture cap;
+        vytest::AllOutputCapture cap;
         EXPECT_TRUE(c.lookup(helper));
         EXPECT_TRUE(c.lookup(helper));  // a scene built again says nothing new
         const std::string out = cap.take();
@@ -84,7 +84,7 @@ TEST_F(PictureLookupTest, AMissingRequiredPictureIsNamedOnce) {
 TEST_F(PictureLookupTest, ADamagedVariantIsReportedAndTheNextOneUsed) {
     resources.write("menus/damaged_16_10.png", "not a picture");
     writePicture("menus/damaged.png", 40);
-    vytest::StdoutCapture cap;
+    vytest::AllOutputCapture cap;
     g2d::GxSprite* sprite = helper.createMenuSprite("damaged");
     const std::string out = cap.take();
     ASSERT_NE(sprite, nullptr);

@@ -34,7 +34,7 @@ protected:
     void put(const char* name, std::vector<uint8_t> b) { ASSERT_TRUE(vytest::writeFile(path(name), b.data(), b.size())); }
 
     vytest::TempDir data_;
-    vytest::StdoutCapture quiet_;
+    vytest::AllOutputCapture quiet_;
 };
 
 TEST_F(SaveFilesTest, BitSetLayout) {
@@ -77,7 +77,7 @@ TEST_F(SaveFilesTest, CreateKeepsExistingContent) {
 
 TEST_F(SaveFilesTest, MissingAndShortFiles) {
     {
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         EXPECT_EQ(readSaveFileInt(0, "vyrdan_highscores"), 0);
         EXPECT_EQ(out.take(), "G2d: can not open file " + path("vyrdan_highscores") + "\n");
     }
@@ -85,7 +85,7 @@ TEST_F(SaveFilesTest, MissingAndShortFiles) {
     put("short_table", {1, 0, 0, 0, 2, 0});
     put("short_bits", std::vector<uint8_t>(15, 0xFF));
     put("empty_bits", {});
-    vytest::StdoutCapture out;
+    vytest::AllOutputCapture out;
     EXPECT_EQ(readSaveFileInt(0, "short_table"), 1);
     EXPECT_EQ(readSaveFileInt(1, "short_table"), 2);
     EXPECT_EQ(readSaveFileInt(2, "short_table"), 0);
@@ -113,7 +113,7 @@ TEST_F(SaveFilesTest, ATruncatedFileKeepsItsUnlocksThroughTheNextWrite) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         put(c.file, c.held);
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         for (size_t byte = 0; byte < c.held.size(); byte++)
             for (int bit = 0; bit < 8; bit++)
                 EXPECT_EQ(readSaveFileBit(int(byte * 8 + bit), c.file), bool(c.held[byte] >> bit & 1));
@@ -143,7 +143,7 @@ TEST_F(SaveFilesTest, FailedWritesNameTheFileAndTheReason) {
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     {
         vytest::NoFileAccessOverride asUser;
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         EXPECT_FALSE(writeSaveFileInt(99, 0, "vyfi_highscores"));
         EXPECT_FALSE(setSaveFileBit(3, "achievements"));
         createSaveFile("vyjet_missionunlock");
@@ -166,13 +166,13 @@ TEST_F(SaveFilesTest, ANamedPipeInAProgressFilesPlaceIsRefused) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    vytest::StdoutCapture out;
+    vytest::AllOutputCapture out;
     createSaveFile("vyfi_highscores");
     EXPECT_NE(out.take().find("G2d: can not create file " + pipe + " (not a regular file)\n"), std::string::npos);
     char buffer[8];
     EXPECT_EQ(read(reader, buffer, sizeof buffer), 0);
     close(reader);
-    vytest::StdoutCapture reading;
+    vytest::AllOutputCapture reading;
     EXPECT_EQ(readSaveFileInt(1, "vyfi_highscores"), 0);
     EXPECT_NE(reading.take().find(pipe + " cannot be read (not a regular file); it is left as it is"),
               std::string::npos);
@@ -199,7 +199,7 @@ TEST_F(SaveFilesTest, FailedWriteIsReportedAndKeepsPreviousContent) {
                                                                      std::filesystem::perms::owner_exec);
     bool writable = vytest::writeFile(path("probe"), "x", 1);  // root ignores permissions
     if (!writable) {
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         EXPECT_FALSE(writeSaveFileInt(99, 0, "vyfi2_highscores"));
         EXPECT_EQ(out.take(), "G2d: can not open file " + path("vyfi2_highscores") + " (" + std::strerror(EACCES) + ")\n");
         EXPECT_EQ(bytes("vyfi2_highscores"), before);
@@ -208,7 +208,7 @@ TEST_F(SaveFilesTest, FailedWriteIsReportedAndKeepsPreviousContent) {
     if (writable) {
         // Running as root: make the target itself unreplaceable instead (a folder in its way).
         std::filesystem::create_directories(path("blocked"));
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         EXPECT_FALSE(setSaveFileBit(1, "blocked"));
         EXPECT_NE(out.take().find("cannot open file " + path("blocked")), std::string::npos);
     }
@@ -236,7 +236,7 @@ TEST_F(SaveFilesTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     ASSERT_EQ(chmod(path("vyfi_highscores").c_str(), 0), 0);
     {
         vytest::NoFileAccessOverride asUser;
-        vytest::StdoutCapture out;
+        vytest::AllOutputCapture out;
         EXPECT_FALSE(readSaveFileBit(1, "achievements"));
         EXPECT_FALSE(setSaveFileBit(0, "achievements"));
         EXPECT_EQ(readSaveFileInt(0, "vyfi_highscores"), 0);

@@ -175,14 +175,14 @@ TEST_F(StringsLoaderTest, AFileLongerThanTheNameTableKeepsThePairingUpToItsEnd) 
     const int count = StringsLoader::kMaxNames + 25;
     for (int i = 0; i < count; i++) body += entry("long_" + std::to_string(i), "text " + std::to_string(i));
     writeTable("en", body);
-    vytest::StdoutCapture out;
+    vytest::AllOutputCapture out;
     strings->loadLanguage(1);
     const std::string log = out.take();
     EXPECT_EQ(strings->getText("long_0"), "text 0");
     const int last = StringsLoader::kMaxNames - 1;
     EXPECT_EQ(strings->getText("long_" + std::to_string(last)), "text " + std::to_string(last));
     // Names past the table are dropped with their texts, and the log says so.
-    vytest::StdoutCapture lookups;
+    vytest::AllOutputCapture lookups;
     EXPECT_EQ(strings->getText("long_" + std::to_string(StringsLoader::kMaxNames)), "Error loading ");
     EXPECT_NE(log.find("25 names and 25 texts dropped"), std::string::npos) << log;
     EXPECT_NE(log.find("result parse : 1"), std::string::npos) << log;
