@@ -28,6 +28,7 @@
 #include "engine/platform/linux/GxWindow.h"
 #include "game/services/DisplayManager.h"
 #include "game/services/UserAlert.h"
+#include "log/Log.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
@@ -93,7 +94,7 @@ void AppController::SingleInstanceLimit() {
     // of two copies started together exactly one gets it.
     const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::printf("Cannot open the instance lock %s; running anyway\n", path);
+        vy::log::warning("Cannot open the instance lock %s; running anyway\n", path);
         return;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -105,7 +106,7 @@ void AppController::SingleInstanceLimit() {
     // could never be answered, and this copy would wait for the other to end. It ends at once.
     std::string why;
     if (inputHeldByAnotherProgram(&why)) {
-        std::fprintf(stderr, "Single instance only: the alert cannot be answered, %s\n", why.c_str());
+        vy::log::warning("Single instance only: the alert cannot be answered, %s\n", why.c_str());
         SingleInstanceLimitEnd(ModalDialog::kFirstButton);
     }
     // The game window does not exist yet: the alert gets a small window of its own.
@@ -125,7 +126,7 @@ void AppController::removeStaleTemporaryFiles() {
     if (lockFd_ < 0) return;
     for (const std::string& folder : {vy::configFolder(), vy::documentsFolder()})
         for (const std::string& name : vy::removeStaleTemporaryFiles(folder))
-            std::printf("Removed %s, left by a write that was cut short\n", vy::joinPath(folder, name).c_str());
+            vy::log::warning("Removed %s, left by a write that was cut short\n", vy::joinPath(folder, name).c_str());
 }
 
 void AppController::SingleInstanceLimitEnd(int returnCode) {
@@ -152,8 +153,8 @@ void AppController::applicationDidFinishLaunching() {
     const int storedH = settings->getIntegerForKey("resolutionHeight", -1);
     const LaunchLayout layout = launchLayout(dw, dh, storedW, storedH);
     if (layout.storedSizeRejected)
-        std::printf("The stored window size %dx%d does not fit the %dx%d desktop: using %dx%d\n", storedW, storedH, dw,
-                    dh, dw, dh);
+        vy::log::warning("The stored window size %dx%d does not fit the %dx%d desktop: using %dx%d\n", storedW,
+                         storedH, dw, dh, dw, dh);
     if (layout.storeDesktopSize) {
         settings->setIntegerForKey("resolutionWidth", dw);
         settings->setIntegerForKey("resolutionHeight", dh);
@@ -177,7 +178,7 @@ void AppController::applicationDidFinishLaunching() {
     window_ = g2d::GxWindow::initWithFrame(
         g2d::GxRect(at.topLeft.x, at.topLeft.y, float(at.width), float(at.height)), false);
     if (!window_) {
-        std::printf("Cannot open the game window\n");
+        vy::log::warning("Cannot open the game window\n");
         ZelmekApp::terminate(1);
     }
     // A window destroyed under the program ends the run as a close does.

@@ -1,3 +1,4 @@
+#include "log/Log.h"
 #include "platform/PropertyList.h"
 
 #include <cerrno>
@@ -137,8 +138,7 @@ bool readPropertyList(const std::string& path, PlistValue* out) {
         case XmlRead::Missing: return false;
         case XmlRead::Unreadable:
         case XmlRead::Refused:
-            std::printf("Property list %s not read: %s\n", path.c_str(), reason.c_str());
-            std::fflush(stdout);
+            vy::log::warning("Property list %s not read: %s\n", path.c_str(), reason.c_str());
             return false;
         case XmlRead::Ok: break;
     }

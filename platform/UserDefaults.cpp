@@ -1,3 +1,4 @@
+#include "log/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
@@ -68,9 +69,8 @@ void UserDefaults::load() {
         // The settings are there but out of reach for now (permissions, a failing disk): this
         // run goes on with defaults and never writes over them.
         keepFile_ = "it could not be read at start";
-        std::printf("Settings: %s cannot be opened (%s); running on defaults and leaving the file as it is\n",
-                    path_.c_str(), reason.c_str());
-        std::fflush(stdout);
+        vy::log::warning("Settings: %s cannot be opened (%s); running on defaults and leaving the file as it is\n",
+                         path_.c_str(), reason.c_str());
         return;
     }
     std::vector<std::string> notes;
@@ -80,16 +80,16 @@ void UserDefaults::load() {
             // indentation) can take more room written back than the bound lets the next start read.
             const size_t written = settingsText(values_).size();
             if (written > kXmlFileSizeLimit)
-                std::printf("Settings: %s would take %zu bytes written back, more than %zu: it is used as it is and "
-                            "changes are not saved\n",
-                            path_.c_str(), written, kXmlFileSizeLimit);
+                vy::log::warning("Settings: %s would take %zu bytes written back, more than %zu: it is used as it "
+                                 "is and changes are not saved\n",
+                                 path_.c_str(), written, kXmlFileSizeLimit);
             // Dropped or changed entries are gone from the next write: say which.
             const size_t shown = std::min(notes.size(), kNotesShown);
-            for (size_t n = 0; n < shown; ++n) std::printf("Settings: %s %s\n", path_.c_str(), notes[n].c_str());
+            for (size_t n = 0; n < shown; ++n)
+                vy::log::warning("Settings: %s %s\n", path_.c_str(), notes[n].c_str());
             if (notes.size() > shown)
-                std::printf("Settings: %s and %zu more entries dropped or changed\n", path_.c_str(),
-                            notes.size() - shown);
-            std::fflush(stdout);
+                vy::log::warning("Settings: %s and %zu more entries dropped or changed\n", path_.c_str(),
+                                 notes.size() - shown);
             return;
         }
         reason = "not a settings file";
@@ -98,15 +98,14 @@ void UserDefaults::load() {
     std::string kept;
     int error = 0;
     if (setFileAside(path_, &kept, &error)) {
-        std::printf("Settings: %s cannot be read (%s); starting from defaults (the file is kept as %s)\n",
-                    path_.c_str(), reason.c_str(), kept.c_str());
+        vy::log::warning("Settings: %s cannot be read (%s); starting from defaults (the file is kept as %s)\n",
+                         path_.c_str(), reason.c_str(), kept.c_str());
     } else {
         keepFile_ = "it is damaged and could not be set aside";
-        std::printf("Settings: %s cannot be read (%s) nor set aside (%s); running on defaults and leaving the "
-                    "file as it is\n",
-                    path_.c_str(), reason.c_str(), std::strerror(error));
+        vy::log::warning("Settings: %s cannot be read (%s) nor set aside (%s); running on defaults and leaving "
+                         "the file as it is\n",
+                         path_.c_str(), reason.c_str(), std::strerror(error));
     }
-    std::fflush(stdout);
 }
 
 const UserDefaults::Value* UserDefaults::find(const std::string& key) const {
@@ -245,24 +244,22 @@ bool UserDefaults::flush() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!dirty_) return true;
     if (!keepFile_.empty()) {
-        std::printf("Settings: %s not written: %s\n", path_.c_str(), keepFile_.c_str());
-        std::fflush(stdout);
+        vy::log::warning("Settings: %s not written: %s\n", path_.c_str(), keepFile_.c_str());
         return false;
     }
     std::string text = settingsText(values_);
     // What the next start would refuse is not written: the file there keeps every setting.
     if (text.size() > kXmlFileSizeLimit) {
-        std::printf("Settings: %s not written: it would take %zu bytes, more than %zu; the file is left as it is\n",
-                    path_.c_str(), text.size(), kXmlFileSizeLimit);
-        std::fflush(stdout);
+        vy::log::warning(
+            "Settings: %s not written: it would take %zu bytes, more than %zu; the file is left as it is\n",
+            path_.c_str(), text.size(), kXmlFileSizeLimit);
         return false;
     }
     std::string folder = path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
     if (!folder.empty()) makeFolders(folder);
     if (!writeFileAtomically(path_.c_str(), text.data(), text.size())) {
-        std::printf("Settings: %s could not be written (%s); the changes are kept until the next try\n",
-                    path_.c_str(), std::strerror(errno));
-        std::fflush(stdout);
+        vy::log::warning("Settings: %s could not be written (%s); the changes are kept until the next try\n",
+                         path_.c_str(), std::strerror(errno));
         return false;
     }
     dirty_ = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
@@ -28,11 +29,18 @@ protected:
         return x.env() + env + " VY_SHELL_TICKS=" + std::to_string(ticks) + " VY_SHELL_EVENTS='" + events +
                "' SDL_AUDIODRIVER=dummy exec '" SHELL_STANDIN "'";
     }
-    // Runs the stand-in to its end; its exit status.
-    int run(const std::string& events, int ticks, const std::string& env = "") {
-        ProgramRun program(command(events, ticks, env), dir.file("out.txt"));
+    // Runs the stand-in to its end; its exit status. With an error file, its standard error goes
+    // there (the braces take it from the output file) and is read into errors.
+    int run(const std::string& events, int ticks, const std::string& env = "", const std::string& errFile = "") {
+        const std::string cmd = errFile.empty() ? command(events, ticks, env)
+                                                : "{ " + command(events, ticks, env) + " 2>'" + errFile + "'; }";
+        ProgramRun program(cmd, dir.file("out.txt"));
         const int status = program.wait();
         output = program.output();
+        if (!errFile.empty()) {
+            std::vector<uint8_t> bytes = readFile(errFile);
+            errors.assign(bytes.begin(), bytes.end());
+        }
         return status;
     }
     static std::string settingsPath() { return vy::joinPath(vy::configFolder(), "settings.xml"); }
@@ -47,7 +55,7 @@ protected:
 
     XvfbServer x{"1440x900x24"};
     TempDir dir;
-    std::string output;
+    std::string output, errors;
 };
 
 // The game's full screen is the window's own mode, not the view's full-screen switch that Escape
@@ -183,11 +191,12 @@ TEST_F(ShellDisplayTest, AStoredSizeThatIsNoWindowIsIgnoredAndCorrected) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         storeSize(c.width, c.height, false);
-        ASSERT_EQ(run("", 3), 3) << output;
-        EXPECT_EQ(count(output, "The stored window size " + std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                    " does not fit the 1440x900 desktop: using 1440x900\n"),
-                  1)
-            << output;
+        ASSERT_EQ(run("", 3, "", dir.file("err.txt")), 3) << output << errors;
+        // A warning: on standard error, not among the output lines.
+        const std::string line = "The stored window size " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + " does not fit the 1440x900 desktop: using 1440x900\n";
+        EXPECT_EQ(count(errors, line), 1) << errors;
+        EXPECT_EQ(count(output, line), 0) << output;
         EXPECT_NE(output.find("window \"Vyrdan Annals\" 1404x878"), std::string::npos) << output;
         vy::UserDefaults file(settingsPath());
         EXPECT_EQ(file.getInteger("resolutionWidth", 0), 1440);

@@ -166,14 +166,14 @@ TEST(AtomicFile, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
         {"readPropertyList",
          [&] {
              vy::PlistValue v;
-             vytest::StdoutCapture capture;
+             vytest::StderrCapture capture;
              vy::readPropertyList(pipe, &v);
              return capture.take();
          },
          "Property list PIPE not read: not a regular file\n"},
         {"UserDefaults",
          [&] {
-             vytest::StdoutCapture capture;
+             vytest::StderrCapture capture;
              vy::UserDefaults s(pipe);
              return capture.take();
          },

@@ -117,7 +117,7 @@ TEST(PropertyList, FilesPastTheXmlBoundsAreRefusedWithALine) {
         vy::PlistValue v;
         EXPECT_EQ(vy::parsePropertyList(c.text.data(), c.text.size(), &v), read);
         ASSERT_TRUE(vytest::writeFile(path, c.text.data(), c.text.size()));
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         EXPECT_EQ(vy::readPropertyList(path, &v), read);
         EXPECT_EQ(capture.take(), read ? "" : "Property list " + path + " not read: " + c.said + "\n");
     }

@@ -65,7 +65,7 @@ TEST(SettingsFile, EntriesDroppedOrChangedAtLoadAreNamedOneLineEach) {
     for (const Case& c : cases) body += std::string("\n") + c.entry;
     const std::string text = settingsDocument(body);
     ASSERT_TRUE(vytest::writeFile(path, text.data(), text.size()));
-    vytest::StdoutCapture capture;
+    vytest::StderrCapture capture;
     vy::UserDefaults s(path);
     const std::string said = capture.take();
     size_t expected = 0;
@@ -97,7 +97,7 @@ TEST(SettingsFile, DamagedFilesAreKeptNumberedAndAReadOnlyFolderIsToldAsItIs) {
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(keptAs[n]);
         ASSERT_TRUE(vytest::writeFile(path, damaged[n].data(), damaged[n].size()));
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         vy::UserDefaults s(path);
         const std::string said = capture.take();
         EXPECT_NE(said.find("the file is kept as " + path + keptAs[n] + ")"), std::string::npos) << said;
@@ -111,13 +111,13 @@ TEST(SettingsFile, DamagedFilesAreKeptNumberedAndAReadOnlyFolderIsToldAsItIs) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     {
         vytest::NoFileAccessOverride asUser;
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         vy::UserDefaults s(path);
         const std::string said = capture.take();
         EXPECT_NE(said.find("nor set aside (Permission denied)"), std::string::npos) << said;
         EXPECT_EQ(said.find("kept as"), std::string::npos) << said;
         s.setInteger("a", 2);
-        vytest::StdoutCapture flushing;
+        vytest::StderrCapture flushing;
         EXPECT_FALSE(s.flush());
         EXPECT_EQ(flushing.take(), "Settings: " + path + " not written: it is damaged and could not be set aside\n");
     }
@@ -135,7 +135,7 @@ TEST(SettingsFile, AFailedFlushNamesTheFileAndTheReason) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     {
         vytest::NoFileAccessOverride asUser;
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         EXPECT_FALSE(s.flush());
         EXPECT_EQ(capture.take(), "Settings: " + path +
                                       " could not be written (Permission denied); the changes are kept until the "
@@ -159,7 +159,7 @@ TEST(SettingsFile, IntegerTextsReadAlikeInTheFileAndTheStore) {
         body += "<integer key=\"k" + std::to_string(n) + "\">" + texts[n] + "</integer>";
     const std::string text = settingsDocument(body);
     ASSERT_TRUE(vytest::writeFile(path, text.data(), text.size()));
-    vytest::StdoutCapture quiet;
+    vytest::StderrCapture quiet;
     vy::UserDefaults file(path);
     vy::UserDefaults store(dir.file("other.xml"));
     for (size_t n = 0; n < sizeof texts / sizeof texts[0]; ++n) {
@@ -182,19 +182,19 @@ TEST(SettingsFile, WhatCannotBeWrittenBackWithinTheBoundIsNeverWritten) {
     ASSERT_LT(saved.size(), vy::kXmlFileSizeLimit);
     ASSERT_TRUE(vytest::writeFile(path, saved.data(), saved.size()));
     {
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         vy::UserDefaults s(path);
         EXPECT_NE(capture.take().find("more than 1048576: it is used as it is and changes are not saved"),
                   std::string::npos);
         EXPECT_EQ(s.getInteger("volume", -1), 4);
         s.setInteger("volume", 5);
-        vytest::StdoutCapture flushing;
+        vytest::StderrCapture flushing;
         EXPECT_FALSE(s.flush());
         EXPECT_NE(flushing.take().find("not written: it would take"), std::string::npos);
     }
     std::vector<uint8_t> after = vytest::readFile(path);
     EXPECT_EQ(std::string(after.begin(), after.end()), saved);
-    vytest::StdoutCapture quiet;
+    vytest::StderrCapture quiet;
     vy::UserDefaults next(path);
     EXPECT_EQ(next.getInteger("volume", -1), 4);
     std::string c;

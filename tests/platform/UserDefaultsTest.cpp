@@ -113,7 +113,7 @@ TEST(UserDefaults, AnUnreadableFileIsKeptAsideAndReported) {
     const std::string path = dir.file("settings.xml");
     const char garbage[] = "<settings><integer key=\"a\">1</integ";
     ASSERT_TRUE(vytest::writeFile(path, garbage, sizeof garbage - 1));
-    vytest::StdoutCapture capture;
+    vytest::StderrCapture capture;
     vy::UserDefaults s(path);
     std::string said = capture.take();
     EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
@@ -205,7 +205,7 @@ TEST(UserDefaults, AKilledWriterNeverLeavesATruncatedFile) {
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        vytest::StdoutCapture quiet;
+        vytest::StderrCapture quiet;
         vy::UserDefaults after(path);
         EXPECT_EQ(quiet.take(), "");  // parsed without complaint
         int generation = after.getInteger("key0", -1);
@@ -234,7 +234,7 @@ TEST(UserDefaults, AFileThatCannotBeOpenedIsNeverWrittenOver) {
         }
         {
             vytest::NoFileAccessOverride asUser;
-            vytest::StdoutCapture capture;
+            vytest::StderrCapture capture;
             vy::UserDefaults s(path);
             std::string said = capture.take();
             EXPECT_NE(said.find("cannot be opened"), std::string::npos) << said;

@@ -257,7 +257,7 @@ TEST_F(UserDefault, AnOldFileTooLargeToMoveIsKeptAside) {
     for (int i = 0; i < 40000; ++i) many += "<b" + std::to_string(i) + ">1</b" + std::to_string(i) + ">";
     writeOld(many);
     {
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         ud->setIntegerForKey("big.kept", 6);
         EXPECT_EQ(ud->getIntegerForKey("b1", -1), -1);
         EXPECT_NE(capture.take().find(oldPath + " not moved: its values would make the settings"), std::string::npos);
@@ -273,7 +273,7 @@ TEST_F(UserDefault, AnOldFileTooLargeToMoveIsKeptAside) {
 TEST(UserDefaultRestart, DISABLED_AnOldFileMovedBeforeIsNotAppliedAgain) {
     vytest::NoFileAccessOverride asUser;  // the folder stays read-only for this start too
     GxUserDefault* ud = GxUserDefault::sharedUserDefault();
-    vytest::StdoutCapture capture;
+    vytest::StderrCapture capture;
     EXPECT_EQ(ud->getIntegerForKey("twice.v", -1), 7);
     EXPECT_EQ(ud->getIntegerForKey("twice.other", -1), 8);
     const std::string said = capture.take();
@@ -291,7 +291,7 @@ TEST_F(UserDefault, AnOldFileThatCannotBeRemovedIsMovedOnlyOnce) {
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     EXPECT_EQ(runChild([&] {
                   vytest::NoFileAccessOverride asUser;
-                  vytest::StdoutCapture quiet;
+                  vytest::StderrCapture quiet;
                   GxUserDefault* child = GxUserDefault::sharedUserDefault();
                   if (child->getIntegerForKey("twice.v", -1) != 3) _exit(1);
                   child->setIntegerForKey("twice.v", 7);
@@ -323,7 +323,7 @@ TEST_F(UserDefault, TheOldFileStaysWhenTheStoreCannotBeWritten) {
     ASSERT_TRUE(vytest::writeFile(folder, "x", 1));  // a file where the settings folder should be
     writeOld("<stay.v>3</stay.v>");
     {
-        vytest::StdoutCapture capture;
+        vytest::StderrCapture capture;
         EXPECT_EQ(ud->getIntegerForKey("stay.v", -1), 3);
         // Whether the store was loaded before the folder went or not, its write fails and says so.
         const std::string said = capture.take();
