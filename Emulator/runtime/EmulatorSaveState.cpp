@@ -17,7 +17,7 @@ bool Emulator::loadStateFile(const char* name, void* record) {
     if (!f && path && (errno == EISDIR || errno == EINVAL)) {
         // There, but not a file (a folder, a named pipe): it cannot be read.
         std::free(path);
-        std::printf("failed to read savestate %s\n", name);
+        vy::log::warning("failed to read savestate %s", name);
         return false;
     }
     if (!f) {
