@@ -532,16 +532,12 @@ void ProgramPlayTest::playTheFirstGame() {
             EXPECT_EQ(countPixels(over, demoBlue), 0);
         }
 
-        // The final score printed at the game over is the high score's entry 0.
-        const std::string out = run->output();
-        const size_t at = out.find("Score : ");
-        EXPECT_NE(at, std::string::npos) << "no final score";
-        const int score = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 8);
-        EXPECT_GT(score, 0);
+        // The game's score is kept as the high score's entry 0 (the score line itself is a tracing
+        // line, which the player's level does not print).
         const std::vector<uint8_t> table = readFile(documents("vyrdan_highscores"));
         EXPECT_GE(table.size(), 4u) << "no high score stored";
         if (table.size() >= 4) {
-            EXPECT_EQ(int(table[0] | table[1] << 8 | table[2] << 16 | uint32_t(table[3]) << 24), score);
+            EXPECT_GT(int(table[0] | table[1] << 8 | table[2] << 16 | uint32_t(table[3]) << 24), 0);
         }
         for (const char* name : {"achievements", "vyrdan_missionunlock", "vyfi_missionunlock", "vyfi2_missionunlock",
                                  "vyjet_missionunlock", "vyrdan_highscores", "vyfi_highscores", "vyfi2_highscores",
