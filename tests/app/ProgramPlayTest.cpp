@@ -338,7 +338,8 @@ wait 120
 click 60 60
 scene MainMenu
 print back at the main menu
-wait 30
+# Its bars and labels slide in for half a second: shot once they rest.
+wait 90
 shot @r1-menu-back.png
 key ctrl+q
 )";
@@ -442,7 +443,8 @@ wait 120
 click 60 60
 scene MainMenu
 print back at the main menu
-wait 30
+# Its bars and labels slide in for half a second: shot once they rest.
+wait 90
 shot @TAG-menu-back.png
 key ctrl+q
 )";
