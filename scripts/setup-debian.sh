@@ -54,11 +54,13 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=(sudo)
 fi
 command -v apt-get >/dev/null 2>&1 || fail "apt-get not found: cannot install ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
+# Debian's sudo resets the environment: the setting must ride on the command line to reach apt-get
+# (and its package scripts, which would otherwise stop to ask questions).
+APT=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 # apt-get's own lines (hundreds of "Setting up ...") are shown only when it fails.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-"${SUDO[@]}" apt-get update -qq >"$log" 2>&1 || { status=$?; cat "$log" >&2; fail "apt-get update failed (status $status)"; }
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1 ||
+"${APT[@]}" update -qq >"$log" 2>&1 || { status=$?; tail -n 40 "$log" >&2; fail "apt-get update failed (status $status)"; }
+"${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1 ||
   { status=$?; tail -n 40 "$log" >&2; fail "apt-get install failed (status $status) for: ${missing[*]}"; }
 echo "setup: installed ${#missing[@]} packages"

@@ -34,16 +34,23 @@ for a in "$@"; do
 done
 exit $status
 TOOL
-# apt-get records its calls and answers with $APT_STATUS; sudo records and runs what it is given.
+# apt-get records its calls and the front end it was given, and answers "update" with
+# $APT_UPDATE_STATUS and "install" with $APT_STATUS. sudo records and runs what it is given in a
+# reset environment, as Debian's does: only the stand-ins' own settings pass.
 cat > "$work/bin/apt-get" <<'TOOL'
 #!/usr/bin/env bash
 echo "apt-get $*" >> "$CALLS"
-if [ "$1" = install ]; then exit "${APT_STATUS:-0}"; fi
+echo "frontend ${DEBIAN_FRONTEND:-unset}" >> "$CALLS"
+case "$1" in
+  update) exit "${APT_UPDATE_STATUS:-0}" ;;
+  install) exit "${APT_STATUS:-0}" ;;
+esac
 TOOL
 cat > "$work/bin/sudo" <<'TOOL'
 #!/usr/bin/env bash
 echo "sudo $*" >> "$CALLS"
-exec "$@"
+exec env -i PATH="$PATH" CALLS="$CALLS" APT_STATUS="${APT_STATUS:-0}" \
+  APT_UPDATE_STATUS="${APT_UPDATE_STATUS:-0}" "$@"
 TOOL
 # id answers as root unless $UID_AS says otherwise.
 cat > "$work/bin/id" <<'TOOL'
@@ -67,19 +74,23 @@ setup)
   # the exit status and the packages apt-get must be asked for ("-" for no install at all).
   # A PATH of the stand-ins and the few tools the script uses, so that no real sudo or apt-get is met.
   mkdir -p "$work/sysbin"
-  for t in bash awk sed mktemp cat tail rm; do ln -sf "$(command -v $t)" "$work/sysbin/$t"; done
+  for t in bash awk sed mktemp cat tail rm env; do ln -sf "$(command -v $t)" "$work/sysbin/$t"; done
   all="${listed[*]}"
   some="${listed[*]:3}"
   firstthree="${listed[*]:0:3}"
   run_case() { # name installed known apt_status uid sudo expect_status expect_install
     local name=$1 installed=$2 known=$3 apt=$4 uid=$5 sudo=$6 want=$7 wanted=$8
+    # An apt status "update:N" fails the update; a plain N fails the install.
+    local update_status=0
+    case "$apt" in update:*) update_status=${apt#update:}; apt=0 ;; esac
     : > "$log"
     local bin="$work/bin"
     if [ "$sudo" = nosudo ]; then
       bin="$work/bin-nosudo"; rm -rf "$bin"; cp -r "$work/bin" "$bin"; rm "$bin/sudo"
     fi
     set +e
-    out=$(INSTALLED="$installed" KNOWN="$known" APT_STATUS=$apt UID_AS=$uid PATH="$bin:$work/sysbin" \
+    out=$(INSTALLED="$installed" KNOWN="$known" APT_STATUS=$apt APT_UPDATE_STATUS=$update_status UID_AS=$uid \
+          DEBIAN_FRONTEND= PATH="$bin:$work/sysbin" \
           bash "$work/tree/scripts/setup-debian.sh" 2>&1)
     local got=$?
     set -e
@@ -94,21 +105,29 @@ setup)
     asked=$(sed -n 's/^apt-get install //p' "$log" | tr ' ' '\n' | sed '/^-/d;/^$/d' | sort | tr '\n' ' ')
     if [ "$wanted" = "-" ]; then
       ! grep -q '^apt-get\|^sudo' "$log" || fail "$name: the installer ran: $(cat "$log")"
+    elif [ "$wanted" = "-update" ]; then
+      grep -q '^apt-get update' "$log" || fail "$name: apt-get update was not run: $(cat "$log")"
+      ! grep -q '^apt-get install' "$log" || fail "$name: the install ran after a failed update: $(cat "$log")"
     else
       local expect
       expect=$(echo $wanted | tr ' ' '\n' | sed '/^$/d' | sort | tr '\n' ' ')
       [ "$asked" = "$expect" ] || fail "$name: apt-get was asked for [$asked], not [$expect]"
       grep -q '^apt-get update' "$log" || fail "$name: no apt-get update before the install"
     fi
+    # Every apt-get, under sudo too, runs without stopping to ask.
+    ! grep '^frontend ' "$log" | grep -qv '^frontend noninteractive$' ||
+      fail "$name: apt-get ran without the noninteractive front end: $(cat "$log")"
   }
+  # install: the packages apt-get must be asked for; "-" no apt-get at all; "-update" an update alone.
   #        name              installed  known          apt uid  sudo    exit                 install
   run_case all-installed     "$all"     ""             0   0    sudo    0                    -
   run_case fresh-machine     ""         ""             0   0    sudo    0                    "$all"
   run_case some-installed    "$some"    ""             0   0    sudo    0                    "$firstthree"
   run_case removed-before    "$some"    "$firstthree"  0   0    sudo    0                    "$firstthree"
   run_case user-with-sudo    "$some"    ""             0   1000 sudo    0                    "$firstthree"
-  grep -q "^sudo apt-get install" "$log" || fail "user-with-sudo: apt-get not run through sudo: $(cat "$log")"
-  run_case apt-get-fails     ""         ""             100 0    sudo    "apt-get.*failed"    "$all"
+  grep -q "^sudo .*apt-get install" "$log" || fail "user-with-sudo: apt-get not run through sudo: $(cat "$log")"
+  run_case apt-get-fails     ""         ""             100 0    sudo    "apt-get install failed" "$all"
+  run_case update-fails      ""         ""             update:100 0 sudo "apt-get update failed" -update
   run_case no-sudo           ""         ""             0   1000 nosudo  "no sudo"            -
   rm "$work/bin/apt-get"
   run_case no-apt-get        ""         ""             0   0    sudo    "apt-get not found"  -
