@@ -28,28 +28,44 @@ tests() {
   fi
 }
 
+# Configures and builds one configuration; a failure is remembered (its tests are then not run)
+# and the script goes on to the next configuration, so the summary below always prints.
+build() { # <name> <build folder> <target or ""> <cmake options...>
+  local name=$1 dir=$2 target=$3; shift 3
+  if ! cmake -S . -B "$dir" "$@" || ! cmake --build "$dir" ${target:+--target "$target"} -j"$jobs"; then
+    status=1
+    failed+=("$name: the build failed, its tests did not run")
+    return 1
+  fi
+}
+
+# ctest ends with an error when a label or filter matches no test: a stage that ran nothing fails.
+ctest_run=(ctest --output-on-failure --no-tests=error -j"$jobs")
+
 stage "Release build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $unity
-cmake --build build -j"$jobs"
-stage "Release tests"
-tests build "Release tests" ctest --output-on-failure -j"$jobs"
+if build "Release build" build "" -DCMAKE_BUILD_TYPE=Release $unity; then
+  stage "Release tests"
+  tests build "Release tests" "${ctest_run[@]}"
+fi
 
 stage "ASan+UBSan build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DVY_SANITIZE=ON -DVY_BUILD_BENCH=OFF $unity
-cmake --build build-asan --target sanitize_tests -j"$jobs"
-stage "ASan+UBSan tests"
-tests build-asan "ASan+UBSan tests" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -L sanitize --output-on-failure -j"$jobs"
+if build "ASan+UBSan build" build-asan sanitize_tests -DCMAKE_BUILD_TYPE=Release -DVY_SANITIZE=ON \
+    -DVY_BUILD_BENCH=OFF $unity; then
+  stage "ASan+UBSan tests"
+  tests build-asan "ASan+UBSan tests" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "${ctest_run[@]}" -L sanitize
+fi
 
 # ThreadSanitizer: only the targets of tsan_tests (label "tsan"). Races found inside Mesa's
 # software driver are suppressed (the reason is in scripts/tsan.supp).
 stage "ThreadSanitizer build"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVY_TSAN=ON -DVY_BUILD_BENCH=OFF $unity
-cmake --build build-tsan --target tsan_tests -j"$jobs"
-stage "ThreadSanitizer tests"
-tests build-tsan "ThreadSanitizer tests" \
-  env TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
-  ctest -L tsan --output-on-failure -j"$jobs"
+if build "ThreadSanitizer build" build-tsan tsan_tests -DCMAKE_BUILD_TYPE=Release -DVY_TSAN=ON \
+    -DVY_BUILD_BENCH=OFF $unity; then
+  stage "ThreadSanitizer tests"
+  tests build-tsan "ThreadSanitizer tests" \
+    env TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
+    "${ctest_run[@]}" -L tsan
+fi
 
 stage "done"
 if [ ${#failed[@]} -gt 0 ]; then

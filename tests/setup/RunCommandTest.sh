@@ -180,6 +180,42 @@ resources)
   [ -e "$work/out/roms/vyjet/vyjet_saveState_medium" ] || fail "a stand-in set lost its start state"
   [ "$(cat "$work/out/roms/vyfi/vyfi_i386.bin")" = "user rom" ] || fail "the user's set changed"
   ;;
+summary)
+  # The test command with stand-in builds and test runs: the Release tests fail, then the
+  # sanitizer builds fail. Every failure is listed at the end, the failed builds' tests are not
+  # run, and the exit status is non-zero.
+  export INSTALLED="${listed[*]}"
+  cp "$src/scripts/test.sh" "$work/tree/scripts/"
+  cat > "$work/bin/cmake" <<'TOOL'
+#!/usr/bin/env bash
+echo "cmake $*" >> "$CALLS"
+# "-S . -B <dir>" makes the folder; "--build <dir>" of a folder named in $FAILING_BUILDS fails.
+if [ "$1" = -S ]; then mkdir -p "$4"; fi
+if [ "$1" = --build ] && [[ " $FAILING_BUILDS " == *" $2 "* ]]; then echo "build of $2 failed" >&2; exit 2; fi
+exit 0
+TOOL
+  cat > "$work/bin/ctest" <<'TOOL'
+#!/usr/bin/env bash
+echo "ctest in ${PWD##*/}: $*" >> "$CALLS"
+mkdir -p Testing/Temporary
+echo "12:Suite.AFailingCase" > Testing/Temporary/LastTestsFailed.log
+exit 8
+TOOL
+  chmod +x "$work/bin/"*
+  set +e
+  out=$(FAILING_BUILDS="build-asan build-tsan" bash "$work/tree/scripts/test.sh" 2>&1)
+  got=$?
+  set -e
+  echo "$out"
+  [ "$got" -ne 0 ] || fail "failures exited 0"
+  summary=$(echo "$out" | sed -n '/^Failed:$/,$p')
+  for line in "Release tests:" "  Suite.AFailingCase" "ASan+UBSan build: the build failed" \
+              "ThreadSanitizer build: the build failed"; do
+    echo "$summary" | grep -qF -- "$line" || fail "the closing summary does not list '$line'"
+  done
+  [ "$(grep -c '^ctest' "$log")" -eq 1 ] || fail "tests of a failed build ran: $(grep '^ctest' "$log")"
+  grep -q -- '--no-tests=error' "$log" || fail "ctest may pass on no test at all: $(grep '^ctest' "$log")"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
