@@ -216,6 +216,53 @@ TOOL
   [ "$(grep -c '^ctest' "$log")" -eq 1 ] || fail "tests of a failed build ran: $(grep '^ctest' "$log")"
   grep -q -- '--no-tests=error' "$log" || fail "ctest may pass on no test at all: $(grep '^ctest' "$log")"
   ;;
+ci-stage)
+  # A CI stage that mounts a folder and starts a process that would run for ten minutes. A signal
+  # to CI ends it at once, and so does SIGKILL, which no trap sees: the process is gone and the
+  # mount was never seen outside the stage. A stage past its time limit is ended with a line.
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: mount namespaces need root"; exit 77; }
+  export PATH=${PATH#"$work/bin:"}
+  token="vy-ci-stage-$$-$RANDOM"
+  mkdir -p "$work/mnt"
+  cat > "$work/ci.sh" <<TOOL
+#!/usr/bin/env bash
+set -euo pipefail
+. "$src/.ci/stage.sh"
+trap end_stage EXIT
+trap 'exit 143' TERM
+run_stage "\$1" "a long stage" bash -c 'mount -t tmpfs tmpfs "$work/mnt" && touch "$work/mnt/inside" &&
+  touch "$work/started" && exec -a $token sleep 600'
+TOOL
+  gone() { # <what> : waits up to a minute for the sleeper to be gone
+    local i
+    for i in $(seq 600); do pgrep -f "$token" >/dev/null || return 0; sleep 0.1; done
+    fail "$1: the stage's process still runs"
+  }
+  for how in TERM KILL; do
+    rm -f "$work/started"
+    bash "$work/ci.sh" 10m & ci=$!
+    for i in $(seq 600); do [ -e "$work/started" ] && break; sleep 0.1; done
+    [ -e "$work/started" ] || fail "$how: the stage did not start"
+    pgrep -f "$token" >/dev/null || fail "$how: the stage's process is not running"
+    ! findmnt -rn "$work/mnt" >/dev/null || fail "$how: the stage's mount is seen outside it"
+    [ ! -e "$work/mnt/inside" ] || fail "$how: the stage wrote into the folder outside its mount"
+    kill -"$how" "$ci"
+    set +e; wait "$ci"; got=$?; set -e
+    [ "$got" -ne 0 ] || fail "$how: CI ended with status 0"
+    gone "$how"
+  done
+  set +e; out=$(bash "$work/ci.sh" 2s 2>&1); got=$?; set -e
+  [ "$got" -eq 124 ] || fail "a stage past its limit ended with status $got: $out"
+  echo "$out" | grep -q "a long stage went past its time limit (2s) and was ended" || fail "no line for the limit: $out"
+  gone "time limit"
+  ;;
+archive-address)
+  # No package archive's address is written into the project: CI and the setup script fetch from
+  # wherever the machine's own apt configuration says.
+  hits=$(grep -rnIiE '(https?|ftp)://[^[:space:]"]*(debian|ubuntu)' "$src" \
+           --exclude-dir=.git --exclude-dir='build*' | head -5 || true)
+  [ -z "$hits" ] || fail "an archive address is written into the project: $hits"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
