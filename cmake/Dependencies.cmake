@@ -14,6 +14,15 @@ function(vy_pkg name module)
   endif()
 endfunction()
 
+# A library some targets cannot do without (the X libraries of the window tests): a configuration
+# without it stops, naming the Debian package, instead of leaving those targets out.
+function(vy_require_pkg name module package)
+  pkg_check_modules(${name} QUIET IMPORTED_TARGET ${module})
+  if(NOT ${name}_FOUND)
+    message(FATAL_ERROR "${module} not found: install the Debian package ${package} (scripts/setup-debian.sh)")
+  endif()
+endfunction()
+
 add_library(dep::zlib ALIAS ZLIB::ZLIB)
 vy_pkg(tinyxml2   tinyxml2)
 vy_pkg(minizip    minizip)

@@ -16,8 +16,9 @@
 namespace {
 
 void BM_MainMenuAt60Fps(benchmark::State& state) {
-    if (!vytest::XvfbServer::installed()) {
-        state.SkipWithError("Xvfb is not installed");
+    const std::string missing = vytest::missingTool("Xvfb", "xvfb");
+    if (!missing.empty()) {
+        state.SkipWithError(missing.c_str());
         return;
     }
     // Folders of the run's own: no user's settings are read or written.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,9 +31,16 @@ std::string readText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool straceWorks() {
-    return std::system("command -v strace > /dev/null 2>&1") == 0 &&
-           std::system("strace -qq -o /dev/null true > /dev/null 2>&1") == 0;
+// Empty when strace can trace a child here; otherwise why not. A kernel that refuses to trace
+// (a container's ptrace rules) is a limit of the machine, unlike a missing strace.
+std::string whyStraceCannotTrace() {
+    std::string why;
+    if (FILE* p = popen("strace -qq -o /dev/null true 2>&1", "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) why += buffer;
+        if (pclose(p) == 0) return {};
+    }
+    return "strace cannot trace here: " + why;
 }
 
 // A resource as the program means it: below the resource folder, without the "resources/" a
@@ -80,7 +88,6 @@ std::unique_ptr<ProgramRun> startProgram(const XvfbServer& x, const std::string&
 class AppProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(x.running()) << x.error();
         ASSERT_TRUE(client.connected());
     }
@@ -96,7 +103,12 @@ protected:
 };
 
 TEST_F(AppProgramTest, StartsTheFrontEndAndAsksOnlyForFilesThatExist) {
-    if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
+    const std::string missing = missingTool("strace", "strace");
+    ASSERT_TRUE(missing.empty()) << missing;
+    const std::string refused = whyStraceCannotTrace();
+    // CI's own machine traces: there a refusal is a fault of the machine to mend, not a skip.
+    if (!refused.empty() && std::getenv("CI")) FAIL() << refused;
+    if (!refused.empty()) GTEST_SKIP() << refused;
     std::unique_ptr<ProgramRun> program = startProgram(x, dir.path(), true);
     ProgramRun& run = *program;
     ASSERT_TRUE(run.started());

@@ -21,9 +21,7 @@ namespace {
 
 class DisplayRotationTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (vytest::XvfbServer::installed()) server_ = new vytest::XvfbServer("1024x768x24");
-    }
+    static void SetUpTestSuite() { server_ = new vytest::XvfbServer("1024x768x24"); }
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
@@ -31,7 +29,6 @@ protected:
 
     void SetUp() override {
         if (const char* display = std::getenv("DISPLAY")) savedDisplay_.reset(new std::string(display));
-        if (!server_) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(server_->running()) << server_->error();
         setenv("DISPLAY", server_->name().c_str(), 1);
     }

@@ -41,7 +41,6 @@ std::string describe(const uint8_t* p) {
 class FrontEndWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(x.running()) << x.error();
         ASSERT_TRUE(client.connected());
         // A first start would take full screen ("fullScreen" unset reads as on): this one starts

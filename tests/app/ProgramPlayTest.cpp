@@ -207,7 +207,6 @@ bool sameItems(const XClient::Shot& shot, const XClient::Shot& reference, const 
 class ProgramPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(x.running()) << x.error();
         makeHome(home.path());
     }

@@ -125,7 +125,6 @@ bool isDiskWriterNotice(const std::string& line) {
 }
 
 TEST(QuietOutputTest, APlayersRoadPrintsOnlyWhatIsWrong) {
-    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer x("1280x800x24");
     ASSERT_TRUE(x.running()) << x.error();
     TempDir dir;
@@ -147,7 +146,6 @@ TEST(QuietOutputTest, APlayersRoadPrintsOnlyWhatIsWrong) {
 // No sound device: ALSA, through both OpenAL Soft and SDL, finds no PCM at all (its configuration
 // an empty file). The libraries' own messages stay off the terminal; the program says it once.
 TEST(QuietOutputTest, NoSoundDeviceIsSaidInOneLineOfTheProgramsOwn) {
-    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer x("1280x800x24");
     ASSERT_TRUE(x.running()) << x.error();
     TempDir dir;

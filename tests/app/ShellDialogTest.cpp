@@ -1,12 +1,15 @@
 // The shell's modal dialog as a user meets it in a virtual X server, with the stand-in launch
-// hook: a ROM set's alert with a long folder keeps its text inside the box at every window size,
+// hook: a ROM set's alert with a long folder wraps its text inside the box at every window size,
 // and a key answers a dialog while a gamepad's unread events fill SDL's queue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
@@ -22,9 +25,10 @@ bool near(const uint8_t* p, int r, int g, int b, int tolerance) {
     return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
 }
 
-// The dialog's colours: the box's border and the window around the box.
+// The dialog's colours: the box's border, the window around the box and the box inside its border.
 const int kBorder[3] = {217, 217, 224};
 const int kBackground[3] = {20, 20, 26};
+const int kPanel[3] = {51, 51, 61};
 
 struct Box {
     int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
@@ -45,10 +49,46 @@ Box borderOf(const XClient::Shot& shot) {
     return box;
 }
 
+// The texts inside the box's 2-pixel border, above its buttons.
+struct BoxText {
+    std::vector<std::pair<int, int>> lines;  // the first and last row of each line, top down
+    int buttonsTop = -1;                     // the buttons' first row
+    int nearestSide = INT_MAX;               // fewest columns between any text and the border
+};
+
+BoxText textIn(const XClient::Shot& shot, const Box& box) {
+    BoxText text;
+    const int left = box.left + 2, right = box.right - 2;
+    auto ink = [&](int x, int y) { return !near(shot.at(x, y), kPanel[0], kPanel[1], kPanel[2], 12); };
+    for (int y = box.top + 2; y <= box.bottom - 2; ++y) {
+        // A button's row: a run of colour wider than any glyph.
+        int run = 0, longest = 0;
+        for (int x = left; x <= right; ++x) {
+            run = ink(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= 40) {
+            text.buttonsTop = y;
+            break;
+        }
+        bool any = false;
+        for (int x = left; x <= right; ++x)
+            if (ink(x, y)) {
+                any = true;
+                text.nearestSide = std::min({text.nearestSide, x - left, right - x});
+            }
+        if (!any) continue;
+        if (!text.lines.empty() && text.lines.back().second == y - 1)
+            text.lines.back().second = y;
+        else
+            text.lines.push_back({y, y});
+    }
+    return text;
+}
+
 class ShellDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(x.running()) << x.error();
         ASSERT_TRUE(client.connected());
     }
@@ -107,6 +147,15 @@ TEST_F(ShellDialogTest, ALongAlertWrapsInsideItsBoxAtEveryWindowSize) {
                 if (!inBox && !near(shot.at(x, y), kBackground[0], kBackground[1], kBackground[2], 3)) ++outside;
             }
         EXPECT_EQ(outside, 0) << "box " << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
+        // The box clips its texts, so the border alone proves nothing: the text wraps. The title
+        // takes one line and the detail, with its long folder, more below it; no line reaches the
+        // border to be cut there, and the last one ends above the buttons.
+        const BoxText text = textIn(shot, box);
+        ASSERT_GE(text.buttonsTop, 0);
+        EXPECT_GE(text.lines.size(), 3u) << "lines of text in the box";
+        EXPECT_GE(text.nearestSide, 8) << "columns between the text and the border";
+        if (!text.lines.empty())
+            EXPECT_GE(text.buttonsTop - text.lines.back().second, 8) << "rows between the last line and the buttons";
         ASSERT_TRUE(answerWithReturn(*run)) << run->output();
         EXPECT_EQ(run->wait(), 3) << run->output();
         EXPECT_NE(run->output().find("dialog answered 1000"), std::string::npos) << run->output();

@@ -22,7 +22,6 @@ namespace {
 class ShellDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(x.running()) << x.error();
     }
     std::string command(const std::string& events, int ticks, const std::string& env = "") {

@@ -43,7 +43,6 @@ int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1
 class ShellWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(x.running()) << x.error();
     }
     // Each case starts from no settings, also when the cases share a process.

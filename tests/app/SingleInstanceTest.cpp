@@ -34,7 +34,6 @@ int runSecondCopy(const XvfbServer& x, const std::string& err, const std::string
 }
 
 TEST(SingleInstanceTest, ASecondCopyEndsOnItsOwnWhenTheFirstHoldsTheInput) {
-    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer x("1280x800x24");
     ASSERT_TRUE(x.running()) << x.error();
     TempDir dir;

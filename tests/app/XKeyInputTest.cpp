@@ -70,7 +70,6 @@ std::vector<std::string> keyLines(const std::string& out) {
 }
 
 TEST(XKeyInput, ModifiersAndArrowsTypedThroughTheServerKeepTheirOwnCodes) {
-    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer x("1024x768x24");
     ASSERT_TRUE(x.running()) << x.error();
     TempDir dir;

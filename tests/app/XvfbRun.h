@@ -15,15 +15,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/app/RequiredTool.h"
+
 namespace vytest {
 
 class XvfbServer {
 public:
-    static bool installed() { return std::system("command -v Xvfb > /dev/null 2>&1") == 0; }
-
     // Starts the server with one screen ("<width>x<height>x<depth>") and waits until it takes clients;
-    // a named extension (e.g. "RANDR") is left out of the server.
+    // a named extension (e.g. "RANDR") is left out of the server. Without the server installed it
+    // is not running and its error names the package.
     explicit XvfbServer(const std::string& screen, const std::string& disabledExtension = std::string()) {
+        error_ = missingTool("Xvfb", "xvfb");
+        if (!error_.empty()) return;
         char log[] = "/tmp/vy-xvfb-XXXXXX";
         const int logFd = mkstemp(log);
         if (logFd >= 0) logPath_ = log;

@@ -43,7 +43,8 @@ private:
 };
 
 // The test programs run at the level a player runs the program; the few whose tests read tracing
-// lines ask for the debug level themselves.
+// lines ask for the debug level themselves (a VYRDAN_DEBUG exported in the caller's shell is kept
+// from the others by their ctest entries, see vy_add_test).
 TEST(LogLevelTest, ATestProgramRunsAtTheDefaultLevel) {
     EXPECT_EQ(std::getenv(g2d::kDebugLogVariable), nullptr);
     EXPECT_FALSE(vy::log::debugEnabled());

@@ -201,7 +201,6 @@ TEST_F(JoystickHandlerTest, EventsNothingReadThroughAFrameAreDropped) {
 
 // The real SDL with no joystick, beside an open window: runs in a child, which owns its SDL.
 TEST(JoystickHandlerSDL, OpensPollsAndClosesBesideTheWindow) {
-    if (!vytest::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     vytest::XvfbServer server("320x240x24");
     ASSERT_TRUE(server.running()) << server.error();
     const std::string display = ":" + server.env().substr(9, server.env().size() - 10);
