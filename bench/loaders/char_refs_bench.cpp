@@ -3,7 +3,8 @@
 // at the end. The XML reader looks for the ";" of each reference to the end of the value, so such
 // a file held the start for seconds (2.5-4.5 s as a settings file, an old settings file, a string
 // table, a layout or a property list). Valid references, "&#65;" again and again, are the measure
-// of a file that loads. Each load or refusal should stay well under half a second.
+// of a file that loads, and the same with one "&#" at the end of the longest refusal. Each load or
+// refusal should stay well under half a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,18 +25,20 @@
 
 namespace {
 
-enum Variant { Unterminated, UnterminatedHex, NotDigitsBeforeOneEnd, Valid };
-const char* const kVariantNames[] = {"&# without ;", "&#x without ;", "&#Z... then one ;", "&#65; (valid)"};
+enum Variant { Unterminated, UnterminatedHex, NotDigitsBeforeOneEnd, Valid, ValidThenUnterminated };
+const char* const kVariantNames[] = {"&# without ;", "&#x without ;", "&#Z... then one ;", "&#65; (valid)",
+                                     "&#65;... then &# at the end"};
 
 // A document of the root given whose one element of the name given holds the references, so that
 // the whole file is just under the bound.
 std::string document(Variant variant, const std::string& open, const std::string& close) {
-    const char* repeated[] = {"&#", "&#x", "&#Z", "&#65;"};
+    const char* repeated[] = {"&#", "&#x", "&#Z", "&#65;", "&#65;"};
     const std::string unit = repeated[variant];
     std::string value;
     const size_t room = vy::kXmlFileSizeLimit - open.size() - close.size() - 8;
     while (value.size() + unit.size() <= room) value += unit;
     if (variant == NotDigitsBeforeOneEnd) value += ";";
+    if (variant == ValidThenUnterminated) value += "&#";
     return open + value + close;
 }
 
@@ -116,7 +119,7 @@ void BM_SettingsWithReferences(benchmark::State& state) {
     }
     label(state, text.size());
 }
-BENCHMARK(BM_SettingsWithReferences)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsWithReferences)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The old settings file is read at the first access of the settings after it appears.
 void BM_OldSettingsWithReferences(benchmark::State& state) {
@@ -138,7 +141,7 @@ void BM_OldSettingsWithReferences(benchmark::State& state) {
     }
     label(state, text.size());
 }
-BENCHMARK(BM_OldSettingsWithReferences)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OldSettingsWithReferences)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_StringTableWithReferences(benchmark::State& state) {
     const std::string text =
@@ -148,7 +151,7 @@ void BM_StringTableWithReferences(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(StringsLoader::getInstance()->loadFile("strings_en.xml"));
     label(state, text.size());
 }
-BENCHMARK(BM_StringTableWithReferences)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StringTableWithReferences)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutWithReferences(benchmark::State& state) {
     const std::string text = document(Variant(state.range(0)), "<layout><item>", "</item></layout>");
@@ -161,7 +164,7 @@ void BM_LayoutWithReferences(benchmark::State& state) {
     }
     label(state, text.size());
 }
-BENCHMARK(BM_LayoutWithReferences)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutWithReferences)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_PropertyListWithReferences(benchmark::State& state) {
     const std::string text =
@@ -175,6 +178,6 @@ void BM_PropertyListWithReferences(benchmark::State& state) {
     }
     label(state, text.size());
 }
-BENCHMARK(BM_PropertyListWithReferences)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyListWithReferences)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

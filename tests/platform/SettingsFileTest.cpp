@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/SettingsFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlFile.h"
 #include "tests/platform/NoFileAccessOverride.h"
@@ -235,6 +236,77 @@ TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
     for (const Case& c : cases) {
         EXPECT_EQ(vy::xmlTextProblem(c.text.data(), c.text.size()), c.problem) << c.text.substr(0, 60);
     }
+}
+
+// The reader looks for the ";" of each character reference to the end of its text (3 s for 1 MB of
+// "&#"): what begins no reference is refused before it reads, wherever the reader would read it.
+TEST(XmlFile, CharacterReferencesThatAreNotCompleteAreRefusedWithTheirLine) {
+    auto repeated = [](const std::string& unit, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += unit;
+        return text;
+    };
+    const std::string malformed = "is not of the form \"&#65;\" or \"&#x41;\"";
+    struct Case {
+        std::string text;
+        int line;  // of the reference refused; 0: may be parsed
+    };
+    const Case cases[] = {
+        {"<r>&#65;&#x41;&#X41;</r>", 1},
+        {"<r>&#65;&#x41;&#x4a;&#x4A;&#0000066;&#1114111;&amp;#&lt;</r>", 0},
+        {"<r a=\"&#65;\" b='&#x41;'>A &amp; B</r>", 0},
+        // Where the reader keeps references as they are.
+        {"<!-- &# --><r><![CDATA[&#&#x]]><?p &#?></r>", 0},
+        {"<r>" + repeated("&#", 100000) + "</r>", 1},
+        {"<r>\n" + repeated("&#x", 100000) + "</r>", 2},
+        {"<r>\n\n" + repeated("&#Z", 100000) + ";</r>", 3},
+        {"<r>&#65</r>", 1},
+        {"<r>&#;</r>", 1},
+        {"<r>&#x;</r>", 1},
+        {"<r>&#xg;</r>", 1},
+        {"<r>&#12a;</r>", 1},
+        {"<r>&# 65;</r>", 1},
+        {"<r>text &#", 1},
+        {"&#", 1},
+        {"<r>\n<e a=\"" + repeated("&#", 100000) + "\"/></r>", 2},
+        {"<r>\n\n<e a='&#65;' b='&#x'/></r>", 3},
+        {"<r>1</r\n a=\"&#\">", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = c.line ? "the character reference on line " + std::to_string(c.line) + " " + malformed : "";
+        EXPECT_EQ(vy::xmlTextProblem(c.text.data(), c.text.size()), expected) << c.text.substr(0, 60);
+    }
+}
+
+// A settings file of such references is set aside as a damaged one is, with its reason; references
+// that are complete read as their characters.
+TEST(SettingsFile, ReferencesThatAreNotCompleteAreRefusedAndCompleteOnesRead) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    const std::string valid = settingsDocument("<string key=\"&#x6b;\">&#65;&#x41;&#x4a;&#0066;</string>");
+    ASSERT_TRUE(vytest::writeFile(path, valid.data(), valid.size()));
+    {
+        vytest::StderrCapture capture;
+        vy::UserDefaults s(path);
+        EXPECT_EQ(capture.take(), "");
+        std::string text;
+        EXPECT_TRUE(s.getString("k", &text));
+        EXPECT_EQ(text, "AAJB");
+    }
+    std::string endless = "<string key=\"k\">";
+    while (endless.size() < vy::kXmlFileSizeLimit - 100) endless += "&#";
+    const std::string refused = settingsDocument("\n" + endless + "</string>");
+    ASSERT_TRUE(vytest::writeFile(path, refused.data(), refused.size()));
+    vytest::StderrCapture capture;
+    vy::UserDefaults s(path);
+    EXPECT_EQ(capture.take(), "Settings: " + path +
+                                  " cannot be read (the character reference on line 3 is not of the form \"&#65;\" or "
+                                  "\"&#x41;\"); starting from defaults (the file is kept as " + path + ".bad)\n");
+    EXPECT_FALSE(s.contains("k"));
+    EXPECT_EQ(vytest::readFile(path + ".bad").size(), refused.size());
+    std::vector<std::string> notes;
+    vy::SettingsValues values;
+    EXPECT_FALSE(vy::parseSettings(refused.data(), refused.size(), &values, &notes));
 }
 
 }  // namespace
