@@ -465,7 +465,8 @@ TEST(XmlFile, CharacterReferencesThatAreNotCompleteAreRefusedWithTheirLine) {
         {"<r>1</r\n a=\"&#\">", 2},
     };
     for (const Case& c : cases) {
-        const std::string expected = c.line ? "the character reference on line " + std::to_string(c.line) + " " + malformed : "";
+        const std::string expected =
+            c.line ? "the character reference on line " + std::to_string(c.line) + " " + malformed : "";
         EXPECT_EQ(vy::xmlTextProblem(c.text.data(), c.text.size()), expected) << c.text.substr(0, 60);
     }
 }
