@@ -25,8 +25,8 @@ struct PlistValue {
 };
 
 // False (out untouched) for a missing, unreadable or malformed file, and for one refused by the
-// bounds of the XML files (size, attributes); a file that is there but unreadable or refused is
-// named in a line with the reason.
+// bounds of the XML files (size, attributes, character references); a file that is there but
+// unreadable or refused is named in a line with the reason.
 bool readPropertyList(const std::string& path, PlistValue* out);
 bool parsePropertyList(const char* data, size_t size, PlistValue* out);
 

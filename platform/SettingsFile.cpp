@@ -8,6 +8,8 @@
 
 #include <tinyxml2.h>
 
+#include "platform/XmlFile.h"
+
 namespace vy {
 
 namespace {
@@ -147,6 +149,8 @@ std::string shortestText(double value) {
 }
 
 bool parseSettings(const char* data, size_t size, SettingsValues* values, std::vector<std::string>* notes) {
+    // The bounds of every XML file of ours, whoever read the text.
+    if (!xmlTextProblem(data, size).empty()) return false;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(data, size) != tinyxml2::XML_SUCCESS || !doc.RootElement() ||
         std::strcmp(doc.RootElement()->Name(), "settings") != 0)

@@ -23,8 +23,8 @@ struct SettingsValue {
 
 using SettingsValues = std::map<std::string, SettingsValue>;
 
-// Reads a settings document. False when the text is not one (not XML, another root): values is
-// then untouched. Entries that are dropped (unknown elements, no key, bad hexadecimal, child
+// Reads a settings document. False when the text is not one (not XML, another root) or is refused
+// by the bounds of the XML files: values is then untouched. Entries that are dropped (unknown elements, no key, bad hexadecimal, child
 // elements) or changed (an integer holding text, ...) each add one line to notes, with the line
 // of the file they are on.
 bool parseSettings(const char* data, size_t size, SettingsValues* values, std::vector<std::string>* notes);

@@ -76,13 +76,7 @@ void UserDefaults::load() {
     std::vector<std::string> notes;
     if (read == XmlRead::Ok) {
         if (parseSettings(text.data(), text.size(), &values_, &notes)) {
-            // Texts written in another way than ours (control characters as they are, no
-            // indentation) can take more room written back than the bound lets the next start read.
-            const size_t written = settingsText(values_).size();
-            if (written > kXmlFileSizeLimit)
-                vy::log::warning("Settings: %s would take %zu bytes written back, more than %zu: it is used as it "
-                                 "is and changes are not saved\n",
-                                 path_.c_str(), written, kXmlFileSizeLimit);
+            for (const auto& kv : values_) carried_.insert(carried_.end(), kv.first);
             // Dropped or changed entries are gone from the next write: say which.
             const size_t shown = std::min(notes.size(), kNotesShown);
             for (size_t n = 0; n < shown; ++n)
@@ -109,6 +103,8 @@ void UserDefaults::load() {
 }
 
 const UserDefaults::Value* UserDefaults::find(const std::string& key) const {
+    // A key the program asks for is one of its own.
+    if (!carried_.empty()) carried_.erase(key);
     auto it = values_.find(key);
     return it == values_.end() ? nullptr : &it->second;
 }
@@ -197,6 +193,19 @@ size_t UserDefaults::writtenSizeWith(const std::map<std::string, std::string>& t
 void UserDefaults::store(const std::string& key, Value value) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     values_[key] = std::move(value);
+    if (!carried_.empty()) carried_.erase(key);
+    written_.insert(key);
+    dirty_ = true;
+}
+
+void UserDefaults::carryString(const std::string& key, const std::string& value) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Value v;
+    v.type = Type::String;
+    v.s = value;
+    values_[key] = std::move(v);
+    written_.erase(key);
+    carried_.insert(key);
     dirty_ = true;
 }
 
@@ -237,29 +246,114 @@ void UserDefaults::setString(const std::string& key, const std::string& value) {
 
 void UserDefaults::remove(const std::string& key) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    carried_.erase(key);
+    written_.erase(key);
     if (values_.erase(key)) dirty_ = true;
+}
+
+bool UserDefaults::makeRoom(size_t size, std::string* text) {
+    // Each element is a line of its own: the file is a fixed part plus the sum of its entries.
+    auto written = [](const SettingsValues& values) { return settingsText(values).size(); };
+    Value zero;
+    SettingsValues one{{"a", zero}}, two{{"a", zero}, {"b", zero}};
+    const size_t fixed = 2 * written(one) - written(two);
+    auto entrySize = [&](const std::pair<const std::string, Value>& kv) {
+        SettingsValues alone{kv};
+        return written(alone) - fixed;
+    };
+    struct Candidate {
+        bool carried;
+        size_t size;
+        const std::string* key;
+    };
+    std::vector<Candidate> optional;
+    size_t total = fixed;
+    for (const auto& kv : values_) {
+        if (written_.count(kv.first))
+            total += entrySize(kv);
+        else
+            optional.push_back({carried_.count(kv.first) != 0, entrySize(kv), &kv.first});
+    }
+    auto refuse = [&] {
+        vy::log::warningOnce("settings too large " + path_,
+                             "Settings: %s not written: it would take %zu bytes, more than %zu; the file is left as it "
+                             "is\n",
+                             path_.c_str(), size, kXmlFileSizeLimit);
+        return false;
+    };
+    // What this run wrote is the player's: it is never left out, so a file it does not fit in by
+    // itself is not written.
+    if (total > kXmlFileSizeLimit) return refuse();
+    // Then what this run read, then the rest; the smaller first, so that the most settings stay.
+    std::sort(optional.begin(), optional.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.carried != b.carried) return !a.carried;
+        if (a.size != b.size) return a.size < b.size;
+        return *a.key < *b.key;
+    });
+    std::set<std::string> left;
+    for (const Candidate& c : optional) {
+        if (total + c.size <= kXmlFileSizeLimit)
+            total += c.size;
+        else
+            left.insert(*c.key);
+    }
+    SettingsValues kept;
+    for (const auto& kv : values_)
+        if (!left.count(kv.first)) kept.insert(kept.end(), kv);
+    std::string keptText = settingsText(kept);
+    // The sizes above add up exactly; this only keeps a file over the bound from ever being written.
+    if (keptText.size() > kXmlFileSizeLimit) return refuse();
+    // The file as it is holds what is left out: it is kept beside, where a link leads, so that the
+    // link stays and is written through.
+    std::string keptAs;
+    char* real = ::realpath(path_.c_str(), nullptr);
+    if (real) {
+        const std::string target = real;
+        std::free(real);
+        int error = 0;
+        if (!setFileAside(target, &keptAs, &error)) {
+            vy::log::warningOnce("settings not set aside " + path_,
+                                 "Settings: %s not written: it would take %zu bytes, more than %zu, and the file "
+                                 "cannot be set aside (%s); it is left as it is\n",
+                                 path_.c_str(), size, kXmlFileSizeLimit, std::strerror(error));
+            return false;
+        }
+    }
+    if (keptAs.empty())
+        vy::log::warning("Settings: %s would take %zu bytes, more than %zu: saved without the %zu settings that do "
+                         "not fit\n",
+                         path_.c_str(), size, kXmlFileSizeLimit, left.size());
+    else
+        vy::log::warning("Settings: %s would take %zu bytes, more than %zu: saved without the %zu settings that do "
+                         "not fit (the file as it was is kept as %s)\n",
+                         path_.c_str(), size, kXmlFileSizeLimit, left.size(), keptAs.c_str());
+    for (const std::string& key : left) carried_.erase(key);
+    values_ = std::move(kept);
+    *text = std::move(keptText);
+    return true;
 }
 
 bool UserDefaults::flush() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!dirty_) return true;
+    // Flushes come at every change of a setting and at exit: each reason is said once a run.
     if (!keepFile_.empty()) {
-        vy::log::warning("Settings: %s not written: %s\n", path_.c_str(), keepFile_.c_str());
+        vy::log::warningOnce("settings kept " + path_, "Settings: %s not written: %s\n", path_.c_str(),
+                             keepFile_.c_str());
         return false;
     }
     std::string text = settingsText(values_);
-    // What the next start would refuse is not written: the file there keeps every setting.
-    if (text.size() > kXmlFileSizeLimit) {
-        vy::log::warning(
-            "Settings: %s not written: it would take %zu bytes, more than %zu; the file is left as it is\n",
-            path_.c_str(), text.size(), kXmlFileSizeLimit);
-        return false;
-    }
+    // Texts written in another way than ours (control characters as they are, no indentation) can
+    // take more room written back than they took read, and an earlier settings file moved in can
+    // bring the file near the bound: what the next start would refuse is never written.
+    if (text.size() > kXmlFileSizeLimit && !makeRoom(text.size(), &text)) return false;
     std::string folder = path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
     if (!folder.empty()) makeFolders(folder);
     if (!writeFileAtomically(path_.c_str(), text.data(), text.size())) {
-        vy::log::warning("Settings: %s could not be written (%s); the changes are kept until the next try\n",
-                         path_.c_str(), std::strerror(errno));
+        const std::string reason = std::strerror(errno);
+        vy::log::warningOnce("settings not written " + path_ + " " + reason,
+                             "Settings: %s could not be written (%s); the changes are kept until the next try\n",
+                             path_.c_str(), reason.c_str());
         return false;
     }
     dirty_ = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/SettingsFile.h"
@@ -43,15 +44,25 @@ public:
     void setDouble(const std::string& key, double value);
     void setString(const std::string& key, const std::string& value);
     void remove(const std::string& key);
+    // Stores a text taken over from another file (an earlier settings file): held as the values
+    // read from this store's own file are, until the program reads or writes the key.
+    void carryString(const std::string& key, const std::string& value);
 
     // Writes the file when something changed since the last write; false when writing failed
     // (the values stay in memory, the old file stays intact, and a line names the file and the
-    // reason). A file that was there but could not be read at load, or was damaged and could not
-    // be set aside, is never written over: flush then keeps the values in memory only.
+    // reason, once a run for each reason). A file that was there but could not be read at load, or
+    // was damaged and could not be set aside, is never written over: flush then keeps the values
+    // in memory only.
+    //
+    // A file over the bound of the XML files is never written: the next start would refuse it.
+    // When the values would make one, the file as it is is set aside as "<file>.bad" (then
+    // ".bad.2", ...), said in one line, and the file is written without the settings that do not
+    // fit: those this run neither read nor wrote go first, the largest first, then those it only
+    // read. What this run wrote is always kept; values written at run time that do not fit by
+    // themselves are not saved.
     bool flush();
 
-    // The size of the file the store would write with these texts stored as strings too. A file
-    // over the bound of the XML files is never written: the next start would refuse it.
+    // The size of the file the store would write with these texts stored as strings too.
     size_t writtenSizeWith(const std::map<std::string, std::string>& texts) const;
 
 private:
@@ -60,10 +71,17 @@ private:
     void load();
     void store(const std::string& key, Value value);
     const Value* find(const std::string& key) const;
+    // Leaves out of values_ what does not fit the bound once written (see flush), after setting
+    // the file aside; text gets the file to write. False, with the line said, when it cannot.
+    bool makeRoom(size_t size, std::string* text);
 
     std::string path_;
     SettingsValues values_;
     bool dirty_ = false;
+    // Keys whose values came from a file and that this run has neither read nor written, and
+    // keys this run wrote: what gives way first and what never does when the file would not fit.
+    mutable std::set<std::string> carried_;
+    std::set<std::string> written_;
     // Why the file must not be written over; empty when it may.
     std::string keepFile_;
     mutable std::recursive_mutex mutex_;

@@ -26,6 +26,45 @@ bool startsWith(const char* data, size_t size, size_t at, const char* prefix) {
     return size - at >= n && std::memcmp(data + at, prefix, n) == 0;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The position just past the character reference at `at` ("&#" digits ";" or "&#x" hexadecimal
+// digits ";"); 0 when what starts there is not one.
+size_t referenceEnd(const char* data, size_t size, size_t at) {
+    size_t i = at + 2;
+    const bool hex = i < size && data[i] == 'x';
+    if (hex) ++i;
+    const size_t digits = i;
+    while (i < size && (hex ? isHexDigit(data[i]) : isDigit(data[i]))) ++i;
+    if (i == digits || i == size || data[i] != ';') return 0;
+    return i + 1;
+}
+
+std::string referenceProblem(const char* data, size_t at) {
+    long line = 1 + long(std::count(data, data + at, '\n'));
+    return "the character reference on line " + std::to_string(line) + " is not of the form \"&#65;\" or \"&#x41;\"";
+}
+
+// The first "&#" in [from, to) that begins no character reference; to when there is none. The XML
+// reader looks for the ";" of each reference to the end of its text, so that text of "&#" again
+// and again held it for seconds.
+size_t badReference(const char* data, size_t size, size_t from, size_t to) {
+    while (from < to) {
+        const void* amp = std::memchr(data + from, '&', to - from);
+        if (!amp) return to;
+        size_t at = size_t(static_cast<const char*>(amp) - data);
+        if (at + 1 < size && data[at + 1] == '#') {
+            size_t end = referenceEnd(data, size, at);
+            if (!end) return at;
+            from = end;
+        } else {
+            from = at + 1;
+        }
+    }
+    return to;
+}
+
 }  // namespace
 
 std::string xmlTextProblem(const char* data, size_t size) {
@@ -33,11 +72,16 @@ std::string xmlTextProblem(const char* data, size_t size) {
     // Markup is told apart the way the XML reader does: comments, CDATA sections and declarations
     // hold no attributes; in a start tag each '=' outside a quoted value is one. So it is in a
     // closing tag: the reader takes the attributes there too, checking each against the others.
+    // Texts and tags are where the reader reads character references; comments, CDATA sections and
+    // declarations keep them as they are.
     size_t i = 0;
     while (i < size) {
         const void* open = std::memchr(data + i, '<', size - i);
+        const size_t textEnd = open ? size_t(static_cast<const char*>(open) - data) : size;
+        const size_t bad = badReference(data, size, i, textEnd);
+        if (bad != textEnd) return referenceProblem(data, bad);
         if (!open) break;
-        i = size_t(static_cast<const char*>(open) - data);
+        i = textEnd;
         if (startsWith(data, size, i, "<!--")) {
             i = skipPast(data, size, i + 4, "-->");
         } else if (startsWith(data, size, i, "<![CDATA[")) {
@@ -60,6 +104,11 @@ std::string xmlTextProblem(const char* data, size_t size) {
                     ++attributes;
                 } else if (c == '>') {
                     break;
+                }
+                if (c == '&' && i + 1 < size && data[i + 1] == '#') {
+                    size_t end = referenceEnd(data, size, i);
+                    if (!end) return referenceProblem(data, i);
+                    i = end - 1;
                 }
             }
             if (attributes > kXmlAttributeLimit) {

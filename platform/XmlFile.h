@@ -1,9 +1,11 @@
 // Reading the XML files the program keeps or ships (settings, the earlier settings file, string
-// tables, controls layouts): a size bound far above any real file, and a refusal of elements with
-// more attributes than any of ours carries, since the XML reader checks each new attribute against
-// every earlier one of its element (a 1 MB file of one element took 40 s). What is refused or
-// unreadable comes with a reason for the line that names the file. And a damaged file is set
-// aside under a numbered name instead of being written over.
+// tables, controls layouts, property lists): a size bound far above any real file, a refusal of
+// elements with more attributes than any of ours carries, since the XML reader checks each new
+// attribute against every earlier one of its element (a 1 MB file of one element took 40 s), and
+// a refusal of "&#" that begins no character reference, since the reader looks for the ";" of
+// each one to the end of its text (a 1 MB value of "&#" again and again took 3 s). What is
+// refused or unreadable comes with a reason for the line that names the file. And a damaged file
+// is set aside under a numbered name instead of being written over.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +22,8 @@ enum class XmlRead {
     Ok,
     Missing,     // nothing at the path
     Unreadable,  // something is there but cannot be read (permissions, a folder, I/O error)
-    Refused,     // read, but larger than the bound or with an element of too many attributes
+    Refused,     // read, but larger than the bound, with an element of too many attributes or with a
+                 // malformed character reference
 };
 
 // Reads the whole file into text. For Unreadable and Refused, reason says why ("Permission

@@ -167,8 +167,10 @@ void GxUserDefault::moveOldXmlFile() {
         }
         return;
     }
+    // Carried as the settings file's own values are: what the program never asks for gives way to
+    // its own settings if the file would not fit its bound.
     for (const auto& kv : texts) {
-        store().setString(kv.first, kv.second);
+        store().carryString(kv.first, kv.second);
         movedTexts()[kv.first] = kv.second;
     }
     store().setString(kOldFileMovedKey, fileIdText(id));

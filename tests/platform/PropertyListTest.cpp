@@ -89,8 +89,15 @@ TEST(PropertyList, MalformedDocumentsAreRejected) {
     EXPECT_EQ(v.array.size(), 1u);
 }
 
-// The bounds of the other XML files: a size far above any real list, and few attributes on a tag,
-// since the reader checks each against every other one of its tag.
+// The bounds of the other XML files: a size far above any real list, few attributes on a tag,
+// since the reader checks each against every other one of its tag, and only complete character
+// references.
+std::string repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
 TEST(PropertyList, FilesPastTheXmlBoundsAreRefusedWithALine) {
     auto attributes = [](int count) {
         std::string a;
@@ -108,6 +115,12 @@ TEST(PropertyList, FilesPastTheXmlBoundsAreRefusedWithALine) {
         {"<plist><dict" + attributes(60000) + "/></plist>", "the element on line 1 has more than 64 attributes"},
         {"<plist><array/></plist>" + std::string((1 << 20) - 23, ' '), ""},
         {"<plist><array/></plist>" + std::string((1 << 20) - 22, ' '), "larger than 1048576 bytes"},
+        // The reader looks for the ";" of each reference to the end of its text.
+        {"<plist><string>&#65;&#x41;</string></plist>", ""},
+        {"<plist>\n<string>&#65</string></plist>",
+         "the character reference on line 2 is not of the form \"&#65;\" or \"&#x41;\""},
+        {"<plist><string>" + repeated("&#x", 100000) + "</string></plist>",
+         "the character reference on line 1 is not of the form \"&#65;\" or \"&#x41;\""},
     };
     vytest::TempDir dir;
     const std::string path = dir.file("list.plist");
@@ -121,6 +134,10 @@ TEST(PropertyList, FilesPastTheXmlBoundsAreRefusedWithALine) {
         EXPECT_EQ(vy::readPropertyList(path, &v), read);
         EXPECT_EQ(capture.take(), read ? "" : "Property list " + path + " not read: " + c.said + "\n");
     }
+    vy::PlistValue v;
+    const std::string references = "<plist><string>&#65;&#x41;&#x4a;&#0066;</string></plist>";
+    ASSERT_TRUE(vy::parsePropertyList(references.data(), references.size(), &v));
+    EXPECT_EQ(v.text, "AAJB");
 }
 
 TEST(PropertyList, TruncatedRandomAndDeeplyNestedInputsNeverFault) {

@@ -3,10 +3,15 @@
 // that fail saying why.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/SettingsFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlFile.h"
 #include "tests/platform/NoFileAccessOverride.h"
@@ -171,40 +176,228 @@ TEST(SettingsFile, IntegerTextsReadAlikeInTheFileAndTheStore) {
     EXPECT_EQ(vy::textIntValue("\v12"), 12);
 }
 
+std::string fileText(const std::string& path) {
+    std::vector<uint8_t> bytes = vytest::readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // A file read under the bound can need more room written back (control characters become
-// hexadecimal): it is never written over the bound, which the next start would refuse.
-TEST(SettingsFile, WhatCannotBeWrittenBackWithinTheBoundIsNeverWritten) {
+// hexadecimal): it is never written over the bound, which the next start would refuse. What does
+// not fit is left out once, the file as it was kept aside, and the changes are saved from then on.
+TEST(SettingsFile, WhatCannotBeWrittenBackWithinTheBoundIsLeftOutOnceAndChangesAreSaved) {
     vytest::TempDir dir;
     const std::string path = dir.file("settings.xml");
     const std::string controls(600000, '\x01');
     const std::string saved = settingsDocument("<integer key=\"volume\">4</integer><string key=\"c\">" + controls +
-                                               "</string>");
+                                               "</string><string key=\"name\">ab</string>");
     ASSERT_LT(saved.size(), vy::kXmlFileSizeLimit);
     ASSERT_TRUE(vytest::writeFile(path, saved.data(), saved.size()));
     {
         vytest::StderrCapture capture;
         vy::UserDefaults s(path);
-        EXPECT_NE(capture.take().find("more than 1048576: it is used as it is and changes are not saved"),
-                  std::string::npos);
+        EXPECT_EQ(capture.take(), "");
         EXPECT_EQ(s.getInteger("volume", -1), 4);
+        std::string c;
+        EXPECT_TRUE(s.getString("c", &c));  // used for this run as it was read
+        EXPECT_EQ(c, controls);
         s.setInteger("volume", 5);
         vytest::StderrCapture flushing;
-        EXPECT_FALSE(s.flush());
-        EXPECT_NE(flushing.take().find("not written: it would take"), std::string::npos);
+        EXPECT_TRUE(s.flush());
+        const std::string said = flushing.take();
+        EXPECT_EQ(said.find("Settings: " + path + " would take 1200"), 0u) << said;
+        EXPECT_NE(said.find(" bytes, more than 1048576: saved without the 1 settings that do not fit (the file as it "
+                            "was is kept as " + path + ".bad)\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(lines(said), 1u) << said;
+        EXPECT_FALSE(s.contains("c"));
+        for (int change = 6; change < 9; ++change) {
+            s.setInteger("volume", change);
+            EXPECT_TRUE(s.flush());
+        }
+        EXPECT_EQ(flushing.take(), "");
     }
-    std::vector<uint8_t> after = vytest::readFile(path);
-    EXPECT_EQ(std::string(after.begin(), after.end()), saved);
-    vytest::StderrCapture quiet;
+    EXPECT_EQ(fileText(path + ".bad"), saved);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad.2"));
+    vytest::StderrCapture capture;
     vy::UserDefaults next(path);
-    EXPECT_EQ(next.getInteger("volume", -1), 4);
-    std::string c;
-    EXPECT_TRUE(next.getString("c", &c));
-    EXPECT_EQ(c, controls);
-    // Values set at run time meet the same bound.
+    EXPECT_EQ(capture.take(), "");
+    EXPECT_EQ(next.getInteger("volume", -1), 8);
+    std::string name;
+    EXPECT_TRUE(next.getString("name", &name));
+    EXPECT_EQ(name, "ab");
+    EXPECT_FALSE(next.contains("c"));
+    // Values set at run time meet the same bound, and are never left out: said once, not saved.
     vy::UserDefaults grown(dir.file("grown.xml"));
     grown.setString("big", std::string(vy::kXmlFileSizeLimit / 2 + 1, '\x02'));
-    EXPECT_FALSE(grown.flush());
+    vytest::StderrCapture flushing;
+    for (int n = 0; n < 3; ++n) {
+        grown.setInteger("volume", n);
+        EXPECT_FALSE(grown.flush());
+    }
+    const std::string said = flushing.take();
+    EXPECT_NE(said.find("Settings: " + dir.file("grown.xml") + " not written: it would take "), std::string::npos);
+    EXPECT_EQ(lines(said), 1u) << said;
     EXPECT_FALSE(std::filesystem::exists(dir.file("grown.xml")));
+    EXPECT_EQ(grown.getInteger("volume", -1), 2);
+}
+
+// Settings this many bytes long, of keys "old0000", "old0001", ... holding 1000 letters each and
+// "big" holding 20000 and more: what an earlier settings file of the same values leaves once moved
+// in.
+vy::SettingsValues oldValues(size_t size) {
+    vy::SettingsValue v;
+    v.type = vy::SettingsValue::Type::String;
+    v.s = std::string(20000, 'o');
+    vy::SettingsValues values{{"big", v}};
+    const size_t alone = vy::settingsText(values).size();
+    v.s = std::string(1000, 'o');
+    values["old0000"] = v;
+    const size_t entry = vy::settingsText(values).size() - alone;
+    const size_t count = (size - alone) / entry;
+    char key[16];
+    for (size_t n = 1; n < count; ++n) {
+        std::snprintf(key, sizeof key, "old%04zu", n);
+        values[key] = v;
+    }
+    values["big"].s.append(size - alone - count * entry, 'o');
+    EXPECT_EQ(vy::settingsText(values).size(), size);
+    return values;
+}
+
+// An earlier settings file that leaves the settings just under the bound once moved in: the
+// program's own keys then take the file over it. The settings that do not fit are left out once,
+// the program's own kept and the file as it was set aside, and every later change is saved.
+TEST(SettingsFile, SettingsNearTheBoundLeaveOutWhatTheProgramDoesNotUseOnceAndKeepSaving) {
+    const size_t nearBound = 1048450;
+    const vy::SettingsValues old = oldValues(nearBound);
+    // Of the rest, the last in order goes first: all are as large.
+    auto lastOld = std::prev(old.end());
+    const std::string leftOut = lastOld->first, kept = std::prev(lastOld)->first;
+    enum class Came { InTheFile, MovedInThisRun };
+    for (Came came : {Came::InTheFile, Came::MovedInThisRun}) {
+        SCOPED_TRACE(came == Came::InTheFile ? "in the file" : "moved in this run");
+        vytest::TempDir dir;
+        const std::string path = dir.file("settings.xml");
+        std::string before;
+        {
+            std::unique_ptr<vy::UserDefaults> s;
+            if (came == Came::InTheFile) {
+                before = vy::settingsText(old);
+                ASSERT_TRUE(vytest::writeFile(path, before.data(), before.size()));
+                s.reset(new vy::UserDefaults(path));
+            } else {
+                s.reset(new vy::UserDefaults(path));
+                for (const auto& kv : old) s->carryString(kv.first, kv.second.s);
+                ASSERT_TRUE(s->flush());
+                before = fileText(path);
+            }
+            ASSERT_EQ(before.size(), nearBound);
+            // The program reads the largest, and writes its own keys.
+            std::string known;
+            EXPECT_TRUE(s->getString("big", &known));
+            EXPECT_EQ(s->getInteger("gameTag", 0), 0);
+            vytest::StderrCapture capture;
+            s->setInteger("gameTag", 2);
+            s->setBool("isFirstLaunch", false);
+            s->setInteger("aspectRatioState", 1);
+            s->setBool("comeFromGameSelect", true);
+            EXPECT_TRUE(s->flush());
+            const std::string said = capture.take();
+            EXPECT_NE(said.find(" bytes, more than 1048576: saved without the 1 settings that do not fit (the file as "
+                                "it was is kept as " + path + ".bad)\n"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(lines(said), 1u) << said;
+            vytest::StderrCapture later;
+            for (int change = 0; change < 3; ++change) {
+                s->setInteger("volume", change);
+                EXPECT_TRUE(s->flush());
+            }
+            EXPECT_EQ(later.take(), "");
+        }
+        EXPECT_EQ(fileText(path + ".bad"), before);
+        EXPECT_FALSE(std::filesystem::exists(path + ".bad.2"));
+        EXPECT_LE(fileText(path).size(), vy::kXmlFileSizeLimit);
+        vytest::StderrCapture capture;
+        vy::UserDefaults next(path);
+        EXPECT_EQ(capture.take(), "");
+        EXPECT_EQ(next.getInteger("gameTag", -1), 2);
+        EXPECT_EQ(next.getBool("isFirstLaunch", true), false);
+        EXPECT_EQ(next.getInteger("volume", -1), 2);
+        EXPECT_TRUE(next.contains("big"));  // read by the program: its own
+        EXPECT_FALSE(next.contains(leftOut)) << leftOut;
+        EXPECT_TRUE(next.contains(kept)) << kept;
+    }
+}
+
+// A refused flush comes at every change of a setting and at exit: each reason is said once a run.
+TEST(SettingsFile, EachReasonAFlushIsRefusedIsSaidOnceARun) {
+    enum class Why { NamedPipe, TooLarge, NotWritable, CannotBeSetAside };
+    struct Case {
+        Why why;
+        const char* said;
+    };
+    const Case cases[] = {
+        {Why::NamedPipe, " not written: it could not be read at start\n"},
+        {Why::TooLarge, " not written: it would take "},
+        {Why::NotWritable, " could not be written (Permission denied); the changes are kept until the next try\n"},
+        // What does not fit is left out only when the file that holds it is kept.
+        {Why::CannotBeSetAside, " not written: it would take 1200"},
+    };
+    const std::string controls = settingsDocument("<string key=\"c\">" + std::string(600000, '\x01') + "</string>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        vytest::TempDir dir;
+        const std::string path = dir.file("settings.xml");
+        if (c.why == Why::NamedPipe) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        if (c.why == Why::NotWritable) ASSERT_TRUE(vytest::writeFile(path, "<settings/>", 11));
+        if (c.why == Why::CannotBeSetAside) ASSERT_TRUE(vytest::writeFile(path, controls.data(), controls.size()));
+        std::unique_ptr<vy::UserDefaults> s;
+        {
+            vytest::StderrCapture quiet;
+            s.reset(new vy::UserDefaults(path));
+        }
+        if (c.why == Why::TooLarge) s->setString("big", std::string(vy::kXmlFileSizeLimit, 'x'));
+        if (c.why == Why::NotWritable || c.why == Why::CannotBeSetAside) ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+        {
+            vytest::NoFileAccessOverride asUser;
+            vytest::StderrCapture capture;
+            for (int change = 0; change < 4; ++change) {
+                s->setInteger("volume", change);
+                EXPECT_FALSE(s->flush());
+            }
+            const std::string said = capture.take();
+            EXPECT_EQ(said.find("Settings: " + path + c.said), 0u) << said;
+            EXPECT_EQ(lines(said), 1u) << said;
+        }
+        chmod(dir.path().c_str(), 0755);
+        if (c.why == Why::CannotBeSetAside) {
+            EXPECT_EQ(fileText(path), controls);
+            EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+        }
+    }
+}
+
+// Settings kept elsewhere through a link: the file that is set aside to make room is the link's
+// target, beside it, and the link stays and is written through.
+TEST(SettingsFile, ALinkedFileThatMustMakeRoomIsSetAsideBesideItsTarget) {
+    vytest::TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directories(dir.file("dotfiles")));
+    const std::string target = dir.file("dotfiles/vyrdan.xml"), path = dir.file("settings.xml");
+    const std::string saved = settingsDocument("<string key=\"c\">" + std::string(600000, '\x01') + "</string>");
+    ASSERT_TRUE(vytest::writeFile(target, saved.data(), saved.size()));
+    ASSERT_EQ(symlink("dotfiles/vyrdan.xml", path.c_str()), 0);
+    {
+        vy::UserDefaults s(path);
+        s.setInteger("volume", 3);
+        vytest::StderrCapture capture;
+        EXPECT_TRUE(s.flush());
+        EXPECT_NE(capture.take().find("(the file as it was is kept as " + target + ".bad)"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(fileText(target + ".bad"), saved);
+    EXPECT_EQ(vy::UserDefaults(target).getInteger("volume", -1), 3);
 }
 
 TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
@@ -235,6 +428,78 @@ TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
     for (const Case& c : cases) {
         EXPECT_EQ(vy::xmlTextProblem(c.text.data(), c.text.size()), c.problem) << c.text.substr(0, 60);
     }
+}
+
+// The reader looks for the ";" of each character reference to the end of its text (3 s for 1 MB of
+// "&#"): what begins no reference is refused before it reads, wherever the reader would read it.
+TEST(XmlFile, CharacterReferencesThatAreNotCompleteAreRefusedWithTheirLine) {
+    auto repeated = [](const std::string& unit, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += unit;
+        return text;
+    };
+    const std::string malformed = "is not of the form \"&#65;\" or \"&#x41;\"";
+    struct Case {
+        std::string text;
+        int line;  // of the reference refused; 0: may be parsed
+    };
+    const Case cases[] = {
+        {"<r>&#65;&#x41;&#X41;</r>", 1},
+        {"<r>&#65;&#x41;&#x4a;&#x4A;&#0000066;&#1114111;&amp;#&lt;</r>", 0},
+        {"<r a=\"&#65;\" b='&#x41;'>A &amp; B</r>", 0},
+        // Where the reader keeps references as they are.
+        {"<!-- &# --><r><![CDATA[&#&#x]]><?p &#?></r>", 0},
+        {"<r>" + repeated("&#", 100000) + "</r>", 1},
+        {"<r>\n" + repeated("&#x", 100000) + "</r>", 2},
+        {"<r>\n\n" + repeated("&#Z", 100000) + ";</r>", 3},
+        {"<r>&#65</r>", 1},
+        {"<r>&#;</r>", 1},
+        {"<r>&#x;</r>", 1},
+        {"<r>&#xg;</r>", 1},
+        {"<r>&#12a;</r>", 1},
+        {"<r>&# 65;</r>", 1},
+        {"<r>text &#", 1},
+        {"&#", 1},
+        {"<r>\n<e a=\"" + repeated("&#", 100000) + "\"/></r>", 2},
+        {"<r>\n\n<e a='&#65;' b='&#x'/></r>", 3},
+        {"<r>1</r\n a=\"&#\">", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string expected =
+            c.line ? "the character reference on line " + std::to_string(c.line) + " " + malformed : "";
+        EXPECT_EQ(vy::xmlTextProblem(c.text.data(), c.text.size()), expected) << c.text.substr(0, 60);
+    }
+}
+
+// A settings file of such references is set aside as a damaged one is, with its reason; references
+// that are complete read as their characters.
+TEST(SettingsFile, ReferencesThatAreNotCompleteAreRefusedAndCompleteOnesRead) {
+    vytest::TempDir dir;
+    const std::string path = dir.file("settings.xml");
+    const std::string valid = settingsDocument("<string key=\"&#x6b;\">&#65;&#x41;&#x4a;&#0066;</string>");
+    ASSERT_TRUE(vytest::writeFile(path, valid.data(), valid.size()));
+    {
+        vytest::StderrCapture capture;
+        vy::UserDefaults s(path);
+        EXPECT_EQ(capture.take(), "");
+        std::string text;
+        EXPECT_TRUE(s.getString("k", &text));
+        EXPECT_EQ(text, "AAJB");
+    }
+    std::string endless = "<string key=\"k\">";
+    while (endless.size() < vy::kXmlFileSizeLimit - 100) endless += "&#";
+    const std::string refused = settingsDocument("\n" + endless + "</string>");
+    ASSERT_TRUE(vytest::writeFile(path, refused.data(), refused.size()));
+    vytest::StderrCapture capture;
+    vy::UserDefaults s(path);
+    EXPECT_EQ(capture.take(), "Settings: " + path +
+                                  " cannot be read (the character reference on line 3 is not of the form \"&#65;\" or "
+                                  "\"&#x41;\"); starting from defaults (the file is kept as " + path + ".bad)\n");
+    EXPECT_FALSE(s.contains("k"));
+    EXPECT_EQ(vytest::readFile(path + ".bad").size(), refused.size());
+    std::vector<std::string> notes;
+    vy::SettingsValues values;
+    EXPECT_FALSE(vy::parseSettings(refused.data(), refused.size(), &values, &notes));
 }
 
 }  // namespace

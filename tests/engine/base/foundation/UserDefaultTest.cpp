@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -267,6 +268,57 @@ TEST_F(UserDefault, AnOldFileTooLargeToMoveIsKeptAside) {
     ud->flush();
     EXPECT_EQ(flushedInteger("big.kept"), 6);
     std::remove((oldPath + ".bad").c_str());
+}
+
+// An old file whose values leave the settings just under the bound once moved: the program's own
+// keys then take them over it. What the program never asks for is left out once, the settings file
+// as it was kept aside, and every change after it is saved.
+TEST_F(UserDefault, AnOldFileThatLeavesTheSettingsNearTheBoundLetsChangesBeSaved) {
+    vy::UserDefaults& store = vy::UserDefaults::standard();
+    const std::string settings = vy::joinPath(vy::configFolder(), "settings.xml");
+    std::remove((settings + ".bad").c_str());
+    // The move adds a mark of where the values came from, of about this size.
+    std::map<std::string, std::string> texts{{"movedOldUserDefaultXml", std::string(40, '0')}};
+    const size_t alone = store.writtenSizeWith(texts);
+    texts["near0000"] = std::string(1000, 'o');
+    const size_t entry = store.writtenSizeWith(texts) - alone;
+    const size_t count = (vy::kXmlFileSizeLimit - 300 - alone) / entry;
+    std::string body;
+    char key[16];
+    for (size_t n = 0; n < count; ++n) {
+        std::snprintf(key, sizeof key, "near%04zu", n);
+        body += std::string("<") + key + ">" + std::string(1000, 'o') + "</" + key + ">";
+    }
+    writeOld(body);
+    EXPECT_EQ(ud->getIntegerForKey("near.volume", -1), -1);
+    EXPECT_FALSE(oldExists());
+    struct stat st;
+    ASSERT_EQ(stat(settings.c_str(), &st), 0);
+    EXPECT_GT(size_t(st.st_size), vy::kXmlFileSizeLimit - 300 - entry);
+    {
+        vytest::StderrCapture capture;
+        for (int k = 0; k < 40; ++k) ud->setIntegerForKey(("near.own" + std::to_string(k)).c_str(), k);
+        ud->flush();
+        const std::string said = capture.take();
+        EXPECT_NE(said.find("settings that do not fit (the file as it was is kept as " + settings + ".bad)"),
+                  std::string::npos)
+            << said;
+        ud->setIntegerForKey("near.volume", 4);
+        ud->flush();
+        EXPECT_EQ(capture.take(), "");
+    }
+    EXPECT_EQ(flushedInteger("near.own39"), 39);
+    EXPECT_EQ(flushedInteger("near.volume"), 4);
+    ASSERT_EQ(stat(settings.c_str(), &st), 0);
+    EXPECT_LE(size_t(st.st_size), vy::kXmlFileSizeLimit);
+    EXPECT_GT(vytest::readFile(settings + ".bad").size(), vy::kXmlFileSizeLimit - 300 - entry);
+    // The tests after this one start from small settings again.
+    for (size_t n = 0; n < count; ++n) {
+        std::snprintf(key, sizeof key, "near%04zu", n);
+        store.remove(key);
+    }
+    ud->flush();
+    std::remove((settings + ".bad").c_str());
 }
 
 // The second start of the test below, in a fresh process: the old file is still there, unchanged.
