@@ -1,12 +1,14 @@
 // Every scene a player reaches, laid out as the program lays it out (content scale 2, the
 // program's pictures) at the window sizes the program is played at: every visible item that
 // takes a click lies inside the window (and inside its panel, where it sits on one), and no two
-// such items overlap, but for the overlaps listed in allowedOverlap with their reasons. The scenes
-// are walked as node trees once their opening moves are over; nothing is drawn.
+// such items overlap, but for the overlaps listed in allowedOverlap with their reasons. On the
+// mode selection every text also lies inside the window, and off the bars but for each bar's own.
+// The scenes are walked as node trees once their opening moves are over; nothing is drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "engine/menu_nodes/GxMenu.h"
 #include "engine/menu_nodes/GxMenuItemSprite.h"
 #include "engine/platform/linux/GxEGLView.h"
+#include "engine/renderer/GxImage.h"
 #include "engine/renderer/GxTexture2D.h"
 #include "engine/sprite_nodes/GxSprite.h"
 #include "game/options/GameOptions2.h"
@@ -235,6 +238,51 @@ protected:
                 << describe(c) << " is not inside the panel " << describe(box);
     }
 
+    // Checks that every text the running scene shows lies inside the window, and that none lies
+    // on a bar of `bars` but the bar's own, centred on it, which lies inside it: the bars are
+    // drawn over the texts of the background, so a text reaching onto one loses its edge there.
+    // A bar counts where its picture (the menu picture `barPicture`) is drawn, not over rows the
+    // picture leaves transparent.
+    void checkLabels(const std::string& scene, const std::vector<g2d::GxMenuItemSprite*>& bars,
+                     const char* barPicture) {
+        SCOPED_TRACE(scene);
+        const WindowSize size = GetParam();
+        const float slack = 0.5f;
+        std::vector<Clickable> drawn;
+        for (g2d::GxMenuItemSprite* bar : bars) {
+            ASSERT_NE(bar, nullptr);
+            auto* picture = dynamic_cast<g2d::GxSprite*>(bar->getNormalImage());
+            ASSERT_NE(picture, nullptr);
+            Clickable box = boxOf(picture, labelInside(bar));
+            float top = 0, bottom = 1;
+            ASSERT_TRUE(drawnRows(barPicture, &top, &bottom)) << barPicture;
+            const float full = box.top;
+            const float height = box.top - box.bottom;
+            box.top = full - top * height;
+            box.bottom = full - bottom * height;
+            drawn.push_back(box);
+        }
+        std::vector<Clickable> labels;
+        collectLabels(runningScene(), &labels);
+        EXPECT_FALSE(labels.empty());
+        for (const Clickable& label : labels) {
+            EXPECT_TRUE(label.left >= -slack && label.bottom >= -slack && label.right <= size.width + slack &&
+                        label.top <= size.height + slack)
+                << describe(label) << " is not inside the " << size.width << " x " << size.height << " window";
+            for (const Clickable& bar : drawn) {
+                const float middle = (label.bottom + label.top) / 2;
+                if (std::abs(middle - (bar.bottom + bar.top) / 2) <= slack) {
+                    EXPECT_TRUE(label.bottom >= bar.bottom - slack && label.top <= bar.top + slack)
+                        << describe(label) << " is not inside its bar " << describe(bar);
+                    continue;
+                }
+                const float w = std::min(label.right, bar.right) - std::max(label.left, bar.left);
+                const float h = std::min(label.top, bar.top) - std::max(label.bottom, bar.bottom);
+                if (w > slack && h > slack) ADD_FAILURE() << describe(label) << " reaches onto the bar " << describe(bar);
+            }
+        }
+    }
+
     void writeUnlocks(const char* file, int stages) {
         std::ofstream(getSaveFilePath(file), std::ios::trunc).close();
         for (int bit = 1; bit <= stages; bit++) ASSERT_TRUE(setSaveFileBit(bit, file));
@@ -254,6 +302,39 @@ private:
             c.bottom = std::min(c.bottom, p.y), c.top = std::max(c.top, p.y);
         }
         return c;
+    }
+    // The visible texts below the node, each with its box in window points.
+    static void collectLabels(GxNode* node, std::vector<Clickable>* out) {
+        if (!node || !node->isVisible()) return;
+        auto* label = dynamic_cast<g2d::GxLabelTTF*>(node);
+        if (label && label->getString() && *label->getString() && opacityOf(node) > 0)
+            out->push_back(boxOf(node, label->getString()));
+        if (g2d::GxArray* children = node->getChildren())
+            for (uint32_t i = 0; i < children->count(); i++)
+                collectLabels(static_cast<GxNode*>(children->objectAtIndex(i)), out);
+    }
+    // The first and past the last row of the menu picture with a pixel that is not wholly
+    // transparent, as fractions of its height from the top.
+    bool drawnRows(const char* picture, float* top, float* bottom) {
+        const std::string path = resources_->root() + "/menus/" + picture + ".png";
+        g2d::GxImage* image = new g2d::GxImage();
+        int first = -1, last = -1, h = 0;
+        if (image->initWithFileAtPath(path, g2d::kGxImageFormatPNG) && image->getData()) {
+            const int w = image->getWidth();
+            h = image->getHeight();
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    if (!image->hasAlpha() || image->getData()[(size_t(y) * w + x) * 4 + 3] != 0) {
+                        if (first < 0) first = y;
+                        last = y;
+                        break;
+                    }
+        }
+        image->release();
+        if (last < 0) return false;
+        *top = float(first) / h;
+        *bottom = float(last + 1) / h;
+        return true;
     }
     static GxNode* spriteShowing(GxNode* node, g2d::GxTexture2D* texture) {
         if (!node || !node->isVisible()) return nullptr;
@@ -323,6 +404,13 @@ TEST_P(SceneLayoutTest, OptionScreens) {
 
 TEST_P(SceneLayoutTest, ModeSelection) {
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
+    // Arcade, mission, training and difficulty.
+    const auto bars = [this] {
+        SelectMode* mode = layer<SelectMode>();
+        if (!mode) return std::vector<g2d::GxMenuItemSprite*>{};
+        return std::vector<g2d::GxMenuItemSprite*>{mode->modeStrip(0), mode->modeStrip(1), mode->modeStrip(2),
+                                                  mode->difficultyStrip()};
+    };
     const struct {
         int gameTag, gameId;
         bool slave;
@@ -335,6 +423,7 @@ TEST_P(SceneLayoutTest, ModeSelection) {
         show(SelectMode::createScene());
         // Back, players, lives, (slave), four strips, two difficulty arrows.
         checkLayout("mode selection, one player", game.slave ? 10 : 9);
+        checkLabels("mode selection, one player", bars(), "slide");
         // Two players with two pads: both controller items and their four arrows.
         pads_.pads = {{"Pad Zero", 2, 0, 8}, {"Pad One", 2, 0, 8}};
         show(SelectMode::createScene());
@@ -343,6 +432,11 @@ TEST_P(SceneLayoutTest, ModeSelection) {
         mode->togglePlayers(nullptr);
         settleMoves();
         checkLayout("mode selection, two players", game.slave ? 16 : 15);
+        checkLabels("mode selection, two players", bars(), "slide");
+        // The other difficulty's text and high score.
+        mode->nextDifficulty(nullptr);
+        settleMoves();
+        checkLabels("mode selection, hard", bars(), "slide");
     }
     pads_.pads.clear();
 }
@@ -500,8 +594,8 @@ TEST_F(ReadableTextsTest, CaptionsAndValuesAreSpacedOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SceneLayoutTest,
-                         ::testing::Values(WindowSize{1024, 768}, WindowSize{1280, 800}, WindowSize{1440, 900},
-                                           WindowSize{1920, 1080}),
+                         ::testing::Values(WindowSize{800, 600}, WindowSize{1024, 768}, WindowSize{1280, 800},
+                                           WindowSize{1440, 900}, WindowSize{1920, 1080}),
                          sizeName);
 
 }  // namespace

@@ -31,6 +31,9 @@ std::vector<uint8_t> drawPicture(const Picture& p, uint32_t colour, int scale) {
                 a = dx * dx + dy * dy <= 1.0 ? 48 : 0;
                 break;
             }
+            case Shape::Bar:
+                if (y < p.height * 12 / 75 || y >= p.height - p.height * 12 / 75) a = 0;
+                break;
             }
             px[0] = r;
             px[1] = g;

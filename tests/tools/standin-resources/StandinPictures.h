@@ -13,6 +13,7 @@ enum class Shape {
     Flat,   // the whole picture in its colour
     Frame,  // a 40-pixel border in its colour around a transparent middle
     Cloud,  // an ellipse in its colour, mostly transparent, on a transparent ground
+    Bar,    // a band in its colour across the middle 51 of every 75 rows, clear above and below
 };
 
 struct Picture {
@@ -27,23 +28,32 @@ struct Picture {
 };
 
 // Backgrounds: a menu scene is laid out in its background's own size, and a background narrower
-// than the window and a little taller than its proportions is stretched to cover it exactly
-// (one as large as the window or larger is left at its size). So each aspect has its own, just
-// under the smallest window of those proportions: 4:3 for 1024 x 768 (and, stretched, 1366 x
-// 768), 16:10 for 1280 x 800 and 1440 x 900, 16:9 for 1280 x 720 and 1920 x 1080.
-// Splashes are scaled to fit by their own rule. The bars' strip ("slide") is 75 pixels high at
-// every scale, the height the menus scale it to: at its own size a bar is as wide as the
-// background and takes clicks only there. Items that share a row of the menus (arrows, buttons,
-// corner buttons) are lower than a twelfth of the smallest background, the rows' spacing. The
-// tiled pictures ("slide", "fond_blanc") have power-of-two widths. The stage buttons are placed
-// from their map's top edge and the map is centred on the information screen ("blue_screen"):
-// the screen is tall enough, and each map as tall as its buttons need, for every button to stay
-// on the screen (the third sequel's rise a button above the map's top and reach five buttons and
-// 30 points below it).
+// than the window and a little taller than its proportions is stretched to cover it exactly (one as
+// large as the window or larger is left at its size). So each aspect has its own, just under the
+// smallest window of those proportions: 4:3 for 1024 x 768 (and, stretched, 1366 x 768), 16:10 for
+// 1280 x 800 and 1440 x 900, 16:9 for 1280 x 720 and 1920 x 1080. On a window smaller than its
+// background (800 x 600) a background is scaled to the window's width and its height is left, so it
+// hangs over the window's top and bottom by what it is taller than the window's proportions: the
+// 4:3 menu background is a single point taller than 4:3, which keeps the mode selection's high
+// score, set two points above the background's bottom edge, on the window (at 768 points high the
+// background hung 2.4 points over each edge). Splashes are scaled to fit by their own rule. The
+// bars' strip ("slide") is 75 pixels high at every scale, the height the menus scale it to: at its
+// own size a bar is as wide as the background and takes clicks only there. It is drawn 51 pixels
+// high in its middle, clear above and below: the mode selection's difficulty title lies 10 points
+// and half a label's height above its bar's middle, and a label fitted to the bar is at most 0.38
+// of its 75 pixels high, so a bar drawn over all 75 pixels (18.75 points above its middle on
+// 2-pixel pictures) hid the title's lower rows; drawn 51 pixels high it reaches 12.75 points, under
+// the 17 points of the 14-point labels. Items that share a row of the menus (arrows, buttons,
+// corner buttons) are lower than a twelfth of the smallest background, the rows' spacing. The tiled
+// pictures ("slide", "fond_blanc") have power-of-two widths. The stage buttons are placed from
+// their map's top edge and the map is centred on the information screen ("blue_screen"): the screen
+// is tall enough, and each map as tall as its buttons need, for every button to stay on the screen
+// (the third sequel's rise a button above the map's top and reach five buttons and 30 points below
+// it).
 inline constexpr Picture kPictures[] = {
     {"backgrounds", "menu_ppal", "", "png", 1272, 800, Shape::Flat},
     {"backgrounds", "menu_ppal", "_16_10", "png", 1272, 800, Shape::Flat},
-    {"backgrounds", "menu_ppal", "_4_3", "png", 1016, 768, Shape::Flat},
+    {"backgrounds", "menu_ppal", "_4_3", "png", 1016, 763, Shape::Flat},
     {"backgrounds", "menu_ppal", "_16_9", "png", 1272, 716, Shape::Flat},
     {"backgrounds", "bg_selectmission_vyfi_jet", "", "png", 1272, 800, Shape::Flat},
     {"backgrounds", "bg_selectmission_vyfi_jet", "_16_10", "png", 1272, 800, Shape::Flat},
@@ -74,8 +84,8 @@ inline constexpr Picture kPictures[] = {
     {"images", "mission_select_arbo", "", "png", 480, 290, Shape::Flat},
     {"images", "mission_select_arbo2", "", "png", 480, 160, Shape::Flat},
     {"images", "vyrdan_arbo", "", "png", 480, 160, Shape::Flat},
-    {"menus", "slide", "", "png", 256, 75, Shape::Flat, true},
-    {"menus", "slide_roll", "", "png", 256, 75, Shape::Flat, true},
+    {"menus", "slide", "", "png", 256, 75, Shape::Bar, true},
+    {"menus", "slide_roll", "", "png", 256, 75, Shape::Bar, true},
     {"menus", "full_slide", "", "png", 400, 40, Shape::Flat},
     {"menus", "full_slide_roll", "", "png", 400, 40, Shape::Flat},
     {"menus", "mini_slide", "", "png", 200, 60, Shape::Flat},
