@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Tonal/TNUtilities.h"
+#include "platform/AtomicFile.h"
 
 namespace Tonal {
 
@@ -21,7 +22,7 @@ struct SndFile {
     SNDFILE* f = nullptr;
     SF_INFO info{};
     explicit SndFile(const char* path) {
-        if (TNUtilities::isRegularFile(path)) f = sf_open(path, SFM_READ, &info);
+        if (vy::isRegularFile(path)) f = sf_open(path, SFM_READ, &info);
     }
     ~SndFile() {
         if (f) sf_close(f);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/MainThreadQueue.h"
 #include "Tonal/TNOpenALDevice.h"
 #include "Tonal/TNUtilities.h"
@@ -113,7 +114,7 @@ std::unique_ptr<TNSystemSound> TNSystemSound::soundWithData(const std::vector<ui
 
 bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* data) {
     if (path) {
-        if (TNUtilities::isRegularFile(*path)) file_ = sf_open(path->c_str(), SFM_READ, &info_);
+        if (vy::isRegularFile(path->c_str())) file_ = sf_open(path->c_str(), SFM_READ, &info_);
     } else {
         auto mem = std::make_shared<MemoryIo::File>();
         mem->bytes = *data;

@@ -1,6 +1,5 @@
 #include "Tonal/TNUtilities.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
@@ -8,7 +7,6 @@
 #include <cstring>
 
 #include "engine/base/GxEngineLog.h"
-#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
 namespace Tonal {
@@ -35,13 +33,6 @@ std::string TNUtilities::openFailureReason(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
     if (st.st_size == 0) return "the file is empty";
     return "not a sound file that can be decoded (" + decoder + ")";
-}
-
-bool TNUtilities::isRegularFile(const std::string& path) {
-    int fd = vy::openRegularFile(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
 }
 
 std::string TNUtilities::channelCountReason(int channels) {

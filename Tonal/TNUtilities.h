@@ -20,9 +20,6 @@ public:
     // Why the decoder could not open the file: missing, empty, unreadable or of an unknown kind.
     // Call it right after the failed open.
     static std::string openFailureReason(const std::string& path);
-    // Whether the path is a regular file, asked without blocking: the decoder's own open waits for
-    // ever on a named pipe, so only regular files are handed to it.
-    static bool isRegularFile(const std::string& path);
     // The reason given for a file with a channel count other than 1 or 2.
     static std::string channelCountReason(int channels);
 };

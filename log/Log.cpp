@@ -16,6 +16,22 @@ std::atomic<int> g_debug{-1};
 
 constexpr size_t kMaxTag = 32;
 
+// Of a message cut after size bytes, the bytes up to the last whole UTF-8 character: half a
+// character would make the whole line invalid text for a terminal or a log reader. Bytes that are
+// not UTF-8 are kept as they are.
+size_t keptLength(const char* message, size_t size) {
+    size_t start = size;
+    int following = 0;  // continuation bytes at the end
+    while (start > 0 && following < 4 && (static_cast<unsigned char>(message[start - 1]) & 0xc0) == 0x80) {
+        --start;
+        ++following;
+    }
+    if (start == 0 || following == 4) return size;
+    const unsigned char lead = static_cast<unsigned char>(message[start - 1]);
+    const int whole = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+    return whole > following + 1 ? start - 1 : size;
+}
+
 }  // namespace
 
 bool debugEnabled() {
@@ -43,7 +59,10 @@ void vwrite(Level level, const char* tag, const char* format, va_list args) {
     }
     const int n = std::vsnprintf(line + length, kMaxMessage + 1, format ? format : "", args);
     if (n < 0) return;
-    length += size_t(n) < size_t(kMaxMessage) ? size_t(n) : size_t(kMaxMessage);
+    if (size_t(n) > size_t(kMaxMessage))
+        length += keptLength(line + length, kMaxMessage);
+    else
+        length += size_t(n);
     if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
     // One fwrite holds the stream's lock for the whole line: lines from two threads never mix.
     std::FILE* stream = level == Level::Debug ? stdout : stderr;

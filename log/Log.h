@@ -8,8 +8,9 @@
 //   start, a sound device that cannot be opened), always printed, on standard error.
 //
 // Every line goes out whole in one write, with exactly one newline at its end whether or not the
-// format has one; a message is cut at kMaxMessage bytes. A line may carry a short tag before the
-// message (the engine's "G2d: "). Safe from any thread.
+// format has one; a message is cut at kMaxMessage bytes, before a UTF-8 character that would not
+// fit whole. A line may carry a short tag before the message (the engine's "G2d: "). Safe from any
+// thread.
 #pragma once
 
 #include <cstdarg>
@@ -20,7 +21,7 @@ namespace vy::log {
 enum class Level { Debug, Warning, Error };
 
 constexpr const char* kDebugVariable = "VYRDAN_DEBUG";
-// The longest message kept, in bytes; a longer one is cut.
+// The longest message kept, in bytes; a longer one is cut (at a character boundary).
 constexpr int kMaxMessage = 16383;
 
 // True at the debug level; the environment is read the first time only.

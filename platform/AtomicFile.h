@@ -33,6 +33,10 @@ FileRead readFileBytes(const char* path, std::string* data, size_t limit, int* e
 // regular). -1 with errno set when the open fails: EISDIR for a folder, EINVAL for anything else
 // that is not a regular file.
 int openRegularFile(const char* path, int flags, mode_t mode = 0644);
+// Whether a regular file is at the path, asked with the open above: for a file handed by name to a
+// library (a font, a sound, an archive), whose own open would wait for ever on a named pipe.
+// false with *error (when given) set as errno above.
+bool isRegularFile(const char* path, int* error = nullptr);
 // The same as a stream, for the fopen() modes "r", "w" and "a" (with "b" and "+"); null with errno
 // set as above.
 FILE* openRegularStream(const char* path, const char* mode);

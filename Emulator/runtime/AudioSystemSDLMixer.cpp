@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <vector>
 #include "engine/base/GxLog.h"
 #include "log/Log.h"
+#include "platform/AtomicFile.h"
 #include "Tonal/TNSoundLibraries.h"
 
 namespace {
@@ -64,8 +66,17 @@ void channelDone(int channel) {
 }
 
 Mix_Chunk* loadFile(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return nullptr;
+    // Opened here, not by SDL by name: its open would wait for ever on a named pipe.
+    FILE* file = vy::openRegularStream(path.c_str(), "rb");
+    if (!file) {
+        SDL_SetError("%s: %s", path.c_str(), vy::fileErrorText(errno).c_str());
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(file, 1);
+    if (!rw) {
+        std::fclose(file);
+        return nullptr;
+    }
     return Mix_LoadWAV_RW(rw, 1);
 }
 

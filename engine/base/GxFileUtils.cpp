@@ -88,7 +88,8 @@ unsigned char* GxFileUtils::getFileDataFromZip(const char* pszZipFilePath, const
                                                unsigned long* pSize) {
     if (pSize) *pSize = 0;
     if (!pszZipFilePath || !pszFileName || !*pszZipFilePath) return nullptr;
-    unzFile zip = unzOpen(pszZipFilePath);
+    // minizip opens by name: a named pipe would hold the open for ever.
+    unzFile zip = vy::isRegularFile(pszZipFilePath) ? unzOpen(pszZipFilePath) : nullptr;
     if (!zip) return nullptr;
     unsigned char* buffer = nullptr;
     do {

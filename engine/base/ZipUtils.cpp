@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "engine/base/GxFileUtils.h"
+#include "platform/AtomicFile.h"
 
 namespace g2d {
 
@@ -101,6 +102,8 @@ int inflateMemory(unsigned char* in, int inLength, unsigned char** out) {
 int inflateGZipFile(const char* path, unsigned char** out) {
     *out = nullptr;
     if (!path) return -1;
+    // zlib and minizip open by name: a named pipe would hold the open for ever.
+    if (!vy::isRegularFile(path)) return -1;
     gzFile inFile = gzopen(path, "rb");
     if (!inFile) return -1;
     unsigned int bufferSize = kGZipChunk;
@@ -187,7 +190,7 @@ public:
 };
 
 ZipFile::ZipFile(const std::string& zipFile, const std::string& filter) : m_data(new ZipFilePrivate) {
-    m_data->zipFile = unzOpen(zipFile.c_str());
+    if (vy::isRegularFile(zipFile.c_str())) m_data->zipFile = unzOpen(zipFile.c_str());
     if (m_data->zipFile) setFilter(filter);
 }
 

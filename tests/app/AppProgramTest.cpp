@@ -3,7 +3,9 @@
 // the settings written. Under strace, every resource it asks for is there after the build.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +154,30 @@ TEST_F(AppProgramTest, TheQuitKeyAndAClosedWindowEndTheRunWithZeroAndWriteTheSet
         EXPECT_EQ(written.getInteger("resolutionWidth", 0), 1280) << run.output();
         EXPECT_EQ(written.getInteger("resolutionHeight", 0), 800) << run.output();
     }
+}
+
+// A user may put a font of their own in place of the title font; a named pipe there (no program
+// writes to it) is refused as not a file, with a line, and the text falls back to the stand-in
+// face as for a missing font: the tap to start screen comes up and the termination signal ends the
+// run. The build's resources are linked into a folder of the test's own, the font replaced there.
+TEST_F(AppProgramTest, ANamedPipeInPlaceOfTheFontReachesTapToStartAndEndsOnSIGTERM) {
+    TempDir resources;
+    ASSERT_EQ(std::system(("cp -rs '" + kResources + ".' '" + resources.path() + "'").c_str()), 0);
+    const std::string font = resources.file("fonts/Electrofied.ttf");
+    ASSERT_EQ(std::remove(font.c_str()), 0);
+    ASSERT_EQ(mkfifo(font.c_str(), 0600), 0);
+    static const char kScript[] = "scene TapToStart\nwait 30\nprint reached tap to start\n";
+    const std::string script = dir.file("font.script");
+    ASSERT_TRUE(writeFile(script, kScript, sizeof kScript - 1));
+    ProgramRun run("cd '" + dir.path() + "' && " + x.env() + "SDL_AUDIODRIVER=dummy VY_RESOURCE_DIR='" +
+                       resources.path() + "' VYRDAN_TEST_SCRIPT='" + script + "' exec '" + APP_EXECUTABLE + "'",
+                   dir.file("font.out"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForOutput("reached tap to start\n")) << run.output();
+    const std::string line = "font file \"" + font + "\" not loaded: not a regular file; Arial is used instead\n";
+    EXPECT_EQ(ProgramRun::count(run.output(), line), 1) << run.output();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 0) << run.output();
 }
 
 // The sequels' alternative music is not reachable from the front end yet; the build already makes

@@ -72,6 +72,10 @@ public:
         waitFor([] { return false; });
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
+    // A signal to the program's process group, as a session ending sends it.
+    void signal(int number) {
+        if (pid_ > 0 && !ended()) kill(-pid_, number);
+    }
     // Ends a program that no longer moves (its process group killed); its status reads -1.
     void stop() {
         if (pid_ <= 0 || ended()) return;

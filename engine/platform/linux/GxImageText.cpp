@@ -9,6 +9,7 @@
 #include "engine/platform/linux/GxImageText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "engine/base/GxEngineLog.h"
 #include "engine/base/GxFileUtils.h"
 #include "engine/renderer/GxImage.h"
+#include "platform/AtomicFile.h"
 
 namespace g2d {
 
@@ -131,7 +133,8 @@ FT_Face matchFace(const char* family, int weight = FC_WEIGHT_REGULAR, const std:
         auto it = cache.faces.find(key);
         if (it != cache.faces.end()) {
             face = it->second;
-        } else if (FT_New_Face(cache.library, reinterpret_cast<const char*>(file), index, &face) == 0) {
+        } else if (vy::isRegularFile(reinterpret_cast<const char*>(file)) &&
+                   FT_New_Face(cache.library, reinterpret_cast<const char*>(file), index, &face) == 0) {
             cache.faces[key] = face;
         } else {
             face = nullptr;
@@ -149,9 +152,14 @@ FT_Face fileFace(const char* name) {
     auto it = cache.faces.find(key);
     if (it != cache.faces.end()) return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(cache.library, path.c_str(), 0, &face) != 0) {
-        engineLogOnce(path, "font file \"%s\" not loaded: %s; Arial is used instead", path.c_str(),
-                      pathExists(path.c_str()) ? "not a font that can be read" : "no such file");
+    // FreeType opens the file by name and would wait for ever on a named pipe put in the font's
+    // place: only a regular file is handed to it.
+    int error = 0;
+    if (!vy::isRegularFile(path.c_str(), &error) || FT_New_Face(cache.library, path.c_str(), 0, &face) != 0) {
+        const std::string reason = error == ENOENT ? "no such file"
+                                   : error         ? vy::fileErrorText(error)
+                                                   : "not a font that can be read";
+        engineLogOnce(path, "font file \"%s\" not loaded: %s; Arial is used instead", path.c_str(), reason.c_str());
         return nullptr;
     }
     cache.faces[key] = face;

@@ -87,6 +87,36 @@ TEST_F(GxLogTest, EveryLineEndsWithOneNewline) {
     EXPECT_EQ(err.take(), "G2d: !!! WARNING empty name for item 3\nG2d: XML Parser Error\n");
 }
 
+// A message longer than the log keeps is cut before the character that would not fit whole: 2, 3
+// and 4 byte characters starting 1 to 4 bytes before the cut, with and without the engine's tag.
+TEST_F(GxLogTest, ALongMessageIsCutAtACharacterBoundary) {
+    environment(nullptr);
+    const struct {
+        const char* character;
+        size_t before;  // bytes of the character that fit before the cut
+        bool tagged;
+    } cases[] = {
+        {"\xc3\xa9", 1, false},         {"\xc3\xa9", 2, false},         {"\xe2\x82\xac", 1, false},
+        {"\xe2\x82\xac", 2, false},     {"\xe2\x82\xac", 3, false},     {"\xf0\x9d\x84\x9e", 1, false},
+        {"\xf0\x9d\x84\x9e", 2, false}, {"\xf0\x9d\x84\x9e", 3, false}, {"\xf0\x9d\x84\x9e", 4, false},
+        {"\xe2\x82\xac", 2, true},      {"\xf0\x9d\x84\x9e", 4, true},
+    };
+    for (const auto& c : cases) {
+        const std::string character = c.character;
+        SCOPED_TRACE(std::to_string(character.size()) + " bytes, " + std::to_string(c.before) + " before the cut" +
+                     (c.tagged ? ", tagged" : ""));
+        const std::string lead(size_t(vy::log::kMaxMessage) - c.before, 'a');
+        const std::string message = lead + character + "zzz";
+        vytest::StderrCapture err;
+        if (c.tagged)
+            g2d::engineLog("%s", message.c_str());
+        else
+            vy::log::warning("%s", message.c_str());
+        const std::string kept = c.before == character.size() ? lead + character : lead;
+        EXPECT_EQ(err.take(), std::string(c.tagged ? "G2d: " : "") + kept + "\n");
+    }
+}
+
 // One set of keys: a file the engine has reported is not reported again through the other name,
 // whatever the level.
 TEST_F(GxLogTest, AWarningForAKeyIsPrintedOnceWhicheverFunctionSaysIt) {

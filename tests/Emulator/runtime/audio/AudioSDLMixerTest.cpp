@@ -1,6 +1,8 @@
 #include "Emulator/runtime/AudioSystemSDLMixer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -209,6 +211,35 @@ TEST_F(AudioSDLMixerTest, LoadFailuresCacheAndHalting) {
     std::string out = cap.take();
     EXPECT_NE(out.find("[SDL_Mixer ERROR] Mix_LoadWAV: "), std::string::npos) << out;
     EXPECT_NE(out.find("[SDL_Mixer preloadFile() ERROR] Mix_LoadWAV: "), std::string::npos) << out;
+}
+
+// A named pipe (no program writes to it), a link to one or a folder in a sound's place is refused
+// at once with a line naming it, as a missing file is: an open of the pipe by name would wait for
+// ever.
+TEST_F(AudioSDLMixerTest, ASoundThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    const std::string pipe = tmp.file("pipe.wav"), link = tmp.file("link.wav"), folder = tmp.file("folder.wav");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    Audio a;
+    SineGen g;
+    a.init(44100, 1, 735, g.gen());
+    a.play();
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{pipe, "not a regular file"}, {link, "not a regular file"}, {folder, "Is a directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        vytest::StderrCapture cap;
+        EXPECT_FALSE(a.preloadFile(c.path.c_str()));
+        EXPECT_FALSE(a.playFilesInChannel(1, c.path.c_str(), 0, nullptr));
+        const std::string out = cap.take();
+        const std::string line = c.path + ": " + c.reason + "\n";
+        int lines = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++lines;
+        EXPECT_EQ(lines, 2) << out;
+    }
 }
 
 // Queued and cached tracks at shutdown: closing first, closing twice, or only destroying must

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "engine/base/GxFileUtils.h"
@@ -223,6 +225,26 @@ TEST_F(ZipArchive, EntriesAreListedThroughTheFilterAndReadByName) {
     EXPECT_EQ(fu->getFileDataFromZip("", "images/a.png", &size), nullptr);
     EXPECT_EQ(fu->getFileDataFromZip(nullptr, "images/a.png", &size), nullptr);
     EXPECT_EQ(fu->getFileDataFromZip(path.c_str(), nullptr, &size), nullptr);
+}
+
+// zlib and minizip open by name: a named pipe (no program writes to it), a link to one or a folder
+// in an archive's place reads as a missing archive, at once.
+TEST_F(CompressedFiles, ArchivesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    const std::string pipe = dir.file("pipe.gz"), link = dir.file("link.zip"), folder = dir.file("folder.zip");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {pipe, link, folder}) {
+        SCOPED_TRACE(path);
+        unsigned char* out = nullptr;
+        EXPECT_EQ(inflateGZipFile(path.c_str(), &out), -1);
+        EXPECT_EQ(out, nullptr);
+        ZipFile zip(path, "");
+        EXPECT_FALSE(zip.fileExists("images/a.png"));
+        unsigned long size = 5;
+        EXPECT_EQ(GxFileUtils::sharedFileUtils()->getFileDataFromZip(path.c_str(), "images/a.png", &size), nullptr);
+        EXPECT_EQ(size, 0u);
+    }
 }
 
 TEST_F(ZipArchive, EntriesWhoseDeclaredSizeLiesAreRefused) {

@@ -1,6 +1,8 @@
 // Text rendered into premultiplied RGBA bitmaps: measuring, alignment inside a box, wrapping at a
 // width, font-family fallback and repeatability.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -149,11 +151,16 @@ TEST(TextRender, UnknownFamilyFallsBackToArial) {
     EXPECT_NE(serif.rgba, arial.rgba);
 }
 
-// A font file that cannot be loaded falls back to Arial and says so, once per file.
+// A font file that cannot be loaded falls back to Arial and says so, once per file. A named pipe
+// (no program writes to it: a font library's open of it would wait for ever) or a folder in the
+// font's place is refused as not a file, a link to a pipe too.
 TEST(TextRender, FontFileThatCannotBeLoadedIsNamedOnceAndFallsBack) {
     vytest::TempDir dir;
     const std::string junk(200, 'x');
     ASSERT_TRUE(vytest::writeFile(dir.file("broken.ttf"), junk.data(), junk.size()));
+    ASSERT_EQ(mkfifo(dir.file("pipe.ttf").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.file("pipe.ttf").c_str(), dir.file("link.ttf").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file("folder.ttf").c_str(), 0700), 0);
     const Rendered arial = render("Fallback", 0, 0, 0x33, "Arial");
     ASSERT_TRUE(arial.ok);
     const struct {
@@ -162,6 +169,9 @@ TEST(TextRender, FontFileThatCannotBeLoadedIsNamedOnceAndFallsBack) {
     } cases[] = {
         {dir.file("missing.ttf"), "no such file"},
         {dir.file("broken.ttf"), "not a font that can be read"},
+        {dir.file("pipe.ttf"), "not a regular file"},
+        {dir.file("link.ttf"), "not a regular file"},
+        {dir.file("folder.ttf"), "Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
