@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "log/Log.h"
+
 namespace vy {
 
 namespace {
@@ -64,7 +66,24 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, bool* 
     // permissions of a user's document.
     mode_t mode = 0644;
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    if (::lstat(target.c_str(), &st) == 0) {
+        // A link to a null device (to keep nothing) or a named pipe: the rename would put a
+        // regular file in the device's place, the system's own one when run as root. A folder
+        // is left to the rename, which cannot replace it and fails.
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            const std::string key = "not regular " + target;
+            if (target == path)
+                log::warningOnce(key, "Not writing %s: it is not a regular file; it is left as it is\n", path);
+            else
+                log::warningOnce(key,
+                                 "Not writing %s: it leads to %s, which is not a regular file; both are left as they "
+                                 "are\n",
+                                 path, target.c_str());
+            errno = EINVAL;
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    }
     std::string tmpl = target + ".tmpXXXXXX";
     int fd = mkstemp(&tmpl[0]);
     if (fd < 0) return false;

@@ -15,9 +15,12 @@ namespace vy {
 
 // Returns false (the old file untouched, no temporary file left) when any step fails. An existing
 // file keeps its permission bits; a new one gets 0644. A symbolic link is written through: its
-// target is replaced, in the target's folder, and the link stays. opened, when given, tells whether the
-// temporary file could be created at all (false: the folder is missing or not writable). After a
-// failure errno holds the reason of the step that failed.
+// target is replaced, in the target's folder, and the link stays. A target that is a device or a
+// named pipe is refused with a warning naming it, errno EINVAL, and the link and the target are
+// left as they are (a folder cannot be renamed over: that write fails at the rename). opened, when
+// given, tells whether the temporary file could be created at all (false: the folder is missing or
+// not writable, or the target was refused). After a failure errno holds the reason of the step
+// that failed.
 bool writeFileAtomically(const char* path, const void* data, size_t size, bool* opened = nullptr);
 
 enum class FileRead { Ok, Missing, Failed };

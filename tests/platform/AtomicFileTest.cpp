@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/PropertyList.h"
@@ -127,6 +129,95 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(removed, expected);
     EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent")).empty());
+}
+
+// A settings or progress file that a player linked to a null device or a named pipe (to keep
+// nothing) is not written: a rename would put a regular file in the device's place (the
+// system's own device, when run as root). The link and its target are left as they are, the
+// writer is told (errno), the reason is said, and a settings store keeps its values for later.
+TEST(AtomicFile, ALinkToADeviceOrANamedPipeIsNotReplaced) {
+    vytest::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string target;
+        std::function<bool(const std::string&)> make;  // makes the target; false when it cannot
+        bool linked;                                   // the file is a link to the target, or is it
+    };
+    const Case cases[] = {
+        {"a link to a named pipe", dir.file("pipe"), [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; },
+         true},
+        {"a named pipe", dir.file("named-pipe"), [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; },
+         false},
+        // As root only (the tests' usual run); a device node made here, like the null device.
+        {"a link to a character device", dir.file("null"),
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, true},
+        {"a character device", dir.file("device"),
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.make(c.target)) {
+            ASSERT_NE(geteuid(), 0u) << "cannot make " << c.target << ": " << std::strerror(errno);
+            continue;  // a device node needs root
+        }
+        struct stat before;
+        ASSERT_EQ(lstat(c.target.c_str(), &before), 0);
+        const std::string file = c.linked ? dir.file("settings" + std::to_string(++n) + ".xml") : c.target;
+        if (c.linked) {
+            ASSERT_EQ(symlink(c.target.c_str(), file.c_str()), 0);
+        }
+        vytest::StderrCapture capture;
+        errno = 0;
+        EXPECT_FALSE(vy::writeFileAtomically(file.c_str(), "data", 4));
+        EXPECT_EQ(errno, EINVAL);
+        const std::string said = capture.take();
+        const std::string expected =
+            c.linked ? "Not writing " + file + ": it leads to " + c.target +
+                           ", which is not a regular file; both are left as they are\n"
+                     : "Not writing " + file + ": it is not a regular file; it is left as it is\n";
+        EXPECT_EQ(said, expected);
+        struct stat after;
+        ASSERT_EQ(lstat(c.target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (c.linked) {
+            EXPECT_TRUE(std::filesystem::is_symlink(file));
+            EXPECT_EQ(std::filesystem::read_symlink(file), c.target);
+        }
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// The system's null device behind a settings link made while the program runs: never replaced,
+// and the store that could not write keeps the player's values for a later try.
+TEST(AtomicFile, ASettingsLinkToTheNullDeviceLeavesTheDeviceAsItIs) {
+    struct stat null;
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    ASSERT_TRUE(S_ISCHR(null.st_mode));
+    vytest::TempDir dir;
+    const std::string file = dir.file("settings.xml");
+    vy::UserDefaults store(file);
+    ASSERT_EQ(symlink("/dev/null", file.c_str()), 0);
+    store.setInteger("volume", 5);
+    {
+        vytest::StderrCapture capture;
+        EXPECT_FALSE(store.flush());
+        EXPECT_NE(capture.take().find("Not writing " + file + ": it leads to /dev/null, which is not a regular file"),
+                  std::string::npos);
+    }
+    struct stat after;
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, null.st_rdev);
+    EXPECT_EQ(std::filesystem::read_symlink(file), "/dev/null");
+    // The link gone, the next flush writes what the player set.
+    EXPECT_EQ(store.getInteger("volume", 0), 5);
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(vy::UserDefaults(file).getInteger("volume", 0), 5);
 }
 
 // A named pipe where a file is expected is refused at once: opening one for reading waits for a
