@@ -78,10 +78,10 @@ AppController::LaunchLayout AppController::launchLayout(int dw, int dh, int stor
 }
 
 bool AppController::lockPath(char* out, unsigned size) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    // Logins without a runtime folder (su, ssh, cron) still share the settings: the lock then
-    // sits beside them, in a folder every copy on those files makes and finds.
-    const std::string folder = runtime && runtime[0] == '/' ? std::string(runtime) : vy::configFolder();
+    // The lock guards the settings and progress files, so it sits beside the settings, whatever
+    // the environment: a runtime folder differs between logins (su, ssh, cron, a terminal
+    // multiplexer that outlives the login) while the settings folder is the one shared.
+    const std::string folder = vy::configFolder();
     if (folder.empty()) return false;
     return std::snprintf(out, size, "%s/%s", folder.c_str(), kLockFileName) < int(size);
 }
