@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/ScreenInfo.h"
@@ -124,9 +126,15 @@ void AppController::removeStaleTemporaryFiles() {
     // A temporary file may be one that another copy is writing right now: only the holder of the
     // instance lock may take them, and it holds it from before its own first write.
     if (lockFd_ < 0) return;
-    for (const std::string& folder : {vy::configFolder(), vy::documentsFolder()})
-        for (const std::string& name : vy::removeStaleTemporaryFiles(folder))
-            vy::log::warning("Removed %s, left by a write that was cut short\n", vy::joinPath(folder, name).c_str());
+    // Only the temporary files of the program's own files: a user's "notes.txt.tmpZZZZZZ" stays.
+    const std::vector<std::string> progress(std::begin(vy::kProgressFileNames), std::end(vy::kProgressFileNames));
+    const struct {
+        std::string folder;
+        std::vector<std::string> names;
+    } folders[] = {{vy::configFolder(), {vy::kSettingsFileName}}, {vy::documentsFolder(), progress}};
+    for (const auto& f : folders)
+        for (const std::string& name : vy::removeStaleTemporaryFiles(f.folder, f.names))
+            vy::log::warning("Removed %s, left by a write that was cut short\n", vy::joinPath(f.folder, name).c_str());
 }
 
 void AppController::SingleInstanceLimitEnd(int returnCode) {

@@ -166,7 +166,7 @@ FILE* openRegularStream(const char* path, const char* mode) {
     return f;
 }
 
-std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder) {
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names) {
     std::vector<std::string> removed;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return removed;
@@ -177,6 +177,11 @@ std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder) {
         if (name.size() <= mark + suffix) continue;
         const size_t at = name.size() - mark - suffix;
         if (name.compare(at, mark, kMark) != 0) continue;
+        // Only a file of the program's own: "notes.txt.tmpZZZZZZ" is a user's.
+        bool own = false;
+        for (const std::string& of : names)
+            if (of.size() == at && name.compare(0, at, of) == 0) own = true;
+        if (!own) continue;
         bool letters = true;
         for (size_t i = at + mark; i < name.size(); ++i) {
             const char c = name[i];

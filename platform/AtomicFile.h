@@ -41,10 +41,10 @@ int openRegularFile(const char* path, int flags, mode_t mode = 0644);
 FILE* openRegularStream(const char* path, const char* mode);
 
 // Removes from folder the temporary files that writes cut short (a kill, a power cut) left behind:
-// regular files named "<name>.tmp" and six letters or digits, as the writes above make them, and
-// nothing else. Only while no other copy of the program can be writing there. Returns the names
-// removed.
-std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder);
+// regular files named "<name>.tmp" and six letters or digits, as the writes above make them, for
+// the given names only (the program's own files in that folder), and nothing else. Only while no
+// other copy of the program can be writing there. Returns the names removed.
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names);
 
 // The reason for a failed open or read, for the line that names the file: strerror() of error,
 // and "not a regular file" for the refusal above.

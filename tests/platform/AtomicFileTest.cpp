@@ -15,6 +15,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlFile.h"
@@ -88,7 +89,8 @@ TEST(AtomicFile, ReadingTellsAMissingFileFromAnUnreadableOne) {
     }
 }
 
-// What a write cut short left is removed at the next start; what only looks like it is kept.
+// What a write of one of the program's own files cut short left is removed at the next start;
+// what only looks like it is kept, and so is any other program's or the user's own.
 TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     vytest::TempDir dir;
     struct Case {
@@ -99,16 +101,24 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     const Case cases[] = {
         {"settings.xml.tmpAb12Cd", Case::File, true},
         {"vyrdan_highscores.tmpXXXXXX", Case::File, true},
-        {"layout.xml.tmp000000", Case::File, true},
+        {"achievements.tmp000000", Case::File, true},
+        {"vyjet_missionunlock.tmpq1W2e3", Case::File, true},
+        {"notes.txt.tmpZZZZZZ", Case::File, false},
+        {"otherprogram.conf.tmpQWERTY", Case::File, false},
+        {"layout.xml.tmp000000", Case::File, false},
+        {"my-settings.xml.tmpABCDEF", Case::File, false},
+        {"settings.xml.bak.tmpABCDEF", Case::File, false},
+        {"Settings.xml.tmpABCDEF", Case::File, false},
+        {"achievements2.tmpABCDEF", Case::File, false},
         {"settings.xml", Case::File, false},
         {"notes.tmp", Case::File, false},
-        {"a.tmpABCDE", Case::File, false},
-        {"a.tmpABCDEFG", Case::File, false},
+        {"settings.xml.tmpABCDE", Case::File, false},
+        {"settings.xml.tmpABCDEFG", Case::File, false},
         {".tmpABCDEF", Case::File, false},
-        {"a.tmpAB-DEF", Case::File, false},
-        {"a.TMPABCDEF", Case::File, false},
-        {"folder.tmpABCDEF", Case::Folder, false},
-        {"link.tmpABCDEF", Case::Link, false},
+        {"settings.xml.tmpAB-DEF", Case::File, false},
+        {"settings.xml.TMPABCDEF", Case::File, false},
+        {"vyfi_highscores.tmpABCDEF", Case::Folder, false},
+        {"vyfi2_highscores.tmpABCDEF", Case::Link, false},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
@@ -118,7 +128,10 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
         if (c.kind == Case::Link) made = symlink("settings.xml", path.c_str()) == 0;
         ASSERT_TRUE(made) << c.name;
     }
-    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path());
+    // The program's own names, as the start-up clean-up passes them.
+    std::vector<std::string> own(std::begin(vy::kProgressFileNames), std::end(vy::kProgressFileNames));
+    own.push_back(vy::kSettingsFileName);
+    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path(), own);
     std::sort(removed.begin(), removed.end());
     std::vector<std::string> expected;
     for (const Case& c : cases) {
@@ -128,7 +141,7 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(removed, expected);
-    EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent")).empty());
+    EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent"), own).empty());
 }
 
 // A settings or progress file that a player linked to a null device or a named pipe (to keep
