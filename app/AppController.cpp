@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Emulator/config/AppConfig.h"
 #include "Emulator/config/ScreenInfo.h"
@@ -78,10 +80,10 @@ AppController::LaunchLayout AppController::launchLayout(int dw, int dh, int stor
 }
 
 bool AppController::lockPath(char* out, unsigned size) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    // Logins without a runtime folder (su, ssh, cron) still share the settings: the lock then
-    // sits beside them, in a folder every copy on those files makes and finds.
-    const std::string folder = runtime && runtime[0] == '/' ? std::string(runtime) : vy::configFolder();
+    // The lock guards the settings and progress files, so it sits beside the settings, whatever
+    // the environment: a runtime folder differs between logins (su, ssh, cron, a terminal
+    // multiplexer that outlives the login) while the settings folder is the one shared.
+    const std::string folder = vy::configFolder();
     if (folder.empty()) return false;
     return std::snprintf(out, size, "%s/%s", folder.c_str(), kLockFileName) < int(size);
 }
@@ -124,9 +126,15 @@ void AppController::removeStaleTemporaryFiles() {
     // A temporary file may be one that another copy is writing right now: only the holder of the
     // instance lock may take them, and it holds it from before its own first write.
     if (lockFd_ < 0) return;
-    for (const std::string& folder : {vy::configFolder(), vy::documentsFolder()})
-        for (const std::string& name : vy::removeStaleTemporaryFiles(folder))
-            vy::log::warning("Removed %s, left by a write that was cut short\n", vy::joinPath(folder, name).c_str());
+    // Only the temporary files of the program's own files: a user's "notes.txt.tmpZZZZZZ" stays.
+    const std::vector<std::string> progress(std::begin(vy::kProgressFileNames), std::end(vy::kProgressFileNames));
+    const struct {
+        std::string folder;
+        std::vector<std::string> names;
+    } folders[] = {{vy::configFolder(), {vy::kSettingsFileName}}, {vy::documentsFolder(), progress}};
+    for (const auto& f : folders)
+        for (const std::string& name : vy::removeStaleTemporaryFiles(f.folder, f.names))
+            vy::log::warning("Removed %s, left by a write that was cut short\n", vy::joinPath(f.folder, name).c_str());
 }
 
 void AppController::SingleInstanceLimitEnd(int returnCode) {

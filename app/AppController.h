@@ -59,8 +59,8 @@ public:
     g2d::EAGLView* glView() const { return glView_; }
     ZelmekWindowController* windowController() const { return windowController_; }
 
-    // The lock file of the single-instance rule: in $XDG_RUNTIME_DIR, or without it in the
-    // settings' folder; false when there is none.
+    // The lock file of the single-instance rule: in the settings' folder, whatever the
+    // environment; false when there is none.
     static const char* kLockFileName;
     static bool lockPath(char* out, unsigned size);
 

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "log/Log.h"
+
 namespace vy {
 
 namespace {
@@ -64,7 +66,24 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, bool* 
     // permissions of a user's document.
     mode_t mode = 0644;
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    if (::lstat(target.c_str(), &st) == 0) {
+        // A link to a null device (to keep nothing) or a named pipe: the rename would put a
+        // regular file in the device's place, the system's own one when run as root. A folder
+        // is left to the rename, which cannot replace it and fails.
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            const std::string key = "not regular " + target;
+            if (target == path)
+                log::warningOnce(key, "Not writing %s: it is not a regular file; it is left as it is\n", path);
+            else
+                log::warningOnce(key,
+                                 "Not writing %s: it leads to %s, which is not a regular file; both are left as they "
+                                 "are\n",
+                                 path, target.c_str());
+            errno = EINVAL;
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    }
     std::string tmpl = target + ".tmpXXXXXX";
     int fd = mkstemp(&tmpl[0]);
     if (fd < 0) return false;
@@ -158,7 +177,7 @@ FILE* openRegularStream(const char* path, const char* mode) {
     return f;
 }
 
-std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder) {
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names) {
     std::vector<std::string> removed;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return removed;
@@ -169,6 +188,11 @@ std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder) {
         if (name.size() <= mark + suffix) continue;
         const size_t at = name.size() - mark - suffix;
         if (name.compare(at, mark, kMark) != 0) continue;
+        // Only a file of the program's own: "notes.txt.tmpZZZZZZ" is a user's.
+        bool own = false;
+        for (const std::string& of : names)
+            if (of.size() == at && name.compare(0, at, of) == 0) own = true;
+        if (!own) continue;
         bool letters = true;
         for (size_t i = at + mark; i < name.size(); ++i) {
             const char c = name[i];

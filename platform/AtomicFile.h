@@ -15,9 +15,12 @@ namespace vy {
 
 // Returns false (the old file untouched, no temporary file left) when any step fails. An existing
 // file keeps its permission bits; a new one gets 0644. A symbolic link is written through: its
-// target is replaced, in the target's folder, and the link stays. opened, when given, tells whether the
-// temporary file could be created at all (false: the folder is missing or not writable). After a
-// failure errno holds the reason of the step that failed.
+// target is replaced, in the target's folder, and the link stays. A target that is a device or a
+// named pipe is refused with a warning naming it, errno EINVAL, and the link and the target are
+// left as they are (a folder cannot be renamed over: that write fails at the rename). opened, when
+// given, tells whether the temporary file could be created at all (false: the folder is missing or
+// not writable, or the target was refused). After a failure errno holds the reason of the step
+// that failed.
 bool writeFileAtomically(const char* path, const void* data, size_t size, bool* opened = nullptr);
 
 enum class FileRead { Ok, Missing, Failed };
@@ -42,10 +45,10 @@ bool isRegularFile(const char* path, int* error = nullptr);
 FILE* openRegularStream(const char* path, const char* mode);
 
 // Removes from folder the temporary files that writes cut short (a kill, a power cut) left behind:
-// regular files named "<name>.tmp" and six letters or digits, as the writes above make them, and
-// nothing else. Only while no other copy of the program can be writing there. Returns the names
-// removed.
-std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder);
+// regular files named "<name>.tmp" and six letters or digits, as the writes above make them, for
+// the given names only (the program's own files in that folder), and nothing else. Only while no
+// other copy of the program can be writing there. Returns the names removed.
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names);
 
 // The reason for a failed open or read, for the line that names the file: strerror() of error,
 // and "not a regular file" for the refusal above.

@@ -8,6 +8,12 @@
 
 namespace vy {
 
+const char* const kProgressFileNames[kProgressFileCount] = {
+    kAchievementsFileName,           kGameProgressFiles[3].unlocks,    kGameProgressFiles[0].unlocks,
+    kGameProgressFiles[1].unlocks,   kGameProgressFiles[2].unlocks,    kGameProgressFiles[3].highScores,
+    kGameProgressFiles[0].highScores, kGameProgressFiles[1].highScores, kGameProgressFiles[2].highScores,
+};
+
 namespace {
 
 const char* kAppFolder = "vyrdan-annals";

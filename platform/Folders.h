@@ -8,9 +8,32 @@
 // Each XDG folder falls back to its usual place under $HOME and is created on first use.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vy {
+
+// The files the program writes whole (through writeFileAtomically), by folder. The start-up
+// clean-up takes away the temporary files of these names only: a user's own files beside them
+// are never touched. A file written whole under a new name gets its name here, and its writer
+// takes it from here.
+constexpr const char* kSettingsFileName = "settings.xml";  // in configFolder()
+// The progress files, in documentsFolder(): the achievements, and each game's high scores and
+// unlocked stages by game tag.
+constexpr const char* kAchievementsFileName = "achievements";
+struct GameProgressFiles {
+    const char* highScores;
+    const char* unlocks;
+};
+constexpr GameProgressFiles kGameProgressFiles[4] = {
+    {"vyfi_highscores", "vyfi_missionunlock"},
+    {"vyfi2_highscores", "vyfi2_missionunlock"},
+    {"vyjet_highscores", "vyjet_missionunlock"},
+    {"vyrdan_highscores", "vyrdan_missionunlock"},
+};
+// All of them, in the order a start creates them.
+constexpr size_t kProgressFileCount = 9;
+extern const char* const kProgressFileNames[kProgressFileCount];
 
 // Without a trailing separator.
 std::string resourceFolder();

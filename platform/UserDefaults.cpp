@@ -52,7 +52,7 @@ void flushStandardAtExit() {
 
 UserDefaults& UserDefaults::standard() {
     static UserDefaults* store = [] {
-        standardStore = new UserDefaults(joinPath(configFolder(), "settings.xml"));
+        standardStore = new UserDefaults(joinPath(configFolder(), kSettingsFileName));
         std::atexit(flushStandardAtExit);
         return standardStore;
     }();

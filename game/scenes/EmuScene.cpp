@@ -38,10 +38,10 @@ struct EmuGameFiles {
 };
 
 const EmuGameFiles kEmuGames[4] = {
-    {"vyrdan_vyfi", "vyfi_highscores", "vyfi_missionunlock"},
-    {"vyrdan_vyfi2", "vyfi2_highscores", "vyfi2_missionunlock"},
-    {"vyrdan_vyjet", "vyjet_highscores", "vyjet_missionunlock"},
-    {"vyrdan", "vyrdan_highscores", "vyrdan_missionunlock"},
+    {"vyrdan_vyfi", vy::kGameProgressFiles[0].highScores, vy::kGameProgressFiles[0].unlocks},
+    {"vyrdan_vyfi2", vy::kGameProgressFiles[1].highScores, vy::kGameProgressFiles[1].unlocks},
+    {"vyrdan_vyjet", vy::kGameProgressFiles[2].highScores, vy::kGameProgressFiles[2].unlocks},
+    {"vyrdan", vy::kGameProgressFiles[3].highScores, vy::kGameProgressFiles[3].unlocks},
 };
 
 const char* const kPauseLabels[3] = {"resume_game_button", "options_button", "quit_game_button"};

@@ -16,6 +16,7 @@
 #include "game/services/SceneHelper.h"
 #include "game/scenes/MissionFlags.h"
 #include "game/services/ZelGxLayer.h"
+#include "platform/Folders.h"
 
 namespace g2d {
 class GxLabelTTF;
@@ -93,7 +94,7 @@ private:
     std::atomic<int> scores_[2] = {{0}, {0}};
     std::mutex pendingMutex_;
     std::deque<int> pendingCodes_;
-    const char* highScoreFile_ = "vyfi_highscores";
-    const char* missionFile_ = "vyfi_missionunlock";
+    const char* highScoreFile_ = vy::kGameProgressFiles[0].highScores;
+    const char* missionFile_ = vy::kGameProgressFiles[0].unlocks;
     std::shared_ptr<Token> token_;
 };

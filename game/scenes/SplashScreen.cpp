@@ -17,6 +17,7 @@
 #include "game/services/MenuMusic.h"
 #include "game/services/SaveFiles.h"
 #include "game/services/StringsLoader.h"
+#include "platform/Folders.h"
 
 using namespace g2d;
 
@@ -31,11 +32,6 @@ const struct {
     {"comeFromKeyConfig", false},    {"comeFromVideoOptions", false}, {"comeFromKTXEmuScene", false},
     {"comeFromEmuScene", false},     {"isFirstLaunch", true},       {"comeFromSettings", false},
     {"comeFromEmuScene", false},     {"comeFromGameSelect", false}, {"isArcadeMode", false},
-};
-
-const char* const kProgressFiles[] = {
-    "achievements",      "vyrdan_missionunlock", "vyfi_missionunlock", "vyfi2_missionunlock", "vyjet_missionunlock",
-    "vyrdan_highscores", "vyfi_highscores",      "vyfi2_highscores",   "vyjet_highscores",
 };
 
 const char* const kSplashes[] = {"splash_3", "splash_2", "splash_1"};
@@ -67,7 +63,7 @@ bool SplashScreen::init() {
 
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
     for (const auto& flag : kSessionFlags) settings->setBoolForKey(flag.key, flag.value);
-    for (const char* name : kProgressFiles) createSaveFile(name);
+    for (const char* name : vy::kProgressFileNames) createSaveFile(name);
 
     StringsLoader::getInstance()->load();
     buildAchievements();

@@ -4,6 +4,7 @@
 #include "game/services/SaveFiles.h"
 #include "game/services/SocialManager.h"
 #include "game/services/StringsLoader.h"
+#include "platform/Folders.h"
 
 const char* const kAchievementGameCenterIds[kAchievementCount] = {
     "ZIZ_AR_001", "ZIZ_AR_002", "ZIZ_AR_003", "ZIZ_AR_004", "ZIZ_AR_005", "ZIZ_AR_006", "ZIZ_AR_007", "ZIZ_AR_008",
@@ -22,7 +23,7 @@ const int32_t kAchievementPoints[kAchievementCount] = {10, 10, 10, 10, 10, 30, 5
 
 namespace {
 
-const char* const kFile = "achievements";
+const char* const kFile = vy::kAchievementsFileName;
 
 }  // namespace
 

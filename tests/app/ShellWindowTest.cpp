@@ -61,7 +61,7 @@ protected:
     }
     // Whether the instance lock can be taken (and is let go again) before the time is up.
     static bool lockFreedWithin(std::chrono::seconds limit) {
-        const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/vyrdan-annals.lock";
+        const std::string path = vy::joinPath(vy::configFolder(), "vyrdan-annals.lock");
         const auto deadline = std::chrono::steady_clock::now() + limit;
         do {
             const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

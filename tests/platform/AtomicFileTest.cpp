@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,8 +12,10 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlFile.h"
@@ -86,7 +89,8 @@ TEST(AtomicFile, ReadingTellsAMissingFileFromAnUnreadableOne) {
     }
 }
 
-// What a write cut short left is removed at the next start; what only looks like it is kept.
+// What a write of one of the program's own files cut short left is removed at the next start;
+// what only looks like it is kept, and so is any other program's or the user's own.
 TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     vytest::TempDir dir;
     struct Case {
@@ -97,16 +101,24 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     const Case cases[] = {
         {"settings.xml.tmpAb12Cd", Case::File, true},
         {"vyrdan_highscores.tmpXXXXXX", Case::File, true},
-        {"layout.xml.tmp000000", Case::File, true},
+        {"achievements.tmp000000", Case::File, true},
+        {"vyjet_missionunlock.tmpq1W2e3", Case::File, true},
+        {"notes.txt.tmpZZZZZZ", Case::File, false},
+        {"otherprogram.conf.tmpQWERTY", Case::File, false},
+        {"layout.xml.tmp000000", Case::File, false},
+        {"my-settings.xml.tmpABCDEF", Case::File, false},
+        {"settings.xml.bak.tmpABCDEF", Case::File, false},
+        {"Settings.xml.tmpABCDEF", Case::File, false},
+        {"achievements2.tmpABCDEF", Case::File, false},
         {"settings.xml", Case::File, false},
         {"notes.tmp", Case::File, false},
-        {"a.tmpABCDE", Case::File, false},
-        {"a.tmpABCDEFG", Case::File, false},
+        {"settings.xml.tmpABCDE", Case::File, false},
+        {"settings.xml.tmpABCDEFG", Case::File, false},
         {".tmpABCDEF", Case::File, false},
-        {"a.tmpAB-DEF", Case::File, false},
-        {"a.TMPABCDEF", Case::File, false},
-        {"folder.tmpABCDEF", Case::Folder, false},
-        {"link.tmpABCDEF", Case::Link, false},
+        {"settings.xml.tmpAB-DEF", Case::File, false},
+        {"settings.xml.TMPABCDEF", Case::File, false},
+        {"vyfi_highscores.tmpABCDEF", Case::Folder, false},
+        {"vyfi2_highscores.tmpABCDEF", Case::Link, false},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
@@ -116,7 +128,10 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
         if (c.kind == Case::Link) made = symlink("settings.xml", path.c_str()) == 0;
         ASSERT_TRUE(made) << c.name;
     }
-    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path());
+    // The program's own names, as the start-up clean-up passes them.
+    std::vector<std::string> own(std::begin(vy::kProgressFileNames), std::end(vy::kProgressFileNames));
+    own.push_back(vy::kSettingsFileName);
+    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path(), own);
     std::sort(removed.begin(), removed.end());
     std::vector<std::string> expected;
     for (const Case& c : cases) {
@@ -126,7 +141,96 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(removed, expected);
-    EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent")).empty());
+    EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent"), own).empty());
+}
+
+// A settings or progress file that a player linked to a null device or a named pipe (to keep
+// nothing) is not written: a rename would put a regular file in the device's place (the
+// system's own device, when run as root). The link and its target are left as they are, the
+// writer is told (errno), the reason is said, and a settings store keeps its values for later.
+TEST(AtomicFile, ALinkToADeviceOrANamedPipeIsNotReplaced) {
+    vytest::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string target;
+        std::function<bool(const std::string&)> make;  // makes the target; false when it cannot
+        bool linked;                                   // the file is a link to the target, or is it
+    };
+    const Case cases[] = {
+        {"a link to a named pipe", dir.file("pipe"), [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; },
+         true},
+        {"a named pipe", dir.file("named-pipe"), [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; },
+         false},
+        // As root only (the tests' usual run); a device node made here, like the null device.
+        {"a link to a character device", dir.file("null"),
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, true},
+        {"a character device", dir.file("device"),
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.make(c.target)) {
+            ASSERT_NE(geteuid(), 0u) << "cannot make " << c.target << ": " << std::strerror(errno);
+            continue;  // a device node needs root
+        }
+        struct stat before;
+        ASSERT_EQ(lstat(c.target.c_str(), &before), 0);
+        const std::string file = c.linked ? dir.file("settings" + std::to_string(++n) + ".xml") : c.target;
+        if (c.linked) {
+            ASSERT_EQ(symlink(c.target.c_str(), file.c_str()), 0);
+        }
+        vytest::StderrCapture capture;
+        errno = 0;
+        EXPECT_FALSE(vy::writeFileAtomically(file.c_str(), "data", 4));
+        EXPECT_EQ(errno, EINVAL);
+        const std::string said = capture.take();
+        const std::string expected =
+            c.linked ? "Not writing " + file + ": it leads to " + c.target +
+                           ", which is not a regular file; both are left as they are\n"
+                     : "Not writing " + file + ": it is not a regular file; it is left as it is\n";
+        EXPECT_EQ(said, expected);
+        struct stat after;
+        ASSERT_EQ(lstat(c.target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (c.linked) {
+            EXPECT_TRUE(std::filesystem::is_symlink(file));
+            EXPECT_EQ(std::filesystem::read_symlink(file), c.target);
+        }
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// The system's null device behind a settings link made while the program runs: never replaced,
+// and the store that could not write keeps the player's values for a later try.
+TEST(AtomicFile, ASettingsLinkToTheNullDeviceLeavesTheDeviceAsItIs) {
+    struct stat null;
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    ASSERT_TRUE(S_ISCHR(null.st_mode));
+    vytest::TempDir dir;
+    const std::string file = dir.file("settings.xml");
+    vy::UserDefaults store(file);
+    ASSERT_EQ(symlink("/dev/null", file.c_str()), 0);
+    store.setInteger("volume", 5);
+    {
+        vytest::StderrCapture capture;
+        EXPECT_FALSE(store.flush());
+        EXPECT_NE(capture.take().find("Not writing " + file + ": it leads to /dev/null, which is not a regular file"),
+                  std::string::npos);
+    }
+    struct stat after;
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, null.st_rdev);
+    EXPECT_EQ(std::filesystem::read_symlink(file), "/dev/null");
+    // The link gone, the next flush writes what the player set.
+    EXPECT_EQ(store.getInteger("volume", 0), 5);
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(vy::UserDefaults(file).getInteger("volume", 0), 5);
 }
 
 // A named pipe where a file is expected is refused at once: opening one for reading waits for a
