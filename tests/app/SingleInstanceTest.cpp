@@ -67,7 +67,6 @@ pid_t startFirstCopy(const XvfbServer& x, const std::string& env, const std::str
 // it, whatever runtime folder its login gave it (none under su or cron, another user's after a
 // plain su, a stale one in a terminal multiplexer that outlived the login).
 TEST(SingleInstanceTest, CopiesOnOneSettingsFolderShareTheLockWhateverTheirRuntimeFolder) {
-    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer x("1280x800x24");
     ASSERT_TRUE(x.running()) << x.error();
     TempDir dir;
