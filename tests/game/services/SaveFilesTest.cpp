@@ -250,12 +250,6 @@ TEST_F(SaveFilesTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(bytes("vyfi_highscores"), scores);
 }
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) n++;
-    return n;
-}
-
 // Every achievement reads the file again (15 at each screen that lists them), and an unlock reads
 // it before its write: a file that is refused or missing is said once a run, whatever the number
 // of look-ups and unlocks.
@@ -291,13 +285,13 @@ TEST_F(SaveFilesTest, ARefusedOrMissingFileIsSaidOnceARun) {
             EXPECT_FALSE(setSaveFileBit(4, "achievements"));
         }
         const std::string said = out.take();
-        EXPECT_EQ(countOf(said, "G2d: cannot open file " + file + "\n"), 1u) << said;
-        EXPECT_EQ(countOf(said, file + " cannot be read ("), c.kind == Missing ? 0u : 1u) << said;
-        if (c.reason) EXPECT_EQ(countOf(said, std::string(" cannot be read (") + c.reason + ")"), 1u) << said;
-        EXPECT_EQ(countOf(said, "not writing " + file + ": its contents could not be read\n"),
+        EXPECT_EQ(vytest::occurrences(said, "G2d: cannot open file " + file + "\n"), 1u) << said;
+        EXPECT_EQ(vytest::occurrences(said, file + " cannot be read ("), c.kind == Missing ? 0u : 1u) << said;
+        if (c.reason) EXPECT_EQ(vytest::occurrences(said, std::string(" cannot be read (") + c.reason + ")"), 1u) << said;
+        EXPECT_EQ(vytest::occurrences(said, "not writing " + file + ": its contents could not be read\n"),
                   c.kind == Missing ? 0u : 1u)
             << said;
-        EXPECT_EQ(countOf(said, "\n"), c.kind == Missing ? 1u : 3u) << said;
+        EXPECT_EQ(vytest::occurrences(said, "\n"), c.kind == Missing ? 1u : 3u) << said;
         if (c.kind == Unreadable) chmod(file.c_str(), 0644);
     }
     setenv("XDG_DATA_HOME", data_.path().c_str(), 1);

@@ -135,12 +135,6 @@ TEST_F(StringsLoaderTest, AFailingTableIsNamedAndEnglishStandsInForThisRunOnly) 
     }
 }
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) n++;
-    return n;
-}
-
 // The same failing table, chosen again (at every start of the splash, from the options), is named
 // once a run: a failing English table is read once for each choice, not a second time to stand in
 // for itself, and the stand-in is said once for the table it stands in for. Another reason for
@@ -161,17 +155,17 @@ TEST_F(StringsLoaderTest, AFailingTableIsNamedOnceARunForTheSameReason) {
         g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", c.language);
         strings->load();
         const std::string said = out.take();
-        EXPECT_EQ(countOf(said, "String table " + path + " not loaded: it is damaged"), 1u) << said;
-        EXPECT_EQ(countOf(said, "String table "), 1u) << said;
-        EXPECT_EQ(countOf(said, "strings_en.xml stands in for this run"), c.standIns) << said;
+        EXPECT_EQ(vytest::occurrences(said, "String table " + path + " not loaded: it is damaged"), 1u) << said;
+        EXPECT_EQ(vytest::occurrences(said, "String table "), 1u) << said;
+        EXPECT_EQ(vytest::occurrences(said, "strings_en.xml stands in for this run"), c.standIns) << said;
         EXPECT_EQ(strings->getLanguage(), 1);
         // Emptied: a new reason for the same table.
         resources.write(file, "");
         vytest::AllOutputCapture again;
         strings->loadLanguage(c.language);
         const std::string saidAgain = again.take();
-        EXPECT_EQ(countOf(saidAgain, "String table " + path + " not loaded: it is empty\n"), 1u) << saidAgain;
-        EXPECT_EQ(countOf(saidAgain, "stands in for this run"), 0u) << saidAgain;
+        EXPECT_EQ(vytest::occurrences(saidAgain, "String table " + path + " not loaded: it is empty\n"), 1u) << saidAgain;
+        EXPECT_EQ(vytest::occurrences(saidAgain, "stands in for this run"), 0u) << saidAgain;
         writeTable(c.code, entry("title", std::string("table ") + c.code));
     }
 }

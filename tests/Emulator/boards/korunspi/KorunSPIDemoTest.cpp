@@ -217,12 +217,6 @@ void writeSparseVyfiSet(const std::string& folder) {
     }
 }
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) n++;
-    return n;
-}
-
 TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
     // A set folder of our own with every file at its size (sparse), then one file missing or short.
     vytest::TempDir tmp;
@@ -476,8 +470,8 @@ TEST_F(KorunSPIDemo, ARefusedBootIsSaidOnceARunForTheSameFileAndReason) {
         korunspi_end(b);
         delete b;
         EXPECT_FALSE(booted);
-        EXPECT_EQ(countOf(out, missing), t.missingLines) << out;
-        EXPECT_EQ(countOf(out, asFolder), t.folderLines) << out;
+        EXPECT_EQ(vytest::occurrences(out, missing), t.missingLines) << out;
+        EXPECT_EQ(vytest::occurrences(out, asFolder), t.folderLines) << out;
         EXPECT_NE(why.find(t.folder ? "is a folder" : "missing ROM file vyfi_gfxdata2.bin"), std::string::npos) << why;
     }
     ::rmdir(path.c_str());

@@ -328,10 +328,7 @@ TEST_F(MemoryMapTest, ARefusedBootIsSaidOnceARunForTheSameFileAndReason) {
         const std::string text = out.take();
         const std::string& reason = t.folder ? folder : missing;
         EXPECT_EQ(board->getBootFailure(), reason);
-        size_t lines = 0;
-        for (size_t at = text.find(", boot refused\n"); at != std::string::npos; at = text.find(", boot refused\n", at + 1))
-            lines++;
-        EXPECT_EQ(lines, size_t(t.lines)) << text;
+        EXPECT_EQ(occurrences(text, ", boot refused\n"), size_t(t.lines)) << text;
         if (t.lines) EXPECT_NE(text.find("vyrdan_init : " + reason + ", boot refused\n"), std::string::npos) << text;
     }
     ::rmdir(path.c_str());
