@@ -65,7 +65,7 @@ void vwrite(Level level, const char* tag, const char* format, va_list args) {
         length += size_t(n);
     if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
     // One fwrite holds the stream's lock for the whole line: lines from two threads never mix.
-    std::FILE* stream = level == Level::Debug ? stdout : stderr;
+    std::FILE* stream = level == Level::Warning || level == Level::Error ? stderr : stdout;
     std::fwrite(line, 1, length, stream);
     std::fflush(stream);
 }
@@ -86,6 +86,8 @@ void debug(const char* format, ...) {
 void warning(const char* format, ...) { VY_LOG_FORWARD(Level::Warning, nullptr, format); }
 
 void error(const char* format, ...) { VY_LOG_FORWARD(Level::Error, nullptr, format); }
+
+void info(const char* format, ...) { VY_LOG_FORWARD(Level::Info, nullptr, format); }
 
 bool claimOnce(const std::string& key) {
     // Never destroyed: a warning may still come while the program's statics are going away.

@@ -6,6 +6,8 @@
 //   the environment variable VYRDAN_DEBUG is set to something other than "" or "0".
 // - warning and error: what went wrong (a file that cannot be read or written, a set that cannot
 //   start, a sound device that cannot be opened), always printed, on standard error.
+// - info: a line that the program's own texts put on standard output (the controls layout's
+//   messages, the string table's "Key not in map."), always printed.
 //
 // Every line goes out whole in one write, with exactly one newline at its end whether or not the
 // format has one; a message is cut at kMaxMessage bytes, before a UTF-8 character that would not
@@ -18,7 +20,7 @@
 
 namespace vy::log {
 
-enum class Level { Debug, Warning, Error };
+enum class Level { Debug, Warning, Error, Info };
 
 constexpr const char* kDebugVariable = "VYRDAN_DEBUG";
 // The longest message kept, in bytes; a longer one is cut (at a character boundary).
@@ -37,6 +39,7 @@ void vwrite(Level level, const char* tag, const char* format, va_list args);
 __attribute__((format(printf, 1, 2))) void debug(const char* format, ...);
 __attribute__((format(printf, 1, 2))) void warning(const char* format, ...);
 __attribute__((format(printf, 1, 2))) void error(const char* format, ...);
+__attribute__((format(printf, 1, 2))) void info(const char* format, ...);
 
 // A warning that would repeat at every start or scene change: written the first time for its key
 // (a file name, say) in the life of the process; one set of keys serves the whole program. True

@@ -70,7 +70,7 @@ bool AudioSystem<T>::init(int sampleRate, int channels, int samplesPerFrame, Gen
     played_ = 0;
     pthread_mutex_unlock(&ringMutex_);
     initialised_ = true;
-    openOutput();
+    heard_ = openOutput();
     return true;
 }
 
@@ -79,6 +79,7 @@ void AudioSystem<T>::close() {
     g2d::debugLog("AudioSystem::close\n");
     if (!initialised_) return;
     closeOutput();
+    heard_ = false;
     releaseBuffers();
     initialised_ = false;
 }
@@ -210,12 +211,14 @@ void AudioSystem<T>::write(const T* samples, int count) {
         std::memcpy(ring_, samples + first, sizeof(T) * (size_t)(count - first));
         newWrite = oldWrite + count - capacity_;
     }
-    if (oldWrite < readIndex_ && readIndex_ < newWrite) printf("sound buffer overrun\n");
+    const bool overrun = oldWrite < readIndex_ && readIndex_ < newWrite;
     writeIndex_ = newWrite;
     buffered_ += count;
     const bool underrun = dry_.exchange(false);
     pthread_mutex_unlock(&ringMutex_);
-    if (underrun) vy::log::warning("sound buffer underrun");
+    // Said outside the ring's lock, which the device thread waits on; only where a device plays.
+    if (overrun && heard_) vy::log::warning("sound buffer overrun");
+    if (underrun && heard_) vy::log::warning("sound buffer underrun");
 }
 
 template <typename T>

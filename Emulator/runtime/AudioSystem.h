@@ -80,6 +80,9 @@ protected:
     int buffered_ = 0;
     std::atomic<bool> initialised_{false};
     std::atomic<bool> outputPaused_{true};
+    // False when no device could be opened: the ring is then drained at the device's pace and
+    // nobody hears a gap, so neither overruns nor underruns are said.
+    std::atomic<bool> heard_{false};
     // An underrun is the ring running dry while the game still writes: the device, a second of
     // samples after the output (re)started (played_), read a sample (fed_), then found the ring
     // empty (dry_), and the game wrote again. A game that pauses or stops leaves the ring dry

@@ -148,7 +148,7 @@ bool ControlsLayout::load(const char* fileName, bool fromDocuments) {
         case vy::XmlRead::Unreadable:
         case vy::XmlRead::Refused:
             // Like a missing file: the layout keeps what it had.
-            vy::log::warning("Can't read %s (%s)\n", path.c_str(), reason.c_str());
+            vy::log::info("Can't read %s (%s)\n", path.c_str(), reason.c_str());
             return false;
         case vy::XmlRead::Ok: break;
     }
@@ -160,7 +160,7 @@ bool ControlsLayout::load(const char* fileName, bool fromDocuments) {
     parser.closeSubscriber = [this](XMLParserCloseEvent e) { onXMLClose(e); };
     parser.errorSubscriber = [this](XMLParserErrorEvent e) { onXMLError(e); };
     bool ok = parser.parse(text.c_str());
-    if (!ok) vy::log::warning("%s is damaged (%s)\n", path.c_str(), parser.errorDescription().c_str());
+    if (!ok) vy::log::info("%s is damaged (%s)\n", path.c_str(), parser.errorDescription().c_str());
     currentItem_ = nullptr;
     currentState_ = nullptr;
     joiningSrcFile_ = false;
@@ -198,8 +198,7 @@ bool ControlsLayout::save(const char* fileName) const {
     // Replaced whole through a temporary file, so a failed write keeps the previous layout.
     bool ok = path && vy::writeFileAtomically(path, xml.data(), xml.size());
     if (!ok) {
-        vy::log::warning("Can't create file %s...", path ? path : fileName);
-        std::fflush(stdout);
+        vy::log::info("Can't create file %s...", path ? path : fileName);
     }
     std::free(path);
     return ok;
@@ -254,7 +253,7 @@ void ControlsLayout::unloadTextures() {
 
 ZelGxTexture2D* ControlsLayout::loadTexture(const std::string& fileName) {
     if (!staysInsideResources(fileName)) {
-        vy::log::warning("Layout texture %s refused: not inside the resource folders\n", fileName.c_str());
+        vy::log::info("Layout texture %s refused: not inside the resource folders\n", fileName.c_str());
         return nullptr;
     }
     auto& cache = layoutTextureCache();
@@ -385,10 +384,10 @@ void ControlsLayout::onXMLBegin(XMLParserBeginEvent event) {
     if (element == "item") {
         auto name = attributes.find("name");
         if (name == attributes.end()) {
-            vy::log::warning("!!! WARNING missing attribute 'name' for item %ld\n", long(items_.size()));
+            vy::log::info("!!! WARNING missing attribute 'name' for item %ld\n", long(items_.size()));
             return;
         }
-        if (name->second.empty()) vy::log::warning("!!! WARNING empty name for item %ld\n", long(items_.size()));
+        if (name->second.empty()) vy::log::info("!!! WARNING empty name for item %ld\n", long(items_.size()));
         LayoutItem fresh;
         fresh.name = name->second;
         LayoutItem& item = items_[name->second] = fresh;
@@ -396,7 +395,7 @@ void ControlsLayout::onXMLBegin(XMLParserBeginEvent event) {
         currentState_ = nullptr;
         auto locked = attributes.find("locked");
         if (locked == attributes.end())
-            vy::log::warning("!!! WARNING missing attribute 'locked' for item %s\n", name->second.c_str());
+            vy::log::info("!!! WARNING missing attribute 'locked' for item %s\n", name->second.c_str());
         else
             item.locked = locked->second == "yes";
     } else if (element == "state") {
@@ -404,7 +403,7 @@ void ControlsLayout::onXMLBegin(XMLParserBeginEvent event) {
         auto name = attributes.find("name");
         if (name == attributes.end()) return;
         if (name->second.empty())
-            vy::log::warning("!!! WARNING empty name for state %ld of element\n", long(currentItem_->states.size()));
+            vy::log::info("!!! WARNING empty name for state %ld of element\n", long(currentItem_->states.size()));
         LayoutState& state = currentItem_->states[name->second] = LayoutState{};
         currentState_ = &state;
     } else if (element == "srcRect") {
@@ -435,4 +434,4 @@ void ControlsLayout::onXMLClose(XMLParserCloseEvent event) {
     }
 }
 
-void ControlsLayout::onXMLError(XMLParserErrorEvent) { vy::log::warning("XML Parser Error\n"); }
+void ControlsLayout::onXMLError(XMLParserErrorEvent) { vy::log::info("XML Parser Error\n"); }

@@ -7,6 +7,7 @@
 
 #include "Emulator/config/FilePaths.h"
 #include "engine/base/GxEngineLog.h"
+#include "log/Log.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -35,13 +36,17 @@ void encodeIntTable(uint8_t out[32]) {
 
 // Missing: a fresh start (logs openFailure). Failed: the file is there but out of reach
 // (permissions, an I/O error); it reads as zeros and must not be written over, since that would
-// replace the player's progress with one change on an empty record.
+// replace the player's progress with one change on an empty record. A file is read again at every
+// look-up (each of the 15 achievements at every screen): its lines are said once a run for the
+// file and reason.
 vy::FileRead readProgressFile(const char* path, std::string* data, size_t size, const char* openFailure) {
     int error = 0;
     vy::FileRead read = vy::readFileBytes(path, data, size, &error);
     if (read == vy::FileRead::Ok) return read;
+    const std::string reason = read == vy::FileRead::Failed ? vy::fileErrorText(error) : "missing";
+    if (!vy::log::claimOnce(std::string("progress file ") + path + " not read: " + reason)) return read;
     g2d::engineLog(openFailure, path);
-    if (read == vy::FileRead::Failed) g2d::engineLog("%s cannot be read (%s); it is left as it is", path, vy::fileErrorText(error).c_str());
+    if (read == vy::FileRead::Failed) g2d::engineLog("%s cannot be read (%s); it is left as it is", path, reason.c_str());
     return read;
 }
 
@@ -58,10 +63,12 @@ void reportWriteFailure(const char* what, const char* path, int error) {
     g2d::engineLog("%s %s (%s)", what, path, vy::fileErrorText(error).c_str());
 }
 
-// A change to a file that could not be read is dropped, and the file is left alone.
+// A change to a file that could not be read is dropped, and the file is left alone; said once a
+// run for the file, however many changes come.
 bool refuseWrite(const char* name) {
     DocumentsPath p(name);
-    g2d::engineLog("not writing %s: its contents could not be read", p.path);
+    g2d::engineLogOnce(std::string("progress file not written ") + (p.path ? p.path : name),
+                       "not writing %s: its contents could not be read", p.path);
     return false;
 }
 

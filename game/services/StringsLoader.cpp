@@ -22,6 +22,15 @@ const char* const kFiles[] = {
     "strings_it.xml", "strings_sp.xml", "strings_bp.xml", "strings_pl.xml", "strings_ru.xml", "strings_ko.xml",
 };
 
+// The table's full path in the resources (its relative path when the folder is unknown).
+std::string tablePath(const std::string& fileName) {
+    const std::string relative = std::string(kFolder) + kPrefix + fileName;
+    char* absolute = getResourceFilePath(relative.c_str());
+    const std::string path = absolute ? absolute : relative;
+    std::free(absolute);
+    return path;
+}
+
 }  // namespace
 
 StringsLoader* StringsLoader::getInstance() {
@@ -67,8 +76,10 @@ void StringsLoader::loadLanguage(int language) {
     // The choice is stored even when its table cannot be loaded: English stands in for this run
     // only, and a mended table is used again at the next start.
     g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", language);
-    if (!loadFile(kFiles[language])) {
-        if (language != English) g2d::engineLog("%s stands in for this run", kFiles[English]);
+    // A failed English table is not read a second time to stand in for itself.
+    if (!loadFile(kFiles[language]) && language != English) {
+        g2d::engineLogOnce("String table stands in for " + tablePath(kFiles[language]), "%s stands in for this run",
+                           kFiles[English]);
         loadFile(kFiles[English]);
         language = English;
     }
@@ -78,7 +89,7 @@ void StringsLoader::loadLanguage(int language) {
 std::string StringsLoader::getText(const std::string& key) const {
     auto found = texts_.find(key);
     if (found != texts_.end()) return found->second;
-    vy::log::warning("Key not in map. (key \"%s\")", key.c_str());
+    vy::log::info("Key not in map. (key \"%s\")", key.c_str());
     return "Error loading ";
 }
 
@@ -86,9 +97,7 @@ bool StringsLoader::loadFile(const std::string& fileName) {
     namesSeen_ = 0;
     valuesSeen_ = 0;
     const std::string relative = std::string(kFolder) + kPrefix + fileName;
-    char* absolute = getResourceFilePath(relative.c_str());
-    const std::string path = absolute ? absolute : relative;
-    std::free(absolute);
+    const std::string path = tablePath(fileName);
     std::string text, reason;
     bool result = false;
     switch (vy::readXmlFile(path, &text, &reason)) {
@@ -110,11 +119,17 @@ bool StringsLoader::loadFile(const std::string& fileName) {
             if (!result) reason = "it is damaged: " + parser.errorDescription();
             break;
     }
-    if (!result) g2d::engineLog("String table %s not loaded: %s", path.c_str(), reason.c_str());
-    if (namesSeen_ > kMaxNames || valuesSeen_ > kMaxNames)
-        g2d::engineLog("%s: only the first %d texts kept, %d names and %d texts dropped", relative.c_str(), kMaxNames,
-                       namesSeen_ > kMaxNames ? namesSeen_ - kMaxNames : 0,
-                       valuesSeen_ > kMaxNames ? valuesSeen_ - kMaxNames : 0);
+    // A table is read again when the player picks its language again: said once a run for the
+    // file and reason.
+    if (!result) g2d::engineLogOnce("String table " + path + " not loaded: " + reason, "String table %s not loaded: %s",
+                                    path.c_str(), reason.c_str());
+    if (namesSeen_ > kMaxNames || valuesSeen_ > kMaxNames) {
+        const int names = namesSeen_ > kMaxNames ? namesSeen_ - kMaxNames : 0;
+        const int values = valuesSeen_ > kMaxNames ? valuesSeen_ - kMaxNames : 0;
+        g2d::engineLogOnce(path + " too long: " + std::to_string(names) + " " + std::to_string(values),
+                           "%s: only the first %d texts kept, %d names and %d texts dropped", relative.c_str(), kMaxNames,
+                           names, values);
+    }
     g2d::engineDebugLog("result parse : %d", result ? 1 : 0);
     return result;
 }

@@ -44,7 +44,7 @@ public:
     std::string getText(const std::string& key) const;
     // One file of "translations/" into the table; entries it lacks keep their earlier texts. A
     // file that is missing, unreadable, empty, damaged or refused by the XML bounds is named
-    // with the reason in one line.
+    // with the reason in one line, once a run for the file and reason.
     bool loadFile(const std::string& fileName);
 
     int32_t getLanguage() const { return language_; }

@@ -35,6 +35,14 @@ std::string sourceDir();
 // Returns false when the file cannot be read.
 bool forEachJsonLine(const std::string& gzPath, const std::function<bool(const nlohmann::json&)>& fn);
 
+// How many times part occurs in text, without overlap (the lines a log printed for one key).
+inline size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); !part.empty() && at != std::string::npos; at = text.find(part, at + part.size()))
+        n++;
+    return n;
+}
+
 // Whole file as bytes; empty when missing.
 std::vector<uint8_t> readFile(const std::string& path);
 bool writeFile(const std::string& path, const void* data, size_t size);

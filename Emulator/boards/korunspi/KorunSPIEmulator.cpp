@@ -64,7 +64,8 @@ struct BindAtStart {
 } bindAtStart;
 
 // A refused boot names the file and its set (the line printed and, for the player, *why); a
-// missing file has no path, so the folder it was looked for in is given instead.
+// missing file has no path, so the folder it was looked for in is given instead. The player gets
+// the alert at every try; the line is printed once a run for the same file and reason.
 void refuseBoot(std::string* why, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void refuseBoot(std::string* why, const char* format, ...) {
     char reason[1024];
@@ -72,7 +73,7 @@ void refuseBoot(std::string* why, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
-    vy::log::warning("korunspi: %s\n", reason);
+    vy::log::warningOnce(std::string("korunspi: ") + reason, "korunspi: %s\n", reason);
     if (why) *why = reason;
 }
 

@@ -39,14 +39,16 @@ const char* const kPathLines[VYRDAN_ROM_COUNT] = {
 
 // Reads exactly size bytes of the file into a new buffer; null (with a line naming the file and
 // what is wrong with it, also put in *why) when the file is missing, out of reach, a folder or
-// shorter, so the boot can be refused before any code runs.
+// shorter, so the boot can be refused before any code runs. The player gets the reason at every
+// try; the line is printed once a run for the same file and reason.
 uint8_t* load_rom(const std::string& path, const char* name, uint32_t size, std::string* why) {
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size));
     std::string problem = buffer ? readRomFile(path.c_str(), buffer, size) : "cannot be read (out of memory)";
     if (problem.empty()) return buffer;
     std::free(buffer);
     const std::string reason = std::string("ROM file ") + name + " " + problem;
-    vy::log::warning("vyrdan_init : %s, boot refused\n", reason.c_str());
+    // A missing file has no path: its name, in the reason, keys it.
+    vy::log::warningOnce("vyrdan_init : " + reason + " " + path, "vyrdan_init : %s, boot refused\n", reason.c_str());
     if (why) *why = reason;
     return nullptr;
 }

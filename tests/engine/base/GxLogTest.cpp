@@ -73,6 +73,20 @@ TEST_F(GxLogTest, TracingOnStandardOutputAtTheDebugLevelWarningsOnStandardErrorA
     }
 }
 
+// A line that the program's own texts put on standard output is printed there at every level.
+TEST_F(GxLogTest, InfoLinesOnStandardOutputAtEveryLevel) {
+    for (const char* value : {static_cast<const char*>(nullptr), "1"}) {
+        SCOPED_TRACE(value ? value : "(unset)");
+        environment(value);
+        vytest::StdoutCapture out;
+        vytest::StderrCapture err;
+        vy::log::info("Key not in map. (key \"%s\")", "title");
+        vy::log::info("XML Parser Error\n");
+        EXPECT_EQ(out.take(), "Key not in map. (key \"title\")\nXML Parser Error\n");
+        EXPECT_EQ(err.take(), "");
+    }
+}
+
 TEST_F(GxLogTest, EveryLineEndsWithOneNewline) {
     environment("1");
     vytest::StdoutCapture out;

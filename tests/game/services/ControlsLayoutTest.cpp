@@ -32,12 +32,16 @@ protected:
         std::free(p);
         return s;
     }
-    // Loads quietly and returns what was printed.
+    // Loads quietly and returns what was printed: every message of the layout goes to standard
+    // output, none to standard error.
     std::string load(ControlsLayout& layout, const std::string& name, bool fromDocuments, bool* ok = nullptr) {
-        vytest::AllOutputCapture out;
+        vytest::StderrCapture err;
+        vytest::StdoutCapture out;
         bool r = layout.load(name.c_str(), fromDocuments);
         if (ok) *ok = r;
-        return out.take();
+        const std::string printed = out.take();
+        EXPECT_EQ(err.take(), "") << name;
+        return printed;
     }
 
     vytest::TempDir resources_;
@@ -362,9 +366,11 @@ TEST_F(FakeTextures, TextureNamesLeavingTheResourcesAreRefused) {
         layout.onXMLBegin({nullptr, &src, &named});
         layout.onXMLCData({nullptr, &text});
         g_loaded.clear();
-        vytest::AllOutputCapture out;
+        vytest::StderrCapture err;
+        vytest::StdoutCapture out;
         layout.loadTextures();
         const std::string printed = out.take();
+        EXPECT_EQ(err.take(), "");
         if (c.refused) {
             EXPECT_EQ(printed, std::string("Layout texture ") + c.file +
                                    " refused: not inside the resource folders\nLayout textures loaded\n");
@@ -422,9 +428,11 @@ TEST_F(ControlsLayoutTest, SaveFailureWritesNothingAndSaysSo) {
     std::string target = documentsFile("blocked.xml");
     ASSERT_TRUE(std::filesystem::create_directories(target));
     ControlsLayout layout;
-    vytest::AllOutputCapture out;
+    vytest::StderrCapture err;
+    vytest::StdoutCapture out;
     EXPECT_FALSE(layout.save("blocked.xml"));
     EXPECT_EQ(out.take(), "Can't create file " + target + "...\n");
+    EXPECT_EQ(err.take(), "");
 }
 
 }  // namespace

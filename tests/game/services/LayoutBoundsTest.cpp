@@ -46,9 +46,12 @@ TEST(LayoutBounds, RefusedAndUnreadableFilesKeepTheLayoutAndSayWhy) {
             ASSERT_TRUE(vy::makeFolders(resources.file(c.file)));
         else
             ASSERT_TRUE(vytest::writeFile(resources.file(c.file), c.body.data(), c.body.size()));
-        vytest::AllOutputCapture out;
+        // On standard output, as every message of the layout.
+        vytest::StderrCapture err;
+        vytest::StdoutCapture out;
         EXPECT_FALSE(layout.load(c.file, false));
         EXPECT_EQ(out.take(), "Can't read " + resources.file(c.file) + " (" + c.reason + ")\n");
+        EXPECT_EQ(err.take(), "");
         EXPECT_EQ(layout.items().size(), 1u);
         EXPECT_EQ(layout.getItemRect("fire").h, 4);
     }

@@ -250,4 +250,51 @@ TEST_F(SaveFilesTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(bytes("vyfi_highscores"), scores);
 }
 
+// Every achievement reads the file again (15 at each screen that lists them), and an unlock reads
+// it before its write: a file that is refused or missing is said once a run, whatever the number
+// of look-ups and unlocks.
+TEST_F(SaveFilesTest, ARefusedOrMissingFileIsSaidOnceARun) {
+    enum Kind { Missing, NamedPipe, Folder, Unreadable };
+    struct Case {
+        Kind kind;
+        const char* reason;  // the "cannot be read" line's reason; null: no such line
+    } cases[] = {
+        {Missing, nullptr},
+        {NamedPipe, "not a regular file"},
+        {Folder, nullptr},  // whatever the system calls it, once
+        {Unreadable, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        vytest::TempDir data;
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        createSaveFile("vyrdan_highscores");  // the folder exists
+        const std::string file = path("achievements");
+        if (c.kind == NamedPipe) ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+        if (c.kind == Folder) ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+        if (c.kind == Unreadable) {
+            put("achievements", std::vector<uint8_t>(16, 0x5A));
+            ASSERT_EQ(chmod(file.c_str(), 0), 0);
+        }
+        vytest::NoFileAccessOverride asUser;
+        vytest::AllOutputCapture out;
+        for (int screen = 0; screen < 2; ++screen)
+            for (int i = 0; i < 15; ++i) EXPECT_FALSE(readSaveFileBit(i, "achievements"));
+        if (c.kind != Missing) {
+            EXPECT_FALSE(setSaveFileBit(3, "achievements"));
+            EXPECT_FALSE(setSaveFileBit(4, "achievements"));
+        }
+        const std::string said = out.take();
+        EXPECT_EQ(vytest::occurrences(said, "G2d: cannot open file " + file + "\n"), 1u) << said;
+        EXPECT_EQ(vytest::occurrences(said, file + " cannot be read ("), c.kind == Missing ? 0u : 1u) << said;
+        if (c.reason) EXPECT_EQ(vytest::occurrences(said, std::string(" cannot be read (") + c.reason + ")"), 1u) << said;
+        EXPECT_EQ(vytest::occurrences(said, "not writing " + file + ": its contents could not be read\n"),
+                  c.kind == Missing ? 0u : 1u)
+            << said;
+        EXPECT_EQ(vytest::occurrences(said, "\n"), c.kind == Missing ? 1u : 3u) << said;
+        if (c.kind == Unreadable) chmod(file.c_str(), 0644);
+    }
+    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+}
+
 }  // namespace

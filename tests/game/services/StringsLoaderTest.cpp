@@ -135,6 +135,41 @@ TEST_F(StringsLoaderTest, AFailingTableIsNamedAndEnglishStandsInForThisRunOnly) 
     }
 }
 
+// The same failing table, chosen again (at every start of the splash, from the options), is named
+// once a run: a failing English table is read once for each choice, not a second time to stand in
+// for itself, and the stand-in is said once for the table it stands in for. Another reason for
+// the same table is named again.
+TEST_F(StringsLoaderTest, AFailingTableIsNamedOnceARunForTheSameReason) {
+    struct Case {
+        int language;
+        const char* code;
+        size_t standIns;
+    } cases[] = {{1, "en", 0}, {2, "fr", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string file = "translations/yq_strings_" + std::string(c.code) + ".xml";
+        const std::string path = resources.root() + "/" + file;
+        resources.write(file, "<resources><string name=\"title\">broken</resources>");
+        vytest::AllOutputCapture out;
+        for (int choice = 0; choice < 3; ++choice) strings->loadLanguage(c.language);
+        g2d::GxUserDefault::sharedUserDefault()->setIntegerForKey("language", c.language);
+        strings->load();
+        const std::string said = out.take();
+        EXPECT_EQ(vytest::occurrences(said, "String table " + path + " not loaded: it is damaged"), 1u) << said;
+        EXPECT_EQ(vytest::occurrences(said, "String table "), 1u) << said;
+        EXPECT_EQ(vytest::occurrences(said, "strings_en.xml stands in for this run"), c.standIns) << said;
+        EXPECT_EQ(strings->getLanguage(), 1);
+        // Emptied: a new reason for the same table.
+        resources.write(file, "");
+        vytest::AllOutputCapture again;
+        strings->loadLanguage(c.language);
+        const std::string saidAgain = again.take();
+        EXPECT_EQ(vytest::occurrences(saidAgain, "String table " + path + " not loaded: it is empty\n"), 1u) << saidAgain;
+        EXPECT_EQ(vytest::occurrences(saidAgain, "stands in for this run"), 0u) << saidAgain;
+        writeTable(c.code, entry("title", std::string("table ") + c.code));
+    }
+}
+
 TEST_F(StringsLoaderTest, SwitchingToAShorterTableKeepsTheEnglishTexts) {
     writeTable("en", entry("title", "English") + entry("only_english", "Only in English"));
     writeTable("fr", entry("title", "Francais"));
@@ -149,9 +184,12 @@ TEST_F(StringsLoaderTest, MissingKeysReturnTheErrorTextAfterALine) {
     strings->loadLanguage(1);
     for (const char* key : {"", "title_key", "TITLE_KEY", "never_there"}) {
         SCOPED_TRACE(key);
-        vytest::StderrCapture out;
+        // The line is the table's own text, on standard output; nothing goes to standard error.
+        vytest::StderrCapture err;
+        vytest::StdoutCapture out;
         EXPECT_EQ(strings->getText(key), "Error loading ");
         EXPECT_EQ(out.take(), "Key not in map. (key \"" + std::string(key) + "\")\n");
+        EXPECT_EQ(err.take(), "");
     }
     EXPECT_EQ(strings->getText("Title_Key"), "Found");
 }

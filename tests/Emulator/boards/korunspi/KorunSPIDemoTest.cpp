@@ -195,29 +195,36 @@ TEST_F(KorunSPIDemo, SoundIsAnFmToneOnBothChannelsThenThePcmSample) {
     EXPECT_GT(peak(sound, pcmFirst, pcmCount), 4000);
 }
 
+// A vyfi set folder of our own under tmp, every file at its size (sparse); the folder's path.
+std::string makeSparseVyfiFolder(const vytest::TempDir& tmp) {
+    ::mkdir(tmp.file("roms").c_str(), 0755);
+    ::mkdir(tmp.file("roms/vyfi").c_str(), 0755);
+    return tmp.file("roms/vyfi");
+}
+
+void writeSparseVyfiSet(const std::string& folder) {
+    const std::pair<const char*, off_t> files[] = {
+        {"_i386.bin", 0x200000},      {"_gfxdata1.bin", 0x40000}, {"_gfxdata2.bin", 0x800000},
+        {"_gfxdata3.bin", 0x1000000}, {"_soundrom.bin", 0x280000}, {"_flash0.bin", 0x100000},
+        {"_flash1.bin", 0x100000},
+    };
+    for (const auto& f : files) {
+        std::string path = folder + "/vyfi" + f.first;
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fclose(out);
+        ASSERT_EQ(::truncate(path.c_str(), f.second), 0);
+    }
+}
+
 TEST_F(KorunSPIDemo, MissingOrShortRomFilesRefuseTheBootNamingFileAndSet) {
     // A set folder of our own with every file at its size (sparse), then one file missing or short.
     vytest::TempDir tmp;
     const char* env = std::getenv("VY_RESOURCE_DIR");
     std::string saved = env ? env : "";
     setenv("VY_RESOURCE_DIR", tmp.path().c_str(), 1);
-    ::mkdir(tmp.file("roms").c_str(), 0755);
-    ::mkdir(tmp.file("roms/vyfi").c_str(), 0755);
-    const std::string folder = tmp.file("roms/vyfi");
-    const std::pair<const char*, off_t> files[] = {
-        {"_i386.bin", 0x200000},      {"_gfxdata1.bin", 0x40000}, {"_gfxdata2.bin", 0x800000},
-        {"_gfxdata3.bin", 0x1000000}, {"_soundrom.bin", 0x280000}, {"_flash0.bin", 0x100000},
-        {"_flash1.bin", 0x100000},
-    };
-    auto writeSet = [&] {
-        for (const auto& f : files) {
-            std::string path = folder + "/vyfi" + f.first;
-            FILE* out = std::fopen(path.c_str(), "wb");
-            ASSERT_NE(out, nullptr);
-            std::fclose(out);
-            ASSERT_EQ(::truncate(path.c_str(), f.second), 0);
-        }
-    };
+    const std::string folder = makeSparseVyfiFolder(tmp);
+    auto writeSet = [&] { writeSparseVyfiSet(folder); };
     // What happens to the file: it is removed, cut to 100 bytes, replaced by a folder or made
     // unreadable; each is named for what it is.
     enum Fault { Removed, Shortened, Folder, Unreadable };
@@ -429,6 +436,46 @@ TEST(KorunSPIEmulatorBoard, ResetLoadsTheStartStateThroughTheRunner) {
     EXPECT_EQ(korunspi_ram16(e.board(), g.in_level), 1);  // written after the load
     Emulator::Boot(nullptr, "");  // shuts the board down and lets go of it
     setenv("VY_RESOURCE_DIR", real.c_str(), 1);
+}
+
+// The player who tries the same game again gets the alert again, with its reason; the terminal
+// gets the line once a run for the same file and reason. Another reason for that file is a new
+// line.
+TEST_F(KorunSPIDemo, ARefusedBootIsSaidOnceARunForTheSameFileAndReason) {
+    vytest::TempDir tmp;
+    const char* env = std::getenv("VY_RESOURCE_DIR");
+    std::string saved = env ? env : "";
+    setenv("VY_RESOURCE_DIR", tmp.path().c_str(), 1);
+    const std::string folder = makeSparseVyfiFolder(tmp);
+    const std::string path = folder + "/vyfi_gfxdata2.bin";
+    const std::string missing = "korunspi: missing ROM file vyfi_gfxdata2.bin of set vyfi (in " + folder + ")\n";
+    const std::string asFolder = "korunspi: ROM file " + path + " is a folder\n";
+    struct Try {
+        bool folder;  // the file is a folder, else missing
+        size_t missingLines, folderLines;
+    } tries[] = {{false, 1, 0}, {false, 0, 0}, {false, 0, 0}, {true, 0, 1}, {true, 0, 0}, {false, 0, 0}};
+    writeSparseVyfiSet(folder);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    int n = 0;
+    for (const Try& t : tries) {
+        SCOPED_TRACE(n++);
+        if (t.folder) ::mkdir(path.c_str(), 0755);
+        else ::rmdir(path.c_str());
+        AppConfig::getInstance()->setGameId(8);
+        korunspi_board* b = new korunspi_board();
+        testing::internal::CaptureStderr();
+        std::string why;
+        const bool booted = korunspi_init(b, "vyfi", &why);
+        const std::string out = testing::internal::GetCapturedStderr();
+        korunspi_end(b);
+        delete b;
+        EXPECT_FALSE(booted);
+        EXPECT_EQ(vytest::occurrences(out, missing), t.missingLines) << out;
+        EXPECT_EQ(vytest::occurrences(out, asFolder), t.folderLines) << out;
+        EXPECT_NE(why.find(t.folder ? "is a folder" : "missing ROM file vyfi_gfxdata2.bin"), std::string::npos) << why;
+    }
+    ::rmdir(path.c_str());
+    setenv("VY_RESOURCE_DIR", saved.c_str(), 1);
 }
 
 }  // namespace

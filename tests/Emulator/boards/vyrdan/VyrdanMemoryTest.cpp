@@ -304,5 +304,36 @@ TEST_F(MemoryMapTest, MissingOrShortRomRefusesTheBoot) {
     EXPECT_NE(b(), nullptr);
 }
 
+// The player who tries the first game again gets the reason again; the terminal gets the line once
+// a run for the same file and reason, and again for another reason.
+TEST_F(MemoryMapTest, ARefusedBootIsSaidOnceARunForTheSameFileAndReason) {
+    const std::string path = dir.path() + "/roms/vyrdan/" + vyrdan_rom_file[VYRDAN_ROM_GFX2];
+    const std::string missing = std::string("ROM file ") + vyrdan_rom_file[VYRDAN_ROM_GFX2] + " is missing";
+    const std::string folder = std::string("ROM file ") + vyrdan_rom_file[VYRDAN_ROM_GFX2] + " is a folder";
+    const struct {
+        bool folder;  // the file is a folder, else missing
+        int lines;
+    } tries[] = {{false, 1}, {false, 0}, {false, 0}, {true, 1}, {true, 0}, {false, 0}};
+    testRomSet().write(dir.path());
+    int n = 0;
+    for (const auto& t : tries) {
+        SCOPED_TRACE(n++);
+        std::remove(path.c_str());
+        ::rmdir(path.c_str());
+        if (t.folder) ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        shutdown();
+        board.reset(new VyrdanEmulator());
+        StderrCapture out;
+        Emulator::Boot(board.get(), "vyrdan");
+        const std::string text = out.take();
+        const std::string& reason = t.folder ? folder : missing;
+        EXPECT_EQ(board->getBootFailure(), reason);
+        EXPECT_EQ(occurrences(text, ", boot refused\n"), size_t(t.lines)) << text;
+        if (t.lines) EXPECT_NE(text.find("vyrdan_init : " + reason + ", boot refused\n"), std::string::npos) << text;
+    }
+    ::rmdir(path.c_str());
+    testRomSet().write(dir.path());
+}
+
 }  // namespace
 }  // namespace vytest

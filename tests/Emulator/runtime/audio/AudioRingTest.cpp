@@ -9,14 +9,16 @@
 
 namespace {
 
-// An output with no device: records what the ring asks of it.
+// An output with no real device: records what the ring asks of it. Its open succeeds unless the
+// case says there is no device.
 class FakeAudio : public AudioSystem<short> {
 public:
     int opens = 0, closes = 0, hooks = 0, resumes = 0, pauses = 0, frees = 0;
+    bool device = true;
     using AudioSystem<short>::write;
 
 protected:
-    bool openOutput() override { return ++opens, true; }
+    bool openOutput() override { return ++opens, device; }
     void closeOutput() override { ++closes; }
     void frameHook() override { ++hooks; }
     void resumeOutput() override { ++resumes; }
@@ -100,17 +102,24 @@ TEST(AudioRing, WrapsAndKeepsOrder) {
     EXPECT_EQ(a.buffered(), 0);
 }
 
-TEST(AudioRing, OverrunIsReportedAndWritten) {
-    FakeAudio a;
-    Recorder r;
-    initQuiet(a, 44100, 1, 735, r.gen(1));
+// The write passes the read index: a warning of the log, like the underrun.
+void overrun(FakeAudio& a) {
     std::vector<short> in(4000, 7), out(4000);
     a.write(in.data(), 4000);
     a.read(out.data(), 4000);
     a.write(in.data(), 106);  // write index wraps to 10, read index 4000
-    vytest::StdoutCapture cap;
     a.write(in.data(), 4000);  // passes the read index
-    EXPECT_EQ(cap.take(), "sound buffer overrun\n");
+}
+
+TEST(AudioRing, OverrunIsReportedAndWritten) {
+    FakeAudio a;
+    Recorder r;
+    initQuiet(a, 44100, 1, 735, r.gen(1));
+    vytest::StderrCapture err;
+    vytest::StdoutCapture out;
+    overrun(a);
+    EXPECT_EQ(out.take(), "");
+    EXPECT_EQ(err.take(), "sound buffer overrun\n");
 }
 
 // A second of samples through the ring, as a game that has been playing for a while.
@@ -147,6 +156,35 @@ TEST(AudioRing, UnderrunPrintedOncePerRunWithSilence) {
     a.read(out.data(), 100);  // a new run of empty reads
     a.write(s, 3);
     EXPECT_EQ(cap.take(), "sound buffer underrun\nsound buffer underrun\n");
+}
+
+// Without a sound device the ring is drained at the device's pace with nobody to hear it: a late
+// drain or a late frame is no gap in any sound, and neither line is said.
+TEST(AudioRing, NeitherOverrunNorUnderrunWithoutADevice) {
+    const struct {
+        bool device;
+        const char* said;
+    } cases[] = {{true, "sound buffer overrun\nsound buffer underrun\n"}, {false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device ? "a device" : "no device");
+        FakeAudio a, b;
+        a.device = b.device = c.device;
+        Recorder r;
+        initQuiet(a, 44100, 1, 735, r.gen(1));
+        initQuiet(b, 44100, 1, 735, r.gen(1));
+        std::vector<short> out(100);
+        short s[3] = {1, 2, 3};
+        vytest::StderrCapture err;
+        vytest::StdoutCapture printed;
+        overrun(a);
+        playOneSecond(b);
+        b.write(s, 3);
+        b.read(out.data(), 100);
+        b.read(out.data(), 100);  // dry while the game goes on
+        b.write(s, 3);
+        EXPECT_EQ(printed.take(), "");
+        EXPECT_EQ(err.take(), c.said);
+    }
 }
 
 // A game that pauses or stops stops writing while the device still reads: the ring runs dry,

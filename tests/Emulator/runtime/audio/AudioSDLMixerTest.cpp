@@ -320,6 +320,15 @@ TEST_F(AudioSDLMixerTest, NoDeviceGoesOnAtTheDevicePace) {
     quiet.take();
     EXPECT_GT(g.produced, 15000);
     EXPECT_LE(double(g.produced), 44100.0 * elapsed + a.capacity() + 2 * 735) << elapsed << " s";
+    // Past the first second, a frame far later than the ring lasts (a busy machine) lets the
+    // discarding run the ring dry: no device ran dry, so no underrun (nor overrun) is said.
+    vytest::StderrCapture err;
+    runFrames(a, 600, [&] { return g.produced > 50000; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    runFrames(a, 3);
+    const std::string said = err.take();
+    quiet.take();
+    EXPECT_EQ(said.find("sound buffer"), std::string::npos) << said;
 }
 
 // Through SDL's disk driver: 2 s of a 1 kHz sine come out of the real mixer output sample for

@@ -55,7 +55,7 @@ TEST_F(LayoutTextureTest, PngFileBecomesALayoutTexture) {
     EXPECT_EQ(ControlsLayout::loadTexture("junk.png"), nullptr);
     EXPECT_EQ(ControlsLayout::loadTexture("absent.png"), nullptr);
     // The same file named by its absolute path is not read.
-    vytest::StderrCapture out;
+    vytest::StdoutCapture out;
     EXPECT_EQ(ControlsLayout::loadTexture(dir.file("button.png")), nullptr);
     EXPECT_NE(out.take().find(" refused: not inside the resource folders\n"), std::string::npos);
 }
