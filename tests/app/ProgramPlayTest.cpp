@@ -154,14 +154,15 @@ struct Item {
 // The items of the screens reached after a dialog, where run 1 draws them. A label has a box of
 // its own, tight around its text: a button or bar drawn without it differs there. Only items are
 // listed: the menus' clouds drift for as long as a run has taken, which a busy machine stretches,
-// so the backdrop around the items is never compared.
+// so the backdrop around the items is never compared. A bar's box is the part its picture draws:
+// the clouds show through the clear rows above and below.
 const Item kMainMenuItems[] = {
     {"back button", {0, 36, 201, 60}},    {"back label", {72, 59, 57, 14}},
     {"quit button", {1079, 36, 201, 60}}, {"quit label", {1155, 59, 51, 17}},
     {"game center button", {0, 704, 201, 60}}, {"game center label", {21, 726, 152, 15}},
     {"social button", {1079, 704, 201, 60}},   {"social label", {1143, 726, 76, 15}},
-    {"play bar", {0, 582, 1280, 37}},     {"play label", {624, 596, 33, 9}},
-    {"options bar", {0, 648, 1280, 38}},  {"options label", {610, 663, 59, 9}},
+    {"play bar", {0, 589, 1280, 23}},     {"play label", {624, 596, 33, 9}},
+    {"options bar", {0, 656, 1280, 23}},  {"options label", {610, 663, 59, 9}},
     {"logo", {350, 200, 580, 240}},       {"plane", {806, 411, 116, 58}},
 };
 // The achievements screen's first page. Its score is the run's own: that label has no box (the
