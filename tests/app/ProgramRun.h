@@ -105,4 +105,23 @@ private:
     int status_ = 0;
 };
 
+// Starts a shell command line (its output already sent to outFile) in its own process group and
+// waits until the output holds the text; -1 when the command ended first. Unlike a ProgramRun the
+// caller owns the process: it signals the group and waits for it itself. The wait has no limit of
+// its own: ctest's timeout ends a program that never gets there.
+inline pid_t startUntilOutput(const std::string& command, const std::string& outFile, const std::string& text) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    for (;;) {
+        std::vector<uint8_t> bytes = readFile(outFile);
+        if (std::string(bytes.begin(), bytes.end()).find(text) != std::string::npos) return pid;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace vytest

@@ -19,6 +19,7 @@
 
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/app/XvfbRun.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ToneFile.h"
@@ -78,18 +79,7 @@ protected:
     // first. The wait has no limit of its own: ctest's timeout ends a copy that never starts.
     pid_t startRunning(const std::string& events, int ticks, const std::string& out, const std::string& env = "") {
         std::remove(out.c_str());
-        const std::string cmd = command(events, ticks, env, out);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setpgid(0, 0);
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        for (;;) {
-            if (readText(out).find("running") != std::string::npos) return pid;
-            if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return startUntilOutput(command(events, ticks, env, out), out, "running");
     }
     // Waits for a copy started by startRunning; its exit status.
     static int waitExit(pid_t pid) {

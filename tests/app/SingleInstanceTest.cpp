@@ -10,15 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Folders.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/app/XvfbRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,17 +49,7 @@ pid_t startFirstCopy(const XvfbServer& x, const std::string& env, const std::str
     std::remove(stop.c_str());
     const std::string cmd = x.env() + env + " VY_SHELL_TICKS=0 VY_SHELL_STOP_FILE='" + stop +
                             "' SDL_AUDIODRIVER=dummy exec '" SHELL_STANDIN "' > '" + out + "' 2>&1";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    for (;;) {
-        if (readText(out).find("running") != std::string::npos) return pid;
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return startUntilOutput(cmd, out, "running");
 }
 
 // The lock guards the settings and progress files: every copy on one settings folder must find
