@@ -9,12 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "bench/loaders/LoaderBenchSupport.h"
 #include "engine/base/GxUserDefault.h"
 #include "game/services/ControlsLayout.h"
 #include "game/services/StringsLoader.h"
@@ -42,60 +39,17 @@ std::string document(Variant variant, const std::string& open, const std::string
     return open + value + close;
 }
 
-// A folder of this run, removed at exit; the configuration and caches folders are in it.
-std::string scratch() {
-    static const std::string folder = [] {
-        std::string path = "/tmp/vybench-refs." + std::to_string(getpid());
-        vy::makeFolders(path + "/translations");
-        setenv("VY_RESOURCE_DIR", path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (path + "/cache").c_str(), 1);
-        std::atexit([] { std::filesystem::remove_all(scratch()); });
-        return path;
-    }();
-    return folder;
-}
+using vybench::Quiet;
+using vybench::write;
 
-void write(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
+// The configuration and caches folders are in the run's folder too.
+std::string scratch() { return vybench::scratchFolder("vybench-refs", vybench::UserFolders::InScratch); }
 
 // Removes a file and the copies set aside beside it.
 void removeWithCopies(const std::string& path) {
     std::remove(path.c_str());
     std::remove((path + ".bad").c_str());
 }
-
-// The loaders say what they refuse; the lines are not what is measured, and the report's own
-// output comes back after the run.
-class Quiet {
-public:
-    Quiet() {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        savedOut_ = dup(1);
-        savedErr_ = dup(2);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        close(null);
-    }
-    ~Quiet() {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        dup2(savedOut_, 1);
-        dup2(savedErr_, 2);
-        close(savedOut_);
-        close(savedErr_);
-    }
-
-private:
-    int savedOut_;
-    int savedErr_;
-};
 
 void label(benchmark::State& state, size_t bytes) {
     state.SetLabel(kVariantNames[state.range(0)]);

@@ -7,12 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "bench/loaders/LoaderBenchSupport.h"
 #include "game/services/ControlsLayout.h"
 #include "game/services/StringsLoader.h"
 #include "platform/Folders.h"
@@ -61,45 +58,10 @@ std::string document(Shape shape, const std::string& root, const std::string& el
 const char* const kShapeNames[] = {"many attributes", "many elements", "deep nesting", "one huge element",
                                    "one huge closing tag"};
 
-// A folder of this run, removed at exit.
-std::string scratch() {
-    static const std::string folder = [] {
-        std::string path = "/tmp/vybench." + std::to_string(getpid());
-        vy::makeFolders(path + "/translations");
-        setenv("VY_RESOURCE_DIR", path.c_str(), 1);
-        std::atexit([] { std::filesystem::remove_all(scratch()); });
-        return path;
-    }();
-    return folder;
-}
+using vybench::Quiet;
+using vybench::write;
 
-void write(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
-// The loaders say what they drop; the lines are not what is measured, and the report's own
-// output comes back after the run.
-class Quiet {
-public:
-    Quiet() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~Quiet() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
+std::string scratch() { return vybench::scratchFolder("vybench", vybench::UserFolders::Kept); }
 
 void BM_SettingsLoad(benchmark::State& state) {
     Quiet quiet;
