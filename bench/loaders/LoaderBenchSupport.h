@@ -1,5 +1,5 @@
 // What the loader benches share: a folder of the run the loaders read from, a file written whole,
-// and the loaders' own lines kept out of the report.
+// a load timed on a fresh copy of its file, and the loaders' own lines kept out of the report.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +42,23 @@ inline void write(const std::string& path, const std::string& text) {
     if (!f) std::abort();
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
+}
+
+// Times load() once an iteration on a fresh copy of the file: a refused file is set aside as
+// "<path>.bad", so each iteration writes it again. Writing it and removing it and its copy are
+// not timed.
+template <typename Load>
+void timeFreshLoads(benchmark::State& state, const std::string& path, const std::string& text, Load load) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        write(path, text);
+        state.ResumeTiming();
+        load();
+        state.PauseTiming();
+        std::remove(path.c_str());
+        std::remove((path + ".bad").c_str());
+        state.ResumeTiming();
+    }
 }
 
 // The loaders say what they drop or refuse, on either stream; those lines are not what is

@@ -7,8 +7,6 @@
 // refusal should stay well under half a second.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "bench/loaders/LoaderBenchSupport.h"
@@ -40,16 +38,11 @@ std::string document(Variant variant, const std::string& open, const std::string
 }
 
 using vybench::Quiet;
+using vybench::timeFreshLoads;
 using vybench::write;
 
 // The configuration and caches folders are in the run's folder too.
 std::string scratch() { return vybench::scratchFolder("vybench-refs", vybench::UserFolders::InScratch); }
-
-// Removes a file and the copies set aside beside it.
-void removeWithCopies(const std::string& path) {
-    std::remove(path.c_str());
-    std::remove((path + ".bad").c_str());
-}
 
 void label(benchmark::State& state, size_t bytes) {
     state.SetLabel(kVariantNames[state.range(0)]);
@@ -61,16 +54,10 @@ void BM_SettingsWithReferences(benchmark::State& state) {
         document(Variant(state.range(0)), "<settings version=\"1\"><string key=\"k\">", "</string></settings>");
     const std::string path = scratch() + "/settings.xml";
     Quiet quiet;
-    for (auto _ : state) {
-        state.PauseTiming();
-        write(path, text);
-        state.ResumeTiming();
+    timeFreshLoads(state, path, text, [&] {
         vy::UserDefaults store(path);
         benchmark::DoNotOptimize(store.contains("k"));
-        state.PauseTiming();
-        removeWithCopies(path);
-        state.ResumeTiming();
-    }
+    });
     label(state, text.size());
 }
 BENCHMARK(BM_SettingsWithReferences)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
@@ -84,15 +71,7 @@ void BM_OldSettingsWithReferences(benchmark::State& state) {
     const std::string path = g2d::GxUserDefault::getOldXmlFilePath();
     vy::makeFolders(vy::cachesFolder());
     Quiet quiet;
-    for (auto _ : state) {
-        state.PauseTiming();
-        write(path, text);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(settings->getIntegerForKey("bench", 0));
-        state.PauseTiming();
-        removeWithCopies(path);
-        state.ResumeTiming();
-    }
+    timeFreshLoads(state, path, text, [&] { benchmark::DoNotOptimize(settings->getIntegerForKey("bench", 0)); });
     label(state, text.size());
 }
 BENCHMARK(BM_OldSettingsWithReferences)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,6 @@
 // well under half a second.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "bench/loaders/LoaderBenchSupport.h"
@@ -59,6 +57,7 @@ const char* const kShapeNames[] = {"many attributes", "many elements", "deep nes
                                    "one huge closing tag"};
 
 using vybench::Quiet;
+using vybench::timeFreshLoads;
 using vybench::write;
 
 std::string scratch() { return vybench::scratchFolder("vybench", vybench::UserFolders::Kept); }
@@ -68,16 +67,10 @@ void BM_SettingsLoad(benchmark::State& state) {
     const Shape shape = Shape(state.range(0));
     const std::string text = document(shape, "settings", "integer");
     const std::string path = scratch() + "/settings.xml";
-    for (auto _ : state) {
-        state.PauseTiming();
-        write(path, text);
-        state.ResumeTiming();
+    timeFreshLoads(state, path, text, [&] {
         vy::UserDefaults store(path);
         benchmark::DoNotOptimize(store.contains("k"));
-        state.PauseTiming();
-        std::remove((path + ".bad").c_str());
-        state.ResumeTiming();
-    }
+    });
     state.SetLabel(kShapeNames[shape]);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
