@@ -1,5 +1,7 @@
 #include "engine/renderer/GxImage.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,10 +21,36 @@ GxOptionalPictureScope::GxOptionalPictureScope() { ++t_optionalPictureDepth; }
 GxOptionalPictureScope::~GxOptionalPictureScope() { --t_optionalPictureDepth; }
 bool GxOptionalPictureScope::active() { return t_optionalPictureDepth > 0; }
 
-GxImage::GxImage()
-    : m_nWidth(0), m_nHeight(0), m_nBitsPerComponent(0), m_pData(nullptr), m_bHasAlpha(false), m_bPreMulti(false) {}
+unsigned char* allocatePixelMemory(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    if (bytes < kGxMappedPixelBytes) return new (std::nothrow) unsigned char[bytes];
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<unsigned char*>(pages);
+}
 
-GxImage::~GxImage() { delete[] m_pData; }
+void freePixelMemory(unsigned char* data, size_t bytes) {
+    if (!data) return;
+    if (bytes < kGxMappedPixelBytes) delete[] data;
+    else munmap(data, bytes);
+}
+
+GxImage::GxImage()
+    : m_nWidth(0),
+      m_nHeight(0),
+      m_nBitsPerComponent(0),
+      m_pData(nullptr),
+      m_nPixelBytes(0),
+      m_bHasAlpha(false),
+      m_bPreMulti(false) {}
+
+GxImage::~GxImage() { setPixels(nullptr, 0); }
+
+void GxImage::setPixels(unsigned char* data, size_t pixelBytes) {
+    if (m_nPixelBytes) freePixelMemory(m_pData, m_nPixelBytes);
+    else delete[] m_pData;
+    m_pData = data;
+    m_nPixelBytes = data ? pixelBytes : 0;
+}
 
 bool GxImage::initWithImageFile(const char* path, GxImageFormat format) {
     if (!path) return false;
@@ -56,8 +84,7 @@ bool GxImage::initWithImageData(const void* data, int length, GxImageFormat form
     if (format == kGxImageFormatWEBP) return initWithWebpData(data, length);
     GxImageInfo info;
     if (!decodeImageWithPlatform(data, length, &info)) return false;
-    delete[] m_pData;
-    m_pData = info.data;
+    setPixels(info.data, info.pixelBytes);
     m_nWidth = static_cast<uint16_t>(info.width);
     m_nHeight = static_cast<uint16_t>(info.height);
     m_nBitsPerComponent = info.bitsPerComponent;
@@ -84,14 +111,13 @@ bool GxImage::initWithWebpData(const void* data, int length) {
 
     const size_t stride = static_cast<size_t>(config.input.width) * 4;
     const size_t bufferSize = stride * static_cast<size_t>(config.input.height);
-    unsigned char* buffer = new (std::nothrow) unsigned char[bufferSize];
+    unsigned char* buffer = allocatePixelMemory(bufferSize);
     if (!buffer) return false;  // nothing taken yet: the previous picture stays
     m_nBitsPerComponent = 8;
     m_nWidth = static_cast<uint16_t>(config.input.width);
     m_nHeight = static_cast<uint16_t>(config.input.height);
     m_bHasAlpha = true;
-    delete[] m_pData;
-    m_pData = nullptr;
+    setPixels(nullptr, 0);
 
     config.output.colorspace = MODE_RGBA;
     config.output.u.RGBA.rgba = buffer;
@@ -100,13 +126,13 @@ bool GxImage::initWithWebpData(const void* data, int length) {
     config.output.is_external_memory = 1;
     if (WebPDecode(bytes, static_cast<size_t>(length), &config) != VP8_STATUS_OK) {
         WebPFreeDecBuffer(&config.output);
-        delete[] buffer;
+        freePixelMemory(buffer, bufferSize);
         // The sizes were already taken: with no pixels the image must describe none.
         m_nWidth = m_nHeight = 0;
         return false;
     }
     WebPFreeDecBuffer(&config.output);
-    m_pData = buffer;
+    setPixels(buffer, bufferSize);
     return true;
 }
 
@@ -122,8 +148,7 @@ bool GxImage::initWithString(const char* text, int width, int height, GxImageTex
     m_nBitsPerComponent = info.bitsPerComponent;
     m_bHasAlpha = info.hasAlpha;
     m_bPreMulti = info.isPremultipliedAlpha;
-    delete[] m_pData;
-    m_pData = info.data;
+    setPixels(info.data, info.pixelBytes);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // platform layer. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,7 +38,18 @@ enum GxImageTextAlign {
 // cannot make a decoder ask for more.
 const uint64_t kGxImageMaxPixels = uint64_t(1) << 26;
 
-// What the platform decoder and text renderer hand back; the buffer (new[]) passes to the image.
+// Decoded pixels are held in buffers of their own: one of kGxMappedPixelBytes or more is pages
+// mapped for it alone and unmapped when freed, a smaller one comes from new[]. A full-screen
+// picture is 16 MB, decoded at every game start and menu and freed once uploaded; in the C
+// library's heap such blocks leave holes that the next ones do not fit, and the process's
+// resident memory rose by 16 MB steps game after game.
+const size_t kGxMappedPixelBytes = size_t(1) << 20;
+// Null for 0 bytes or when the memory cannot be had.
+unsigned char* allocatePixelMemory(size_t bytes);
+// Frees a buffer of allocatePixelMemory; bytes is the size it was asked for. Null is ignored.
+void freePixelMemory(unsigned char* data, size_t bytes);
+
+// What the platform decoder and text renderer hand back; the buffer passes to the image.
 struct GxImageInfo {
     uint32_t height = 0;
     uint32_t width = 0;
@@ -45,6 +57,9 @@ struct GxImageInfo {
     bool hasAlpha = false;
     bool isPremultipliedAlpha = false;
     unsigned char* data = nullptr;
+    // The size data was asked for from allocatePixelMemory (the decoders); 0 when data comes from
+    // new[] (the text renderer).
+    size_t pixelBytes = 0;
     // On entry to renderTextWithPlatform: the largest side accepted; a larger bitmap is refused
     // before it is allocated.
     uint32_t maxSide = 0xffff;
@@ -90,10 +105,15 @@ public:
                         int size = 0, uint32_t maxSide = 0xffff);
 
 protected:
+    // Frees the pixels held and takes data (from allocatePixelMemory when pixelBytes is not 0,
+    // from new[] otherwise).
+    void setPixels(unsigned char* data, size_t pixelBytes);
+
     uint16_t m_nWidth;
     uint16_t m_nHeight;
     int32_t m_nBitsPerComponent;
     unsigned char* m_pData;
+    size_t m_nPixelBytes;
     bool m_bHasAlpha;
     bool m_bPreMulti;
 };

@@ -129,12 +129,17 @@ bool GxTexture2D::initWithImage(GxImage* image) {
         format = image->getBitsPerComponent() >= 8 ? kGxTexture2DPixelFormat_RGB888 : kGxTexture2DPixelFormat_RGB565;
     }
 
+    // The converted copy is as large as the picture's pixels and as short-lived: held in the same
+    // kind of buffer (see allocatePixelMemory).
     unsigned char* converted = nullptr;
+    size_t convertedBytes = 0;
     const unsigned int inStep = hasAlpha ? 4 : 3;
     if (format == kGxTexture2DPixelFormat_RGB565 || format == kGxTexture2DPixelFormat_RGBA4444 ||
         format == kGxTexture2DPixelFormat_RGB5A1) {
-        uint16_t* out = new (std::nothrow) uint16_t[count];
-        if (!out) return false;
+        convertedBytes = count * 2;
+        converted = allocatePixelMemory(convertedBytes);
+        if (!converted) return false;
+        uint16_t* out = reinterpret_cast<uint16_t*>(converted);
         for (size_t i = 0; i < count; ++i) {
             const unsigned char* p = data + i * inStep;
             const unsigned r = p[0], g = p[1], b = p[2], a = hasAlpha ? p[3] : 255;
@@ -145,13 +150,14 @@ bool GxTexture2D::initWithImage(GxImage* image) {
             else
                 out[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >> 7));
         }
-        converted = reinterpret_cast<unsigned char*>(out);
     } else if (format == kGxTexture2DPixelFormat_A8 && hasAlpha) {
-        converted = new (std::nothrow) unsigned char[count];
+        convertedBytes = count;
+        converted = allocatePixelMemory(convertedBytes);
         if (!converted) return false;
         for (size_t i = 0; i < count; ++i) converted[i] = data[i * 4 + 3];
     } else if (format == kGxTexture2DPixelFormat_RGB888 && hasAlpha) {
-        converted = new (std::nothrow) unsigned char[count * 3];
+        convertedBytes = count * 3;
+        converted = allocatePixelMemory(convertedBytes);
         if (!converted) return false;
         for (size_t i = 0; i < count; ++i) {
             converted[i * 3] = data[i * 4];
@@ -162,13 +168,7 @@ bool GxTexture2D::initWithImage(GxImage* image) {
 
     initWithData(converted ? converted : data, format, width, height,
                  GxSize(static_cast<float>(width), static_cast<float>(height)));
-    if (converted) {
-        if (format == kGxTexture2DPixelFormat_RGB565 || format == kGxTexture2DPixelFormat_RGBA4444 ||
-            format == kGxTexture2DPixelFormat_RGB5A1)
-            delete[] reinterpret_cast<uint16_t*>(converted);
-        else
-            delete[] converted;
-    }
+    freePixelMemory(converted, convertedBytes);
     m_bHasPremultipliedAlpha = image->isPremultipliedAlpha();
     return true;
 }

@@ -24,10 +24,13 @@ namespace {
 // The image's width and height fields hold 16 bits.
 const uint32_t kMaxDimension = 0xffff;
 
+// Every picture comes out as 8-bit RGBA.
+size_t pixelBytes(uint32_t width, uint32_t height) { return static_cast<size_t>(width) * height * 4; }
+
 unsigned char* allocatePixels(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) return nullptr;
     if (uint64_t(width) * height > kGxImageMaxPixels) return nullptr;
-    return new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4];
+    return allocatePixelMemory(pixelBytes(width, height));
 }
 
 inline unsigned char premultiply(unsigned char c, unsigned char a) {
@@ -65,10 +68,11 @@ bool decodePNG(const unsigned char* data, size_t length, GxImageInfo* info) {
     PngSource source{data, length, 0};
     // volatile: changed between setjmp and a possible longjmp.
     unsigned char* volatile pixels = nullptr;
+    volatile size_t bytes = 0;
     png_bytep* volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &pngInfo, nullptr);
-        delete[] pixels;
+        freePixelMemory(pixels, bytes);
         delete[] rows;
         return false;
     }
@@ -90,6 +94,7 @@ bool decodePNG(const unsigned char* data, size_t length, GxImageInfo* info) {
     png_read_update_info(png, pngInfo);
 
     pixels = allocatePixels(width, height);
+    bytes = pixelBytes(width, height);
     if (!pixels || png_get_rowbytes(png, pngInfo) != static_cast<size_t>(width) * 4) png_error(png, "size");
     rows = new (std::nothrow) png_bytep[height];
     if (!rows) png_error(png, "memory");
@@ -117,6 +122,7 @@ bool decodePNG(const unsigned char* data, size_t length, GxImageInfo* info) {
     info->hasAlpha = true;
     info->isPremultipliedAlpha = true;
     info->data = out;
+    info->pixelBytes = pixelBytes(width, height);
     return true;
 }
 
@@ -146,13 +152,14 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
     JpegErrorManager jerr;
     // volatile: changed between setjmp and a possible longjmp.
     unsigned char* volatile pixels = nullptr;
+    volatile size_t bytes = 0;
     cinfo.err = jpeg_std_error(&jerr.base);
     jerr.base.error_exit = jpegErrorExit;
     jerr.base.emit_message = jpegEmitMessage;
     jerr.base.output_message = jpegOutputMessage;
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        delete[] pixels;
+        freePixelMemory(pixels, bytes);
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -179,9 +186,10 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
     pixels = allocatePixels(width, height);
+    bytes = pixelBytes(width, height);
     if (!pixels || cinfo.output_components != 4) {
         jpeg_destroy_decompress(&cinfo);
-        delete[] pixels;
+        freePixelMemory(pixels, bytes);
         return false;
     }
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -195,7 +203,7 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
     const bool clean = complete && jerr.base.num_warnings == 0;
     jpeg_destroy_decompress(&cinfo);
     if (!clean) {
-        delete[] pixels;
+        freePixelMemory(pixels, bytes);
         return false;
     }
     if (cmyk) {
@@ -217,6 +225,7 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
     info->hasAlpha = true;
     info->isPremultipliedAlpha = true;
     info->data = pixels;
+    info->pixelBytes = bytes;
     return true;
 }
 
@@ -286,7 +295,7 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
                                            ORIENTATION_TOPLEFT, 1) != 0;
     TIFFClose(tif);
     if (!ok) {
-        delete[] pixels;
+        freePixelMemory(pixels, pixelBytes(width, height));
         return false;
     }
     info->width = width;
@@ -295,6 +304,7 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
     info->hasAlpha = true;
     info->isPremultipliedAlpha = true;
     info->data = pixels;
+    info->pixelBytes = pixelBytes(width, height);
     return true;
 }
 
