@@ -43,12 +43,12 @@ long residentKB() {
     return kb;
 }
 
-struct FormatCase {
+struct LargePictureCase {
     const char* name;
     g2d::GxImageFormat format;
 };
 
-const FormatCase kFormats[] = {
+const LargePictureCase kLargePictures[] = {
     {"PNG", g2d::kGxImageFormatPNG},
     {"JPEG", g2d::kGxImageFormatJPEG},
     {"TIFF", g2d::kGxImageFormatTIFF},
@@ -68,7 +68,7 @@ TEST(PixelMemory, AFullScreenPictureDecodedAgainAndAgainLeavesNothingBehind) {
         std::memset(block.get(), 1, 20 << 20);
     }
     std::vector<std::unique_ptr<char[]>> kept;
-    for (const FormatCase& c : kFormats) {
+    for (const LargePictureCase& c : kLargePictures) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
         std::vector<uint8_t> bytes = name == "PNG"    ? imgtest::encodePNG(picture, true)
