@@ -14,6 +14,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/XmlFile.h"
@@ -251,7 +253,7 @@ void UserDefaults::remove(const std::string& key) {
     if (values_.erase(key)) dirty_ = true;
 }
 
-bool UserDefaults::makeRoom(size_t size, std::string* text) {
+bool UserDefaults::makeRoom(size_t size, std::string* text, std::set<std::string>* left) {
     // Each element is a line of its own: the file is a fixed part plus the sum of its entries.
     auto written = [](const SettingsValues& values) { return settingsText(values).size(); };
     Value zero;
@@ -290,45 +292,18 @@ bool UserDefaults::makeRoom(size_t size, std::string* text) {
         if (a.size != b.size) return a.size < b.size;
         return *a.key < *b.key;
     });
-    std::set<std::string> left;
     for (const Candidate& c : optional) {
         if (total + c.size <= kXmlFileSizeLimit)
             total += c.size;
         else
-            left.insert(*c.key);
+            left->insert(*c.key);
     }
     SettingsValues kept;
     for (const auto& kv : values_)
-        if (!left.count(kv.first)) kept.insert(kept.end(), kv);
+        if (!left->count(kv.first)) kept.insert(kept.end(), kv);
     std::string keptText = settingsText(kept);
     // The sizes above add up exactly; this only keeps a file over the bound from ever being written.
     if (keptText.size() > kXmlFileSizeLimit) return refuse();
-    // The file as it is holds what is left out: it is kept beside, where a link leads, so that the
-    // link stays and is written through.
-    std::string keptAs;
-    char* real = ::realpath(path_.c_str(), nullptr);
-    if (real) {
-        const std::string target = real;
-        std::free(real);
-        int error = 0;
-        if (!setFileAside(target, &keptAs, &error)) {
-            vy::log::warningOnce("settings not set aside " + path_,
-                                 "Settings: %s not written: it would take %zu bytes, more than %zu, and the file "
-                                 "cannot be set aside (%s); it is left as it is\n",
-                                 path_.c_str(), size, kXmlFileSizeLimit, std::strerror(error));
-            return false;
-        }
-    }
-    if (keptAs.empty())
-        vy::log::warning("Settings: %s would take %zu bytes, more than %zu: saved without the %zu settings that do "
-                         "not fit\n",
-                         path_.c_str(), size, kXmlFileSizeLimit, left.size());
-    else
-        vy::log::warning("Settings: %s would take %zu bytes, more than %zu: saved without the %zu settings that do "
-                         "not fit (the file as it was is kept as %s)\n",
-                         path_.c_str(), size, kXmlFileSizeLimit, left.size(), keptAs.c_str());
-    for (const std::string& key : left) carried_.erase(key);
-    values_ = std::move(kept);
     *text = std::move(keptText);
     return true;
 }
@@ -346,15 +321,52 @@ bool UserDefaults::flush() {
     // Texts written in another way than ours (control characters as they are, no indentation) can
     // take more room written back than they took read, and an earlier settings file moved in can
     // bring the file near the bound: what the next start would refuse is never written.
-    if (text.size() > kXmlFileSizeLimit && !makeRoom(text.size(), &text)) return false;
+    const size_t size = text.size();
+    const bool overBound = size > kXmlFileSizeLimit;
+    std::set<std::string> left;
+    if (overBound && !makeRoom(size, &text, &left)) return false;
+    // The file as it is holds what is left out: it is kept beside, where a link leads, so that the
+    // link stays and is written through. It stays whole at its own name until the new one has
+    // replaced it, so a write that fails (a full disk) loses neither.
+    std::string keptAs;
+    if (overBound) {
+        if (char* real = ::realpath(path_.c_str(), nullptr)) {
+            const std::string target = real;
+            std::free(real);
+            int error = 0;
+            if (!keepFileAside(target, &keptAs, &error)) {
+                vy::log::warningOnce("settings not set aside " + path_,
+                                     "Settings: %s not written: it would take %zu bytes, more than %zu, and the file "
+                                     "cannot be set aside (%s); it is left as it is\n",
+                                     path_.c_str(), size, kXmlFileSizeLimit, std::strerror(error));
+                return false;
+            }
+        }
+    }
     std::string folder = path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
     if (!folder.empty()) makeFolders(folder);
     if (!writeFileAtomically(path_.c_str(), text.data(), text.size())) {
         const std::string reason = std::strerror(errno);
+        // The file is still there as it was: the copy beside it would only be one more.
+        if (!keptAs.empty()) ::unlink(keptAs.c_str());
         vy::log::warningOnce("settings not written " + path_ + " " + reason,
                              "Settings: %s could not be written (%s); the changes are kept until the next try\n",
                              path_.c_str(), reason.c_str());
         return false;
+    }
+    if (overBound) {
+        if (keptAs.empty())
+            vy::log::warning("Settings: %s would take %zu bytes, more than %zu: saved without the %zu settings that "
+                             "do not fit\n",
+                             path_.c_str(), size, kXmlFileSizeLimit, left.size());
+        else
+            vy::log::warning("Settings: %s would take %zu bytes, more than %zu: saved without the %zu settings that "
+                             "do not fit (the file as it was is kept as %s)\n",
+                             path_.c_str(), size, kXmlFileSizeLimit, left.size(), keptAs.c_str());
+        for (const std::string& key : left) {
+            carried_.erase(key);
+            values_.erase(key);
+        }
     }
     dirty_ = false;
     return true;

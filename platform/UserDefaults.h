@@ -55,11 +55,12 @@ public:
     // in memory only.
     //
     // A file over the bound of the XML files is never written: the next start would refuse it.
-    // When the values would make one, the file as it is is set aside as "<file>.bad" (then
-    // ".bad.2", ...), said in one line, and the file is written without the settings that do not
-    // fit: those this run neither read nor wrote go first, the largest first, then those it only
-    // read. What this run wrote is always kept; values written at run time that do not fit by
-    // themselves are not saved.
+    // When the values would make one, the file as it is is kept as "<file>.bad" (then ".bad.2",
+    // ...), said in one line, and the file is written without the settings that do not fit: those
+    // this run neither read nor wrote go first, the largest first, then those it only read. What
+    // this run wrote is always kept; values written at run time that do not fit by themselves are
+    // not saved. The file stays whole at its name until the new one has replaced it: when that
+    // write fails, nothing is left out, kept aside or said to be saved.
     bool flush();
 
     // The size of the file the store would write with these texts stored as strings too.
@@ -71,9 +72,9 @@ private:
     void load();
     void store(const std::string& key, Value value);
     const Value* find(const std::string& key) const;
-    // Leaves out of values_ what does not fit the bound once written (see flush), after setting
-    // the file aside; text gets the file to write. False, with the line said, when it cannot.
-    bool makeRoom(size_t size, std::string* text);
+    // What does not fit the bound once written (see flush): text gets the file without it, left
+    // its keys; values_ is left as it is. False, with the line said, when the file cannot fit.
+    bool makeRoom(size_t size, std::string* text, std::set<std::string>* left);
 
     std::string path_;
     SettingsValues values_;

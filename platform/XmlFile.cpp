@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/AtomicFile.h"
 
@@ -140,10 +141,21 @@ XmlRead readXmlFile(const std::string& path, std::string* text, std::string* rea
     return XmlRead::Ok;
 }
 
+namespace {
+
+// A file kept aside is never written over: these names are tried in turn.
+const int kAsideNames = 1000;
+
+std::string asideName(const std::string& path, int copy) {
+    return path + ".bad" + (copy == 1 ? std::string() : "." + std::to_string(copy));
+}
+
+}  // namespace
+
 bool setFileAside(const std::string& path, std::string* keptAs, int* error) {
     *error = 0;
-    for (int copy = 1; copy < 1000; ++copy) {
-        std::string name = path + ".bad" + (copy == 1 ? std::string() : "." + std::to_string(copy));
+    for (int copy = 1; copy < kAsideNames; ++copy) {
+        std::string name = asideName(path, copy);
         // Never over an earlier copy: the rename refuses an existing name; file systems without
         // that kind of rename get a look first.
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
@@ -158,6 +170,41 @@ bool setFileAside(const std::string& path, std::string* keptAs, int* error) {
         struct stat st;
         if (::lstat(name.c_str(), &st) == 0) continue;
         if (std::rename(path.c_str(), name.c_str()) == 0) {
+            *keptAs = name;
+            return true;
+        }
+        *error = errno;
+        return false;
+    }
+    *error = EEXIST;
+    return false;
+}
+
+bool keepFileAside(const std::string& path, std::string* keptAs, int* error) {
+    *error = 0;
+    for (int copy = 1; copy < kAsideNames; ++copy) {
+        std::string name = asideName(path, copy);
+        // A link refuses an existing name by itself, and costs no room on a full disk.
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            *keptAs = name;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != EOPNOTSUPP) {
+            *error = errno;
+            return false;
+        }
+        // A file system without hard links: a copy, written as every file of ours is.
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0) continue;
+        std::string data;
+        if (readFileBytes(path.c_str(), &data, kXmlFileSizeLimit + 1, error) != FileRead::Ok) return false;
+        // Only a whole copy may stand for the file; one over the bound is not the one read at start.
+        if (data.size() > kXmlFileSizeLimit) {
+            *error = EFBIG;
+            return false;
+        }
+        if (writeFileAtomically(name.c_str(), data.data(), data.size())) {
             *keptAs = name;
             return true;
         }

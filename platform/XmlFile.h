@@ -37,5 +37,9 @@ std::string xmlTextProblem(const char* data, size_t size);
 // there, so none is written over. keptAs gets the new name; false (error holds errno) when the
 // rename failed and the file is still at its place.
 bool setFileAside(const std::string& path, std::string* keptAs, int* error);
+// The same names for a copy of a file that stays whole at its own name until it is replaced: a
+// second link to it, or where the file system has none, a copy (refused, EFBIG, for a file over
+// the bound). keptAs gets the name; false (error holds errno) when none could be made.
+bool keepFileAside(const std::string& path, std::string* keptAs, int* error);
 
 }  // namespace vy

@@ -3,12 +3,17 @@
 // that fail saying why.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/SettingsFile.h"
@@ -24,6 +29,21 @@ std::string settingsDocument(const std::string& body) {
 }
 
 size_t lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+// While set, link() fails as on a file system without hard links (vfat).
+bool noHardLinks = false;
+
+}  // namespace
+
+extern "C" int link(const char* from, const char* to) __THROW {
+    if (noHardLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return int(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+namespace {
 
 TEST(SettingsFile, WhiteSpaceOnlyTextsAndKeysSurviveASave) {
     vytest::TempDir dir;
@@ -398,6 +418,117 @@ TEST(SettingsFile, ALinkedFileThatMustMakeRoomIsSetAsideBesideItsTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(fileText(target + ".bad"), saved);
     EXPECT_EQ(vy::UserDefaults(target).getInteger("volume", -1), 3);
+}
+
+// Writes past this many bytes fail (EFBIG, no signal) while the guard lives: what a full disk or a
+// quota does to a write, without a mount of its own.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        if (getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = saved_;
+        lower.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() {
+        if (active_) setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*signal_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+// A file that must make room, and a write of the new one that fails: the file stays whole at its
+// name (the next start reads it), nothing is kept aside, left out of memory or said to be saved.
+// The next write that succeeds makes room as usual. Without hard links the copy kept aside is
+// written too, and the same bound refuses it first.
+TEST(SettingsFile, AFailedWriteThatMustMakeRoomKeepsTheFileAndTheValues) {
+    const size_t limit = 65536;  // below each new file, above what the capture of a line writes
+    const std::string controls = settingsDocument("<string key=\"c\">" + std::string(600000, '\x01') +
+                                                  "</string><string key=\"name\">" + std::string(100000, 'n') +
+                                                  "</string>");
+    const vy::SettingsValues nearBound = oldValues(1048450);
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string leftOut;
+        bool hardLinks;
+        std::string failure;  // the line after the path
+    };
+    const std::string notWritten = " could not be written (File too large); the changes are kept until the next try\n";
+    const Case cases[] = {
+        {"control characters", controls, "c", true, notWritten},
+        {"near the bound", vy::settingsText(nearBound), std::prev(nearBound.end())->first, true, notWritten},
+        {"no hard links", controls, "c", false, " not written: it would take 1300"},
+    };
+    struct HardLinksBack {
+        ~HardLinksBack() { noHardLinks = false; }
+    } hardLinksBack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.before.size(), vy::kXmlFileSizeLimit);
+        vytest::TempDir dir;
+        const std::string path = dir.file("settings.xml");
+        ASSERT_TRUE(vytest::writeFile(path, c.before.data(), c.before.size()));
+        std::unique_ptr<vy::UserDefaults> s;
+        {
+            vytest::StderrCapture quiet;
+            s.reset(new vy::UserDefaults(path));
+        }
+        std::string known;
+        EXPECT_TRUE(s->getString(c.leftOut == "c" ? "name" : "big", &known));  // the program's own
+        s->setInteger("volume", 5);
+        s->setString("lastPlayer", std::string(200, 'p'));  // takes the file near the bound over it
+        const size_t inMemory = s->writtenSizeWith({});
+        ASSERT_GT(inMemory, vy::kXmlFileSizeLimit);
+        noHardLinks = !c.hardLinks;
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.active());
+            vytest::StderrCapture capture;
+            EXPECT_FALSE(s->flush());
+            const std::string said = capture.take();
+            EXPECT_EQ(said.find("Settings: " + path + c.failure), 0u) << said;
+            EXPECT_EQ(lines(said), 1u) << said;
+        }
+        EXPECT_EQ(fileText(path), c.before);
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            EXPECT_EQ(e.path().filename(), "settings.xml");
+            ++files;
+        }
+        EXPECT_EQ(files, 1u);
+        // Asked without reading a key, which would make it the program's own.
+        EXPECT_EQ(s->writtenSizeWith({}), inMemory);
+        {
+            vytest::StderrCapture capture;
+            vy::UserDefaults next(path);
+            EXPECT_EQ(capture.take(), "");
+            EXPECT_TRUE(next.contains(c.leftOut));
+        }
+        // Room again: the retry leaves out what does not fit, and keeps the file as it was.
+        vytest::StderrCapture capture;
+        EXPECT_TRUE(s->flush());
+        noHardLinks = false;
+        const std::string said = capture.take();
+        EXPECT_NE(said.find("saved without the 1 settings that do not fit (the file as it was is kept as " + path +
+                            ".bad)\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(fileText(path + ".bad"), c.before);
+        EXPECT_FALSE(std::filesystem::exists(path + ".bad.2"));
+        EXPECT_FALSE(s->contains(c.leftOut));
+        vy::UserDefaults next(path);
+        EXPECT_EQ(next.getInteger("volume", -1), 5);
+        EXPECT_FALSE(next.contains(c.leftOut));
+    }
 }
 
 TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
