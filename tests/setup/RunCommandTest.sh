@@ -256,12 +256,120 @@ TOOL
   echo "$out" | grep -q "a long stage went past its time limit (2s) and was ended" || fail "no line for the limit: $out"
   gone "time limit"
   ;;
+ci-sources | ci-leftovers)
+  # .ci/run up to making the root, with stand-ins for apt-get, apt-config, mmdebstrap and the
+  # namespace tools (the namespaces themselves are the ci-stage case's). mmdebstrap logs the
+  # sources it was given and fails, which ends the run there.
+  mkdir -p "$work/ci/.ci" "$work/ci-bin" "$work/var"
+  cp "$src/.ci/run" "$src/.ci/stage.sh" "$work/ci/.ci/"
+  for f in x86-8086/metadata.json x86-8086/tests-sample.jsonl.gz z80/tests-sample.jsonl.gz; do
+    mkdir -p "$work/shared/testdata/${f%/*}"; : > "$work/shared/testdata/$f"
+  done
+  # apt lists its entries only when $LISTS exists; "update" makes it unless $APT_UPDATE_STATUS fails it.
+  cat > "$work/ci-bin/apt-get" <<'TOOL'
+#!/usr/bin/env bash
+echo "apt-get $1" >> "$CALLS"
+case "$1" in
+  indextargets) [ -e "$LISTS" ] && printf '%s\n' "deb http://archive.invalid/deb/ bookworm main" \
+      "deb http://archive.invalid/deb/ bookworm-updates main" "deb-src http://archive.invalid/deb/ bookworm main" ;;
+  update) [ "${APT_UPDATE_STATUS:-0}" -eq 0 ] || exit "$APT_UPDATE_STATUS"; [ -n "${NO_ENTRY:-}" ] || touch "$LISTS" ;;
+esac
+exit 0
+TOOL
+  printf '#!/bin/sh\nexit 0\n' > "$work/ci-bin/apt-config"
+  cat > "$work/ci-bin/mmdebstrap" <<'TOOL'
+#!/usr/bin/env bash
+echo "mmdebstrap $*" >> "$CALLS"
+echo $$ > "$CALLS.mmdebstrap-pid"
+[ -z "${MMDEBSTRAP_SLEEP:-}" ] || exec sleep "$MMDEBSTRAP_SLEEP"
+exit 3
+TOOL
+  # setpriv and unshare hand on what follows their "--".
+  for t in setpriv unshare; do
+    printf '#!/usr/bin/env bash\nwhile [ "$1" != -- ]; do shift; done\nshift\nexec "$@"\n' > "$work/ci-bin/$t"
+  done
+  printf '#!/bin/sh\necho 0\n' > "$work/ci-bin/id"
+  chmod +x "$work/ci-bin/"*
+  export PATH="$work/ci-bin:${PATH#"$work/bin:"}" LISTS="$work/lists" VY_CI_WORKDIR="$work/var"
+  ci() { # runs .ci/run; its output in $out, its status in $got
+    : > "$log"; rm -f "$log.mmdebstrap-pid"
+    set +e; out=$(bash "$work/ci/.ci/run" 2>&1 </dev/null); got=$?; set -e
+    echo "$out"
+  }
+  if [ "$case_name" = ci-sources ]; then
+    # Each row: whether apt has its lists, what "update" does; then what the run must say and
+    # whether the root is made from the machine's entry.
+    run_case() { # name lists update-status no-entry expect-line expect-root
+      local name=$1 lists=$2 update=$3 noentry=$4 line=$5 made=$6
+      rm -f "$LISTS"; [ "$lists" = no ] || touch "$LISTS"
+      APT_UPDATE_STATUS=$update NO_ENTRY=$noentry ci
+      [ "$got" -ne 0 ] || fail "$name: a run whose mmdebstrap failed exited 0"
+      echo "$out" | grep -qF "$line" || fail "$name: no line saying '$line'"
+      if [ "$made" = yes ]; then
+        grep -q "^mmdebstrap .*deb http://archive.invalid/deb/ bookworm main" "$log" ||
+          fail "$name: the root was not made from the machine's entry: $(cat "$log")"
+        ! grep -q "^mmdebstrap .*deb-src" "$log" || fail "$name: a source-package entry reached the root"
+        ! echo "$out" | grep -q "sources have no Debian 12" || fail "$name: said the sources have no entry"
+      else
+        ! grep -q "^mmdebstrap" "$log" || fail "$name: made a root without an entry"
+      fi
+      if [ "$lists" = yes ]; then
+        ! grep -q "^apt-get update" "$log" || fail "$name: fetched the lists though apt had them"
+      fi
+    }
+    #        name            lists update no-entry line                                           root
+    run_case lists-there     yes   0      ""       "could not make the Debian root"               yes
+    run_case lists-empty     no    0      ""       "fetching the package lists"                   yes
+    run_case no-entry        no    0      1        "have no Debian 12 (bookworm) main entry"      no
+    run_case update-fails    no    100    ""       "apt-get update failed on the host (status 100)" no
+  else
+    touch "$LISTS"
+    # A run killed with SIGKILL (its trap never runs) leaves its folder; so did older scripts.
+    MMDEBSTRAP_SLEEP=600 bash "$work/ci/.ci/run" >/dev/null 2>&1 </dev/null & killed=$!
+    for i in $(seq 300); do [ -s "$log.mmdebstrap-pid" ] && break; sleep 0.1; done
+    [ -s "$log.mmdebstrap-pid" ] || fail "the run to be killed did not reach mmdebstrap"
+    kill -KILL "$killed" "$(cat "$log.mmdebstrap-pid")"
+    wait "$killed" 2>/dev/null || true
+    dead=$(ls -d "$work/var"/vyrdan-ci.*/ 2>/dev/null)
+    [ "$(echo "$dead" | wc -l)" -eq 1 ] && [ -n "$dead" ] || fail "a killed run left no folder (or several): $dead"
+    mkdir -p "$work/var/vyrdan-ci.old-script/root" "$work/var/vyrdan-ci.recent-script" "$work/var/vyrdan-ci.alive" \
+             "$work/var/other"
+    touch -d '2 days ago' "$work/var/vyrdan-ci.old-script"
+    # A run still going holds its lock.
+    bash -c 'exec 9>"$1"; flock 9; exec sleep 600' holder "$work/var/vyrdan-ci.alive/run.lock" & holder=$!
+    trap 'kill $holder 2>/dev/null; rm -rf "$work"' EXIT
+    for i in $(seq 100); do flock -n "$work/var/vyrdan-ci.alive/run.lock" true || break; sleep 0.1; done
+    ci
+    echo "$out" | grep -q "could not make the Debian root" || fail "the next run did not go on to make its root"
+    [ ! -e "$dead" ] || fail "the killed run's folder was not removed"
+    [ ! -e "$work/var/vyrdan-ci.old-script" ] || fail "an older script's day-old folder was not removed"
+    for kept in vyrdan-ci.alive vyrdan-ci.recent-script other; do
+      [ -d "$work/var/$kept" ] || fail "$kept was removed"
+    done
+    [ "$(ls -d "$work/var"/vyrdan-ci.*/ | wc -l)" -eq 2 ] || fail "the run left its own folder: $(ls "$work/var")"
+  fi
+  ;;
 archive-address)
   # No package archive's address is written into the project: CI and the setup script fetch from
   # wherever the machine's own apt configuration says.
-  hits=$(grep -rnIiE '(https?|ftp)://[^[:space:]"]*(debian|ubuntu)' "$src" \
-           --exclude-dir=.git --exclude-dir='build*' | head -5 || true)
+  # Three kinds of address: a URL into a Debian or Ubuntu archive, an archive host of theirs
+  # written without a scheme, and any host this machine's own sources name, however written.
+  search() { grep -rnIiE "$1" "$src" --exclude-dir=.git --exclude-dir='build*' | head -5 || true; }
+  hits=$(search '(https?|ftp)://[^[:space:]"]*(debian|ubuntu)')
   [ -z "$hits" ] || fail "an archive address is written into the project: $hits"
+  hits=$(search '[[:alnum:].-]+[.](debian|ubuntu)[.](org|com|net)')
+  [ -z "$hits" ] || fail "an archive host is written into the project: $hits"
+  # The hosts of the URIs in the machine's sources files of either format, comments left out;
+  # loopback hosts (a local proxy or mirror) say nothing of an archive.
+  hosts=$( { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } |
+    sed 's/#.*//' | grep -oiE '^[[:space:]]*(deb(-src)?([[:space:]]+\[[^]]*\])?|URIs:)[[:space:]]+.*' |
+    grep -oiE '[a-z][a-z0-9+.-]*://[^[:space:]]+' | sed -E 's#^[^:]+://([^@/]*@)?##; s#[/:].*##' |
+    grep -viE '^(localhost|127\.[0-9.]+|\[?::1\]?)?$' | sort -u || true)
+  for host in $hosts; do
+    hits=$(grep -rnIiF "$host" "$src" --exclude-dir=.git --exclude-dir='build*' | head -5 || true)
+    [ -z "$hits" ] || fail "a host of this machine's apt sources ($host) is written into the project: $hits"
+  done
+  echo "archive hosts of this machine's sources: ${hosts:-none}"
   ;;
 *)
   fail "unknown case $case_name"
