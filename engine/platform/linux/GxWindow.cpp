@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 
 #include "engine/platform/linux/EAGLView.h"
 #include "log/Log.h"
@@ -15,15 +16,42 @@ namespace {
 GxWindow* s_window = nullptr;
 bool s_videoStarted = false;
 GxSize s_desktop(0, 0);
+
+// SDL 1.2's one video driver that makes GL contexts. Left to itself, SDL tries the others in turn
+// when there is no X display: the frame buffer ones draw nothing the program can use, and the
+// text-mode one takes the terminal over (its alternate screen, title and mouse reporting) and
+// hides the program's lines in it, or ends the process when the terminal is unknown.
+constexpr char kGLVideoDriver[] = "x11";
+
+void chooseVideoDriver() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && strcasecmp(asked, kGLVideoDriver) == 0) return;
+    if (asked && *asked && vy::log::claimOnce("SDL_VIDEODRIVER"))
+        vy::log::warning("SDL_VIDEODRIVER=%s cannot draw with OpenGL: using %s\n", asked, kGLVideoDriver);
+    setenv("SDL_VIDEODRIVER", kGLVideoDriver, 1);
+}
+
+// The x11 driver starts only when it can open the display: SDL's own reason ("No available video
+// device") does not say which display that was. Once, however often video is asked for.
+void reportNoDisplay() {
+    if (!vy::log::claimOnce("no display")) return;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        vy::log::error("No display: cannot open the X display DISPLAY=%s\n", display);
+    else
+        vy::log::error("No display: cannot open the X display (DISPLAY is %s)\n", display ? "empty" : "not set");
+    vy::log::debug("SDL video: %s\n", SDL_GetError());
+}
 }  // namespace
 
 bool GxWindow::initVideo() {
     if (s_videoStarted) return true;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        chooseVideoDriver();
         const Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
         const int status = SDL_WasInit(SDL_INIT_EVERYTHING) ? SDL_InitSubSystem(flags) : SDL_Init(flags);
         if (status != 0) {
-            vy::log::warning("Cannot start SDL video: %s\n", SDL_GetError());
+            reportNoDisplay();
             return false;
         }
     }

@@ -24,7 +24,8 @@ public:
     static GxWindow* initWithFrame(const GxRect& rect, bool fullscreen);
     // The window while it is open, else null.
     static GxWindow* sharedWindow();
-    // SDL video once, without SDL's signal handlers; false when there is no video.
+    // SDL video once, without SDL's signal handlers, on the X display only (the one driver that
+    // draws GL); false when there is no video, the display named on standard error once.
     static bool initVideo();
     // The desktop size before the first window; 0 x 0 without video.
     static GxSize desktopSize();
