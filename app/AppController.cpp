@@ -1,12 +1,7 @@
 #include "app/AppController.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,8 +28,6 @@
 #include "log/Log.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
-
-const char* AppController::kLockFileName = "vyrdan-annals.lock";
 
 namespace {
 void (*s_gamePaused)(bool) = nullptr;
@@ -79,31 +72,16 @@ AppController::LaunchLayout AppController::launchLayout(int dw, int dh, int stor
     return l;
 }
 
-bool AppController::lockPath(char* out, unsigned size) {
-    // The lock guards the settings and progress files, so it sits beside the settings, whatever
-    // the environment: a runtime folder differs between logins (su, ssh, cron, a terminal
-    // multiplexer that outlives the login) while the settings folder is the one shared.
-    const std::string folder = vy::configFolder();
-    if (folder.empty()) return false;
-    return std::snprintf(out, size, "%s/%s", folder.c_str(), kLockFileName) < int(size);
-}
-
 void AppController::SingleInstanceLimit() {
-    char path[4096];
-    // Without any folder to share a lock in, the rule does not apply.
-    if (!lockPath(path, sizeof path)) return;
-    // A lock, not a count of running copies: the kernel lets go of it when its holder dies, and
-    // of two copies started together exactly one gets it.
-    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        vy::log::warning("Cannot open the instance lock %s; running anyway\n", path);
+    // The settings, the progress files and the caches are each guarded, whatever the environment:
+    // copies started with different settings folders may share a Documents folder, and a runtime
+    // folder differs between logins (su, ssh, cron, a terminal multiplexer that outlives the login).
+    std::vector<std::string> unguarded;
+    if (instanceLock_.take(vy::programFolders(), &unguarded) == vy::InstanceLock::Result::Held) {
+        for (const std::string& line : unguarded)
+            vy::log::warning("Cannot take the instance lock of %s; running anyway\n", line.c_str());
         return;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        lockFd_ = fd;  // held for the life of the process
-        return;
-    }
-    close(fd);
     // While the running copy is in full screen it holds the keyboard and the pointer: an alert
     // could never be answered, and this copy would wait for the other to end. It ends at once.
     std::string why;
@@ -123,18 +101,14 @@ void AppController::SingleInstanceLimit() {
 }
 
 void AppController::removeStaleTemporaryFiles() {
-    // A temporary file may be one that another copy is writing right now: only the holder of the
-    // instance lock may take them, and it holds it from before its own first write.
-    if (lockFd_ < 0) return;
     // Only the temporary files of the program's own files: a user's "notes.txt.tmpZZZZZZ" stays.
-    const std::vector<std::string> progress(std::begin(vy::kProgressFileNames), std::end(vy::kProgressFileNames));
-    const struct {
-        std::string folder;
-        std::vector<std::string> names;
-    } folders[] = {{vy::configFolder(), {vy::kSettingsFileName}}, {vy::documentsFolder(), progress}};
-    for (const auto& f : folders)
-        for (const std::string& name : vy::removeStaleTemporaryFiles(f.folder, f.names))
-            vy::log::warning("Removed %s, left by a write that was cut short\n", vy::joinPath(f.folder, name).c_str());
+    for (const vy::OwnFiles& f : vy::filesWrittenWhole())
+        // A temporary file may be one that another copy is writing right now: only the holder of
+        // the folder's instance lock may take them, and it holds it from before its own first write.
+        if (instanceLock_.guards(f.folder))
+            for (const std::string& name : vy::removeStaleTemporaryFiles(f.folder, f.names))
+                vy::log::warning("Removed %s, left by a write that was cut short\n",
+                                 vy::joinPath(f.folder, name).c_str());
 }
 
 void AppController::SingleInstanceLimitEnd(int returnCode) {

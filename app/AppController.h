@@ -3,6 +3,8 @@
 // runs the engine application. Main thread only.
 #pragma once
 
+#include "platform/InstanceLock.h"
+
 class RootViewController;
 class ZelmekWindowController;
 namespace g2d {
@@ -39,7 +41,8 @@ public:
 
     // The launch sequence; a second copy ends in it (status 255).
     void applicationDidFinishLaunching();
-    // Takes the single-instance lock; a second copy shows the alert and exits.
+    // Takes the single-instance lock (on every folder the program writes); a second copy shows
+    // the alert and exits.
     void SingleInstanceLimit();
     // The alert's answer: 1000 ("OK") ends the process with status 255.
     void SingleInstanceLimitEnd(int returnCode);
@@ -59,19 +62,14 @@ public:
     g2d::EAGLView* glView() const { return glView_; }
     ZelmekWindowController* windowController() const { return windowController_; }
 
-    // The lock file of the single-instance rule: in the settings' folder, whatever the
-    // environment; false when there is none.
-    static const char* kLockFileName;
-    static bool lockPath(char* out, unsigned size);
-
 private:
     // The temporary files that writes cut short left in the settings and Documents folders, taken
-    // away once this copy holds the instance lock.
+    // away from each folder this copy holds the instance lock of.
     void removeStaleTemporaryFiles();
 
     g2d::GxWindow* window_ = nullptr;
     RootViewController* viewController_ = nullptr;
     g2d::EAGLView* glView_ = nullptr;
     ZelmekWindowController* windowController_ = nullptr;
-    int lockFd_ = -1;
+    vy::InstanceLock instanceLock_;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,5 +88,13 @@ std::string resourceFolder() {
 std::string documentsFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 std::string cachesFolder() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
 std::string configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::vector<OwnFiles> filesWrittenWhole() {
+    std::vector<std::string> documents(std::begin(kProgressFileNames), std::end(kProgressFileNames));
+    documents.push_back(kCustomLayoutFileName);
+    return {{configFolder(), {kSettingsFileName}}, {documentsFolder(), documents}};
+}
+
+std::vector<std::string> programFolders() { return {configFolder(), documentsFolder(), cachesFolder()}; }
 
 }  // namespace vy

@@ -10,14 +10,19 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace vy {
 
-// The files the program writes whole (through writeFileAtomically), by folder. The start-up
-// clean-up takes away the temporary files of these names only: a user's own files beside them
-// are never touched. A file written whole under a new name gets its name here, and its writer
-// takes it from here.
+// The files the program writes whole (through writeFileAtomically) under names of its own, by
+// folder. The start-up clean-up takes away the temporary files of these names only: a user's own
+// files beside them are never touched. A file written whole under a new name gets its name here,
+// and its writer takes it from here. A save state is written whole under the name its caller
+// gives (nothing in the program saves one): its temporary files are not told from a user's and
+// stay.
 constexpr const char* kSettingsFileName = "settings.xml";  // in configFolder()
+// The player's controls layout, in documentsFolder().
+constexpr const char* kCustomLayoutFileName = "layout_custom.xml";
 // The progress files, in documentsFolder(): the achievements, and each game's high scores and
 // unlocked stages by game tag.
 constexpr const char* kAchievementsFileName = "achievements";
@@ -35,11 +40,21 @@ constexpr GameProgressFiles kGameProgressFiles[4] = {
 constexpr size_t kProgressFileCount = 9;
 extern const char* const kProgressFileNames[kProgressFileCount];
 
+// The files above by folder, as the start-up clean-up takes them.
+struct OwnFiles {
+    std::string folder;
+    std::vector<std::string> names;
+};
+std::vector<OwnFiles> filesWrittenWhole();
+
 // Without a trailing separator.
 std::string resourceFolder();
 std::string documentsFolder();
 std::string cachesFolder();
 std::string configFolder();
+// The folders the program writes (settings, Documents, Caches), in the order the instance lock
+// takes them.
+std::vector<std::string> programFolders();
 
 // Joins a folder and a relative name with exactly one separator.
 std::string joinPath(const std::string& folder, const std::string& name);

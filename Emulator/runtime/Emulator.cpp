@@ -8,6 +8,7 @@
 #include "Emulator/config/ScreenInfo.h"
 #include "Emulator/runtime/AudioSystem.h"
 #include "Emulator/runtime/EmulatorGlobals.h"
+#include "platform/Folders.h"
 #include "platform/MainThreadQueue.h"
 #include "Emulator/runtime/NetplaySession.h"
 #include "Emulator/runtime/ReplayRecord.h"
@@ -109,7 +110,7 @@ void Emulator::loadControlsLayouts() {
             vy::log::warning("%s", "failed to load default controls layout");
         }
     }
-    if (!customLayout_.load("layout_custom.xml", true)) {
+    if (!customLayout_.load(vy::kCustomLayoutFileName, true)) {
         g2d::debugLog("Failed to load custom XML from doc, using default from bundle ...");
         resetControlsLayout();
     }

@@ -12,12 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Folders.h"
+#include "platform/InstanceLock.h"
 #include "platform/UserDefaults.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XvfbRun.h"
@@ -62,15 +61,9 @@ protected:
     }
     // Whether the instance lock can be taken (and is let go again) before the time is up.
     static bool lockFreedWithin(std::chrono::seconds limit) {
-        const std::string path = vy::joinPath(vy::configFolder(), "vyrdan-annals.lock");
         const auto deadline = std::chrono::steady_clock::now() + limit;
         do {
-            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                const bool taken = flock(fd, LOCK_EX | LOCK_NB) == 0;
-                close(fd);
-                if (taken) return true;
-            }
+            if (vy::InstanceLock().take(vy::programFolders()) == vy::InstanceLock::Result::Held) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         } while (std::chrono::steady_clock::now() < deadline);
         return false;

@@ -103,6 +103,7 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
         {"vyrdan_highscores.tmpXXXXXX", Case::File, true},
         {"achievements.tmp000000", Case::File, true},
         {"vyjet_missionunlock.tmpq1W2e3", Case::File, true},
+        {"layout_custom.xml.tmpZ9y8X7", Case::File, true},
         {"notes.txt.tmpZZZZZZ", Case::File, false},
         {"otherprogram.conf.tmpQWERTY", Case::File, false},
         {"layout.xml.tmp000000", Case::File, false},
@@ -128,9 +129,9 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
         if (c.kind == Case::Link) made = symlink("settings.xml", path.c_str()) == 0;
         ASSERT_TRUE(made) << c.name;
     }
-    // The program's own names, as the start-up clean-up passes them.
-    std::vector<std::string> own(std::begin(vy::kProgressFileNames), std::end(vy::kProgressFileNames));
-    own.push_back(vy::kSettingsFileName);
+    // The program's own names, as the start-up clean-up passes them (from all its folders here).
+    std::vector<std::string> own;
+    for (const vy::OwnFiles& f : vy::filesWrittenWhole()) own.insert(own.end(), f.names.begin(), f.names.end());
     std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path(), own);
     std::sort(removed.begin(), removed.end());
     std::vector<std::string> expected;

@@ -1,0 +1,120 @@
+// The instance lock between two holders in one process (flock locks belong to an open file, so
+// two opens of one folder here stand for two copies of the program).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/InstanceLock.h"
+#include "tests/platform/NoFileAccessOverride.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using vy::InstanceLock;
+
+// Each case: the folders a copy locks, the state they are in, whether the first copy guards the
+// first folder (and otherwise the reason it says), and what a second copy on the same folders gets.
+TEST(InstanceLock, TakenOnEachFolderOnceAndByOneHolder) {
+    vytest::TempDir dir;
+    const std::string a = dir.file("a"), b = dir.file("b");
+    const struct Case {
+        const char* name;
+        std::vector<std::string> folders;
+        // The folder a is readable by its owner only when false.
+        bool unreadable;
+        // What lies at a/vyrdan-annals.lock: nothing, a folder, a link to the null device.
+        enum { Nothing, Folder, NullLink } lockFile;
+        bool guarded;
+        const char* reason;  // in the unguarded line, when not guarded
+        InstanceLock::Result second;
+    } cases[] = {
+        {"one folder", {a}, false, Case::Nothing, true, "", InstanceLock::Result::HeldElsewhere},
+        {"the lock file a folder", {a}, false, Case::Folder, true, "", InstanceLock::Result::HeldElsewhere},
+        {"the lock file a link to the null device", {a}, false, Case::NullLink, true, "",
+         InstanceLock::Result::HeldElsewhere},
+        {"one folder named twice and through a link", {a, b + "/../a/", dir.file("link-to-a")}, false, Case::Nothing,
+         true, "", InstanceLock::Result::HeldElsewhere},
+        {"a missing folder beside", {dir.file("missing"), a}, false, Case::Nothing, true, "",
+         InstanceLock::Result::HeldElsewhere},
+        // A folder that cannot be locked itself: its lock file is.
+        {"a folder that cannot be read", {a}, true, Case::Nothing, true, "", InstanceLock::Result::HeldElsewhere},
+        {"a folder that cannot be read, its lock file a folder", {a}, true, Case::Folder, false,
+         "a: the folder cannot be locked (Permission denied), nor its vyrdan-annals.lock (Is a directory)",
+         InstanceLock::Result::Held},
+        {"a folder that cannot be read, its lock file a link", {a}, true, Case::NullLink, false,
+         "a: the folder cannot be locked (Permission denied), nor its vyrdan-annals.lock (a symbolic link)",
+         InstanceLock::Result::Held},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(a);
+        ASSERT_TRUE(std::filesystem::create_directories(a));
+        std::filesystem::create_directories(b);
+        std::filesystem::remove(dir.file("link-to-a"));
+        std::filesystem::create_directory_symlink(a, dir.file("link-to-a"));
+        const std::string lockFile = a + "/vyrdan-annals.lock";
+        if (c.lockFile == Case::Folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(lockFile));
+        }
+        if (c.lockFile == Case::NullLink) {
+            ASSERT_EQ(symlink("/dev/null", lockFile.c_str()), 0);
+        }
+        if (c.unreadable) {
+            ASSERT_EQ(chmod(a.c_str(), 0300), 0);
+        }
+        {
+            // Root, too, is refused what the permission bits refuse.
+            vytest::NoFileAccessOverride asUser;
+            InstanceLock first;
+            std::vector<std::string> unguarded;
+            EXPECT_EQ(first.take(c.folders, &unguarded), InstanceLock::Result::Held);
+            for (const std::string& folder : c.folders) {
+                if (folder == dir.file("missing")) continue;
+                EXPECT_EQ(first.guards(folder), c.guarded) << folder;
+            }
+            EXPECT_FALSE(first.guards(dir.file("missing")));
+            if (c.guarded) {
+                EXPECT_TRUE(unguarded.empty()) << unguarded.front();
+            } else {
+                ASSERT_EQ(unguarded.size(), 1u);
+                EXPECT_EQ(unguarded[0], dir.path() + "/" + c.reason);
+            }
+            InstanceLock second;
+            EXPECT_EQ(second.take(c.folders), c.second);
+            EXPECT_FALSE(second.guards(a));
+            // Let go, it is there for the next copy.
+            first.release();
+            second.release();
+            EXPECT_EQ(second.take(c.folders), InstanceLock::Result::Held);
+            EXPECT_EQ(second.guards(a), c.guarded);
+        }
+        chmod(a.c_str(), 0755);
+    }
+}
+
+// A copy on other folders is not held up, whatever lies in them (two users' lock files linked to
+// one device); one on a folder shared with another copy is, whichever of its folders that is.
+TEST(InstanceLock, CopiesShareTheLockOfTheFoldersTheyShareOnly) {
+    vytest::TempDir dir;
+    for (const char* name : {"config-a", "config-b", "data", "data-b"})
+        ASSERT_TRUE(std::filesystem::create_directory(dir.file(name)));
+    for (const char* name : {"config-a", "config-b"})
+        ASSERT_EQ(symlink("/dev/null", dir.file(std::string(name) + "/vyrdan-annals.lock").c_str()), 0);
+    InstanceLock first;
+    ASSERT_EQ(first.take({dir.file("config-a"), dir.file("data")}), InstanceLock::Result::Held);
+    InstanceLock other;
+    EXPECT_EQ(other.take({dir.file("config-b"), dir.file("data-b")}), InstanceLock::Result::Held);
+    other.release();
+    InstanceLock sharing;
+    EXPECT_EQ(sharing.take({dir.file("config-b"), dir.file("data")}), InstanceLock::Result::HeldElsewhere);
+    // Refused, it keeps none: the folder it did lock is free again.
+    EXPECT_FALSE(sharing.guards(dir.file("config-b")));
+    EXPECT_EQ(other.take({dir.file("config-b")}), InstanceLock::Result::Held);
+}
+
+}  // namespace
