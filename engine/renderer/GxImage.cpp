@@ -1,7 +1,5 @@
 #include "engine/renderer/GxImage.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 #include <new>
 #include <string>
@@ -23,16 +21,10 @@ bool GxOptionalPictureScope::active() { return t_optionalPictureDepth > 0; }
 
 unsigned char* allocatePixelMemory(size_t bytes) {
     if (bytes == 0) return nullptr;
-    if (bytes < kGxMappedPixelBytes) return new (std::nothrow) unsigned char[bytes];
-    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return pages == MAP_FAILED ? nullptr : static_cast<unsigned char*>(pages);
+    return new (std::nothrow) unsigned char[bytes];
 }
 
-void freePixelMemory(unsigned char* data, size_t bytes) {
-    if (!data) return;
-    if (bytes < kGxMappedPixelBytes) delete[] data;
-    else munmap(data, bytes);
-}
+void freePixelMemory(unsigned char* data, size_t bytes) { delete[] data; }
 
 GxImage::GxImage()
     : m_nWidth(0),

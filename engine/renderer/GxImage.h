@@ -38,12 +38,10 @@ enum GxImageTextAlign {
 // cannot make a decoder ask for more.
 const uint64_t kGxImageMaxPixels = uint64_t(1) << 26;
 
-// Decoded pixels are held in buffers of their own: one of kGxMappedPixelBytes or more is pages
-// mapped for it alone and unmapped when freed, a smaller one comes from new[]. A full-screen
-// picture is 16 MB, decoded at every game start and menu and freed once uploaded; in the C
-// library's heap such blocks leave holes that the next ones do not fit, and the process's
-// resident memory rose by 16 MB steps game after game.
-const size_t kGxMappedPixelBytes = size_t(1) << 20;
+// Decoded pixels and the texture's converted copies come from the C library's allocator (new[]),
+// so that the sanitizers watch every one. A full-screen picture (16 MB) is decoded at every game
+// start and menu and freed once uploaded: the program pins the allocator's mmap bound
+// (vy::pinLargeBlockBound), so that such a buffer has pages of its own, given back when freed.
 // Null for 0 bytes or when the memory cannot be had.
 unsigned char* allocatePixelMemory(size_t bytes);
 // Frees a buffer of allocatePixelMemory; bytes is the size it was asked for. Null is ignored.

@@ -2,7 +2,8 @@
 // uploaded: they must not stay in the C library's heap, whose holes the next blocks do not fit
 // (the program's resident memory rose by 16 MB steps game after game). Decoded again and again
 // with small blocks made in between, as a running program makes them, each format's picture
-// leaves the heap no larger and the resident memory where it was.
+// leaves the heap no larger and the resident memory where it was. The buffers come from the
+// allocator, so that in the sanitizer builds a read past one or a leak of one is reported.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -14,15 +15,22 @@
 #include <vector>
 
 #include "engine/renderer/GxImage.h"
+#include "platform/LargeBlocks.h"
 #include "tests/engine/renderer/images/ImageFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(address_sanitizer)
+#define VY_ADDRESS_SANITIZER 1
+#endif
+#if __has_feature(thread_sanitizer)
 #define VY_OWN_ALLOCATOR 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__)
+#define VY_ADDRESS_SANITIZER 1
+#endif
+#if defined(VY_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
 #define VY_OWN_ALLOCATOR 1
 #endif
 
@@ -59,10 +67,12 @@ TEST(PixelMemory, AFullScreenPictureDecodedAgainAndAgainLeavesNothingBehind) {
 #if defined(VY_OWN_ALLOCATOR)
     GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's heap that this checks";
 #endif
+    // As the program's main does first.
+    vy::pinLargeBlockBound();
     vytest::TempDir dir;
     const imgtest::Picture picture = imgtest::quadrants(2560, 1600);
     // A process that has freed one large block, as the program has long before its first game:
-    // the C library then serves blocks up to that size from its heap.
+    // with its own bound the C library would then serve blocks up to that size from its heap.
     {
         std::unique_ptr<char[]> block(new char[20 << 20]);
         std::memset(block.get(), 1, 20 << 20);
@@ -98,11 +108,10 @@ TEST(PixelMemory, AFullScreenPictureDecodedAgainAndAgainLeavesNothingBehind) {
     }
 }
 
-// The buffers themselves: a small one from new[], a large one pages of its own, each written
-// whole and freed by its size.
+// The buffers themselves, on both sides of the allocator's mmap bound: each written whole and
+// freed by its size.
 TEST(PixelMemory, BuffersOfEverySizeAreWritableAndFreed) {
-    for (size_t bytes : {size_t(1), size_t(4096), g2d::kGxMappedPixelBytes - 1, g2d::kGxMappedPixelBytes,
-                         size_t(16384000)}) {
+    for (size_t bytes : {size_t(1), size_t(4096), vy::kLargeBlockBytes - 1, vy::kLargeBlockBytes, size_t(16384000)}) {
         SCOPED_TRACE(bytes);
         unsigned char* data = g2d::allocatePixelMemory(bytes);
         ASSERT_NE(data, nullptr);
@@ -113,5 +122,20 @@ TEST(PixelMemory, BuffersOfEverySizeAreWritableAndFreed) {
     EXPECT_EQ(g2d::allocatePixelMemory(0), nullptr);
     g2d::freePixelMemory(nullptr, 16384000);
 }
+
+#if defined(VY_ADDRESS_SANITIZER)
+// A read one byte past a picture buffer is reported, a large one's too (a 700 x 450 picture is
+// 1.2 MB; a full-screen one 16 MB): no buffer is kept out of the sanitizer's sight.
+TEST(PixelMemoryDeathTest, AReadPastAPictureBufferIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (size_t bytes : {size_t(4096), vy::kLargeBlockBytes, size_t(700 * 450 * 4), size_t(2560 * 1600 * 4)}) {
+        SCOPED_TRACE(bytes);
+        unsigned char* data = g2d::allocatePixelMemory(bytes);
+        ASSERT_NE(data, nullptr);
+        EXPECT_DEATH(static_cast<void>(*static_cast<volatile unsigned char*>(data + bytes)), "heap-buffer-overflow");
+        g2d::freePixelMemory(data, bytes);
+    }
+}
+#endif
 
 }  // namespace
