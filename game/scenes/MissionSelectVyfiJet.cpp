@@ -8,7 +8,6 @@
 #include "engine/actions/GxCallFuncN.h"
 #include "engine/actions/GxDelayTime.h"
 #include "engine/actions/GxFadeIn.h"
-#include "engine/actions/GxFadeOut.h"
 #include "engine/actions/GxFadeTo.h"
 #include "engine/actions/GxMoveTo.h"
 #include "engine/actions/GxSequence.h"
@@ -245,16 +244,14 @@ void MissionSelectVyfiJet::startIntro() {
     const float W = width_, H = height_;
     MenuBackdrop::startCloudDrift(clouds_[0], clouds_[1], GxSize(W, H), this,
                                   callfuncN_selector(MissionSelectVyfiJet::loopCloud));
-    if (infoScreen_) infoScreen_->runAction(GxFadeIn::create(kStageSlowFade));
+    MenuBackdrop::openingFade(infoScreen_, GxFadeIn::create(kStageSlowFade));
     if (back_) back_->runAction(MenuBackdrop::cornerEntry(back_, true));
     for (int i = 0; i < stageCount_; i++)
         for (GxNode* node : {static_cast<GxNode*>(stageItems_[i]), static_cast<GxNode*>(stageLabels_[i])})
-            if (node)
-                node->runAction(GxSequence::create(GxDelayTime::create(i * kStageStep), GxFadeIn::create(kStageFade),
-                                                   nullptr));
-    if (map_)
-        map_->runAction(GxSequence::create(GxDelayTime::create(stageCount_ * kStageStep), GxFadeIn::create(kStageFade),
-                                           nullptr));
+            MenuBackdrop::openingFade(node, GxSequence::create(GxDelayTime::create(i * kStageStep),
+                                                               GxFadeIn::create(kStageFade), nullptr));
+    MenuBackdrop::openingFade(map_, GxSequence::create(GxDelayTime::create(stageCount_ * kStageStep),
+                                                       GxFadeIn::create(kStageFade), nullptr));
     if (bottomStrip_) bottomStrip_->runAction(GxMoveTo::create(kStageStripSeconds, GxPoint(0, H / 12)));
     if (bottomLabel_) bottomLabel_->runAction(GxMoveTo::create(kStageStripLabelSeconds, GxPoint(0.5f * W, H / 12)));
 }
@@ -334,20 +331,25 @@ void MissionSelectVyfiJet::showLockedInfo() {
         infoMenu_->addChild(infoClose_);
     }
     infoLayer_->addChild(infoMenu_, 10);
-    infoLayer_->runAction(GxFadeTo::create(kStageFade, kLockedInfoDim));
+    MenuBackdrop::openingFade(infoLayer_, GxFadeTo::create(kStageFade, kLockedInfoDim));
     for (GxNode* node : std::initializer_list<GxNode*>{infoPanel_, infoClose_, infoCloseLabel_, infoText_})
-        if (node) node->runAction(GxFadeIn::create(kStageSlowFade));
+        MenuBackdrop::openingFade(node, GxFadeIn::create(kStageSlowFade));
 }
 
 void MissionSelectVyfiJet::closeLockedInfo(GxObject*) {
     if (!infoLayer_) return;
     if (infoMenu_) infoMenu_->setTouchEnabled(false);
+    infoLayer_->stopActionByTag(MenuBackdrop::kOpeningFadeTag);
     infoLayer_->runAction(GxSequence::create(
         GxFadeTo::create(kStageSlowFade, 0),
         GxCallFuncN::create(this, callfuncN_selector(MissionSelectVyfiJet::removeLockedInfo)), nullptr));
-    if (infoPanel_) infoPanel_->runAction(GxFadeOut::create(kStageSlowFade));
+    fadeOutLockedInfo();
+}
+
+void MissionSelectVyfiJet::fadeOutLockedInfo() {
+    MenuBackdrop::leavingFade(infoPanel_, kStageSlowFade);
     for (GxNode* node : std::initializer_list<GxNode*>{infoText_, infoClose_, infoCloseLabel_})
-        if (node) node->runAction(GxFadeOut::create(kStageFade));
+        MenuBackdrop::leavingFade(node, kStageFade);
 }
 
 void MissionSelectVyfiJet::removeLockedInfo(GxNode*) {
@@ -410,12 +412,15 @@ void MissionSelectVyfiJet::playLeaveAnimation() {
     setKeypadEnabled(false);
     if (back_) back_->runAction(MenuBackdrop::cornerExit(back_, true));
     MenuBackdrop::fadeOut(stageBackground_, kStageSlowFade);
-    MenuBackdrop::fadeOut(infoScreen_, kStageSlowFade);
+    MenuBackdrop::leavingFade(infoScreen_, kStageSlowFade);
     for (int i = 0; i < stageCount_; i++) {
-        MenuBackdrop::fadeOut(stageItems_[i], kStageFade);
-        MenuBackdrop::fadeOut(stageLabels_[i], kStageFade);
+        MenuBackdrop::leavingFade(stageItems_[i], kStageFade);
+        MenuBackdrop::leavingFade(stageLabels_[i], kStageFade);
     }
-    MenuBackdrop::fadeOut(map_, kStageFade);
+    MenuBackdrop::leavingFade(map_, kStageFade);
+    // The locked stage's panel, when the back key leaves with it open, goes as it closes.
+    MenuBackdrop::leavingFade(infoLayer_, kStageSlowFade);
+    fadeOutLockedInfo();
     MenuBackdrop::fadeOutCloud(clouds_[0]);
     MenuBackdrop::fadeOutCloud(clouds_[1]);
     if (bottomStrip_) bottomStrip_->runAction(GxMoveTo::create(kStageStripSeconds, GxPoint(W, H / 12)));

@@ -54,12 +54,15 @@ public:
     g2d::GxNode* bottomStrip() const { return bottomStrip_; }
     g2d::GxLabelTTF* bottomLabel() const { return bottomLabel_; }
     g2d::GxMenuItemSprite* backItem() const { return back_; }
+    g2d::GxSprite* menuBackground() const { return menuBackground_; }
     g2d::GxLayerColor* lockedInfoLayer() const { return infoLayer_; }
     g2d::GxLabelTTF* lockedInfoText() const { return infoText_; }
     g2d::GxMenuItemSprite* lockedInfoClose() const { return infoClose_; }
 
 private:
     void showLockedInfo();
+    // The locked panel's pieces (not its dimming layer) fade to nothing.
+    void fadeOutLockedInfo();
     void playLeaveAnimation();
     void after(float seconds, g2d::CallFuncNSelector callback);
     void buildBottomStrip(bool afterMission);

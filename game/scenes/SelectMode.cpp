@@ -318,7 +318,7 @@ void SelectMode::startIntro() {
                                   callfuncN_selector(SelectMode::loopCloud));
     for (GxNode* node : std::initializer_list<GxNode*>{playersButton_, playersLabel_, livesButton_, livesLabel_,
                                                        slaveButton_, slaveLabel_})
-        if (node) node->runAction(GxFadeIn::create(kModeOptionFadeSeconds));
+        MenuBackdrop::openingFade(node, GxFadeIn::create(kModeOptionFadeSeconds));
     for (int i = 0; i < 4; i++) {
         if (strips_[i]) strips_[i]->runAction(GxMoveTo::create(kModeStripSeconds, GxPoint(0, strips_[i]->getPosition().y)));
         GxLabelTTF* label = stripLabels_[i];
@@ -331,9 +331,8 @@ void SelectMode::startIntro() {
             label->runAction(move);
     }
     for (GxNode* node : std::initializer_list<GxNode*>{difficultyTitle_, difficultyArrows_[0], difficultyArrows_[1]})
-        if (node)
-            node->runAction(GxSequence::create(GxDelayTime::create(kModeLateFadeDelay), GxFadeIn::create(kModeItemFadeSeconds),
-                                               nullptr));
+        MenuBackdrop::openingFade(node, GxSequence::create(GxDelayTime::create(kModeLateFadeDelay),
+                                                           GxFadeIn::create(kModeItemFadeSeconds), nullptr));
     if (back_) back_->runAction(MenuBackdrop::cornerEntry(back_, true));
 }
 
@@ -399,8 +398,8 @@ void SelectMode::updateHighScore() {
     highScoreLabel_->setPosition(GxPoint(0.5f * width_, highScoreLabel_->getContentSize().height / 2 + 2));
     highScoreLabel_->setOpacity(0);
     parent->addChild(highScoreLabel_, 11);
-    highScoreLabel_->runAction(
-        GxSequence::create(GxDelayTime::create(kModeLateFadeDelay), GxFadeIn::create(kModeItemFadeSeconds), nullptr));
+    MenuBackdrop::openingFade(highScoreLabel_, GxSequence::create(GxDelayTime::create(kModeLateFadeDelay),
+                                                                  GxFadeIn::create(kModeItemFadeSeconds), nullptr));
 }
 
 // ---- Controllers ----
@@ -577,10 +576,8 @@ void SelectMode::playLeaveAnimation() {
     for (GxNode* node : std::initializer_list<GxNode*>{items_[0], items_[1], itemLabels_[0], itemLabels_[1], arrows_[0],
                                                        arrows_[1], arrows_[2], arrows_[3], numberLabels_[0],
                                                        numberLabels_[1], slaveButton_, slaveLabel_, livesButton_,
-                                                       livesLabel_})
-        modeFadeTo(node, kModeItemFadeSeconds, 0);
-    MenuBackdrop::fadeOut(playersButton_, kModeItemFadeSeconds);
-    MenuBackdrop::fadeOut(playersLabel_, kModeItemFadeSeconds);
+                                                       livesLabel_, playersButton_, playersLabel_})
+        MenuBackdrop::leavingFade(node, kModeItemFadeSeconds);
     const float W = width_;
     for (int i = 0; i < 4; i++) {
         const bool toLeft = i % 2 == 0;
@@ -591,11 +588,14 @@ void SelectMode::playLeaveAnimation() {
         stripLabels_[i]->runAction(
             GxMoveTo::create(kModeStripLabelSeconds, GxPoint(toLeft ? W + lw : -W - lw, stripLabels_[i]->getPosition().y)));
     }
-    for (GxNode* node : std::initializer_list<GxNode*>{difficultyTitle_, difficultyArrows_[0], difficultyArrows_[1]})
-        MenuBackdrop::fadeOut(node, kModeItemFadeSeconds);
+    // The difficulty label stays where it is and fades with its title; its arrival, were it still
+    // on the way, would start the idle swings and turn the keypad back on.
+    if (stripLabels_[3]) stripLabels_[3]->stopAllActions();
+    for (GxNode* node : std::initializer_list<GxNode*>{stripLabels_[3], difficultyTitle_, difficultyArrows_[0],
+                                                       difficultyArrows_[1], highScoreLabel_})
+        MenuBackdrop::leavingFade(node, kModeItemFadeSeconds);
     MenuBackdrop::fadeOut(logo_);
     if (back_) back_->runAction(MenuBackdrop::cornerExit(back_, true));
-    modeFadeTo(highScoreLabel_, kModeItemFadeSeconds, 0);
     MenuBackdrop::fadeOutCloud(clouds_[0]);
     MenuBackdrop::fadeOutCloud(clouds_[1]);
 }

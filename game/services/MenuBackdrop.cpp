@@ -6,6 +6,7 @@
 #include "engine/actions/GxCallFuncN.h"
 #include "engine/actions/GxFadeIn.h"
 #include "engine/actions/GxFadeOut.h"
+#include "engine/actions/GxFadeTo.h"
 #include "engine/actions/GxMoveBy.h"
 #include "engine/actions/GxMoveTo.h"
 #include "engine/actions/GxRepeatForever.h"
@@ -82,6 +83,18 @@ void fadeOutCloud(GxNode* cloud) {
 
 void fadeOut(GxNode* node, float seconds) {
     if (node) node->runAction(GxFadeOut::create(seconds));
+}
+
+void openingFade(GxNode* node, GxAction* fade) {
+    if (!node) return;
+    fade->setTag(kOpeningFadeTag);
+    node->runAction(fade);
+}
+
+void leavingFade(GxNode* node, float seconds) {
+    if (!node) return;
+    node->stopActionByTag(kOpeningFadeTag);
+    node->runAction(GxFadeTo::create(seconds, 0));
 }
 
 void swingArrow(GxNode* arrow, bool leftFirst) {

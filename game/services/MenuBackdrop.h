@@ -52,6 +52,14 @@ void fadeOutCloud(g2d::GxNode* cloud);
 // The menus' half-second fades of a logo, a title or an item (a null node is left alone).
 constexpr float kMenuFadeSeconds = 0.5f;
 void fadeOut(g2d::GxNode* node, float seconds = kMenuFadeSeconds);
+// An opening fade that leavingFade stops: still running after the leaving fade, it would bring
+// its node back alone on the emptied screen. Runs the action on the node (a null node is left
+// alone).
+constexpr int kOpeningFadeTag = 0x0FAD;
+void openingFade(g2d::GxNode* node, g2d::GxAction* fade);
+// Leaving: the node's opening fade stops if it still runs and the node fades to nothing from
+// where it is, so one not yet faded in does not flash. A null node is left alone.
+void leavingFade(g2d::GxNode* node, float seconds);
 
 // The menus' arrows swing forever about where they rest (their position when this starts): 5
 // points one way in half a second, then 5 points the other side of the rest, and so on; a left

@@ -327,6 +327,49 @@ TEST_F(SelectModeTest, MissionAndTrainingGoToTheStageSelectWithoutABoot) {
     }
 }
 
+// Leaving, every element of the screen goes with the rest (fading, or moving out of the window)
+// before the next scene comes: once the leaving moves' half second is over only the background
+// is seen, whichever way the screen is left, whatever it shows and however soon after it
+// opened (its opening fades would otherwise bring their items back).
+TEST_F(SelectModeTest, LeavingLeavesOnlyTheBackgroundOnScreen) {
+    enum Way { Arcade, Mission, Training, Back };
+    const struct {
+        const char* name;
+        int gameTag;
+        bool twoPlayers;
+        int openFrames;  // from the screen's opening to the press
+        Way way;
+    } cases[] = {
+        {"arcade", 2, false, settleFrames, Arcade},
+        {"arcade, two players", 1, true, settleFrames, Arcade},
+        {"mission", 3, false, settleFrames, Mission},
+        {"training, two players", 0, true, settleFrames, Training},
+        {"back", 1, false, settleFrames, Back},
+        {"arcade at once", 2, false, 2, Arcade},
+        {"back at once", 1, false, 2, Back},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(start(c.gameTag), nullptr);
+        frames(c.openFrames);
+        if (c.twoPlayers) click(mode->playersButton());
+        auto* title = dynamic_cast<g2d::GxLabelTTF*>(findByText(text("difficulty_title")));
+        ASSERT_NE(title, nullptr);
+        click(c.way == Back ? findByText(text("back_button")) : mode->modeStrip(int(c.way)));
+        // The difficulty fades with its title.
+        const int fadeFrames = 10;
+        for (int frame = 1; frame <= fadeFrames; frame++) {
+            frames(1);
+            if (c.openFrames == settleFrames) {
+                EXPECT_EQ(int(mode->difficultyLabel()->getDisplayedOpacity()), int(title->getDisplayedOpacity()))
+                    << "frame " << frame;
+            }
+        }
+        expectOnlyBackdropUntilTheNextScene<SelectMode>(findByTag(55), 36, fadeFrames);
+        Emulator::Boot(nullptr, "");
+    }
+}
+
 TEST_F(SelectModeTest, BackAndItsKeyReturnToTheMainMenu) {
     ASSERT_NE(start(3), nullptr);
     frames(settleFrames);

@@ -198,6 +198,27 @@ TEST_F(StageSelectTest, ALockedThirdSequelStageShowsItsPanelWhichBlocksTheStages
     EXPECT_EQ(startLog, (std::vector<std::string>{"stage 5", "characters 15", "boot vyjet"}));
 }
 
+// Closed as soon as it opens, the panel goes from where its opening had brought it: its text and
+// its button do not fade back in while it goes.
+TEST_F(StageSelectTest, ALockedPanelClosedAsItOpensDoesNotComeBack) {
+    writeUnlocks(2, {1});
+    ASSERT_NE(start(2), nullptr);
+    click(select->stageItem(3));
+    frames(5);
+    ASSERT_NE(select->lockedInfoText(), nullptr);
+    click(select->lockedInfoClose());
+    // It is taken away after half a second.
+    for (int frame = 1; frame <= 25; frame++) {
+        frames(1);
+        ASSERT_NE(select->lockedInfoLayer(), nullptr);
+        if (frame < 10) continue;
+        EXPECT_EQ(int(select->lockedInfoText()->getDisplayedOpacity()), 0) << "frame " << frame;
+        EXPECT_EQ(int(select->lockedInfoClose()->getDisplayedOpacity()), 0) << "frame " << frame;
+    }
+    frames(10);
+    EXPECT_EQ(select->lockedInfoLayer(), nullptr);
+}
+
 TEST_F(StageSelectTest, AfterAFinishedMissionAStageLetsTheRunningBoardGoOn) {
     writeUnlocks(2, allStages(2));
     returningFromMission = true;
@@ -266,6 +287,47 @@ TEST_F(StageSelectTest, TheBottomStripStartsTheGameFromItsBeginning) {
         EXPECT_TRUE(settings()->getBoolForKey("isHighScoreEnabled", false));
         frames(2);
         EXPECT_TRUE(requested(SceneId::Emu));
+    }
+}
+
+// Leaving, every element of the screen goes with the rest before the next scene comes: once the
+// leaving moves' half second is over only the menu background is seen, whichever way the screen
+// is left, however soon after it opened (its stages and map fade in one after the other for up
+// to 0.875 s) and with the locked stage's panel open.
+TEST_F(StageSelectTest, LeavingLeavesOnlyTheMenuBackgroundOnScreen) {
+    const struct {
+        const char* name;
+        int gameTag;
+        int openFrames;  // from the screen's opening to the press
+        bool back;
+        bool lockedPanel;
+    } cases[] = {
+        {"from the beginning", 0, settleFrames, false, false},
+        {"back", 2, 60, true, false},
+        {"from the beginning at once", 0, 5, false, false},
+        {"back while the map fades in", 2, settleFrames, true, false},
+        {"back at once", 3, 5, true, false},
+        {"back with the locked panel open", 2, 60, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeUnlocks(c.gameTag, {1});
+        settings()->setIntegerForKey("gameTag", c.gameTag);
+        AppConfig::getInstance()->setGameId(c.gameTag == 3 ? 7 : 8 + c.gameTag);
+        run(MissionSelectVyfiJet::createScene());
+        frames(c.openFrames);
+        select = runningLayer<MissionSelectVyfiJet>();
+        ASSERT_NE(select, nullptr);
+        if (c.lockedPanel) {
+            click(select->stageItem(3));
+            frames(40);
+            ASSERT_NE(select->lockedInfoLayer(), nullptr);
+        }
+        if (c.back)
+            tap(InputMapping::getInstance()->bindings(0).at(InputDeviceKind::Keyboard).at(InputButton::Pause));
+        else
+            click(select->bottomStrip());
+        expectOnlyBackdropUntilTheNextScene<MissionSelectVyfiJet>(select->menuBackground(), kAfterLeaving);
     }
 }
 
