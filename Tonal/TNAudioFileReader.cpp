@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "Tonal/TNUtilities.h"
-#include "platform/AtomicFile.h"
 
 namespace Tonal {
 
@@ -21,11 +21,12 @@ namespace {
 struct SndFile {
     SNDFILE* f = nullptr;
     SF_INFO info{};
-    explicit SndFile(const char* path) {
-        if (vy::isRegularFile(path)) f = sf_open(path, SFM_READ, &info);
-    }
+    int fd = -1;
+    std::string failure;  // why f is null
+    explicit SndFile(const char* path) { f = TNUtilities::openSoundFile(path, &info, &fd, &failure); }
     ~SndFile() {
         if (f) sf_close(f);
+        if (fd >= 0) ::close(fd);
     }
     SndFile(const SndFile&) = delete;
     SndFile& operator=(const SndFile&) = delete;
@@ -91,7 +92,7 @@ void* TNReadAudioFileToPCM(const char* path, uint32_t* outSize, uint32_t* outFor
 void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outFormat, int32_t* outFrequency) {
     if (!path) return nullptr;
     SndFile file(path);
-    if (!file.f) return refuse(path, TNUtilities::openFailureReason(path));
+    if (!file.f) return refuse(path, file.failure);
     const SF_INFO& info = file.info;
     int bits = storedPCMBits(info.format);
     if (info.channels < 1 || info.channels > 2) return refuse(path, TNUtilities::channelCountReason(info.channels));
@@ -107,7 +108,7 @@ void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outF
     if (claimed > UINT64_MAX / bytesPerFrame) return refuse(path, "its stated length is out of range");
     claimed *= bytesPerFrame;
     struct stat st{};
-    if (stat(path, &st) != 0 || st.st_size < 0) return refuse(path, std::strerror(errno));
+    if (fstat(file.fd, &st) != 0 || st.st_size < 0) return refuse(path, std::strerror(errno));
     uint64_t count = claimed < uint64_t(st.st_size) ? claimed : uint64_t(st.st_size);
     count -= count % bytesPerFrame;
     if (count > UINT32_MAX) return refuse(path, "it holds more than 4 GB of samples");
@@ -130,7 +131,7 @@ void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outF
 void* TNReadPCMWithExtAudioFile(const char* path, uint32_t* outSize, uint32_t* outFormat, int32_t* outFrequency) {
     if (!path) return nullptr;
     SndFile file(path);
-    if (!file.f) return refuse(path, TNUtilities::openFailureReason(path));
+    if (!file.f) return refuse(path, file.failure);
     const SF_INFO& info = file.info;
     if (info.channels < 1 || info.channels > 2) return refuse(path, TNUtilities::channelCountReason(info.channels));
     const uint64_t channels = uint64_t(info.channels);

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/AtomicFile.h"
+#include <unistd.h>
+
 #include "platform/MainThreadQueue.h"
 #include "Tonal/TNOpenALDevice.h"
 #include "Tonal/TNUtilities.h"
@@ -114,7 +115,12 @@ std::unique_ptr<TNSystemSound> TNSystemSound::soundWithData(const std::vector<ui
 
 bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* data) {
     if (path) {
-        if (vy::isRegularFile(path->c_str())) file_ = sf_open(path->c_str(), SFM_READ, &info_);
+        std::string reason;
+        file_ = TNUtilities::openSoundFile(*path, &info_, &fd_, &reason);
+        if (!file_) {
+            TNUtilities::reportUnusableSoundFile(*path, reason);
+            return false;
+        }
     } else {
         auto mem = std::make_shared<MemoryIo::File>();
         mem->bytes = *data;
@@ -124,10 +130,7 @@ bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* da
         memory_ = mem;
     }
     // A sound made from data has no file name to report.
-    if (!file_) {
-        if (path) TNUtilities::reportUnusableSoundFile(*path, TNUtilities::openFailureReason(*path));
-        return false;
-    }
+    if (!file_) return false;
     if (info_.channels < 1 || info_.channels > 2) {
         if (path) TNUtilities::reportUnusableSoundFile(*path, TNUtilities::channelCountReason(info_.channels));
         return false;
@@ -186,6 +189,7 @@ TNSystemSound::~TNSystemSound() {
         releaseMusicContext();
     }
     if (file_) sf_close(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void TNSystemSound::setDidFinishPlaying(std::function<void(bool)> callback) { didFinish_ = std::move(callback); }

@@ -79,6 +79,7 @@ private:
 
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
+    int fd_ = -1;  // what a sound made from a file is read through, closed after file_
     std::shared_ptr<void> memory_;  // the bytes a sound made from data reads
     ALCcontext* context_ = nullptr;
     ALuint source_ = 0;

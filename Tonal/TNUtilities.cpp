@@ -1,12 +1,15 @@
 #include "Tonal/TNUtilities.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "engine/base/GxEngineLog.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
 namespace Tonal {
@@ -24,15 +27,30 @@ void TNUtilities::reportUnusableSoundFile(const std::string& path, const std::st
     g2d::engineLogOnce("sound:" + path, "Tonal: cannot use sound file \"%s\": %s", path.c_str(), reason.c_str());
 }
 
-std::string TNUtilities::openFailureReason(const std::string& path) {
-    // The message of the decoder's last failed open.
-    std::string decoder = sf_strerror(nullptr);
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return "it is a folder";
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    if (st.st_size == 0) return "the file is empty";
-    return "not a sound file that can be decoded (" + decoder + ")";
+SNDFILE* TNUtilities::openSoundFile(const std::string& path, SF_INFO* info, int* fd, std::string* reason) {
+    *fd = -1;
+    const int opened = vy::openRegularFile(path.c_str(), O_RDONLY);
+    if (opened < 0) {
+        *reason = errno == EISDIR   ? "it is a folder"
+                  : errno == EINVAL ? "it is not a regular file"
+                                    : std::strerror(errno);
+        return nullptr;
+    }
+    // The descriptor stays ours: closed here on failure, by the caller after sf_close otherwise.
+    SNDFILE* file = sf_open_fd(opened, SFM_READ, info, SF_FALSE);
+    if (!file) {
+        // The message of the decoder's failed open.
+        const std::string decoder = sf_strerror(nullptr);
+        struct stat st{};
+        if (fstat(opened, &st) == 0 && st.st_size == 0)
+            *reason = "the file is empty";
+        else
+            *reason = "not a sound file that can be decoded (" + decoder + ")";
+        ::close(opened);
+        return nullptr;
+    }
+    *fd = opened;
+    return file;
 }
 
 std::string TNUtilities::channelCountReason(int channels) {

@@ -142,17 +142,6 @@ int openRegularFile(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
-bool isRegularFile(const char* path, int* error) {
-    const int fd = openRegularFile(path, O_RDONLY);
-    if (fd < 0) {
-        if (error) *error = errno;
-        return false;
-    }
-    ::close(fd);
-    if (error) *error = 0;
-    return true;
-}
-
 FILE* openRegularStream(const char* path, const char* mode) {
     if (!mode || !*mode) {
         errno = EINVAL;

@@ -34,12 +34,9 @@ FileRead readFileBytes(const char* path, std::string* data, size_t limit, int* e
 // hold the open until some other program writes to it (or reads from it), a device has no end.
 // flags are open()'s (O_CLOEXEC is added; O_TRUNC is applied only once the file is known to be
 // regular). -1 with errno set when the open fails: EISDIR for a folder, EINVAL for anything else
-// that is not a regular file.
+// that is not a regular file. A library (fonts, sounds, archives) is handed what this opened, never
+// the name: its own open of the name after this check could find a named pipe put there since.
 int openRegularFile(const char* path, int flags, mode_t mode = 0644);
-// Whether a regular file is at the path, asked with the open above: for a file handed by name to a
-// library (a font, a sound, an archive), whose own open would wait for ever on a named pipe.
-// false with *error (when given) set as errno above.
-bool isRegularFile(const char* path, int* error = nullptr);
 // The same as a stream, for the fopen() modes "r", "w" and "a" (with "b" and "+"); null with errno
 // set as above.
 FILE* openRegularStream(const char* path, const char* mode);

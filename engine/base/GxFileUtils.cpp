@@ -10,6 +10,7 @@
 
 #include "engine/base/GxDictionary.h"
 #include "engine/base/GxString.h"
+#include "engine/base/ZipUtils.h"
 #include "engine/platform/linux/GxFileUtilsLinux.h"
 #include "platform/AtomicFile.h"
 
@@ -88,8 +89,7 @@ unsigned char* GxFileUtils::getFileDataFromZip(const char* pszZipFilePath, const
                                                unsigned long* pSize) {
     if (pSize) *pSize = 0;
     if (!pszZipFilePath || !pszFileName || !*pszZipFilePath) return nullptr;
-    // minizip opens by name: a named pipe would hold the open for ever.
-    unzFile zip = vy::isRegularFile(pszZipFilePath) ? unzOpen(pszZipFilePath) : nullptr;
+    unzFile zip = openZipArchive(pszZipFilePath);
     if (!zip) return nullptr;
     unsigned char* buffer = nullptr;
     do {

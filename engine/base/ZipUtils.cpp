@@ -1,12 +1,15 @@
 #include "engine/base/ZipUtils.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <new>
 #include <vector>
 
-#include <minizip/unzip.h>
+#include <fcntl.h>
+#include <minizip/ioapi.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "engine/base/GxFileUtils.h"
@@ -28,6 +31,31 @@ uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 uint16_t bigEndian16(const unsigned char* p) { return uint16_t((p[0] << 8) | p[1]); }
+
+// minizip's file functions over a stream opened before: its open hands that stream over (once;
+// the holder is the opaque value, used during unzOpen2_64 only), the rest work on the stream.
+voidpf ZCALLBACK handOverStream(voidpf opaque, const void*, int) {
+    FILE** held = static_cast<FILE**>(opaque);
+    FILE* file = *held;
+    *held = nullptr;
+    return file;
+}
+uLong ZCALLBACK readStream(voidpf, voidpf stream, void* buffer, uLong size) {
+    return uLong(std::fread(buffer, 1, size, static_cast<FILE*>(stream)));
+}
+uLong ZCALLBACK writeNothing(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T ZCALLBACK tellStream(voidpf, voidpf stream) {
+    const off_t at = ftello(static_cast<FILE*>(stream));
+    return at < 0 ? ZPOS64_T(-1) : ZPOS64_T(at);
+}
+long ZCALLBACK seekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                          : SEEK_SET;
+    return fseeko(static_cast<FILE*>(stream), off_t(offset), whence) == 0 ? 0 : -1;
+}
+int ZCALLBACK closeStream(voidpf, voidpf stream) { return std::fclose(static_cast<FILE*>(stream)); }
+int ZCALLBACK streamError(voidpf, voidpf stream) { return std::ferror(static_cast<FILE*>(stream)); }
 
 }  // namespace
 
@@ -102,10 +130,14 @@ int inflateMemory(unsigned char* in, int inLength, unsigned char** out) {
 int inflateGZipFile(const char* path, unsigned char** out) {
     *out = nullptr;
     if (!path) return -1;
-    // zlib and minizip open by name: a named pipe would hold the open for ever.
-    if (!vy::isRegularFile(path)) return -1;
-    gzFile inFile = gzopen(path, "rb");
-    if (!inFile) return -1;
+    // zlib reads what was opened here: its own open of the name would wait for ever on a named pipe.
+    const int fd = vy::openRegularFile(path, O_RDONLY);
+    if (fd < 0) return -1;
+    gzFile inFile = gzdopen(fd, "rb");
+    if (!inFile) {
+        ::close(fd);
+        return -1;
+    }
     unsigned int bufferSize = kGZipChunk;
     uint64_t totalBufferSize = bufferSize;
     unsigned char* buffer = allocate(totalBufferSize);
@@ -189,8 +221,19 @@ public:
     std::map<std::string, ZipEntryInfo> fileList;
 };
 
+unzFile openZipArchive(const char* path) {
+    FILE* held = vy::openRegularStream(path, "rb");
+    if (!held) return nullptr;
+    zlib_filefunc64_def functions = {handOverStream, readStream, writeNothing, tellStream,
+                                     seekStream,     closeStream, streamError, &held};
+    unzFile zip = unzOpen2_64(path, &functions);
+    // minizip closes a stream it took when the archive cannot be read; one it never took is ours.
+    if (held) std::fclose(held);
+    return zip;
+}
+
 ZipFile::ZipFile(const std::string& zipFile, const std::string& filter) : m_data(new ZipFilePrivate) {
-    if (vy::isRegularFile(zipFile.c_str())) m_data->zipFile = unzOpen(zipFile.c_str());
+    m_data->zipFile = openZipArchive(zipFile.c_str());
     if (m_data->zipFile) setFilter(filter);
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <minizip/unzip.h>
+
 namespace g2d {
 
 // zlib status (0 on success); *out is a new[] buffer of *outLength bytes. The zlib or gzip
@@ -16,6 +18,12 @@ int inflateMemory(unsigned char* in, int inLength, unsigned char** out);
 int inflateGZipFile(const char* path, unsigned char** out);
 // Unpacked length of a CCZ container (name resolved through the file utilities), or -1.
 int inflateCCZFile(const char* filename, unsigned char** out);
+
+// A zip archive opened once, only when it is a regular file, that minizip reads through that open
+// (its own open of the name after a check would wait for ever on a named pipe put there since).
+// Null with errno set when the file cannot be opened, null also when it is no archive; the caller
+// unzClose()s it.
+unzFile openZipArchive(const char* path);
 
 class ZipFilePrivate;
 

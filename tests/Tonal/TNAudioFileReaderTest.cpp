@@ -4,11 +4,13 @@
 #include <sndfile.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Tonal/TNAudioFileReader.h"
+#include "Tonal/TNSystemSound.h"
 #include "tests/Tonal/TonalTestFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -289,6 +291,35 @@ TEST(TNAudioFileReader, UnusableFileIsNamedOnceWithTheReason) {
         std::vector<std::string> lines = tonaltest::linesNaming(out.take(), path);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
+}
+
+// Each sound file is opened once and the decoder reads through that open: its own open of the name
+// after the check would find whatever was put there in between (a named pipe waits for ever), so a
+// second open of the file is the fault. Stored samples, decoded samples and the music player's
+// stream alike.
+TEST(TNAudioFileReader, EachFileIsOpenedOnceAndDecodedThroughThatOpen) {
+    vytest::TempDir dir;
+    const std::vector<uint8_t> wav = tonaltest::wavBytes(WavSpec{}, tonaltest::square16(4410, 1, 1000));
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> read;
+    } cases[] = {
+        {"stored.wav", [](const std::string& p) { return readPcm(p).bytes.size() == 4410 * 2; }},
+        {"decoded.snd", [](const std::string& p) { return readPcm(p).bytes.size() == 4410 * 2; }},
+        {"music.wav",
+         [](const std::string& p) {
+             auto sound = TNSystemSound::soundWithContentsOfFile(p);
+             return sound && sound->duration() > 0.09 && sound->duration() < 0.11;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(vytest::writeFile(path, wav.data(), wav.size()));
+        vytest::OpenCounter counter(path);
+        EXPECT_TRUE(c.read(path));
+        EXPECT_EQ(counter.opens(), 1);
     }
 }
 

@@ -151,35 +151,47 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
 // writer is told (errno), the reason is said, and a settings store keeps its values for later.
 TEST(AtomicFile, ALinkToADeviceOrANamedPipeIsNotReplaced) {
     vytest::TempDir dir;
+    // A device node made here, like the null device, needs root (the tests' usual run). Without
+    // it a device of the system's own stands in, which only root could replace: a write that went
+    // wrong cannot harm it there. Each row has a device of its own: a refusal is said once per file.
+    auto device = [&dir](const std::string& name, const char* system) {
+        return [&dir, name, system]() -> std::string {
+            const std::string made = dir.file(name);
+            if (mknod(made.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) return made;
+            if (geteuid() != 0) return system;
+            ADD_FAILURE() << "cannot make " << made << ": " << std::strerror(errno);
+            return "";
+        };
+    };
+    auto pipe = [&dir](const std::string& name) {
+        return [&dir, name]() -> std::string {
+            const std::string made = dir.file(name);
+            if (mkfifo(made.c_str(), 0644) == 0) return made;
+            ADD_FAILURE() << "cannot make " << made << ": " << std::strerror(errno);
+            return "";
+        };
+    };
     struct Case {
         const char* what;
-        std::string target;
-        std::function<bool(const std::string&)> make;  // makes the target; false when it cannot
-        bool linked;                                   // the file is a link to the target, or is it
+        std::function<std::string()> make;  // makes the target and names it; empty when it cannot
+        bool linked;                         // the file is a link to the target, or is it
     };
     const Case cases[] = {
-        {"a link to a named pipe", dir.file("pipe"), [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; },
-         true},
-        {"a named pipe", dir.file("named-pipe"), [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; },
-         false},
-        // As root only (the tests' usual run); a device node made here, like the null device.
-        {"a link to a character device", dir.file("null"),
-         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, true},
-        {"a character device", dir.file("device"),
-         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, false},
+        {"a link to a named pipe", pipe("pipe"), true},
+        {"a named pipe", pipe("named-pipe"), false},
+        {"a link to a character device", device("null", "/dev/zero"), true},
+        {"a character device", device("device", "/dev/full"), false},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.make(c.target)) {
-            ASSERT_NE(geteuid(), 0u) << "cannot make " << c.target << ": " << std::strerror(errno);
-            continue;  // a device node needs root
-        }
+        const std::string target = c.make();
+        ASSERT_FALSE(target.empty());
         struct stat before;
-        ASSERT_EQ(lstat(c.target.c_str(), &before), 0);
-        const std::string file = c.linked ? dir.file("settings" + std::to_string(++n) + ".xml") : c.target;
+        ASSERT_EQ(lstat(target.c_str(), &before), 0);
+        const std::string file = c.linked ? dir.file("settings" + std::to_string(++n) + ".xml") : target;
         if (c.linked) {
-            ASSERT_EQ(symlink(c.target.c_str(), file.c_str()), 0);
+            ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
         }
         vytest::StderrCapture capture;
         errno = 0;
@@ -187,18 +199,18 @@ TEST(AtomicFile, ALinkToADeviceOrANamedPipeIsNotReplaced) {
         EXPECT_EQ(errno, EINVAL);
         const std::string said = capture.take();
         const std::string expected =
-            c.linked ? "Not writing " + file + ": it leads to " + c.target +
+            c.linked ? "Not writing " + file + ": it leads to " + target +
                            ", which is not a regular file; both are left as they are\n"
                      : "Not writing " + file + ": it is not a regular file; it is left as it is\n";
         EXPECT_EQ(said, expected);
         struct stat after;
-        ASSERT_EQ(lstat(c.target.c_str(), &after), 0);
+        ASSERT_EQ(lstat(target.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_rdev, before.st_rdev);
         EXPECT_EQ(after.st_ino, before.st_ino);
         if (c.linked) {
             EXPECT_TRUE(std::filesystem::is_symlink(file));
-            EXPECT_EQ(std::filesystem::read_symlink(file), c.target);
+            EXPECT_EQ(std::filesystem::read_symlink(file), target);
         }
     }
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))

@@ -14,11 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -36,18 +40,47 @@ namespace {
 const int kDefaultFontSize = 12;
 const uint32_t kMaxBitmapSide = 0xffff;
 
+// A face and the stream FreeType reads its file through (a descriptor opened once, never the name
+// again), which lives as long as the face.
+struct LoadedFace {
+    FT_Face face = nullptr;
+    std::unique_ptr<FT_StreamRec> stream;
+};
+
 struct FontCache {
     FT_Library library = nullptr;
     bool failed = false;
-    std::map<std::string, FT_Face> faces;  // by "file#index"
+    std::map<std::string, LoadedFace> faces;  // by "file#index"
 };
 
 FontCache& fontCache();
 
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    // A move alone (no bytes) answers 0 when it lands inside the file.
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    const int fd = int(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += (unsigned long)n;
+    }
+    return done;
+}
+
+void closeFontFile(FT_Stream stream) {
+    if (stream->descriptor.value >= 0) ::close(int(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
 // Fonts and fontconfig's configuration are given back at exit, so leak checkers see only real leaks.
 void releaseFonts() {
     FontCache& cache = fontCache();
-    for (auto& entry : cache.faces) FT_Done_Face(entry.second);
+    for (auto& entry : cache.faces) {
+        FT_Done_Face(entry.second.face);
+        closeFontFile(entry.second.stream.get());  // when FreeType has not
+    }
     cache.faces.clear();
     if (cache.library) FT_Done_FreeType(cache.library);
     cache.library = nullptr;
@@ -66,6 +99,40 @@ FontCache& fontCache() {
         }
     }
     return cache;
+}
+
+// The face at index of the font file, opened once and only as a regular file: FreeType's own
+// open of the name would wait for ever on a named pipe put in the font's place, so it reads
+// through the descriptor opened here. On failure false, and *error the errno of the open (0 when
+// the file opened but holds no font FreeType can read).
+bool openFace(FT_Library library, const char* path, int index, LoadedFace* loaded, int* error) {
+    *error = 0;
+    const int fd = vy::openRegularFile(path, O_RDONLY);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        *error = errno;
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    std::unique_ptr<FT_StreamRec> stream(new FT_StreamRec());
+    std::memset(stream.get(), 0, sizeof(FT_StreamRec));
+    stream->size = (unsigned long)st.st_size;
+    stream->descriptor.value = fd;
+    stream->read = readFontFile;
+    stream->close = closeFontFile;
+    FT_Open_Args args;
+    std::memset(&args, 0, sizeof args);
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream.get();
+    // FreeType closes the stream itself when the face cannot be made, and when it is done with.
+    FT_Face face = nullptr;
+    if (FT_Open_Face(library, &args, index, &face) != 0) {
+        closeFontFile(stream.get());  // when FreeType has not
+        return false;
+    }
+    loaded->face = face;
+    loaded->stream = std::move(stream);
+    return true;
 }
 
 bool familyExists(const char* family) {
@@ -131,13 +198,13 @@ FT_Face matchFace(const char* family, int weight = FC_WEIGHT_REGULAR, const std:
         std::string key = reinterpret_cast<const char*>(file);
         key += "#" + std::to_string(index);
         auto it = cache.faces.find(key);
+        LoadedFace loaded;
+        int error = 0;
         if (it != cache.faces.end()) {
-            face = it->second;
-        } else if (vy::isRegularFile(reinterpret_cast<const char*>(file)) &&
-                   FT_New_Face(cache.library, reinterpret_cast<const char*>(file), index, &face) == 0) {
-            cache.faces[key] = face;
-        } else {
-            face = nullptr;
+            face = it->second.face;
+        } else if (openFace(cache.library, reinterpret_cast<const char*>(file), index, &loaded, &error)) {
+            face = loaded.face;
+            cache.faces[key] = std::move(loaded);
         }
     }
     FcPatternDestroy(match);
@@ -150,19 +217,18 @@ FT_Face fileFace(const char* name) {
     const std::string path = GxFileUtils::sharedFileUtils()->fullPathForFilename(name);
     const std::string key = path + "#0";
     auto it = cache.faces.find(key);
-    if (it != cache.faces.end()) return it->second;
-    FT_Face face = nullptr;
-    // FreeType opens the file by name and would wait for ever on a named pipe put in the font's
-    // place: only a regular file is handed to it.
+    if (it != cache.faces.end()) return it->second.face;
+    LoadedFace loaded;
     int error = 0;
-    if (!vy::isRegularFile(path.c_str(), &error) || FT_New_Face(cache.library, path.c_str(), 0, &face) != 0) {
+    if (!openFace(cache.library, path.c_str(), 0, &loaded, &error)) {
         const std::string reason = error == ENOENT ? "no such file"
                                    : error         ? vy::fileErrorText(error)
                                                    : "not a font that can be read";
         engineLogOnce(path, "font file \"%s\" not loaded: %s; Arial is used instead", path.c_str(), reason.c_str());
         return nullptr;
     }
-    cache.faces[key] = face;
+    FT_Face face = loaded.face;
+    cache.faces[key] = std::move(loaded);
     return face;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -227,8 +228,8 @@ TEST_F(ZipArchive, EntriesAreListedThroughTheFilterAndReadByName) {
     EXPECT_EQ(fu->getFileDataFromZip(path.c_str(), nullptr, &size), nullptr);
 }
 
-// zlib and minizip open by name: a named pipe (no program writes to it), a link to one or a folder
-// in an archive's place reads as a missing archive, at once.
+// A named pipe (no program writes to it: an open of it would wait for ever), a link to one or a
+// folder in an archive's place reads as a missing archive, at once.
 TEST_F(CompressedFiles, ArchivesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
     const std::string pipe = dir.file("pipe.gz"), link = dir.file("link.zip"), folder = dir.file("folder.zip");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -244,6 +245,46 @@ TEST_F(CompressedFiles, ArchivesThatAreNotRegularFilesAreRefusedWithoutWaiting) 
         unsigned long size = 5;
         EXPECT_EQ(GxFileUtils::sharedFileUtils()->getFileDataFromZip(path.c_str(), "images/a.png", &size), nullptr);
         EXPECT_EQ(size, 0u);
+    }
+}
+
+// Each archive is opened once and read through what was opened: zlib or minizip opening the name
+// again after the check would find whatever was put there in between (a named pipe waits for
+// ever), so a second open of the file is the fault.
+TEST_F(ZipArchive, EachArchiveIsOpenedOnceAndReadThroughThatOpen) {
+    const std::string plain = fixture::sampleBytes(3000, 9);
+    const std::string gz = write("once.gz", fixture::gzipCompress(plain));
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<std::string()> read;
+    } cases[] = {
+        {"gzip file", gz,
+         [&] {
+             unsigned char* out = nullptr;
+             const int n = inflateGZipFile(gz.c_str(), &out);
+             return take(out, n);
+         }},
+        {"zip file", path,
+         [&] {
+             ZipFile zip(path, "images/");
+             unsigned long size = 0;
+             unsigned char* data = zip.getFileData("images/a.png", &size);
+             return take(data, long(size));
+         }},
+        {"entry of a zip file", path,
+         [&] {
+             unsigned long size = 0;
+             unsigned char* data =
+                 GxFileUtils::sharedFileUtils()->getFileDataFromZip(path.c_str(), "images/a.png", &size);
+             return take(data, long(size));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vytest::OpenCounter counter(c.path);
+        EXPECT_TRUE(c.read() == (c.path == gz ? plain : entries[0].data));
+        EXPECT_EQ(counter.opens(), 1);
     }
 }
 

@@ -187,6 +187,24 @@ TEST(TextRender, FontFileThatCannotBeLoadedIsNamedOnceAndFallsBack) {
     }
 }
 
+// A font file is opened once and FreeType reads it through that open: its own open of the name
+// after the check would find whatever was put there in between (a named pipe waits for ever), so
+// a second open of the file is the fault. The text comes out as in the same face found by family.
+TEST(TextRender, AFontFileIsOpenedOnceAndReadThroughThatOpen) {
+    vytest::TempDir dir;
+    const std::string font = dir.file("mono.ttf");
+    const std::vector<uint8_t> bytes = vytest::readFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(vytest::writeFile(font, bytes.data(), bytes.size()));
+    const Rendered family = render("Wide Text", 0, 0, 0x33, "DejaVu Sans Mono", 20);
+    ASSERT_TRUE(family.ok);
+    vytest::OpenCounter counter(font);
+    const Rendered file = render("Wide Text", 0, 0, 0x33, font.c_str(), 20);
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.rgba, family.rgba);
+    EXPECT_EQ(counter.opens(), 1);
+}
+
 // Wrapping by character, as the rule states it: the whole rebuilt text measured again after
 // every character (the quadratic reference the linear wrapping must agree with).
 std::vector<uint32_t> wrapByRemeasuring(const std::vector<uint32_t>& text, int width,
