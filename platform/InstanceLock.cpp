@@ -53,22 +53,25 @@ InstanceLock::Result InstanceLock::take(const std::vector<std::string>& folders,
         }
         seen.push_back({st.st_dev, st.st_ino});
 
+        // Takes the lock through fd, which it keeps when the lock is taken and closes otherwise.
+        auto hold = [&](int fd, int* error) {
+            const Take got = lockDescriptor(fd);
+            *error = errno;
+            if (got == Take::Locked)
+                held_.push_back({folder, fd});
+            else
+                close(fd);
+            return got;
+        };
+
         int folderError = 0;
         int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            const Take got = lockDescriptor(fd);
-            folderError = errno;
-            if (got == Take::Locked) {
-                held_.push_back({folder, fd});
-                continue;
-            }
-            close(fd);
-            if (got == Take::Busy) {
-                release();
-                return Result::HeldElsewhere;
-            }
-        } else {
-            folderError = errno;
+        if (fd < 0) folderError = errno;
+        const Take byFolder = fd >= 0 ? hold(fd, &folderError) : Take::Failed;
+        if (byFolder == Take::Locked) continue;
+        if (byFolder == Take::Busy) {
+            release();
+            return Result::HeldElsewhere;
         }
 
         // Not through a link (one to /dev/null would be a lock every user of the machine shares),
@@ -83,18 +86,11 @@ InstanceLock::Result InstanceLock::take(const std::vector<std::string>& folders,
             fd = -1;
             fileError = EINVAL;
         }
-        if (fd >= 0) {
-            const Take got = lockDescriptor(fd);
-            fileError = errno;
-            if (got == Take::Locked) {
-                held_.push_back({folder, fd});
-                continue;
-            }
-            close(fd);
-            if (got == Take::Busy) {
-                release();
-                return Result::HeldElsewhere;
-            }
+        const Take byFile = fd >= 0 ? hold(fd, &fileError) : Take::Failed;
+        if (byFile == Take::Locked) continue;
+        if (byFile == Take::Busy) {
+            release();
+            return Result::HeldElsewhere;
         }
         if (unguarded)
             unguarded->push_back(folder + ": the folder cannot be locked (" + reason(folderError) + "), nor its " +
