@@ -127,14 +127,14 @@ heap() {
     awk '/\[heap\]/ { h = 1; next } /^[0-9a-f]+-/ { h = 0 } h && /^Rss:/ { s += $2 } END { printf "%.1f", s / 1024 }' \
         "/proc/$ppid_/smaps" 2> /dev/null
 }
-# The resident memory (VmRSS) in kB into $rss, empty once the program is gone; read by the shell
-# itself, as it is done every second.
+# The resident memory (VmRSS) in kB into $rss, empty when it could not be read. Read by the shell
+# itself, as it is done every second, from the one line of statm: the shell reads a file of many
+# lines a line a read, and status, made anew for each, can then lose its VmRSS line.
+page_kb=$(($(getconf PAGESIZE) / 1024))
 read_rss() {
-    local key value _
+    local pages
     rss=
-    while read -r key value _; do
-        [ "$key" = VmRSS: ] && rss=$value && return
-    done 2> /dev/null < "/proc/$ppid_/status"
+    read -r _ pages _ 2> /dev/null < "/proc/$ppid_/statm" && rss=$((pages * page_kb))
 }
 overs() { grep -c '^game over ' "$work/out"; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -149,11 +149,14 @@ exec 4> "$work/samples"
 while :; do
     elapsed=$SECONDS
     read_rss
-    if [ -z "$rss" ] || ! kill -0 "$ppid_" 2> /dev/null; then
-        echo "the program ended after $elapsed s:"
+    if ! kill -0 "$ppid_" 2> /dev/null; then
+        wait "$ppid_"
+        echo "the program ended after $elapsed s with status $? (128 + N: signal N):"
+        ppid_=
         tail -20 "$work/out"
         exit 1
     fi
+    [ -n "$rss" ] || { sleep 1; continue; }  # read while it was changing; the next will do
     n=$(overs)
     echo "$elapsed $rss $n" >&4
     [ "$rss" -gt "$top" ] && top=$rss
