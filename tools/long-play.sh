@@ -7,16 +7,18 @@
 #   tools/long-play.sh [-m MINUTES] [-i SECONDS] [-p PROGRAM]
 #
 #   -m  minutes of play (default 45)
-#   -i  seconds between two samples (default 30)
+#   -i  seconds between two printed lines (default 30)
 #   -p  the program (default build/app/vyrdan-annals beside this folder); it finds its resources
 #       beside its own folder, as a build's does
 #
 # It runs on its own virtual X server (Xvfb, 1280 x 800) and its own home in a temporary folder,
 # so that the player's settings are never touched; the program is driven by its test script hook
-# (VYRDAN_TEST_SCRIPT), whose keys and clicks go through the X server. Each sample line gives the
-# minute, the resident memory (VmRSS), the resident part of the main heap and the game overs so
-# far. At the end, for 30 minutes or more, the highest resident memory of minutes 5 to 20 and of
-# the last 15 minutes; the status is 1 when the second is more than 10 MB above the first.
+# (VYRDAN_TEST_SCRIPT), whose keys and clicks go through the X server. Each printed line gives the
+# minute, the resident memory (VmRSS) then and the highest since the line before, the resident
+# part of the main heap and the game overs so far. Memory is sampled every second, as it swings some
+# 75 MB within one game; at the end, for 30 minutes or more, each game's peak and low are compared,
+# those of minutes 5 to 20 with those of the last 15 minutes (long-play-figures.awk says how); the
+# status is 1 when they rose more than 10 MB.
 set -u
 
 minutes=45
@@ -38,15 +40,28 @@ while getopts "m:i:p:h" opt; do
 done
 [[ $minutes =~ ^[1-9][0-9]{0,3}$ ]] || { echo "$0: minutes must be a whole number from 1 to 9999" >&2; exit 2; }
 [[ $interval =~ ^[1-9][0-9]{0,3}$ ]] || { echo "$0: seconds must be a whole number from 1 to 9999" >&2; exit 2; }
-[ -x "$program" ] || { echo "$0: no program at $program (build the vyrdan-annals target)" >&2; exit 2; }
+# The program is started from the work folder: a relative name is the caller's.
+[[ $program = /* ]] || program="$PWD/$program"
+[ -f "$program" ] && [ -x "$program" ] || { echo "$0: no program at $program (build the vyrdan-annals target)" >&2; exit 2; }
 command -v Xvfb > /dev/null || { echo "$0: Xvfb is missing (package xvfb)" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/long-play.XXXXXX") || exit 1
 xpid=
 ppid_=
+# Ends a child of ours: TERM, then KILL when it is still there after a grace time.
+stop() {
+    kill "$1" 2> /dev/null || return 0
+    local until=$((SECONDS + 10))
+    while kill -0 "$1" 2> /dev/null && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
+    if kill -0 "$1" 2> /dev/null; then
+        echo "$0: process $1 still there 10 s after TERM: killed" >&2
+        kill -KILL "$1" 2> /dev/null
+    fi
+    wait "$1" 2> /dev/null
+}
 finish() {
-    [ -n "$ppid_" ] && kill "$ppid_" 2> /dev/null && wait "$ppid_" 2> /dev/null
-    [ -n "$xpid" ] && kill "$xpid" 2> /dev/null && wait "$xpid" 2> /dev/null
+    [ -n "$ppid_" ] && stop "$ppid_"
+    [ -n "$xpid" ] && stop "$xpid"
     rm -rf "$work"
 }
 trap finish EXIT
@@ -66,7 +81,7 @@ display=$(tr -dc 0-9 < "$work/display")
 home="$work/home"
 mkdir -p -m 700 "$home/config" "$home/data/vyrdan-annals" "$home/cache" "$home/run"
 
-# A round, a game of each, takes most of a minute: the script holds more rounds than the minutes
+# A round, a game of each, takes about a minute: the script holds more rounds than the minutes
 # can play, and the program is ended when they are over.
 rounds=$((minutes * 4 + 20))
 
@@ -78,11 +93,12 @@ rounds=$((minutes * 4 + 20))
 # which has nothing there, is reached whatever came first. The sequel's first start shows its
 # intro; the rating prompt its level 2 brings is answered "never again".
 play() {  # name, key, steps, lives to lose, intro
-    for _ in $(seq "$3"); do printf 'key %s\nwait 30\n' "$2"; done
+    local i
+    for ((i = 0; i < $3; i++)); do printf 'key %s\nwait 30\n' "$2"; done
     printf 'key return\nscene MainMenu\nwait 90\nclick text play_button\n'
     [ "$5" = intro ] && printf 'scene IntroScene\nwait 60\nkey escape\n'
     printf 'scene SelectMode\nwait 90\nclick text arcade_mode_button\nscene EmuScene\nwait 120\n'
-    for _ in $(seq "$4"); do printf 'hold 10 right shift\nwait 60\n'; done
+    for ((i = 0; i < $4; i++)); do printf 'hold 10 right shift\nwait 60\n'; done
     printf 'scene GameOverScene\nprint game over %s\n' "$1"
     for _ in 1 2 3 4 5 6; do printf 'wait 120\nclick 60 60\n'; done
     printf 'scene GameSelect2\nwait 60\n'
@@ -92,7 +108,7 @@ play() {  # name, key, steps, lives to lose, intro
     printf 'dialog 2\nscene TapToStart\nwait 60\nkey a\nscene GameSelect2\nwait 60\n'
     play first left 1 5 no
     play sequel right 2 0 intro
-    for _ in $(seq "$rounds"); do
+    for ((r = 0; r < rounds; r++)); do
         play first left 2 5 no
         play sequel right 2 0 no
     done
@@ -106,48 +122,67 @@ play() {  # name, key, steps, lives to lose, intro
 ) > "$work/out" 2>&1 &
 ppid_=$!
 
-# Resident memory in MB: the whole process (VmRSS) and its main heap (the [heap] mapping).
-rss() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$ppid_/status" 2> /dev/null; }
+# The resident part of the main heap (the [heap] mapping), in MB.
 heap() {
     awk '/\[heap\]/ { h = 1; next } /^[0-9a-f]+-/ { h = 0 } h && /^Rss:/ { s += $2 } END { printf "%.1f", s / 1024 }' \
         "/proc/$ppid_/smaps" 2> /dev/null
 }
+# The resident memory (VmRSS) in kB into $rss, empty when it could not be read. Read by the shell
+# itself, as it is done every second, from the one line of statm: the shell reads a file of many
+# lines a line a read, and status, made anew for each, can then lose its VmRSS line.
+page_kb=$(($(getconf PAGESIZE) / 1024))
+read_rss() {
+    local pages
+    rss=
+    read -r _ pages _ 2> /dev/null < "/proc/$ppid_/statm" && rss=$((pages * page_kb))
+}
 overs() { grep -c '^game over ' "$work/out"; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-echo "minute  VmRSS MB  heap MB  game overs (first game + sequel)"
-start=$(date +%s)
-samples=()
+echo "minute  VmRSS MB  highest MB  heap MB  game overs (first game + sequel)"
+SECONDS=0
 last=-1
-moved=$start
+moved=0
+shown=-$interval
+top=0
+exec 4> "$work/samples"
 while :; do
-    now=$(date +%s)
-    elapsed=$((now - start))
-    kill -0 "$ppid_" 2> /dev/null || { echo "the program ended after $elapsed s:"; tail -20 "$work/out"; exit 1; }
-    r=$(rss)
-    [ -n "$r" ] || break
+    elapsed=$SECONDS
+    read_rss
+    if ! kill -0 "$ppid_" 2> /dev/null; then
+        wait "$ppid_"
+        echo "the program ended after $elapsed s with status $? (128 + N: signal N):"
+        ppid_=
+        tail -20 "$work/out"
+        exit 1
+    fi
+    [ -n "$rss" ] || { sleep 1; continue; }  # read while it was changing; the next will do
     n=$(overs)
-    printf '%6.1f  %8s  %7s  %d\n' "$(awk -v s="$elapsed" 'BEGIN { print s / 60 }')" "$r" "$(heap)" "$n"
-    samples+=("$elapsed $r")
-    [ "$elapsed" -ge $((minutes * 60)) ] && break
-    # A round takes well under a minute even on a busy machine: five without a game over is a
+    echo "$elapsed $rss $n" >&4
+    [ "$rss" -gt "$top" ] && top=$rss
+    done_=$((elapsed >= minutes * 60))
+    if [ $((elapsed - shown)) -ge "$interval" ] || [ "$done_" = 1 ]; then
+        printf '%6.1f  %8s  %10s  %7s  %d\n' "$(awk -v s="$elapsed" 'BEGIN { print s / 60 }')" "$(mb "$rss")" \
+            "$(mb "$top")" "$(heap)" "$n"
+        shown=$elapsed
+        top=0
+    fi
+    [ "$done_" = 1 ] && break
+    # A round takes a minute or so even on a busy machine: five minutes without a game over is a
     # play that went off its road (a scene that did not come).
-    [ "$n" != "$last" ] && last=$n && moved=$now
-    if [ $((now - moved)) -gt 300 ]; then
+    [ "$n" != "$last" ] && last=$n && moved=$elapsed
+    if [ $((elapsed - moved)) -gt 300 ]; then
         echo "no game over for five minutes: the play is stuck; the program's last lines:"
         tail -20 "$work/out"
         exit 1
     fi
-    sleep "$interval"
+    sleep 1
 done
+exec 4>&-
 
 # A script step that could not be carried out stops the play: say so, the figures mean less.
 if grep -q '^test script' "$work/out"; then
     echo "the play stopped:"
     grep '^test script' "$work/out" | head -5
 fi
-printf '%s\n' "${samples[@]}" | awk -v m="$minutes" '
-    { t = $1 / 60; if (t >= 5 && t <= 20 && $2 > early) early = $2
-      if (t >= m - 15 && $2 > late) late = $2 }
-    END { if (m < 30) exit 0
-          printf "highest in minutes 5 to 20: %.1f MB; in the last 15 minutes: %.1f MB (%+.1f MB)\n", early, late, late - early
-          exit late > early + 10 }'
+awk -v minutes="$minutes" -f "$here/long-play-figures.awk" "$work/samples"
