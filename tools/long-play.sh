@@ -114,6 +114,7 @@ play() {  # name, key, steps, lives to lose, intro
     done
 } | sed 's/^scene \(.*\)$/&\nprint at \1/' > "$work/script"
 
+page_kb=$(($(getconf PAGESIZE) / 1024))
 (
     cd "$work" || exit 1
     exec env DISPLAY=":$display" HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
@@ -122,22 +123,37 @@ play() {  # name, key, steps, lives to lose, intro
 ) > "$work/out" 2>&1 &
 ppid_=$!
 
-# The resident part of the main heap (the [heap] mapping), in MB.
-heap() {
-    awk '/\[heap\]/ { h = 1; next } /^[0-9a-f]+-/ { h = 0 } h && /^Rss:/ { s += $2 } END { printf "%.1f", s / 1024 }' \
-        "/proc/$ppid_/smaps" 2> /dev/null
+# From here on a TERM or INT may come at any moment, and bash can lose its trap when the signal
+# comes while it reads a command substitution ("trap: unexpected EOF while looking for matching
+# `)'", and the script went on): what follows takes its values with the shell's own read and
+# arithmetic, and its commands' output through files, never through $( ).
+#
+# The resident part of the main heap (the [heap] mapping), in kB, into $heap_kb.
+read_heap() {
+    heap_kb=0
+    awk '/\[heap\]/ { h = 1; next } /^[0-9a-f]+-/ { h = 0 } h && /^Rss:/ { s += $2 } END { print s + 0 }' \
+        "/proc/$ppid_/smaps" > "$work/heap" 2> /dev/null && read -r heap_kb < "$work/heap"
 }
 # The resident memory (VmRSS) in kB into $rss, empty when it could not be read. Read by the shell
 # itself, as it is done every second, from the one line of statm: the shell reads a file of many
 # lines a line a read, and status, made anew for each, can then lose its VmRSS line.
-page_kb=$(($(getconf PAGESIZE) / 1024))
 read_rss() {
     local pages
     rss=
     read -r _ pages _ 2> /dev/null < "/proc/$ppid_/statm" && rss=$((pages * page_kb))
 }
-overs() { grep -c '^game over ' "$work/out"; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+# The game overs so far into $n.
+read_overs() {
+    n=0
+    grep -c '^game over ' "$work/out" > "$work/overs" 2> /dev/null
+    read -r n < "$work/overs" || n=0
+}
+# $2 (a whole number) divided by $3, to one decimal place, into the variable named $1.
+tenths() {
+    local t=$(($2 * 10 + $3 / 2))
+    t=$((t / $3))
+    printf -v "$1" '%d.%d' $((t / 10)) $((t % 10))
+}
 
 echo "minute  VmRSS MB  highest MB  heap MB  game overs (first game + sequel)"
 SECONDS=0
@@ -157,13 +173,17 @@ while :; do
         exit 1
     fi
     [ -n "$rss" ] || { sleep 1; continue; }  # read while it was changing; the next will do
-    n=$(overs)
+    read_overs
     echo "$elapsed $rss $n" >&4
     [ "$rss" -gt "$top" ] && top=$rss
     done_=$((elapsed >= minutes * 60))
     if [ $((elapsed - shown)) -ge "$interval" ] || [ "$done_" = 1 ]; then
-        printf '%6.1f  %8s  %10s  %7s  %d\n' "$(awk -v s="$elapsed" 'BEGIN { print s / 60 }')" "$(mb "$rss")" \
-            "$(mb "$top")" "$(heap)" "$n"
+        read_heap
+        tenths minute "$elapsed" 60
+        tenths rss_mb "$rss" 1024
+        tenths top_mb "$top" 1024
+        tenths heap_mb "$heap_kb" 1024
+        printf '%6s  %8s  %10s  %7s  %d\n' "$minute" "$rss_mb" "$top_mb" "$heap_mb" "$n"
         shown=$elapsed
         top=0
     fi

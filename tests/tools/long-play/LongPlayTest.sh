@@ -7,9 +7,14 @@ case_name=$2
 work=$(mktemp -d)
 lp=
 stub=
+# Whether the script still runs, and whether the stand-in does. By what the process is, not by its
+# number alone: a number is given to another process once its own has ended, and CI starts
+# thousands of them a minute beside this test.
+script_runs() { [ -n "$lp" ] && grep -qF long-play.sh "/proc/$lp/cmdline" 2> /dev/null; }
+stand_in_runs() { [ -n "$stub" ] && grep -qF stand-in "/proc/$stub/cmdline" 2> /dev/null; }
 cleanup() {
-  [ -n "$lp" ] && kill "$lp" 2> /dev/null
-  [ -n "$stub" ] && kill -KILL "$stub" 2> /dev/null
+  script_runs && kill "$lp" 2> /dev/null
+  stand_in_runs && kill -KILL "$stub" 2> /dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,7 +38,7 @@ PROGRAM
   lp=$!
   for _ in $(seq 600); do
     [ -s "$work/pid" ] && break
-    kill -0 "$lp" 2> /dev/null || break
+    script_runs || break
     sleep 0.1
   done
   [ -s "$work/pid" ] || fail "the program was not started"
@@ -41,12 +46,12 @@ PROGRAM
   kill "$lp"
   # The grace time and a second of sampling, with room for a busy machine.
   for _ in $(seq 600); do
-    kill -0 "$lp" 2> /dev/null || break
+    script_runs || break
     sleep 0.1
   done
-  kill -0 "$lp" 2> /dev/null && fail "the script still runs 60 s after TERM"
+  script_runs && fail "the script still runs 60 s after TERM"
   lp=
-  kill -0 "$stub" 2> /dev/null && fail "the program still runs after the script ended"
+  stand_in_runs && fail "the program still runs after the script ended"
   stub=
   grep -q "still there 10 s after TERM: killed" "$work/log" || fail "no word of the KILL"
   ;;
