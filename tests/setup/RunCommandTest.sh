@@ -266,9 +266,15 @@ ci-sources | ci-leftovers)
     mkdir -p "$work/shared/testdata/${f%/*}"; : > "$work/shared/testdata/$f"
   done
   # apt lists its entries only when $LISTS exists; "update" makes it unless $APT_UPDATE_STATUS fails it.
+  # With $BAD_SOURCES it cannot read the sources at all, and says so as apt does.
   cat > "$work/ci-bin/apt-get" <<'TOOL'
 #!/usr/bin/env bash
 echo "apt-get $1" >> "$CALLS"
+if [ -n "${BAD_SOURCES:-}" ]; then
+  echo "E: Malformed entry 1 in list file /etc/apt/sources.list.d/bad.list (Component)" >&2
+  echo "E: The list of sources could not be read." >&2
+  exit 100
+fi
 case "$1" in
   indextargets) [ -e "$LISTS" ] && printf '%s\n' "deb http://archive.invalid/deb/ bookworm main" \
       "deb http://archive.invalid/deb/ bookworm-updates main" "deb-src http://archive.invalid/deb/ bookworm main" ;;
@@ -297,31 +303,42 @@ TOOL
     echo "$out"
   }
   if [ "$case_name" = ci-sources ]; then
-    # Each row: whether apt has its lists, what "update" does; then what the run must say and
-    # whether the root is made from the machine's entry.
-    run_case() { # name lists update-status no-entry expect-line expect-root
-      local name=$1 lists=$2 update=$3 noentry=$4 line=$5 made=$6
+    # Each row: whether apt has its lists, what "update" does, whether apt can read the sources at
+    # all, whether a mirror is named; then what the run must say and where the root is made from
+    # (the machine's entry, the mirror's, or nowhere).
+    mirror=http://mirror.invalid/deb/
+    run_case() { # name lists update-status no-entry bad-sources mirror expect-line expect-root
+      local name=$1 lists=$2 update=$3 noentry=$4 bad=$5 usemirror=$6 line=$7 made=$8
       rm -f "$LISTS"; [ "$lists" = no ] || touch "$LISTS"
-      APT_UPDATE_STATUS=$update NO_ENTRY=$noentry ci
+      APT_UPDATE_STATUS=$update NO_ENTRY=$noentry BAD_SOURCES=$bad \
+        VY_CI_MIRROR=$([ "$usemirror" = no ] || echo "$mirror") ci
       [ "$got" -ne 0 ] || fail "$name: a run whose mmdebstrap failed exited 0"
-      echo "$out" | grep -qF "$line" || fail "$name: no line saying '$line'"
-      if [ "$made" = yes ]; then
-        grep -q "^mmdebstrap .*deb http://archive.invalid/deb/ bookworm main" "$log" ||
-          fail "$name: the root was not made from the machine's entry: $(cat "$log")"
-        ! grep -q "^mmdebstrap .*deb-src" "$log" || fail "$name: a source-package entry reached the root"
-        ! echo "$out" | grep -q "sources have no Debian 12" || fail "$name: said the sources have no entry"
-      else
-        ! grep -q "^mmdebstrap" "$log" || fail "$name: made a root without an entry"
-      fi
-      if [ "$lists" = yes ]; then
-        ! grep -q "^apt-get update" "$log" || fail "$name: fetched the lists though apt had them"
+      echo "$out" | grep -qF "$line" || fail "$name: no line saying '$line': $out"
+      case "$made" in
+        machine)
+          grep -q "^mmdebstrap .*deb http://archive.invalid/deb/ bookworm main" "$log" ||
+            fail "$name: the root was not made from the machine's entry: $(cat "$log")"
+          ! grep -q "^mmdebstrap .*deb-src" "$log" || fail "$name: a source-package entry reached the root"
+          ! echo "$out" | grep -q "sources have no Debian 12" || fail "$name: said the sources have no entry" ;;
+        mirror)
+          grep -q "^mmdebstrap .*deb $mirror bookworm main" "$log" ||
+            fail "$name: the root was not made from the mirror: $(cat "$log")"
+          ! grep -q "^mmdebstrap .*archive.invalid" "$log" || fail "$name: the machine's main entry was used beside the mirror" ;;
+        none) ! grep -q "^mmdebstrap" "$log" || fail "$name: made a root without an entry" ;;
+      esac
+      if [ "$lists" = yes ] || [ "$usemirror" = yes ]; then
+        ! grep -q "^apt-get update" "$log" || fail "$name: fetched the lists though it needed none: $(cat "$log")"
       fi
     }
-    #        name            lists update no-entry line                                           root
-    run_case lists-there     yes   0      ""       "could not make the Debian root"               yes
-    run_case lists-empty     no    0      ""       "fetching the package lists"                   yes
-    run_case no-entry        no    0      1        "have no Debian 12 (bookworm) main entry"      no
-    run_case update-fails    no    100    ""       "apt-get update failed on the host (status 100)" no
+    #        name              lists update no-entry bad mirror line                                               root
+    run_case lists-there       yes   0      ""       ""  no     "could not make the Debian root"                   machine
+    run_case lists-empty       no    0      ""       ""  no     "fetching the package lists"                       machine
+    run_case no-entry          no    0      1        ""  no     "have no Debian 12 (bookworm) main entry"          none
+    run_case update-fails      no    100    ""       ""  no     "apt-get update failed on the host (status 100)"   none
+    run_case unreadable        yes   0      ""       1   no     "apt cannot read this machine's package sources"   none
+    run_case unreadable-says   yes   0      ""       1   no     "The list of sources could not be read."           none
+    run_case unreadable-mirror yes   0      ""       1   yes    "going on with VY_CI_MIRROR alone"                 mirror
+    run_case mirror-no-lists   no    0      ""       ""  yes    "could not make the Debian root"                   mirror
   else
     touch "$LISTS"
     # A run killed with SIGKILL (its trap never runs) leaves its folder; so did older scripts.
