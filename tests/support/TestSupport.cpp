@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,34 +120,6 @@ std::string OutputCapture::take() {
 }
 
 OutputCapture::~OutputCapture() { take(); }
-
-OpenCounter::OpenCounter(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    // The closes are watched too: the kernel folds an event into an equal one still unread before
-    // it, so two opens with a close between are only told apart by that close.
-    if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
-        close(fd_);
-        fd_ = -1;
-    }
-}
-
-OpenCounter::~OpenCounter() {
-    if (fd_ >= 0) close(fd_);
-}
-
-int OpenCounter::opens() {
-    if (fd_ < 0) return -1;
-    alignas(struct inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-            if (event->mask & IN_OPEN) ++count_;
-            at += ssize_t(sizeof(struct inotify_event) + event->len);
-        }
-    }
-    return count_;
-}
 
 int runOwnTestInChild(const std::string& fullName) {
     std::fflush(stdout);

@@ -10,6 +10,9 @@
 // read JSON include it themselves.
 #include <nlohmann/json_fwd.hpp>
 
+// Its own library (vy_opencounter): only the programs that count opens take its entry points.
+#include "tests/support/OpenCounter.h"
+
 // Skips the running test, with one line naming what is missing, when the independent test data
 // at the path (below testDataDir()) is not there.
 #define VY_SKIP_WITHOUT_TESTDATA(path)                                          \
@@ -51,25 +54,6 @@ bool writeFile(const std::string& path, const void* data, size_t size);
 // new process and returns that process's exit status (-1 when it did not exit). Restart checks
 // run a first and a second child on the same folders.
 int runOwnTestInChild(const std::string& fullName);
-
-// Counts the opens of one file, under any of its names, from construction on (the kernel reports
-// each open as it happens, so the count is exact whatever the load; only two opens with no close
-// between them count as one). A loader that checks a file
-// by name and then has a library open the name again opens it twice, and a named pipe put in the
-// file's place between the two would hold the second open for ever.
-class OpenCounter {
-public:
-    explicit OpenCounter(const std::string& path);
-    ~OpenCounter();
-    OpenCounter(const OpenCounter&) = delete;
-    OpenCounter& operator=(const OpenCounter&) = delete;
-    // -1 when the file cannot be watched.
-    int opens();
-
-private:
-    int fd_ = -1;
-    int count_ = 0;
-};
 
 // A fresh, empty temporary folder removed at destruction.
 class TempDir {
