@@ -6,6 +6,7 @@
 #include <setjmp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,9 +28,14 @@ const uint32_t kMaxDimension = 0xffff;
 // Every picture comes out as 8-bit RGBA.
 size_t pixelBytes(uint32_t width, uint32_t height) { return static_cast<size_t>(width) * height * 4; }
 
+// Whether a picture of this size can be held: checked before anything is sized by it.
+bool sizeAllowed(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) return false;
+    return uint64_t(width) * height <= kGxImageMaxPixels;
+}
+
 unsigned char* allocatePixels(uint32_t width, uint32_t height) {
-    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) return nullptr;
-    if (uint64_t(width) * height > kGxImageMaxPixels) return nullptr;
+    if (!sizeAllowed(width, height)) return nullptr;
     return allocatePixelMemory(pixelBytes(width, height));
 }
 
@@ -177,8 +183,7 @@ bool decodeJPEG(const unsigned char* data, size_t length, GxImageInfo* info) {
         return false;
     }
     // Checked before starting: a progressive picture's buffers are sized by the header alone.
-    if (cinfo.image_width > kMaxDimension || cinfo.image_height > kMaxDimension ||
-        uint64_t(cinfo.image_width) * cinfo.image_height > kGxImageMaxPixels) {
+    if (!sizeAllowed(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -269,18 +274,52 @@ toff_t tiffSize(thandle_t handle) { return static_cast<TiffMemory*>(handle)->len
 int tiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
+// libtiff sizes its strip and tile buffers, tag arrays and tables by what the directory claims,
+// and a 200-byte file can claim thousands of 16-bit samples a pixel: one strip of a 4 x 65297
+// picture then asks for gigabytes, which the codec fills before it finds no data. Each of its
+// allocations is held to what the picture can need: the whole picture at the richest layout
+// read (eight 16-bit samples a pixel, 1 GB at the largest size allowed), the file's own bytes
+// (a tag or a strip read raw), and a floor for tiles wider than a small picture and for tables.
+const uint64_t kTiffBytesPerPixel = 16;
+const uint64_t kTiffMinAllocation = uint64_t(16) << 20;
+
+TIFF* openTIFF(TiffMemory* memory, uint64_t maxAllocation) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(maxAllocation));
+    memory->position = 0;
+    TIFF* tif = TIFFClientOpenExt("memory", "rm", memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                  tiffMap, tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    return tif;
+}
+
 bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
     // libtiff prints every error and warning by default; this layer reports failure by its result.
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
     TiffMemory memory{data, static_cast<toff_t>(length), 0};
-    TIFF* tif = TIFFClientOpen("memory", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                               tiffMap, tiffUnmap);
+    // The limit is fixed when the file is opened, before its size is known: the directory is read
+    // with room for no more than the file holds, and the file opened again when the picture's
+    // size allows more.
+    const uint64_t directoryBound = std::max<uint64_t>(kTiffMinAllocation, length);
+    TIFF* tif = openTIFF(&memory, directoryBound);
     if (!tif) return false;
     uint32_t width = 0, height = 0;
-    uint16_t bits = 8;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    // Too large a picture is refused before anything is sized by it.
+    if (!sizeAllowed(width, height)) {
+        TIFFClose(tif);
+        return false;
+    }
+    const uint64_t pictureBound = uint64_t(width) * height * kTiffBytesPerPixel;
+    if (pictureBound > directoryBound) {
+        TIFFClose(tif);
+        tif = openTIFF(&memory, pictureBound);
+        if (!tif) return false;
+    }
+    uint16_t bits = 8;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     char message[1024];
     unsigned char* pixels = nullptr;

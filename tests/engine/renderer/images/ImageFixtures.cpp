@@ -1,5 +1,6 @@
 #include "tests/engine/renderer/images/ImageFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -136,30 +137,116 @@ std::vector<uint8_t> encodeJPEGComponents(int width, int height, int components,
     return out;
 }
 
-std::vector<uint8_t> encodeTIFF(const Picture& picture, bool withAlpha, const std::string& scratchPath) {
+std::vector<uint8_t> encodeTIFFLayout(const Picture& picture, const TiffLayout& layout, const std::string& scratchPath) {
     TIFF* tif = TIFFOpen(scratchPath.c_str(), "w");
     if (!tif) return {};
-    const int channels = withAlpha ? 4 : 3;
+    const int channels = layout.palette ? 1 : layout.alpha ? 4 : 3;
+    const int sampleBytes = layout.bits / 8;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, picture.width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, picture.height);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
-    if (withAlpha) {
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+    if (layout.tileSide > 0) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, layout.tileSide);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, layout.tileSide);
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip > 0 ? layout.rowsPerStrip : picture.height);
+    }
+    if (layout.alpha && !layout.palette) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    std::vector<uint8_t> row(static_cast<size_t>(picture.width) * channels);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x)
-            std::memcpy(&row[x * channels], &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4], channels);
-        TIFFWriteScanline(tif, row.data(), y, 0);
+    // The samples of the whole picture in the file's layout; a palette holds the distinct colours.
+    std::vector<uint32_t> colours;
+    std::vector<uint8_t> samples(static_cast<size_t>(picture.width) * picture.height * channels * sampleBytes);
+    for (size_t i = 0; i < static_cast<size_t>(picture.width) * picture.height; ++i) {
+        const uint8_t* px = &picture.rgba[i * 4];
+        if (layout.palette) {
+            const uint32_t colour = px[0] << 16 | px[1] << 8 | px[2];
+            size_t index = 0;
+            while (index < colours.size() && colours[index] != colour) ++index;
+            if (index == colours.size()) colours.push_back(colour);
+            samples[i] = static_cast<uint8_t>(index);
+            continue;
+        }
+        for (int c = 0; c < channels; ++c) {
+            uint8_t* out = &samples[(i * channels + c) * sampleBytes];
+            if (sampleBytes == 1) out[0] = px[c];
+            else {  // native byte order, as libtiff writes it
+                const uint16_t value = static_cast<uint16_t>(px[c] * 257);
+                std::memcpy(out, &value, 2);
+            }
+        }
+    }
+    if (layout.palette) {
+        std::vector<uint16_t> map[3];
+        for (auto& m : map) m.assign(256, 0);
+        for (size_t i = 0; i < colours.size(); ++i)
+            for (int c = 0; c < 3; ++c) map[c][i] = static_cast<uint16_t>((colours[i] >> (16 - 8 * c) & 0xff) * 257);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+    }
+    const size_t pixelBytes = static_cast<size_t>(channels) * sampleBytes;
+    const size_t rowBytes = picture.width * pixelBytes;
+    if (layout.tileSide > 0) {
+        const int side = layout.tileSide;
+        std::vector<uint8_t> tile(static_cast<size_t>(side) * side * pixelBytes);
+        for (int ty = 0; ty < picture.height; ty += side) {
+            for (int tx = 0; tx < picture.width; tx += side) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = ty; y < std::min(ty + side, picture.height); ++y)
+                    std::memcpy(&tile[(y - ty) * side * pixelBytes], &samples[y * rowBytes + tx * pixelBytes],
+                                (std::min(tx + side, picture.width) - tx) * pixelBytes);
+                TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
+            }
+        }
+    } else {
+        for (int y = 0; y < picture.height; ++y) TIFFWriteScanline(tif, &samples[y * rowBytes], y, 0);
     }
     TIFFClose(tif);
     return vytest::readFile(scratchPath);
+}
+
+std::vector<uint8_t> encodeTIFF(const Picture& picture, bool withAlpha, const std::string& scratchPath) {
+    TiffLayout layout;
+    layout.alpha = withAlpha;
+    return encodeTIFFLayout(picture, layout, scratchPath);
+}
+
+std::vector<uint8_t> handMadeTIFF(std::vector<TiffEntry> entries, const std::vector<uint8_t>& data) {
+    auto put = [](std::vector<uint8_t>& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    std::vector<uint8_t> out = {'I', 'I', 42, 0};
+    const size_t directory = (8 + data.size() + 1) & ~size_t(1);
+    put(out, static_cast<uint32_t>(directory), 4);
+    out.insert(out.end(), data.begin(), data.end());
+    out.resize(directory, 0);
+    std::sort(entries.begin(), entries.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+    std::vector<uint8_t> values;
+    const size_t valuesAt = directory + 2 + 12 * entries.size() + 4;
+    put(out, static_cast<uint32_t>(entries.size()), 2);
+    for (const TiffEntry& e : entries) {
+        const int size = e.type == 3 ? 2 : 4;
+        std::vector<uint8_t> raw;
+        for (uint32_t v : e.values) put(raw, v, size);
+        put(out, e.tag, 2);
+        put(out, e.type, 2);
+        put(out, static_cast<uint32_t>(e.values.size()), 4);
+        if (raw.size() <= 4) {
+            raw.resize(4, 0);
+            out.insert(out.end(), raw.begin(), raw.end());
+        } else {
+            put(out, static_cast<uint32_t>(valuesAt + values.size()), 4);
+            values.insert(values.end(), raw.begin(), raw.end());
+        }
+    }
+    put(out, 0, 4);  // no next directory
+    out.insert(out.end(), values.begin(), values.end());
+    return out;
 }
 
 std::vector<uint8_t> encodeWebP(const Picture& picture) {
