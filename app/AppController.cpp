@@ -106,7 +106,8 @@ void AppController::removeStaleTemporaryFiles() {
         // A temporary file may be one that another copy is writing right now: only the holder of
         // the folder's instance lock may take them, and it holds it from before its own first write.
         if (instanceLock_.guards(f.folder))
-            for (const std::string& name : vy::removeStaleTemporaryFiles(f.folder, f.names))
+            for (const std::string& name :
+                 vy::removeStaleTemporaryFiles(f.folder, [&f](const std::string& name) { return f.writes(name); }))
                 vy::log::warning("Removed %s, left by a write that was cut short\n",
                                  vy::joinPath(f.folder, name).c_str());
 }

@@ -48,6 +48,20 @@ void catchHangUp() {
     sigaction(SIGHUP, &handler, nullptr);
 }
 
+// A write past the file-size limit (a quota, "ulimit -f") must be a failed write that the writer
+// reports, its files left whole, not the end of the process. Caught rather than ignored, so that a
+// program started from here gets the usual disposition back at exec. One the parent ignored stays
+// ignored, which fails such a write in the same way.
+void catchFileSizeLimit() {
+    struct sigaction now {};
+    if (sigaction(SIGXFSZ, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+    struct sigaction handler {};
+    handler.sa_handler = [](int) {};
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &handler, nullptr);
+}
+
 // A music feeder still calling the audio library while exit tears the library down aborts the
 // process: every exit ends the library first. Ending it twice, or unused, does nothing.
 void endAudio() { Tonal::SimpleAudioEngine::end(); }
@@ -289,6 +303,8 @@ void ZelmekApp::terminate(int status) {
 }
 
 int ZelmekApp::applicationMain(int, char**) {
+    // Before anything is written.
+    catchFileSizeLimit();
     // Line by line, so that a log redirected to a file can be read while the program runs.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     vy::setMainThread();

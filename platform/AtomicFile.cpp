@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -166,7 +167,8 @@ FILE* openRegularStream(const char* path, const char* mode) {
     return f;
 }
 
-std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names) {
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder,
+                                                   const std::function<bool(const std::string& name)>& own) {
     std::vector<std::string> removed;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return removed;
@@ -178,10 +180,7 @@ std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, co
         const size_t at = name.size() - mark - suffix;
         if (name.compare(at, mark, kMark) != 0) continue;
         // Only a file of the program's own: "notes.txt.tmpZZZZZZ" is a user's.
-        bool own = false;
-        for (const std::string& of : names)
-            if (of.size() == at && name.compare(0, at, of) == 0) own = true;
-        if (!own) continue;
+        if (!own(name.substr(0, at))) continue;
         bool letters = true;
         for (size_t i = at + mark; i < name.size(); ++i) {
             const char c = name[i];
@@ -195,6 +194,12 @@ std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, co
     }
     ::closedir(dir);
     return removed;
+}
+
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names) {
+    return removeStaleTemporaryFiles(folder, [&names](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    });
 }
 
 std::string fileErrorText(int error) { return error == EINVAL ? "not a regular file" : std::strerror(error); }

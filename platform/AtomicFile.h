@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,11 @@ FILE* openRegularStream(const char* path, const char* mode);
 
 // Removes from folder the temporary files that writes cut short (a kill, a power cut) left behind:
 // regular files named "<name>.tmp" and six letters or digits, as the writes above make them, for
-// the given names only (the program's own files in that folder), and nothing else. Only while no
-// other copy of the program can be writing there. Returns the names removed.
+// the names own takes (the program's own files in that folder) only, and nothing else. Only while
+// no other copy of the program can be writing there. Returns the names removed.
+std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder,
+                                                   const std::function<bool(const std::string& name)>& own);
+// The same for the given names.
 std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names);
 
 // The reason for a failed open or read, for the line that names the file: strerror() of error,

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/XmlFile.h"
+
 namespace vy {
 
 const char* const kProgressFileNames[kProgressFileCount] = {
@@ -92,7 +94,15 @@ std::string configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::vector<OwnFiles> filesWrittenWhole() {
     std::vector<std::string> documents(std::begin(kProgressFileNames), std::end(kProgressFileNames));
     documents.push_back(kCustomLayoutFileName);
-    return {{configFolder(), {kSettingsFileName}}, {documentsFolder(), documents}};
+    return {{configFolder(), {kSettingsFileName}, {kSettingsFileName}}, {documentsFolder(), documents, {}}};
+}
+
+bool OwnFiles::writes(const std::string& name) const {
+    for (const std::string& of : names)
+        if (name == of) return true;
+    for (const std::string& of : copiedAside)
+        if (isAsideName(name, of)) return true;
+    return false;
 }
 
 std::vector<std::string> programFolders() { return {configFolder(), documentsFolder(), cachesFolder()}; }

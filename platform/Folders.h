@@ -44,6 +44,11 @@ extern const char* const kProgressFileNames[kProgressFileCount];
 struct OwnFiles {
     std::string folder;
     std::vector<std::string> names;
+    // Of these, the ones whose copy kept aside to make room ("<name>.bad", "<name>.bad.2", ...) is
+    // written whole where the file system has no hard links.
+    std::vector<std::string> copiedAside;
+    // Whether the program writes a file of this name whole in the folder.
+    bool writes(const std::string& name) const;
 };
 std::vector<OwnFiles> filesWrittenWhole();
 

@@ -150,7 +150,24 @@ std::string asideName(const std::string& path, int copy) {
     return path + ".bad" + (copy == 1 ? std::string() : "." + std::to_string(copy));
 }
 
+// The file system, or the kernel, has no such call: a FUSE file system without it (ENOSYS or
+// EOPNOTSUPP, as its server answers). Each call adds the error of its own that means the same.
+bool noSuchCall(int error) { return error == ENOSYS || error == EOPNOTSUPP; }
+
 }  // namespace
+
+bool isAsideName(const std::string& name, const std::string& of) {
+    const std::string first = asideName(of, 1);
+    if (name.compare(0, first.size(), first) != 0) return false;
+    if (name.size() == first.size()) return true;
+    // ".bad." and the copy's number as asideName writes it: no sign, no leading zero.
+    const std::string number = name.substr(first.size() + 1);
+    if (name[first.size()] != '.' || number.empty() || number.size() > 3 || number[0] == '0') return false;
+    for (char c : number)
+        if (c < '0' || c > '9') return false;
+    const int copy = std::stoi(number);
+    return copy > 1 && copy < kAsideNames;
+}
 
 bool setFileAside(const std::string& path, std::string* keptAs, int* error) {
     *error = 0;
@@ -163,7 +180,8 @@ bool setFileAside(const std::string& path, std::string* keptAs, int* error) {
             return true;
         }
         if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) {
+        // EINVAL: this file system does not take the flag.
+        if (errno != EINVAL && !noSuchCall(errno)) {
             *error = errno;
             return false;
         }
@@ -190,7 +208,8 @@ bool keepFileAside(const std::string& path, std::string* keptAs, int* error) {
             return true;
         }
         if (errno == EEXIST) continue;
-        if (errno != EPERM && errno != EOPNOTSUPP) {
+        // EPERM: the file system has no hard links (vfat).
+        if (errno != EPERM && !noSuchCall(errno)) {
             *error = errno;
             return false;
         }

@@ -41,5 +41,7 @@ bool setFileAside(const std::string& path, std::string* keptAs, int* error);
 // second link to it, or where the file system has none, a copy (refused, EFBIG, for a file over
 // the bound). keptAs gets the name; false (error holds errno) when none could be made.
 bool keepFileAside(const std::string& path, std::string* keptAs, int* error);
+// Whether name is one of the names above for the file of, "<of>.bad" or "<of>.bad.<n>".
+bool isAsideName(const std::string& name, const std::string& of);
 
 }  // namespace vy

@@ -1,6 +1,7 @@
 // The built program in a virtual X server, from the test's fresh folders: it starts the front end
 // (the splash, then tap to start), and the quit key or a closed window end it with status 0 and
-// the settings written. Under strace, every resource it asks for is there after the build.
+// the settings written, or under a file-size limit, with the failed save said. Under strace, every
+// resource it asks for is there after the build.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -154,6 +156,45 @@ TEST_F(AppProgramTest, TheQuitKeyAndAClosedWindowEndTheRunWithZeroAndWriteTheSet
         EXPECT_EQ(written.getInteger("resolutionWidth", 0), 1280) << run.output();
         EXPECT_EQ(written.getInteger("resolutionHeight", 0), 800) << run.output();
     }
+}
+
+// A write past the file-size limit (a quota, "ulimit -f") is a save that fails, and says so: the
+// run still ends with its own status, the settings file as it was and nothing left beside it. The
+// limit's signal is at its default, which ends a process that neither catches nor ignores it.
+// Control characters take twice their room written back: the exit's save must make room, keeps
+// the file aside by a second link, then writes a file of some 300 KB.
+TEST_F(AppProgramTest, ASaveOverTheFileSizeLimitFailsWithALineAndTheRunEndsAsUsual) {
+    const std::string folder = vy::configFolder(), settingsPath = vy::joinPath(folder, vy::kSettingsFileName);
+    const std::string saved = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings version=\"1\"><string key=\"c\">" +
+                              std::string(600000, '\x01') + "</string><string key=\"name\">" +
+                              std::string(300000, 'n') + "</string></settings>\n";
+    ASSERT_TRUE(writeFile(settingsPath, saved.data(), saved.size()));
+    // Far above the program's output, far below the new file.
+    const int limit = 160 * 1024;
+    struct DefaultDisposition {
+        void (*was)(int) = std::signal(SIGXFSZ, SIG_DFL);
+        ~DefaultDisposition() { std::signal(SIGXFSZ, was); }
+    } atDefault;
+    // The GL library's shader cache would meet the limit first, at start (an index of 1.3 MB).
+    ProgramRun run("cd '" + dir.path() + "' && " + x.env() +
+                       "SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true exec prlimit --fsize=" +
+                       std::to_string(limit) + " '" + APP_EXECUTABLE + "'",
+                   dir.file("out.txt"));
+    ASSERT_TRUE(run.started());
+    const Window w = windowOf(run);
+    ASSERT_NE(w, 0u) << run.output();
+    ASSERT_TRUE(run.waitForOutput("volume :")) << run.output();
+    client.key(w, XK_q, true);
+    EXPECT_EQ(run.wait(), 0) << run.output();
+    const std::string failed =
+        "Settings: " + settingsPath + " could not be written (File too large); the changes are kept until the next try\n";
+    EXPECT_EQ(ProgramRun::count(run.output(), failed), 1) << run.output();
+    EXPECT_LT(run.output().size(), size_t(limit) / 2);
+    EXPECT_TRUE(readText(settingsPath) == saved);
+    std::vector<std::string> beside;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename() != vy::kSettingsFileName) beside.push_back(e.path().filename());
+    EXPECT_EQ(beside, std::vector<std::string>());
 }
 
 // A user may put a font of their own in place of the title font; a named pipe there (no program

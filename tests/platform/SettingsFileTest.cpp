@@ -3,6 +3,7 @@
 // that fail saying why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 #include "platform/SettingsFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlFile.h"
@@ -30,14 +33,15 @@ std::string settingsDocument(const std::string& body) {
 
 size_t lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
-// While set, link() fails as on a file system without hard links (vfat).
-bool noHardLinks = false;
+// While not 0, link() fails with this error, as on a file system without hard links: EPERM on
+// vfat, ENOSYS on a FUSE file system whose server has no link call.
+int linkError = 0;
 
 }  // namespace
 
 extern "C" int link(const char* from, const char* to) __THROW {
-    if (noHardLinks) {
-        errno = EPERM;
+    if (linkError) {
+        errno = linkError;
         return -1;
     }
     return int(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
@@ -447,8 +451,8 @@ private:
 
 // A file that must make room, and a write of the new one that fails: the file stays whole at its
 // name (the next start reads it), nothing is kept aside, left out of memory or said to be saved.
-// The next write that succeeds makes room as usual. Without hard links the copy kept aside is
-// written too, and the same bound refuses it first.
+// The next write that succeeds makes room as usual. Without hard links, or without the call to
+// make one, the copy kept aside is written too, and the same bound refuses it first.
 TEST(SettingsFile, AFailedWriteThatMustMakeRoomKeepsTheFileAndTheValues) {
     const size_t limit = 65536;  // below each new file, above what the capture of a line writes
     const std::string controls = settingsDocument("<string key=\"c\">" + std::string(600000, '\x01') +
@@ -459,17 +463,18 @@ TEST(SettingsFile, AFailedWriteThatMustMakeRoomKeepsTheFileAndTheValues) {
         const char* what;
         std::string before;
         std::string leftOut;
-        bool hardLinks;
+        int linkError;  // 0: the file system has hard links
         std::string failure;  // the line after the path
     };
     const std::string notWritten = " could not be written (File too large); the changes are kept until the next try\n";
     const Case cases[] = {
-        {"control characters", controls, "c", true, notWritten},
-        {"near the bound", vy::settingsText(nearBound), std::prev(nearBound.end())->first, true, notWritten},
-        {"no hard links", controls, "c", false, " not written: it would take 1300"},
+        {"control characters", controls, "c", 0, notWritten},
+        {"near the bound", vy::settingsText(nearBound), std::prev(nearBound.end())->first, 0, notWritten},
+        {"no hard links", controls, "c", EPERM, " not written: it would take 1300"},
+        {"no link call", controls, "c", ENOSYS, " not written: it would take 1300"},
     };
     struct HardLinksBack {
-        ~HardLinksBack() { noHardLinks = false; }
+        ~HardLinksBack() { linkError = 0; }
     } hardLinksBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -488,7 +493,7 @@ TEST(SettingsFile, AFailedWriteThatMustMakeRoomKeepsTheFileAndTheValues) {
         s->setString("lastPlayer", std::string(200, 'p'));  // takes the file near the bound over it
         const size_t inMemory = s->writtenSizeWith({});
         ASSERT_GT(inMemory, vy::kXmlFileSizeLimit);
-        noHardLinks = !c.hardLinks;
+        linkError = c.linkError;
         {
             FileSizeLimit full(limit);
             ASSERT_TRUE(full.active());
@@ -516,7 +521,7 @@ TEST(SettingsFile, AFailedWriteThatMustMakeRoomKeepsTheFileAndTheValues) {
         // Room again: the retry leaves out what does not fit, and keeps the file as it was.
         vytest::StderrCapture capture;
         EXPECT_TRUE(s->flush());
-        noHardLinks = false;
+        linkError = 0;
         const std::string said = capture.take();
         EXPECT_NE(said.find("saved without the 1 settings that do not fit (the file as it was is kept as " + path +
                             ".bad)\n"),
@@ -529,6 +534,54 @@ TEST(SettingsFile, AFailedWriteThatMustMakeRoomKeepsTheFileAndTheValues) {
         EXPECT_EQ(next.getInteger("volume", -1), 5);
         EXPECT_FALSE(next.contains(c.leftOut));
     }
+}
+
+// A save cut short (a kill, a power cut) leaves the temporary file it was writing: the settings
+// file's, or where the file system has no hard links, that of the copy kept aside to make room.
+// The start-up clean-up takes those away, and nothing else: the copies kept aside stay, as do
+// temporary files of names the program never writes.
+TEST(SettingsFile, TemporaryFilesOfASaveCutShortAreRemovedAtStartAndCopiesKeptAsideStay) {
+    const std::vector<vy::OwnFiles> own = vy::filesWrittenWhole();
+    const std::string folder = vy::configFolder();
+    const auto settings = std::find_if(own.begin(), own.end(), [&](const vy::OwnFiles& f) { return f.folder == folder; });
+    ASSERT_NE(settings, own.end());
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"settings.xml.tmpAb12Cd", true},
+        {"settings.xml.bad.tmpXq3Zr0", true},
+        {"settings.xml.bad.2.tmp000000", true},
+        {"settings.xml.bad.999.tmpABCDEF", true},
+        {"settings.xml.bad", false},
+        {"settings.xml.bad.2", false},
+        {"settings.xml.bad.17", false},
+        {"settings.xml.bad.1.tmpABCDEF", false},
+        {"settings.xml.bad.02.tmpABCDEF", false},
+        {"settings.xml.bad.1000.tmpABCDEF", false},
+        {"settings.xml.bad.-2.tmpABCDEF", false},
+        {"settings.xml.bad.x.tmpABCDEF", false},
+        {"settings.xml.bad..tmpABCDEF", false},
+        {"settings.xml.bad2.tmpABCDEF", false},
+        {"settings.xml.badly.tmpABCDEF", false},
+        {"settings.xml.bad.tmpABCDE", false},
+        {"settings.xml.bad.2.tmpAB-DEF", false},
+        {"settings.xml.bad.tmpABCDEF.bad", false},
+        {"notes.txt.bad.tmpABCDEF", false},
+        {"layout_custom.xml.bad.tmpABCDEF", false},
+    };
+    for (const auto& c : cases) ASSERT_TRUE(vytest::writeFile(vy::joinPath(folder, c.name), "x", 1)) << c.name;
+    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(
+        folder, [&](const std::string& name) { return settings->writes(name); });
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(vy::joinPath(folder, c.name)), !c.removed);
+        if (c.removed) expected.push_back(c.name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
 }
 
 TEST(XmlFile, LargeFilesAndElementsOfManyAttributesAreRefusedWithAReason) {
