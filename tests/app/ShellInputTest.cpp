@@ -152,12 +152,12 @@ TEST_F(ShellInputTest, ModifiersReportTheirChangesOnly) {
     send(key(false, SDLK_RSHIFT, 62));
     EXPECT_EQ(keys->log, (Log{"down 60", "up 60"}));
     keys->log.clear();
-    // Left Shift, with the right one pressed meanwhile: that changes nothing.
+    // Left Shift, with the right one tapped meanwhile: each key goes down and up on its own.
     send(key(true, SDLK_LSHIFT, 50, KMOD_LSHIFT));
     send(key(true, SDLK_RSHIFT, 62, KMOD_LSHIFT | KMOD_RSHIFT));
     send(key(false, SDLK_RSHIFT, 62, KMOD_LSHIFT));
     send(key(false, SDLK_LSHIFT, 50));
-    EXPECT_EQ(keys->log, (Log{"down 56", "up 56"}));
+    EXPECT_EQ(keys->log, (Log{"down 56", "down 60", "up 60", "up 56"}));
     keys->log.clear();
     // Ctrl plays Command (55), Super plays Control (59), Alt plays Option (58).
     for (auto [sym, code] : {std::pair<SDLKey, int>{SDLK_LCTRL, 55}, {SDLK_LSUPER, 59}, {SDLK_LALT, 58}}) {

@@ -1,7 +1,8 @@
 // Keys typed through the X server (XTEST), as a user's keyboard types them, reach the shell's
 // keyboard delegates under the codes the bindings keep: the X key code, SDL's symbol, the shell's
 // translation and the modifier-change rule all on the way. Every right-hand modifier has its own
-// right-hand code, never its left-hand twin's; the arrows have theirs.
+// right-hand code, never its left-hand twin's, and is pressed and released on its own while its
+// twin is held; the arrows have their codes.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -12,8 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/app/ProgramRun.h"
@@ -42,15 +45,15 @@ public:
         XSetInputFocus(d_, w, RevertToParent, CurrentTime);
         XSync(d_, False);
     }
-    // A press and a release of the key with that symbol; false when the keyboard has none.
-    bool type(KeySym sym) {
+    // A press or a release of the key with that symbol; false when the keyboard has none.
+    bool key(KeySym sym, bool down) {
         const KeyCode code = XKeysymToKeycode(d_, sym);
         if (!code) return false;
-        XTestFakeKeyEvent(d_, code, True, CurrentTime);
-        XTestFakeKeyEvent(d_, code, False, CurrentTime);
+        XTestFakeKeyEvent(d_, code, down ? True : False, CurrentTime);
         XSync(d_, False);
         return true;
     }
+    bool type(KeySym sym) { return key(sym, true) && key(sym, false); }
 
 private:
     Display* d_;
@@ -69,23 +72,41 @@ std::vector<std::string> keyLines(const std::string& out) {
     return lines;
 }
 
-TEST(XKeyInput, ModifiersAndArrowsTypedThroughTheServerKeepTheirOwnCodes) {
-    XvfbServer x("1024x768x24");
-    ASSERT_TRUE(x.running()) << x.error();
-    TempDir dir;
-    const std::string stop = dir.file("stop");
-    ProgramRun program(x.env() + "VY_SHELL_STOP_FILE='" + stop + "' SDL_AUDIODRIVER=dummy exec '" SHELL_STANDIN "'",
-                       dir.file("out.txt"));
-    ASSERT_TRUE(program.waitForOutput("running")) << program.output();
+// The stand-in in a virtual X server, its window holding the keyboard that XTEST types on.
+class XKeyInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        x_ = std::make_unique<XvfbServer>("1024x768x24");
+        ASSERT_TRUE(x_->running()) << x_->error();
+        program_ = std::make_unique<ProgramRun>(
+            x_->env() + "VY_SHELL_STOP_FILE='" + stop_ + "' SDL_AUDIODRIVER=dummy exec '" SHELL_STANDIN "'",
+            dir_.file("out.txt"));
+        ASSERT_TRUE(program_->waitForOutput("running")) << program_->output();
+        client_ = std::make_unique<XClient>(x_->name());
+        keyboard_ = std::make_unique<XTestKeyboard>(x_->name());
+        ASSERT_TRUE(client_->connected());
+        ASSERT_TRUE(keyboard_->ready()) << "the server has no XTEST";
+        const Window window = client_->titled("Vyrdan Annals");
+        ASSERT_NE(window, 0u);
+        keyboard_->focus(window);
+    }
+    // Ends the stand-in the ordinary way; its output is complete afterwards.
+    void finish() {
+        writeFile(stop_, "", 0);
+        program_->wait();
+    }
 
-    XClient client(x.name());
-    XTestKeyboard keyboard(x.name());
-    ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(keyboard.ready()) << "the server has no XTEST";
-    const Window window = client.titled("Vyrdan Annals");
-    ASSERT_NE(window, 0u);
-    keyboard.focus(window);
+    TempDir dir_;
+    const std::string stop_ = dir_.file("stop");
+    std::unique_ptr<XvfbServer> x_;
+    std::unique_ptr<ProgramRun> program_;
+    std::unique_ptr<XClient> client_;
+    std::unique_ptr<XTestKeyboard> keyboard_;
+};
 
+TEST_F(XKeyInput, ModifiersAndArrowsTypedThroughTheServerKeepTheirOwnCodes) {
+    ProgramRun& program = *program_;
+    XTestKeyboard& keyboard = *keyboard_;
     // Ctrl plays Command, Super plays Control, Alt (and the level-three shift that stands for a
     // right Alt on many layouts) plays Option.
     const struct {
@@ -113,9 +134,41 @@ TEST(XKeyInput, ModifiersAndArrowsTypedThroughTheServerKeepTheirOwnCodes) {
         }));
         ASSERT_GE(keyLines(program.output()).size(), expected.size()) << program.output();
     }
-    writeFile(stop, "", 0);
-    program.wait();
+    finish();
     EXPECT_EQ(keyLines(program.output()), expected) << program.output();
+}
+
+TEST_F(XKeyInput, EachShiftKeyIsPressedAndReleasedOnItsOwn) {
+    // Right Shift (60) is player 1's button B, Left Shift is 56: every press of button B comes
+    // with its release. Each sequence ends with a tap of "a" (0), whose release shows that the
+    // sequence's lines are all printed.
+    const struct {
+        const char* name;
+        std::vector<std::pair<KeySym, bool>> presses;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Left Shift held, Right Shift tapped",
+         {{XK_Shift_L, true}, {XK_Shift_R, true}, {XK_Shift_R, false}, {XK_Shift_L, false}},
+         {"keyDown 56", "keyDown 60", "keyUp 60", "keyUp 56"}},
+        {"Right down, Left down, Right up, Left up, Right tapped",
+         {{XK_Shift_R, true}, {XK_Shift_L, true}, {XK_Shift_R, false}, {XK_Shift_L, false}, {XK_Shift_R, true},
+          {XK_Shift_R, false}},
+         {"keyDown 60", "keyDown 56", "keyUp 60", "keyUp 56", "keyDown 60", "keyUp 60"}},
+    };
+    size_t seen = 0;
+    int marks = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [sym, down] : c.presses) ASSERT_TRUE(keyboard_->key(sym, down));
+        ASSERT_TRUE(keyboard_->type(XK_a));
+        ASSERT_TRUE(program_->waitForOutput("keyUp 0\n", ++marks)) << program_->output();
+        const std::vector<std::string> lines = keyLines(program_->output());
+        std::vector<std::string> expected = c.lines;
+        expected.insert(expected.end(), {"keyDown 0", "keyUp 0"});
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + long(seen), lines.end()), expected);
+        seen = lines.size();
+    }
+    finish();
 }
 
 }  // namespace

@@ -180,29 +180,16 @@ void EAGLView::keyDown(uint16_t keyCode) { sendKey(keyCode, true); }
 void EAGLView::keyUp(uint16_t keyCode) { sendKey(keyCode, false); }
 
 void EAGLView::flagsChanged(uint16_t keyCode, uint32_t flags) {
-    const bool shift = flags & kGxFlagShift, control = flags & kGxFlagControl;
-    const bool option = flags & kGxFlagOption, command = flags & kGxFlagCommand;
-    if (shift != shift_) {
-        shift_ = shift;
-        sendKey(keyCode, shift);
-    } else if (control != control_) {
-        control_ = control;
-        sendKey(keyCode, control);
-    }
-    if (option != option_) {
-        option_ = option;
-        sendKey(keyCode, option);
-    }
-    if (command != command_) {
-        command_ = command;
-        sendKey(keyCode, command);
-    }
+    // Each key of a pair is pressed and released on its own: a Right Shift tapped while Left Shift
+    // is held leaves the Shift flag set throughout, so the key's own bit decides.
+    const int held = gxModifierKeyHeld(keyCode, flags);
+    if (held < 0 || keyCode >= heldKeys_.size() || heldKeys_[keyCode] == bool(held)) return;
+    sendKey(keyCode, held != 0);
 }
 
 void EAGLView::releaseHeldKeys() {
     for (size_t code = 0; code < heldKeys_.size(); ++code)
         if (heldKeys_[code]) sendKey(uint16_t(code), false);
-    shift_ = control_ = option_ = command_ = false;
 }
 
 }  // namespace g2d

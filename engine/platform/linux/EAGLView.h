@@ -82,13 +82,14 @@ public:
     void cancelTouches();
     bool hasActiveTouch() const { return pressActive_; }
 
-    // Keys with the virtual key code; modifiers with the code of the key and the new flags.
+    // Keys with the virtual key code; modifiers with the code of the key that changed and the new
+    // flags, a press or release of that key alone when it differs from what the dispatcher saw.
     void keyDown(uint16_t keyCode);
     void keyUp(uint16_t keyCode);
     void flagsChanged(uint16_t keyCode, uint32_t flags);
     // Focus or key status lost: the releases made meanwhile never arrive. Every key the
     // dispatcher saw go down and not up, modifiers included, is released towards it now, so that
-    // no button stays held; the next modifier change is measured from nothing held.
+    // no button stays held.
     void releaseHeldKeys();
 
 protected:
@@ -109,8 +110,7 @@ private:
     int pressCounter_ = 0;
     bool pressActive_ = false;
     float lastX_ = 0, lastY_ = 0;
-    bool shift_ = false, control_ = false, option_ = false, command_ = false;
-    std::bitset<128> heldKeys_;  // by virtual key code, as the dispatcher saw them
+    std::bitset<128> heldKeys_;  // by virtual key code, as the dispatcher saw them, modifiers included
 };
 
 }  // namespace g2d

@@ -95,6 +95,22 @@ uint32_t heldBit(SDLKey sym) {
     }
 }
 
+// The held-modifier bits that SDL's modifier state reports (none for Super).
+uint32_t heldIn(SDLMod mod) {
+    static const struct {
+        int mod;
+        uint32_t held;
+    } kMods[] = {
+        {KMOD_LSHIFT, kHeldLShift}, {KMOD_RSHIFT, kHeldRShift}, {KMOD_LCTRL, kHeldLCtrl}, {KMOD_RCTRL, kHeldRCtrl},
+        {KMOD_LALT, kHeldLAlt},     {KMOD_RALT, kHeldRAlt},     {KMOD_MODE, kHeldRAlt},   {KMOD_LMETA, kHeldLSuper},
+        {KMOD_RMETA, kHeldRSuper},  {KMOD_CAPS, kHeldCaps},
+    };
+    uint32_t held = 0;
+    for (const auto& m : kMods)
+        if (mod & m.mod) held |= m.held;
+    return held;
+}
+
 }  // namespace
 
 int gxVirtualKeyCode(const SDL_keysym& keysym) {
@@ -116,28 +132,45 @@ uint32_t gxKeyOwnFlags(SDLKey sym) {
 
 bool gxIsModifierKey(SDLKey sym) { return heldBit(sym) != 0; }
 
-void GxKeyTranslator::readModifiers(SDLMod mod) {
+int gxModifierKeyHeld(int keyCode, uint32_t flags) {
     static const struct {
-        int mod;
-        uint32_t held;
-    } kMods[] = {
-        {KMOD_LSHIFT, kHeldLShift}, {KMOD_RSHIFT, kHeldRShift}, {KMOD_LCTRL, kHeldLCtrl}, {KMOD_RCTRL, kHeldRCtrl},
-        {KMOD_LALT, kHeldLAlt},     {KMOD_RALT, kHeldRAlt},     {KMOD_MODE, kHeldRAlt},   {KMOD_LMETA, kHeldLSuper},
-        {KMOD_RMETA, kHeldRSuper},  {KMOD_CAPS, kHeldCaps},
+        int code;
+        uint32_t pair, key, pairKeys;
+    } kKeys[] = {
+        {kGxKeyShift, kGxFlagShift, kGxFlagLeftShiftKey, kGxFlagLeftShiftKey | kGxFlagRightShiftKey},
+        {kGxKeyRightShift, kGxFlagShift, kGxFlagRightShiftKey, kGxFlagLeftShiftKey | kGxFlagRightShiftKey},
+        {kGxKeyControl, kGxFlagControl, kGxFlagLeftControlKey, kGxFlagLeftControlKey | kGxFlagRightControlKey},
+        {kGxKeyRightControl, kGxFlagControl, kGxFlagRightControlKey, kGxFlagLeftControlKey | kGxFlagRightControlKey},
+        {kGxKeyOption, kGxFlagOption, kGxFlagLeftOptionKey, kGxFlagLeftOptionKey | kGxFlagRightOptionKey},
+        {kGxKeyRightOption, kGxFlagOption, kGxFlagRightOptionKey, kGxFlagLeftOptionKey | kGxFlagRightOptionKey},
+        {kGxKeyCommand, kGxFlagCommand, kGxFlagLeftCommandKey, kGxFlagLeftCommandKey | kGxFlagRightCommandKey},
+        {kGxKeyRightCommand, kGxFlagCommand, kGxFlagRightCommandKey, kGxFlagLeftCommandKey | kGxFlagRightCommandKey},
     };
-    uint32_t held = held_ & (kHeldLSuper | kHeldRSuper);
-    for (const auto& m : kMods)
-        if (mod & m.mod) held |= m.held;
-    held_ = held;
+    for (const auto& k : kKeys) {
+        if (k.code != keyCode) continue;
+        if (flags & k.pairKeys) return (flags & k.key) ? 1 : 0;
+        return (flags & k.pair) ? 1 : 0;
+    }
+    return -1;
 }
 
+void GxKeyTranslator::readModifiers(SDLMod mod) { held_ = (held_ & (kHeldLSuper | kHeldRSuper)) | heldIn(mod); }
+
 uint32_t GxKeyTranslator::flags(SDLMod mod) const {
+    // Ctrl plays Command, Super plays Control, Alt plays Option.
+    static const struct {
+        uint32_t held, pair, key;
+    } kFlags[] = {
+        {kHeldLShift, kGxFlagShift, kGxFlagLeftShiftKey},     {kHeldRShift, kGxFlagShift, kGxFlagRightShiftKey},
+        {kHeldLCtrl, kGxFlagCommand, kGxFlagLeftCommandKey},  {kHeldRCtrl, kGxFlagCommand, kGxFlagRightCommandKey},
+        {kHeldLAlt, kGxFlagOption, kGxFlagLeftOptionKey},     {kHeldRAlt, kGxFlagOption, kGxFlagRightOptionKey},
+        {kHeldLSuper, kGxFlagControl, kGxFlagLeftControlKey}, {kHeldRSuper, kGxFlagControl, kGxFlagRightControlKey},
+        {kHeldCaps, kGxFlagCapsLock, 0},
+    };
+    const uint32_t held = held_ | heldIn(mod);
     uint32_t f = 0;
-    if ((held_ & (kHeldLShift | kHeldRShift)) || (mod & KMOD_SHIFT)) f |= kGxFlagShift;
-    if ((held_ & (kHeldLCtrl | kHeldRCtrl)) || (mod & KMOD_CTRL)) f |= kGxFlagCommand;
-    if ((held_ & (kHeldLAlt | kHeldRAlt)) || (mod & (KMOD_ALT | KMOD_MODE))) f |= kGxFlagOption;
-    if ((held_ & (kHeldLSuper | kHeldRSuper)) || (mod & KMOD_META)) f |= kGxFlagControl;
-    if ((held_ & kHeldCaps) || (mod & KMOD_CAPS)) f |= kGxFlagCapsLock;
+    for (const auto& k : kFlags)
+        if (held & k.held) f |= k.pair | k.key;
     return f;
 }
 

@@ -22,17 +22,34 @@ enum : uint32_t {
     kGxFlagFunction = 0x800000,
 };
 
+// The low, device-dependent bits: which key of a pair is held. One flag above covers both keys of
+// a pair, so only these tell a release of one key from the other still held.
+enum : uint32_t {
+    kGxFlagLeftControlKey = 0x1,
+    kGxFlagLeftShiftKey = 0x2,
+    kGxFlagRightShiftKey = 0x4,
+    kGxFlagLeftCommandKey = 0x8,
+    kGxFlagRightCommandKey = 0x10,
+    kGxFlagLeftOptionKey = 0x20,
+    kGxFlagRightOptionKey = 0x40,
+    kGxFlagRightControlKey = 0x2000,
+};
+
 // The virtual key code of a key, or -1 for a key the original platform has no code for.
 int gxVirtualKeyCode(const SDL_keysym& keysym);
 // The numeric-pad and function bits that a key carries whatever the modifiers (arrows carry both).
 uint32_t gxKeyOwnFlags(SDLKey sym);
 bool gxIsModifierKey(SDLKey sym);
+// Whether the modifier key with that virtual key code is held in the flags of a modifier change:
+// 1 held, 0 not, -1 for a code that is no Shift, Control, Option or Command key. Flags without
+// the key bits of its pair go by the pair's flag.
+int gxModifierKeyHeld(int keyCode, uint32_t flags);
 
 // One SDL key event as the original platform would have delivered it.
 struct GxKeyEvent {
     enum Kind { kNone, kKeyDown, kKeyUp, kFlagsChanged } kind = kNone;
     int keyCode = -1;
-    uint32_t flags = 0;  // the modifier flags after the event, with the key's own bits
+    uint32_t flags = 0;  // the modifier flags and held-key bits after the event, with the key's own bits
     SDLKey sym = SDLK_UNKNOWN;
 };
 
