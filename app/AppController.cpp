@@ -119,6 +119,15 @@ void AppController::SingleInstanceLimitEnd(int returnCode) {
 }
 
 void AppController::applicationDidFinishLaunching() {
+    // Without a home the settings and progress files have no folder of the player's own, and one
+    // shared with other users would let them read or replace those files: the run ends at once,
+    // as it does without a display. Not through the usual last step: it would make the settings
+    // stores, which would look for their files in the current folder.
+    std::string noHome;
+    if (!vy::programFoldersKnown(&noHome)) {
+        vy::log::error("%s\n", noHome.c_str());
+        std::exit(1);
+    }
     AppConfig::getInstance();
     SingleInstanceLimit();
     removeStaleTemporaryFiles();

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,15 +38,28 @@ std::string executableFolder() {
     return slash == std::string::npos ? "." : exe.substr(0, slash);
 }
 
-std::string xdgFolder(const char* variable, const char* homeFallback) {
+struct XdgFolder {
+    const char* variable;
+    const char* inHome;  // where it lies in the home when the variable does not say
+};
+constexpr XdgFolder kData{"XDG_DATA_HOME", ".local/share"};
+constexpr XdgFolder kCache{"XDG_CACHE_HOME", ".cache"};
+constexpr XdgFolder kConfig{"XDG_CONFIG_HOME", ".config"};
+
+// The XDG rules ignore relative paths.
+bool setByVariable(const XdgFolder& xdg) {
+    const char* value = std::getenv(xdg.variable);
+    return value && value[0] == '/';
+}
+
+std::string xdgFolder(const XdgFolder& xdg) {
     std::string base;
-    const char* value = std::getenv(variable);
-    // The XDG rules ignore relative paths.
-    if (value && value[0] == '/') {
-        base = value;
+    if (setByVariable(xdg)) {
+        base = std::getenv(xdg.variable);
     } else {
-        const char* home = std::getenv("HOME");
-        base = joinPath(home && *home ? home : "/tmp", homeFallback);
+        const std::string home = homeFolder();
+        if (home.empty()) return {};
+        base = joinPath(home, xdg.inHome);
     }
     std::string folder = joinPath(base, kAppFolder);
     makeFolders(folder);
@@ -67,7 +82,8 @@ bool makeFolders(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
             std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            // The XDG rules: made for the player alone, and a folder that exists is left as it is.
+            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
         }
     }
     return isFolder(path);
@@ -87,9 +103,49 @@ std::string resourceFolder() {
     return kInstalledResources;
 }
 
-std::string documentsFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
-std::string cachesFolder() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
-std::string configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+std::string documentsFolder() { return xdgFolder(kData); }
+std::string cachesFolder() { return xdgFolder(kCache); }
+std::string configFolder() { return xdgFolder(kConfig); }
+
+std::string homeFolder(std::string* why) {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    // Never a folder every user of the machine can write (/tmp): another user could make the
+    // program's folders there first, then read or replace what it keeps in them.
+    const uid_t uid = getuid();
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? size_t(size) : 1024, '\0');
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int error;
+    while ((error = getpwuid_r(uid, &entry, &buffer[0], buffer.size(), &found)) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found && found->pw_dir && found->pw_dir[0] == '/') return found->pw_dir;
+    if (why) {
+        const std::string unset =
+            std::string(home ? "HOME is empty" : "HOME is not set") + " and the password database ";
+        const std::string user = "user " + std::to_string(uid);
+        if (found)
+            *why = unset + "gives " + user + " no home";
+        else if (error != 0)
+            *why = unset + "cannot be read for " + user + " (" + std::strerror(error) + ")";
+        else
+            *why = unset + "has no entry for " + user;
+    }
+    return {};
+}
+
+bool programFoldersKnown(std::string* why) {
+    for (const XdgFolder& xdg : {kConfig, kData, kCache}) {
+        if (setByVariable(xdg)) continue;
+        std::string reason;
+        if (!homeFolder(&reason).empty()) continue;
+        if (why)
+            *why = "No home folder: " + reason + "; set HOME, or XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME";
+        return false;
+    }
+    return true;
+}
 
 std::vector<OwnFiles> filesWrittenWhole() {
     std::vector<std::string> documents(std::begin(kProgressFileNames), std::end(kProgressFileNames));

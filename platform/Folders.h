@@ -5,7 +5,8 @@
 //   Documents  $XDG_DATA_HOME/vyrdan-annals (progress files, custom layout, replays);
 //   Caches     $XDG_CACHE_HOME/vyrdan-annals;
 //   config     $XDG_CONFIG_HOME/vyrdan-annals (the settings file).
-// Each XDG folder falls back to its usual place under $HOME and is created on first use.
+// Each XDG folder falls back to its usual place in the player's home and is created on first use,
+// each missing folder on the way for the player alone (0700); a folder that exists keeps its mode.
 #pragma once
 
 #include <cstddef>
@@ -52,11 +53,17 @@ struct OwnFiles {
 };
 std::vector<OwnFiles> filesWrittenWhole();
 
-// Without a trailing separator.
+// Without a trailing separator. An XDG folder is empty when its variable is not an absolute path
+// and the player has no home (see homeFolder): no folder shared with other users stands in.
 std::string resourceFolder();
 std::string documentsFolder();
 std::string cachesFolder();
 std::string configFolder();
+// The player's home: $HOME when set, else the home the password database gives the real user.
+// Empty when there is none, the reason in *why (when given) as one line.
+std::string homeFolder(std::string* why = nullptr);
+// Whether the three folders the program writes are known; when not, *why says so in one line.
+bool programFoldersKnown(std::string* why);
 // The folders the program writes (settings, Documents, Caches), in the order the instance lock
 // takes them.
 std::vector<std::string> programFolders();
@@ -64,7 +71,7 @@ std::vector<std::string> programFolders();
 // Joins a folder and a relative name with exactly one separator.
 std::string joinPath(const std::string& folder, const std::string& name);
 
-// mkdir -p; true when the folder exists afterwards.
+// mkdir -p, each folder it makes 0700; true when the folder exists afterwards.
 bool makeFolders(const std::string& path);
 
 }  // namespace vy

@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Folders.h"
-
 namespace vy {
 
 namespace {
@@ -27,8 +25,14 @@ Take lockDescriptor(int fd) {
 
 std::string reason(int error) {
     if (error == ELOOP) return "a symbolic link";
-    if (error == EINVAL) return "not a regular file";
     return std::strerror(error);
+}
+
+// Whether a user other than its owner (and root) can open it: any descriptor holds a flock. A
+// folder opens for reading only.
+bool othersCanOpen(const struct stat& st) {
+    const mode_t open = S_ISDIR(st.st_mode) ? S_IRGRP | S_IROTH : S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    return (st.st_mode & open) != 0;
 }
 
 }  // namespace
@@ -40,23 +44,39 @@ InstanceLock::Result InstanceLock::take(const std::vector<std::string>& folders,
         ino_t ino;
     };
     std::vector<Identity> seen;
+    const uid_t self = geteuid();
     for (const std::string& folder : folders) {
-        struct stat st;
+        // The folder, reached without the right to read it: the lock file of a folder the player
+        // cannot read is still taken, and in this very folder even if the path changes meanwhile.
+        const int at = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         // Nothing can be written where there is no folder.
-        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        if (at < 0) continue;
+        struct stat st;
+        if (fstat(at, &st) != 0) {
+            close(at);
+            continue;
+        }
         bool again = false;
         for (const Identity& id : seen) again = again || (id.dev == st.st_dev && id.ino == st.st_ino);
         // A second lock of the same folder would be refused by the first.
         if (again) {
+            close(at);
             held_.push_back({folder, -1});
             continue;
         }
         seen.push_back({st.st_dev, st.st_ino});
+        // Its owner can let anyone hold its lock, or hold it, whatever its mode now: a folder
+        // another user made first would keep the player out.
+        if (st.st_uid != self) {
+            close(at);
+            if (unguarded) unguarded->push_back(folder + ": the folder belongs to another user");
+            continue;
+        }
 
         // Takes the lock through fd, which it keeps when the lock is taken and closes otherwise.
-        auto hold = [&](int fd, int* error) {
+        auto hold = [&](int fd, std::string* why) {
             const Take got = lockDescriptor(fd);
-            *error = errno;
+            if (got == Take::Failed) *why = reason(errno);
             if (got == Take::Locked)
                 held_.push_back({folder, fd});
             else
@@ -64,37 +84,55 @@ InstanceLock::Result InstanceLock::take(const std::vector<std::string>& folders,
             return got;
         };
 
-        int folderError = 0;
-        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) folderError = errno;
-        const Take byFolder = fd >= 0 ? hold(fd, &folderError) : Take::Failed;
-        if (byFolder == Take::Locked) continue;
+        // The folder itself needs no file in it and no right to write there, but only a folder
+        // no other user can read is one no other user can open (and lock) too. Folders made
+        // before they were made for the player alone keep their mode, and take the lock file.
+        std::string folderWhy = "other users can open it";
+        Take byFolder = Take::Failed;
+        if (!othersCanOpen(st)) {
+            const int fd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) folderWhy = reason(errno);
+            byFolder = fd >= 0 ? hold(fd, &folderWhy) : Take::Failed;
+        }
         if (byFolder == Take::Busy) {
+            close(at);
             release();
             return Result::HeldElsewhere;
         }
-
-        // Not through a link (one to /dev/null would be a lock every user of the machine shares),
-        // and a regular file only.
-        const std::string path = joinPath(folder, kInstanceLockFileName);
-        int fileError = 0;
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0) fileError = errno;
-        struct stat file;
-        if (fd >= 0 && (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode))) {
-            close(fd);
-            fd = -1;
-            fileError = EINVAL;
+        // Where a folder cannot be locked itself (NFS emulates flock with a byte-range lock, which
+        // for an exclusive lock needs a descriptor open for writing), its lock file, opened for
+        // writing, is. Not through a link (one to /dev/null would be a lock every user of the
+        // machine shares), a regular file of the player's that no other user can open.
+        std::string fileWhy;
+        Take byFile = Take::Failed;
+        if (byFolder != Take::Locked) {
+            const int fd =
+                openat(at, kInstanceLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+            struct stat file;
+            if (fd < 0)
+                fileWhy = reason(errno);
+            else if (fstat(fd, &file) != 0)
+                fileWhy = reason(errno);
+            else if (!S_ISREG(file.st_mode))
+                fileWhy = "not a regular file";
+            else if (file.st_uid != self)
+                fileWhy = "it belongs to another user";
+            else if (othersCanOpen(file))
+                fileWhy = "other users can open it";
+            if (fd >= 0 && fileWhy.empty())
+                byFile = hold(fd, &fileWhy);
+            else if (fd >= 0)
+                close(fd);
         }
-        const Take byFile = fd >= 0 ? hold(fd, &fileError) : Take::Failed;
-        if (byFile == Take::Locked) continue;
+        close(at);
+        if (byFolder == Take::Locked || byFile == Take::Locked) continue;
         if (byFile == Take::Busy) {
             release();
             return Result::HeldElsewhere;
         }
         if (unguarded)
-            unguarded->push_back(folder + ": the folder cannot be locked (" + reason(folderError) + "), nor its " +
-                                 kInstanceLockFileName + " (" + reason(fileError) + ")");
+            unguarded->push_back(folder + ": the folder cannot be locked (" + folderWhy + "), nor its " +
+                                 kInstanceLockFileName + " (" + fileWhy + ")");
     }
     return Result::Held;
 }

@@ -1,12 +1,15 @@
 // The lock that keeps two copies of the program off the same folders: an exclusive flock on each
 // folder the program writes, held for the life of the process. The kernel lets go of it when its
-// holder dies, and of two copies started together exactly one gets it. A folder is locked itself,
-// through a descriptor opened for reading: that needs no file in it and no right to write there,
-// so nothing that lies in the folder (a lock file made a folder, a read-only file, a link to a
-// device every user shares) and no read-only folder or mount keeps a copy from being refused.
-// Where a folder cannot be locked itself (NFS emulates flock with a byte-range lock, which for an
-// exclusive lock needs a descriptor open for writing), the regular file kInstanceLockFileName in
-// it, opened for writing, is locked instead.
+// holder dies, and of two copies started together exactly one gets it. Any descriptor can hold a
+// flock, so the lock is only ever taken on what no other user can open: another user's hold
+// would keep the player's program from starting. A folder no other user can read is locked
+// itself, through a descriptor opened for reading: that needs no file in it and no right to write
+// there, so nothing that lies in the folder (a lock file made a folder, a read-only file, a link
+// to a device every user shares) and no read-only folder or mount keeps a copy from being refused.
+// Otherwise (a folder others can read, or one that cannot be locked itself: NFS emulates flock
+// with a byte-range lock, which for an exclusive lock needs a descriptor open for writing), the
+// regular file kInstanceLockFileName in it is locked, opened for writing and made for the player
+// alone. A folder or lock file of another user is never taken: its owner could always hold it.
 #pragma once
 
 #include <string>
@@ -30,7 +33,8 @@ public:
 
     // Locks each folder; one folder named twice, or through a link, is locked once. A missing
     // folder has nothing to guard and is passed over. A folder that cannot be locked in either
-    // way is left unguarded, named in *unguarded (when given) with the reason: "<folder>: <why>".
+    // way, or that belongs to another user, is left unguarded, named in *unguarded (when given)
+    // with the reason: "<folder>: <why>".
     Result take(const std::vector<std::string>& folders, std::vector<std::string>* unguarded = nullptr);
     // Whether this process holds the lock of that folder (named as it was given to take).
     bool guards(const std::string& folder) const;

@@ -2,7 +2,9 @@
 // (as a copy in full screen does): the alert could never be answered, so the second copy ends on
 // its own with the single-instance status and says why on standard error. And copies on one
 // settings folder started with different runtime folders (or an unusable one) see one lock, as do
-// copies that share any folder the program writes, whatever lies in those folders.
+// copies that share any folder the program writes, whatever lies in those folders. Another user's
+// hold on the player's folders keeps no copy of the player's out, and without HOME the folders
+// are in the player's own home.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -25,6 +27,8 @@
 #include "platform/InstanceLock.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XvfbRun.h"
+#include "tests/support/OtherUser.h"
+#include "tests/support/PasswordFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace vytest {
@@ -226,8 +230,8 @@ TEST(SingleInstanceTest, CopiesSharingAnyFolderAreRefusedWhateverLiesInIt) {
         std::vector<std::unique_ptr<ReadOnly>> readOnly;
         for (const char* h : {"a", "b"}) {
             std::filesystem::remove_all(dir.file(h));
-            for (const char* kind : {"config", "data", "cache"})
-                ASSERT_TRUE(std::filesystem::create_directories(folder(h, kind)));
+            // As the program makes them.
+            for (const char* kind : {"config", "data", "cache"}) ASSERT_TRUE(vy::makeFolders(folder(h, kind)));
             const std::string path = c.prepare(h);
             if (!path.empty()) {
                 readOnly.push_back(std::make_unique<ReadOnly>(path));
@@ -253,6 +257,182 @@ TEST(SingleInstanceTest, CopiesSharingAnyFolderAreRefusedWhateverLiesInIt) {
         int firstStatus = 0;
         waitpid(first, &firstStatus, 0);
         EXPECT_EQ(exitStatus(firstStatus), 3) << readText(firstOut);
+    }
+}
+
+// The player's folders in a home another user can enter (homes of mode 0755 are common), the
+// settings folder held by that user wherever it can open it, as `flock <folder> sleep 60` would:
+// the player's copy starts all the same, and a second copy of the player's is still refused.
+// Each case: how the folders came to be, whether the other user gets to hold the settings
+// folder, and what the player's copy says of its lock.
+TEST(SingleInstanceTest, AnotherUserCannotKeepThePlayersCopyOut) {
+    ASSERT_EQ(cannotActAsOtherUser(), "");
+    XvfbServer x("1280x800x24");
+    ASSERT_TRUE(x.running()) << x.error();
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string home = dir.file("home");
+    const std::string inHome[3] = {"/.config/vyrdan-annals", "/.local/share/vyrdan-annals", "/.cache/vyrdan-annals"};
+    const std::string settings = home + inHome[0];
+    const std::string script = dir.file("script.txt");
+    ASSERT_TRUE(writeFile(script, "dialog 0\n", 9));
+    // The folders in the home's usual places; a copy that is refused answers the alert and ends.
+    const std::string env = "HOME='" + home + "' XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= VYRDAN_TEST_SCRIPT='" +
+                            script + "'";
+    const std::string firstOut = dir.file("first.txt"), stop = dir.file("stop");
+    const auto stopFirst = [&](pid_t first) {
+        std::fclose(std::fopen(stop.c_str(), "w"));
+        int status = 0;
+        waitpid(first, &status, 0);
+        return exitStatus(status);
+    };
+    const struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool heldByOther;
+        std::string said;  // by the player's copy of its lock: nothing when empty
+    } cases[] = {
+        {"the folders the program made",
+         [&] {
+             // A run of the program's own makes them.
+             const pid_t maker = startFirstCopy(x, env, firstOut, stop);
+             ASSERT_GT(maker, 0) << readText(firstOut);
+             EXPECT_EQ(stopFirst(maker), 3) << readText(firstOut);
+         },
+         false, ""},
+        {"the folders an older build made",
+         [&] {
+             for (const std::string& f : inHome) {
+                 ASSERT_TRUE(vy::makeFolders(home + f));
+                 for (std::string path = home + f; path != home; path = path.substr(0, path.rfind('/')))
+                     ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+             }
+         },
+         true, ""},
+        {"the settings folder made first by the other user",
+         [&] {
+             for (const std::string& f : inHome) ASSERT_TRUE(vy::makeFolders(home + f));
+             ASSERT_EQ(chmod((home + "/.config").c_str(), 0755), 0);
+             ASSERT_EQ(chown(settings.c_str(), kOtherUser, kOtherUser), 0);
+         },
+         true,
+         "Cannot take the instance lock of " + settings + ": the folder belongs to another user; running anyway\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home);
+        ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+        c.make();
+        if (HasFatalFailure()) return;
+        for (const std::string& f : inHome) {
+            struct stat st;
+            ASSERT_EQ(stat((home + f).c_str(), &st), 0) << f;
+            if (!c.heldByOther) {
+                EXPECT_EQ(st.st_mode & 07777, 0700u) << f;
+            }
+        }
+        const OtherUserLocks other({settings});
+        ASSERT_EQ(other.error(), "");
+        EXPECT_EQ(other.held(), std::vector<bool>{c.heldByOther});
+
+        const pid_t first = startFirstCopy(x, env, firstOut, stop);
+        ASSERT_GT(first, 0) << readText(firstOut);
+        const std::string said = readText(firstOut);
+        if (c.said.empty()) {
+            EXPECT_EQ(said.find("instance lock"), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        const std::string err = dir.file("err.txt"), out = dir.file("out.txt");
+        EXPECT_EQ(runSecondCopy(x, env, err, out), 255) << readText(out) << readText(err);
+        expectRefused(readText(out));
+        EXPECT_EQ(stopFirst(first), 3) << readText(firstOut);
+    }
+}
+
+// The program started without HOME (su without a login, cron, a service): its folders are in the
+// home the password database gives the player, made for the player alone, never in a folder every
+// user shares; with no home there, it says so in one line and ends at once, making nothing and
+// writing nothing (not in the folder it was started in either). Each case: the player's entry in
+// a password file of the test's own, and the program's one line on standard error. No display:
+// a program that has its folders goes on to say that it has none.
+TEST(SingleInstanceTest, WithoutHomeTheFoldersAreInThePlayersOwnHome) {
+    TempDir dir;
+    // Others may enter the folders on the way, as the program's user when this test runs as root.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const uid_t user = passwordFileUser();
+    const std::string home = dir.file("home"), started = dir.file("started-here"), output = dir.file("output");
+    const std::string passwd = dir.file("passwd");
+    const std::string inHome[3] = {"/.config/vyrdan-annals", "/.local/share/vyrdan-annals", "/.cache/vyrdan-annals"};
+    const std::string player = std::to_string(user);
+    const struct Case {
+        const char* name;
+        const char* entry;  // the player's line in the password file, after the uid and gid
+        std::string said;
+    } cases[] = {
+        {"a home in the entry", ":player:HOME:/bin/sh", "No display: cannot open the X display (DISPLAY is not set)\n"},
+        {"no home in the entry", ":player::/bin/sh",
+         "No home folder: HOME is not set and the password database gives user " + player +
+             " no home; set HOME, or XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME\n"},
+        {"no entry", nullptr,
+         "No home folder: HOME is not set and the password database has no entry for user " + player +
+             "; set HOME, or XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& d : {home, started, output}) {
+            std::filesystem::remove_all(d);
+            ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+            ASSERT_EQ(chown(d.c_str(), user, user), 0);
+        }
+        std::string text = "root:x:0:0:root:/root:/bin/sh\n";
+        if (c.entry) {
+            std::string entry = c.entry;
+            const size_t at = entry.find("HOME");
+            if (at != std::string::npos) entry.replace(at, 4, home);
+            text += "player:x:" + player + ":" + player + entry + "\n";
+        }
+        ASSERT_TRUE(writeFile(passwd, text.data(), text.size()));
+        const std::string out = output + "/out.txt", err = output + "/err.txt";
+        const std::string cmd = "cd '" + started +
+                                "' && exec env -u HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME "
+                                "-u DISPLAY VY_SHELL_TICKS=30 SDL_AUDIODRIVER=dummy '" SHELL_STANDIN "' > '" +
+                                out + "' 2> '" + err + "'";
+        int failure[2];
+        ASSERT_EQ(pipe2(failure, O_CLOEXEC), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const std::string why = enterWithPasswordFile(passwd);
+            if (why.empty()) execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+            const std::string line = why.empty() ? "cannot start the program" : why;
+            if (write(failure[1], line.data(), line.size()) < 0) _exit(126);
+            _exit(127);
+        }
+        close(failure[1]);
+        char why[512];
+        const ssize_t n = read(failure[0], why, sizeof why);
+        close(failure[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_LE(n, 0) << "cannot run with the test's password file: " << std::string(why, size_t(n));
+        EXPECT_EQ(exitStatus(status), 1) << readText(out) << readText(err);
+        EXPECT_EQ(readText(err), c.said);
+        const bool hasHome = c.entry && std::string(c.entry).find("HOME") != std::string::npos;
+        for (const std::string& f : inHome) {
+            struct stat st;
+            if (!hasHome) {
+                EXPECT_FALSE(std::filesystem::exists(home + f)) << f;
+                continue;
+            }
+            ASSERT_EQ(stat((home + f).c_str(), &st), 0) << f;
+            // Each folder made on the way too.
+            for (std::string path = home + f; path != home; path = path.substr(0, path.rfind('/')))
+                EXPECT_EQ(stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0, 0700u) << path;
+        }
+        if (!hasHome) {
+            EXPECT_TRUE(std::filesystem::is_empty(home));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(started));
     }
 }
 

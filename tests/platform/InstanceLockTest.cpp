@@ -2,15 +2,19 @@
 // two opens of one folder here stand for two copies of the program).
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "tests/platform/NoFileAccessOverride.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -25,29 +29,38 @@ TEST(InstanceLock, TakenOnEachFolderOnceAndByOneHolder) {
     const struct Case {
         const char* name;
         std::vector<std::string> folders;
-        // The folder a is readable by its owner only when false.
-        bool unreadable;
+        // The mode of the folder a: 0700 as the program makes it, 0755 as an older build made it,
+        // 0300 one its owner cannot read.
+        mode_t mode;
         // What lies at a/vyrdan-annals.lock: nothing, a folder, a link to the null device.
         enum { Nothing, Folder, NullLink } lockFile;
         bool guarded;
         const char* reason;  // in the unguarded line, when not guarded
         InstanceLock::Result second;
     } cases[] = {
-        {"one folder", {a}, false, Case::Nothing, true, "", InstanceLock::Result::HeldElsewhere},
-        {"the lock file a folder", {a}, false, Case::Folder, true, "", InstanceLock::Result::HeldElsewhere},
-        {"the lock file a link to the null device", {a}, false, Case::NullLink, true, "",
+        {"one folder", {a}, 0700, Case::Nothing, true, "", InstanceLock::Result::HeldElsewhere},
+        {"the lock file a folder", {a}, 0700, Case::Folder, true, "", InstanceLock::Result::HeldElsewhere},
+        {"the lock file a link to the null device", {a}, 0700, Case::NullLink, true, "",
          InstanceLock::Result::HeldElsewhere},
-        {"one folder named twice and through a link", {a, b + "/../a/", dir.file("link-to-a")}, false, Case::Nothing,
+        {"one folder named twice and through a link", {a, b + "/../a/", dir.file("link-to-a")}, 0700, Case::Nothing,
          true, "", InstanceLock::Result::HeldElsewhere},
-        {"a missing folder beside", {dir.file("missing"), a}, false, Case::Nothing, true, "",
+        {"a missing folder beside", {dir.file("missing"), a}, 0700, Case::Nothing, true, "",
          InstanceLock::Result::HeldElsewhere},
         // A folder that cannot be locked itself: its lock file is.
-        {"a folder that cannot be read", {a}, true, Case::Nothing, true, "", InstanceLock::Result::HeldElsewhere},
-        {"a folder that cannot be read, its lock file a folder", {a}, true, Case::Folder, false,
+        {"a folder that cannot be read", {a}, 0300, Case::Nothing, true, "", InstanceLock::Result::HeldElsewhere},
+        {"a folder that cannot be read, its lock file a folder", {a}, 0300, Case::Folder, false,
          "a: the folder cannot be locked (Permission denied), nor its vyrdan-annals.lock (Is a directory)",
          InstanceLock::Result::Held},
-        {"a folder that cannot be read, its lock file a link", {a}, true, Case::NullLink, false,
+        {"a folder that cannot be read, its lock file a link", {a}, 0300, Case::NullLink, false,
          "a: the folder cannot be locked (Permission denied), nor its vyrdan-annals.lock (a symbolic link)",
+         InstanceLock::Result::Held},
+        // A folder others can open is not locked itself: its lock file is.
+        {"a folder others can read", {a}, 0755, Case::Nothing, true, "", InstanceLock::Result::HeldElsewhere},
+        {"a folder others can read, its lock file a folder", {a}, 0755, Case::Folder, false,
+         "a: the folder cannot be locked (other users can open it), nor its vyrdan-annals.lock (Is a directory)",
+         InstanceLock::Result::Held},
+        {"a folder others can read, its lock file a link", {a}, 0755, Case::NullLink, false,
+         "a: the folder cannot be locked (other users can open it), nor its vyrdan-annals.lock (a symbolic link)",
          InstanceLock::Result::Held},
     };
     for (const Case& c : cases) {
@@ -64,9 +77,7 @@ TEST(InstanceLock, TakenOnEachFolderOnceAndByOneHolder) {
         if (c.lockFile == Case::NullLink) {
             ASSERT_EQ(symlink("/dev/null", lockFile.c_str()), 0);
         }
-        if (c.unreadable) {
-            ASSERT_EQ(chmod(a.c_str(), 0300), 0);
-        }
+        ASSERT_EQ(chmod(a.c_str(), c.mode), 0);
         {
             // Root, too, is refused what the permission bits refuse.
             vytest::NoFileAccessOverride asUser;
@@ -101,8 +112,7 @@ TEST(InstanceLock, TakenOnEachFolderOnceAndByOneHolder) {
 // one device); one on a folder shared with another copy is, whichever of its folders that is.
 TEST(InstanceLock, CopiesShareTheLockOfTheFoldersTheyShareOnly) {
     vytest::TempDir dir;
-    for (const char* name : {"config-a", "config-b", "data", "data-b"})
-        ASSERT_TRUE(std::filesystem::create_directory(dir.file(name)));
+    for (const char* name : {"config-a", "config-b", "data", "data-b"}) ASSERT_TRUE(vy::makeFolders(dir.file(name)));
     for (const char* name : {"config-a", "config-b"})
         ASSERT_EQ(symlink("/dev/null", dir.file(std::string(name) + "/vyrdan-annals.lock").c_str()), 0);
     InstanceLock first;
@@ -115,6 +125,81 @@ TEST(InstanceLock, CopiesShareTheLockOfTheFoldersTheyShareOnly) {
     // Refused, it keeps none: the folder it did lock is free again.
     EXPECT_FALSE(sharing.guards(dir.file("config-b")));
     EXPECT_EQ(other.take({dir.file("config-b")}), InstanceLock::Result::Held);
+}
+
+// Another user who can enter the player's home (homes of mode 0755 are common) holds whatever of
+// the player's folders it can open, as `flock <folder> sleep` would; the player's copy still
+// starts, and a second copy of the player's is still refused where the folder is guarded. Each
+// case: the state of the folder, what the other user gets to hold (the folder, its lock file),
+// and whether the player's copy guards the folder (otherwise the reason it says).
+TEST(InstanceLock, AnotherUserCannotKeepThePlayersCopyOut) {
+    ASSERT_EQ(vytest::cannotActAsOtherUser(), "");
+    vytest::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string a = dir.file("a"), lockFile = a + "/vyrdan-annals.lock";
+    const struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool holdsFolder, holdsLockFile;
+        const char* reason;  // empty: guarded
+    } cases[] = {
+        {"the folder as the program makes it", [&] { ASSERT_TRUE(vy::makeFolders(a)); }, false, false, ""},
+        {"the folder as an older build made it",
+         [&] {
+             ASSERT_TRUE(vy::makeFolders(a));
+             ASSERT_EQ(chmod(a.c_str(), 0755), 0);
+         },
+         true, false, ""},
+        {"the lock file of an older build's folder open to others",
+         [&] {
+             ASSERT_TRUE(vy::makeFolders(a));
+             ASSERT_EQ(chmod(a.c_str(), 0755), 0);
+             ASSERT_TRUE(vytest::writeFile(lockFile, "", 0));
+             ASSERT_EQ(chmod(lockFile.c_str(), 0644), 0);
+         },
+         true, true,
+         "a: the folder cannot be locked (other users can open it), nor its vyrdan-annals.lock (other users can open "
+         "it)"},
+        {"the lock file made first by the other user in a folder open to all",
+         [&] {
+             ASSERT_TRUE(vy::makeFolders(a));
+             ASSERT_EQ(chmod(a.c_str(), 0777), 0);
+             ASSERT_TRUE(vytest::writeFile(lockFile, "", 0));
+             ASSERT_EQ(chmod(lockFile.c_str(), 0600), 0);
+             ASSERT_EQ(chown(lockFile.c_str(), vytest::kOtherUser, vytest::kOtherUser), 0);
+         },
+         true, true,
+         "a: the folder cannot be locked (other users can open it), nor its vyrdan-annals.lock (it belongs to another "
+         "user)"},
+        {"the folder made first by the other user",
+         [&] {
+             ASSERT_TRUE(vy::makeFolders(a));
+             ASSERT_EQ(chown(a.c_str(), vytest::kOtherUser, vytest::kOtherUser), 0);
+         },
+         true, false, "a: the folder belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(a);
+        c.make();
+        if (HasFatalFailure()) return;
+        const vytest::OtherUserLocks other({a, lockFile});
+        ASSERT_EQ(other.error(), "");
+        EXPECT_EQ(other.held(), (std::vector<bool>{c.holdsFolder, c.holdsLockFile}));
+        InstanceLock first;
+        std::vector<std::string> unguarded;
+        EXPECT_EQ(first.take({a}, &unguarded), InstanceLock::Result::Held);
+        const bool guarded = *c.reason == 0;
+        EXPECT_EQ(first.guards(a), guarded);
+        if (guarded) {
+            EXPECT_TRUE(unguarded.empty()) << unguarded.front();
+            InstanceLock second;
+            EXPECT_EQ(second.take({a}), InstanceLock::Result::HeldElsewhere);
+        } else {
+            ASSERT_EQ(unguarded.size(), 1u);
+            EXPECT_EQ(unguarded[0], dir.path() + "/" + c.reason);
+        }
+    }
 }
 
 }  // namespace
