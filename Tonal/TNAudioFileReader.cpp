@@ -1,8 +1,6 @@
 #include "Tonal/TNAudioFileReader.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -11,26 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "Tonal/TNSoundFile.h"
 #include "Tonal/TNUtilities.h"
 
 namespace Tonal {
 
 namespace {
-
-// Closes the file on every way out once it is open.
-struct SndFile {
-    SNDFILE* f = nullptr;
-    SF_INFO info{};
-    int fd = -1;
-    std::string failure;  // why f is null
-    explicit SndFile(const char* path) { f = TNUtilities::openSoundFile(path, &info, &fd, &failure); }
-    ~SndFile() {
-        if (f) sf_close(f);
-        if (fd >= 0) ::close(fd);
-    }
-    SndFile(const SndFile&) = delete;
-    SndFile& operator=(const SndFile&) = delete;
-};
 
 // The extension of the last path component, without the dot; empty when there is none.
 std::string pathExtension(const char* path) {
@@ -91,13 +75,14 @@ void* TNReadAudioFileToPCM(const char* path, uint32_t* outSize, uint32_t* outFor
 
 void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outFormat, int32_t* outFrequency) {
     if (!path) return nullptr;
-    SndFile file(path);
-    if (!file.f) return refuse(path, file.failure);
-    const SF_INFO& info = file.info;
+    std::string failure;
+    std::unique_ptr<TNSoundFile> file = TNSoundFile::open(path, &failure);
+    if (!file) return refuse(path, failure);
+    const SF_INFO& info = file->info();
     int bits = storedPCMBits(info.format);
     if (info.channels < 1 || info.channels > 2) return refuse(path, TNUtilities::channelCountReason(info.channels));
     bool bigEndian = (info.format & SF_FORMAT_ENDMASK) == SF_ENDIAN_BIG ||
-                     (bits == 16 && sf_command(file.f, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE);
+                     (bits == 16 && sf_command(file->handle(), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE);
     if (bits == 0 || bigEndian) return refuse(path, "its samples are not 8- or 16-bit little-endian linear PCM");
 
     // The header's byte count is only a claim: it is held against what the file really holds
@@ -107,9 +92,9 @@ void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outF
     uint64_t claimed = uint64_t(info.frames);
     if (claimed > UINT64_MAX / bytesPerFrame) return refuse(path, "its stated length is out of range");
     claimed *= bytesPerFrame;
-    struct stat st{};
-    if (fstat(file.fd, &st) != 0 || st.st_size < 0) return refuse(path, std::strerror(errno));
-    uint64_t count = claimed < uint64_t(st.st_size) ? claimed : uint64_t(st.st_size);
+    const int64_t held = file->size();
+    if (held < 0) return refuse(path, std::strerror(errno));
+    uint64_t count = claimed < uint64_t(held) ? claimed : uint64_t(held);
     count -= count % bytesPerFrame;
     if (count > UINT32_MAX) return refuse(path, "it holds more than 4 GB of samples");
 
@@ -117,7 +102,7 @@ void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outF
     if (!block) return refuse(path, "out of memory");
     uint64_t delivered = 0;
     while (delivered < count) {
-        sf_count_t n = sf_read_raw(file.f, block + delivered, sf_count_t(count - delivered));
+        sf_count_t n = sf_read_raw(file->handle(), block + delivered, sf_count_t(count - delivered));
         if (n <= 0) break;
         delivered += uint64_t(n);
     }
@@ -130,9 +115,10 @@ void* TNReadPCMWithAudioFile(const char* path, uint32_t* outSize, uint32_t* outF
 
 void* TNReadPCMWithExtAudioFile(const char* path, uint32_t* outSize, uint32_t* outFormat, int32_t* outFrequency) {
     if (!path) return nullptr;
-    SndFile file(path);
-    if (!file.f) return refuse(path, file.failure);
-    const SF_INFO& info = file.info;
+    std::string failure;
+    std::unique_ptr<TNSoundFile> file = TNSoundFile::open(path, &failure);
+    if (!file) return refuse(path, failure);
+    const SF_INFO& info = file->info();
     if (info.channels < 1 || info.channels > 2) return refuse(path, TNUtilities::channelCountReason(info.channels));
     const uint64_t channels = uint64_t(info.channels);
     const uint64_t bytesPerFrame = 2 * channels;
@@ -155,7 +141,7 @@ void* TNReadPCMWithExtAudioFile(const char* path, uint32_t* outSize, uint32_t* o
             capacity = grown;
         }
         short* at = static_cast<short*>(block.get()) + frames * channels;
-        sf_count_t n = sf_readf_short(file.f, at, sf_count_t(capacity - frames));
+        sf_count_t n = sf_readf_short(file->handle(), at, sf_count_t(capacity - frames));
         if (n <= 0) break;
         frames += uint64_t(n);
         if (frames > frameCap)

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "platform/MainThreadQueue.h"
 #include "Tonal/TNOpenALDevice.h"
 #include "Tonal/TNUtilities.h"
@@ -116,11 +114,13 @@ std::unique_ptr<TNSystemSound> TNSystemSound::soundWithData(const std::vector<ui
 bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* data) {
     if (path) {
         std::string reason;
-        file_ = TNUtilities::openSoundFile(*path, &info_, &fd_, &reason);
-        if (!file_) {
+        disk_ = TNSoundFile::open(*path, &reason);
+        if (!disk_) {
             TNUtilities::reportUnusableSoundFile(*path, reason);
             return false;
         }
+        file_ = disk_->handle();
+        info_ = disk_->info();
     } else {
         auto mem = std::make_shared<MemoryIo::File>();
         mem->bytes = *data;
@@ -188,8 +188,10 @@ TNSystemSound::~TNSystemSound() {
         }
         releaseMusicContext();
     }
-    if (file_) sf_close(file_);
-    if (fd_ >= 0) ::close(fd_);
+    if (disk_)
+        disk_.reset();  // closes its decoder, then the file
+    else if (file_)
+        sf_close(file_);
 }
 
 void TNSystemSound::setDidFinishPlaying(std::function<void(bool)> callback) { didFinish_ = std::move(callback); }

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "Tonal/TNSoundFile.h"
+
 namespace Tonal {
 
 class TNSystemSound {
@@ -77,9 +79,9 @@ private:
     bool quit_ = false;
     bool kick_ = false;
 
-    SNDFILE* file_ = nullptr;
+    SNDFILE* file_ = nullptr;  // disk_'s decoder, or one reading memory_
     SF_INFO info_{};
-    int fd_ = -1;  // what a sound made from a file is read through, closed after file_
+    std::unique_ptr<TNSoundFile> disk_;  // the file a sound made from a file reads
     std::shared_ptr<void> memory_;  // the bytes a sound made from data reads
     ALCcontext* context_ = nullptr;
     ALuint source_ = 0;

@@ -2,7 +2,6 @@
 // library prints about a sound file it cannot use; and teardown at process exit.
 #pragma once
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,12 +17,6 @@ public:
     // Prints one line naming the file and why it cannot be used, the first time only for each
     // path: a scene that asks for the same missing file every frame does not flood the log.
     static void reportUnusableSoundFile(const std::string& path, const std::string& reason);
-    // Opens a sound file for the decoder once, only when it is a regular file and without waiting:
-    // the decoder's own open of the name would wait for ever on a named pipe put there since. The
-    // decoder reads through *fd, which the caller closes after sf_close(). Null, nothing left open
-    // and *reason set (missing, a folder, not a regular file, empty, unreadable or of an unknown
-    // kind) when the file cannot be used.
-    static SNDFILE* openSoundFile(const std::string& path, SF_INFO* info, int* fd, std::string* reason);
     // The reason given for a file with a channel count other than 1 or 2.
     static std::string channelCountReason(int channels);
 };

@@ -1,12 +1,18 @@
 // The sound-file reader: which path a name takes, what each path accepts, and what it hands back
 // for truncated, lying and random files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tonal/TNAudioFileReader.h"
@@ -272,7 +278,7 @@ TEST(TNAudioFileReader, UnusableFileIsNamedOnceWithTheReason) {
     } cases[] = {
         {"missing.wav", false, {}, "No such file"},
         {"missing.ogg", false, {}, "No such file"},
-        {"empty.wav", true, {}, "empty"},
+        {"empty.wav", true, {}, "the file is empty"},
         {"garbage.wav", true, garbage, "not a sound file"},
         {"garbage.ogg", true, garbage, "not a sound file"},
         {"three.wav", true, tonaltest::wavBytes(three, tonaltest::ramp(60)), "3 channels"},
@@ -292,6 +298,144 @@ TEST(TNAudioFileReader, UnusableFileIsNamedOnceWithTheReason) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
     }
+}
+
+// Why a file cannot be used is told from what it holds, whatever its name says, by the stored-PCM
+// path, the decoding path and the music player alike.
+TEST(TNAudioFileReader, UndecodableFilesAreRefusedWithTheirOwnReason) {
+    vytest::TempDir dir;
+    std::vector<uint8_t> cut = tonaltest::wavBytes(WavSpec{}, tonaltest::ramp(64));
+    cut.resize(30);  // inside the format chunk
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", {}, "\": the file is empty"},
+        {"bytes of no known kind", std::vector<uint8_t>(64, 0x5A), "\": not a sound file that can be decoded ("},
+        {"header cut short", cut, "\": not a sound file that can be decoded ("},
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> opens;
+    } readers[] = {
+        {"s.wav", [](const std::string& p) { return readPcm(p).ok; }},
+        {"d.snd", [](const std::string& p) { return readPcm(p).ok; }},
+        {"m.wav", [](const std::string& p) { return TNSystemSound::soundWithContentsOfFile(p) != nullptr; }},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const auto& r : readers) {
+            // A name of its own for each: a file is named in the log once only.
+            const std::string path = dir.file(std::to_string(n++) + r.name);
+            SCOPED_TRACE(std::string(c.what) + ", " + path);
+            ASSERT_TRUE(vytest::writeFile(path, c.bytes.data(), c.bytes.size()));
+            vytest::StderrCapture out;
+            EXPECT_FALSE(r.opens(path));
+            std::vector<std::string> lines = tonaltest::linesNaming(out.take(), path);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        }
+}
+
+// A failed open closes only what it opened. Another thread opening files meanwhile may be given
+// any number this thread has just let go; its descriptor must stay open and stay its own.
+TEST(TNAudioFileReader, FailedOpensLeaveOtherThreadsDescriptorsOpen) {
+    vytest::TempDir dir;
+    const std::string junk = dir.file("j.wav"), own = dir.file("own");
+    const std::vector<uint8_t> bytes(64, 0x5A);
+    ASSERT_TRUE(vytest::writeFile(junk, bytes.data(), bytes.size()));
+    ASSERT_TRUE(vytest::writeFile(own, "own", 3));
+    struct stat ownStat{};
+    ASSERT_EQ(stat(own.c_str(), &ownStat), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> lost{0}, held{0};
+    std::thread other([&] {
+        while (!done.load()) {
+            const int fd = ::open(own.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            // Read through it a few times: a close by the other thread meanwhile shows as a
+            // failed read or, once the number is given out again, as another file.
+            bool ours = true;
+            for (int i = 0; i < 8 && ours; ++i) {
+                struct stat st{};
+                char c = 0;
+                ours = fstat(fd, &st) == 0 && st.st_ino == ownStat.st_ino && st.st_dev == ownStat.st_dev &&
+                       pread(fd, &c, 1, 0) == 1 && c == 'o';
+            }
+            ++held;
+            if (!ours) {
+                ++lost;  // the number is no longer this thread's to close
+                continue;
+            }
+            ::close(fd);
+        }
+    });
+    vytest::StderrCapture quiet;  // the one line naming the file
+    constexpr int kOpens = 5000;  // a descriptor closed twice shows within a few hundred as a rule
+    bool refused = true;
+    for (int i = 0; i < kOpens && refused && lost.load() == 0; ++i) refused = !readPcm(junk).ok;
+    done = true;
+    other.join();
+    EXPECT_TRUE(refused);
+    EXPECT_GT(held.load(), 0);
+    EXPECT_EQ(lost.load(), 0);
+}
+
+// Run in a child process by the test below: its working folder holds a named pipe "._" and a
+// folder ".AppleDouble", where a decoder that knows no better looks for a file's resource fork.
+// A writer keeps the pipe from holding an open for ever; the folder's watch sees every open of
+// either.
+TEST(TNAudioFileReaderWorkingFolder, DISABLED_UndecodableFilesOpenNothingInIt) {
+    vytest::TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    ASSERT_EQ(mkfifo("._", 0600), 0);
+    ASSERT_EQ(mkdir(".AppleDouble", 0700), 0);
+    const std::vector<uint8_t> junk(64, 0x5A);
+    const std::vector<uint8_t> wav = tonaltest::wavBytes(WavSpec{}, tonaltest::square16(441, 1, 1000));
+    for (const char* name : {"j.wav", "j.snd", "j.mus"}) ASSERT_TRUE(vytest::writeFile(name, junk.data(), junk.size()));
+    ASSERT_TRUE(vytest::writeFile("good.wav", wav.data(), wav.size()));
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, ".", IN_OPEN), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done.load()) {
+            const int fd = ::open("._", O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        }
+    });
+
+    vytest::StderrCapture quiet;
+    EXPECT_FALSE(readPcm("j.wav").ok);
+    EXPECT_FALSE(readPcm("j.snd").ok);
+    EXPECT_FALSE(TNSystemSound::soundWithContentsOfFile("j.mus"));
+    // A name relative to the working folder still reaches the file.
+    EXPECT_EQ(readPcm("good.wav").bytes.size(), 441u * 2);
+
+    std::vector<std::string> opened;
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            const std::string name = event->len ? event->name : "";
+            if (name != "j.wav" && name != "j.snd" && name != "j.mus" && name != "good.wav") opened.push_back(name);
+            at += ssize_t(sizeof(struct inotify_event) + event->len);
+        }
+    EXPECT_EQ(opened, std::vector<std::string>{});
+
+    done = true;
+    const int release = ::open("._", O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // ends the writer's last open
+    writer.join();
+    if (release >= 0) ::close(release);
+    ::close(watch);
+    EXPECT_EQ(chdir("/"), 0);  // the folder is removed next
+}
+
+TEST(TNAudioFileReader, UndecodableFilesOpenNothingInTheWorkingFolder) {
+    EXPECT_EQ(vytest::runOwnTestInChild("TNAudioFileReaderWorkingFolder.DISABLED_UndecodableFilesOpenNothingInIt"), 0);
 }
 
 // Each sound file is opened once and the decoder reads through that open: its own open of the name

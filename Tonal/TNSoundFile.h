@@ -1,0 +1,45 @@
+// A sound file open for the decoder. The program opens the file once, only when it is a regular
+// file and without waiting (the decoder's own open of the name would find whatever was put there
+// since, and wait for ever on a named pipe); the decoder reads through that open by callbacks and
+// never holds a descriptor of its own, so it can neither close nor keep one.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Tonal {
+
+class TNSoundFile {
+public:
+    // Null, nothing left open and *reason set (missing, a folder, not a regular file, empty,
+    // unreadable or of an unknown kind) when the file cannot be used.
+    static std::unique_ptr<TNSoundFile> open(const std::string& path, std::string* reason);
+    // Closes the decoder, then the file.
+    ~TNSoundFile();
+    TNSoundFile(const TNSoundFile&) = delete;
+    TNSoundFile& operator=(const TNSoundFile&) = delete;
+
+    SNDFILE* handle() const { return file_; }
+    const SF_INFO& info() const { return info_; }
+    // The file's size in bytes now; -1 with errno set when it cannot be read.
+    int64_t size() const;
+
+private:
+    explicit TNSoundFile(int fd) : fd_(fd) {}
+
+    static sf_count_t length(void* self);
+    static sf_count_t seek(sf_count_t offset, int whence, void* self);
+    static sf_count_t read(void* to, sf_count_t count, void* self);
+    static sf_count_t write(const void* from, sf_count_t count, void* self);
+    static sf_count_t tell(void* self);
+
+    const int fd_;
+    sf_count_t position_ = 0;  // where the decoder reads next
+    SNDFILE* file_ = nullptr;
+    SF_INFO info_{};
+};
+
+}  // namespace Tonal
