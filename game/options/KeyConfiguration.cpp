@@ -332,7 +332,10 @@ void KeyConfiguration::enableMenus() {
 }
 
 void KeyConfiguration::goBack(GxObject*) {
-    MenuBackdrop::disableInput(this);
+    MenuBackdrop::disableControls(this);
+    // A capture left open would still take a pad's button while the screen leaves.
+    if (capture_) showBinding(capture_);
+    capture_ = nullptr;
     playSoundEffect("select_effect.wav");
     if (backTab_) {
         backTab_->runAction(MenuBackdrop::cornerExit(backTab_, true));

@@ -257,7 +257,7 @@ void GameSelect2::onItemsShown(GxNode*) {
 void GameSelect2::loopFirstCloud(GxNode* cloud) { MenuBackdrop::loopCloud(cloud, GxSize(width_, height_)); }
 
 void GameSelect2::turn(int direction) {
-    if (rotating_ || left_) return;
+    if (rotating_ || leaving_) return;
     const int oldCentre = selectedIndex_;
     if (itemMenus_[oldCentre]) itemMenus_[oldCentre]->setTouchEnabled(false);
     rotating_ = true;
@@ -319,7 +319,10 @@ void GameSelect2::showGameTitle(int index) {
 }
 
 void GameSelect2::chooseGame(GxObject*) {
-    if (left_) return;
+    if (leaving_) return;
+    leaving_ = true;
+    // Keys, drags, the arrows and quit go dead with the fade; the pads' poll finds leaving_ set.
+    MenuBackdrop::disableControls(this);
     GxUserDefault::sharedUserDefault()->setIntegerForKey("gameTag", gameTagOfItem(selectedIndex_));
     for (GxMenuItemSprite* item : items_)
         if (opacityOf(item) != 0) MenuBackdrop::fadeOut(item);
@@ -344,7 +347,6 @@ void GameSelect2::chooseGame(GxObject*) {
 void GameSelect2::onExitFaded(GxNode*) {
     // From here the nodes are gone: no key, pad or touch may reach them before the next scene
     // takes over at the next frame.
-    left_ = true;
     MenuBackdrop::disableInput(this);
     unschedule(schedule_selector(GameSelect2::pollJoysticks));
     GxUserDefault::sharedUserDefault()->setBoolForKey("comeFromGameSelect", true);

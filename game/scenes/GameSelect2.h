@@ -63,6 +63,7 @@ public:
     int selectedIndex() const { return selectedIndex_; }
     g2d::GxMenuItemSprite* item(int index) const { return items_[index]; }
     g2d::GxSprite* logo() const { return logo_; }
+    g2d::GxMenuItemSprite* rightArrow() const { return rightArrow_; }
     bool isRotating() const { return rotating_; }
     // The game tag an item stands for.
     int gameTagOfItem(int index) const { return (startTag_ + index + 1) % 4; }
@@ -79,7 +80,8 @@ private:
     int selectedIndex_ = kCentre;
     int startTag_ = 0;
     bool rotating_ = false;
-    bool left_ = false;
+    // From the choice on the screen fades out: the ring neither turns nor is chosen again.
+    bool leaving_ = false;
     SceneHelper helper_;
     g2d::GxNode* parent_ = nullptr;
     g2d::GxMenuItemSprite* items_[kItems] = {};

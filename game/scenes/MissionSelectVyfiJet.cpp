@@ -407,9 +407,9 @@ void MissionSelectVyfiJet::after(float seconds, CallFuncNSelector callback) {
 void MissionSelectVyfiJet::playLeaveAnimation() {
     const float W = width_, H = height_;
     playSoundEffect("select_effect.wav");
-    setKeyboardEnabled(false);
-    setTouchEnabled(false);
-    setKeypadEnabled(false);
+    // The stages, the strip, back and the locked panel's button all go dead, for good: the panel
+    // closing later turns its menus' touch back on.
+    MenuBackdrop::disableControls(this);
     if (back_) back_->runAction(MenuBackdrop::cornerExit(back_, true));
     MenuBackdrop::fadeOut(stageBackground_, kStageSlowFade);
     MenuBackdrop::leavingFade(infoScreen_, kStageSlowFade);

@@ -566,9 +566,7 @@ void SelectMode::after(float seconds, CallFuncNSelector callback) {
 }
 
 void SelectMode::playLeaveAnimation() {
-    setKeyboardEnabled(false);
-    setTouchEnabled(false);
-    setKeypadEnabled(false);
+    MenuBackdrop::disableControls(this);
     if (players_ == 1) {
         modeSettings()->setIntegerForKey(modePlayerKey(1, "joystickID").c_str(), -1);
         modeSettings()->setIntegerForKey(modePlayerKey(2, "joystickID").c_str(), -1);

@@ -11,9 +11,11 @@
 #include "engine/actions/GxMoveTo.h"
 #include "engine/actions/GxRepeatForever.h"
 #include "engine/actions/GxSequence.h"
+#include "engine/base/GxArray.h"
 #include "engine/base/GxUserDefault.h"
 #include "engine/director/GxDirector.h"
 #include "engine/label_nodes/GxLabelTTF.h"
+#include "engine/menu_nodes/GxMenu.h"
 #include "engine/menu_nodes/GxMenuItemSprite.h"
 #include "engine/scene/GxLayer.h"
 #include "engine/scene/GxScene.h"
@@ -193,6 +195,28 @@ void disableInput(ZelGxLayer* layer) {
     layer->setKeyboardEnabled(false);
     layer->setTouchEnabled(false);
     layer->setKeypadEnabled(false);
+}
+
+namespace {
+
+void disableMenusUnder(GxNode* node) {
+    if (auto* menu = dynamic_cast<GxMenu*>(node)) {
+        // The press in progress is dropped: unregistering takes its end away from the menu.
+        if (menu->getState() == kGxMenuStateTrackingTouch) menu->gxTouchCancelled(nullptr, nullptr);
+        menu->setTouchEnabled(false);
+        // Touch turned on again later finds the menu refusing every press.
+        menu->setEnabled(false);
+    }
+    if (GxArray* children = node->getChildren())
+        for (uint32_t i = 0; i < children->count(); i++)
+            disableMenusUnder(static_cast<GxNode*>(children->objectAtIndex(i)));
+}
+
+}  // namespace
+
+void disableControls(ZelGxLayer* layer) {
+    disableInput(layer);
+    disableMenusUnder(layer);
 }
 
 void replaceScene(GxLayer* layer, GxScene* next) {

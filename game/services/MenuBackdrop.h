@@ -100,6 +100,11 @@ void startMenuMusic();
 // Leaving, step 1: no key, touch or keypad input reaches the layer any more (the scene turns its
 // menus' touch off too).
 void disableInput(ZelGxLayer* layer);
+// Leaving, step 1 for a screen that moves out while its controls are still drawn: disableInput,
+// and every menu under the layer is switched off for good. A faded or moving item is still there
+// to be clicked, and a press held on an item ends without choosing it. A menu whose touch the
+// scene turns back on later (a panel that closes) still claims nothing.
+void disableControls(ZelGxLayer* layer);
 // Leaving, step 3: the layer's children go (with cleanup) and the next scene replaces the
 // running one from the next frame; nothing happens without a next scene.
 void replaceScene(g2d::GxLayer* layer, g2d::GxScene* next);

@@ -3,10 +3,11 @@
 // back to the main menu (Right Shift as button B loses its lives), a sequel's intro and arcade
 // start, a setting changed and found again at the next start, Right Shift captured by the key
 // configuration under its own code, the other sequels' arcade starts, the rating prompt and a ROM
-// set's alert each followed by a display and clicks as without them, and a window closed by the
-// window manager. Each run starts the real executable on the test's own folders (the first three
-// share theirs, one start after another) and ends with status 0 and a clean log. Checks are pixel
-// probes at computed places of the hook's screenshots.
+// set's alert each followed by a display and clicks as without them, a difficulty arrow clicked as
+// the mode selection leaves for arcade, and a window closed by the window manager. Each run starts
+// the real executable on the test's own folders (the first three share theirs, one start after
+// another) and ends with status 0 and a clean log. Checks are pixel probes at computed places of
+// the hook's screenshots.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -652,6 +653,44 @@ void ProgramPlayTest::answerTheDialogs() {
         std::string why;
         EXPECT_TRUE(sameItems(readPng(shot("alert-menu")), menu, kMainMenuItems, &why)) << why;
     }
+}
+
+// The mode selection's right difficulty arrow clicked where it rests, one frame after arcade was
+// pressed: the arrow's press comes in the same batch of events as arcade's release, which starts
+// the leaving moves, and its release in the next frame's batch, handled before that frame moves
+// them on. So the click lands inside the moves however slow the machine. The game starts at the
+// difficulty shown (medium) and the settings keep that one.
+const char* const kArrowInTheFadeRun = R"(scene GameSelect2
+wait 60
+key left
+wait 60
+key return
+scene MainMenu
+wait 90
+click text play_button
+scene SelectMode
+print reached mode selection
+wait 90
+click text arcade_mode_button
+wait 1
+# The right difficulty arrow, where it rests.
+click 815 733
+scene EmuScene
+print reached the game
+wait 30
+key ctrl+q
+)";
+
+TEST_F(ProgramPlayTest, ADifficultyArrowClickedWhileArcadeLeavesChangesNothing) {
+    if (kThreadSanitizer) GTEST_SKIP() << "the first run alone is played under ThreadSanitizer";
+    std::unique_ptr<ProgramRun> run =
+        start("fade", std::string(kTapToStart) + kArrowInTheFadeRun, "", "VYRDAN_DEBUG=1");
+    const int status = finish(*run);
+    expectCleanRun(*run, status, {"reached mode selection", "reached the game"});
+    const std::string out = run->output();
+    EXPECT_NE(out.find("Emulator::SetDifficulty 0\n"), std::string::npos);
+    EXPECT_EQ(out.find("Emulator::SetDifficulty 1\n"), std::string::npos);
+    EXPECT_EQ(vy::UserDefaults(settingsPath()).getInteger("difficuly", -1), 0);
 }
 
 TEST_F(ProgramPlayTest, ClosingTheWindowEndsWithZeroAndWritesTheSettings) {

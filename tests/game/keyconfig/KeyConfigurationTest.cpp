@@ -234,6 +234,66 @@ TEST_F(KeyConfigurationTest, EscapeWithoutCaptureLeavesLikeTheBackTab) {
     }
 }
 
+// Once back is pressed none of the screen's controls answers while it leaves: the reset button,
+// an arrow or a binding row clicked where they were, or a pad button for a capture left open,
+// change, store and play nothing.
+TEST_F(KeyConfigurationTest, OnceLeavingNoControlAnswers) {
+    enum Control { Reset, Arrow, Row, PadPress };
+    const struct {
+        const char* name;
+        Control control;
+        int framesLater;  // from back to the click or the press
+    } cases[] = {
+        {"reset", Reset, 5},
+        {"reset once faded", Reset, 35},
+        {"arrow", Arrow, 3},
+        {"binding row", Row, 2},
+        {"pad button for an open capture", PadPress, 5},
+    };
+    const int32_t K = InputDeviceKind::Keyboard, P = InputDeviceKind::Pad;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetBindings();
+        const bool pad = c.control == PadPress;
+        ASSERT_NE(start(1, pad ? 2 : 1), nullptr);
+        // A key binding of the player's own, which a reset would undo; on the pad view a capture
+        // left open.
+        if (!pad) {
+            choose(InputButton::Up);
+            tap(kGxKeyW);
+        } else {
+            choose(InputButton::A);
+        }
+        ASSERT_EQ(scene->captureButton(), pad ? scene->bindingButton(InputButton::A) : nullptr);
+        g2d::GxNode* control = c.control == Reset   ? static_cast<g2d::GxNode*>(scene->resetButton())
+                               : c.control == Arrow ? scene->leftArrow()
+                                                    : scene->bindingButton(InputButton::A);
+        ASSERT_NE(control, nullptr);
+        // Near a row's right end, as choose() clicks it.
+        const g2d::GxSize size = control->getContentSize();
+        const g2d::GxPoint at = control->convertToWorldSpace(
+            g2d::GxPoint(c.control == Row ? size.width * 0.9f : size.width / 2, size.height / 2));
+        click(scene->backTab());
+        const int effectsLeaving = effects();
+        frames(c.framesLater);
+        if (pad) {
+            sdl.queue.push_back(gametest::button(0, 7, true));
+            frames(2);
+        } else {
+            clickAt(at.x, at.y);
+        }
+        EXPECT_EQ(scene->deviceKind(), pad ? P : K);
+        EXPECT_EQ(scene->captureButton(), nullptr);
+        frames(kLeaveFrames);
+        EXPECT_TRUE(left(kGameOptionsMarker));
+        EXPECT_EQ(effects(), effectsLeaving);
+        if (pad)
+            EXPECT_EQ(code(0, P, InputButton::A), InputMapping::getDefaultBindings()[0].at(P).at(InputButton::A));
+        else
+            EXPECT_EQ(code(0, K, InputButton::Up), int(kGxKeyW));
+    }
+}
+
 // One step of a capture case.
 struct Step {
     enum Kind { Click, Key, Release, PadButton, PadRelease, Axis, Hat, Reset, Bind } kind;

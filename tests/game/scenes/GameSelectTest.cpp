@@ -10,6 +10,7 @@
 
 #include "engine/base/GxArray.h"
 #include "engine/base/GxUserDefault.h"
+#include "engine/menu_nodes/GxMenuItemSprite.h"
 #include "engine/scene/GxScene.h"
 #include "engine/sprite_nodes/GxSprite.h"
 #include "game/scenes/AppDelegate.h"
@@ -219,6 +220,50 @@ TEST_F(GameSelectTest, PadHatsSticksAndButtonsDriveTheRing) {
     EXPECT_EQ(storedTag(), layer->gameTagOfItem(before));
     frames(35);
     EXPECT_TRUE(inMainMenu());
+}
+
+// Once a game is chosen the screen fades out, and nothing turns the ring while it does: a key, a
+// pad's hat, a drag or a click where the right arrow was changes neither the game shown nor the
+// one stored.
+TEST_F(GameSelectTest, OnceChosenNothingTurnsTheRing) {
+    enum Input { Key, Hat, Drag, Arrow };
+    const struct {
+        const char* name;
+        Input input;
+        int framesLater;  // from the choice
+    } cases[] = {
+        {"right key", Key, 2},
+        {"pad hat", Hat, 5},
+        {"drag", Drag, 10},
+        {"right arrow", Arrow, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdl.pads = {{"pad", 2, 1, 12}};
+        ASSERT_NE(start(3), nullptr);
+        frames(35);  // the items are shown, touch is on
+        ASSERT_NE(layer->rightArrow(), nullptr);
+        const std::array<float, 2> at = worldCentre(layer->rightArrow());
+        key(InputButton::Start);
+        frames(c.framesLater);
+        switch (c.input) {
+        case Key: key(InputButton::Right); break;
+        case Hat:
+            sdl.queue.push_back(gametest::hat(0, 0, SDL_HAT_RIGHT));
+            frames(2);
+            sdl.queue.push_back(gametest::hat(0, 0, SDL_HAT_CENTERED));
+            break;
+        case Drag: drag({{500, 600}, {450, 600}, {400, 600}}); break;
+        case Arrow: clickAt(at[0], at[1]); break;
+        }
+        frames(1);
+        EXPECT_FALSE(layer->isRotating());
+        EXPECT_EQ(layer->selectedIndex(), GameSelect2::kCentre);
+        EXPECT_TRUE(titleIs("vyrdan_title"));
+        frames(35);
+        EXPECT_TRUE(inMainMenu());
+        EXPECT_EQ(storedTag(), 3);
+    }
 }
 
 TEST_F(GameSelectTest, ComingBackFromTheMainMenuFadesTheLogoInAndClearsTheFlag) {

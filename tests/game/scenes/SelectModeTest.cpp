@@ -3,6 +3,7 @@
 // modes (the runner commands read back in order, the next scene seen by the id requested).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -366,6 +367,89 @@ TEST_F(SelectModeTest, LeavingLeavesOnlyTheBackgroundOnScreen) {
             }
         }
         expectOnlyBackdropUntilTheNextScene<SelectMode>(findByTag(55), 36, fadeFrames);
+        Emulator::Boot(nullptr, "");
+    }
+}
+
+// Once the screen is being left none of its controls answers: a click where one was, early or
+// late in the leaving moves, or a press held on one while the back key leaves, changes and stores
+// nothing and brings nothing back on the emptied screen; what starts is what was shown.
+TEST_F(SelectModeTest, OnceLeavingNoControlAnswers) {
+    enum Control { RightArrow, LeftArrow, DifficultyStrip, Lives, Players, Slave, PadArrow, Back };
+    const struct {
+        const char* name;
+        Control control;
+        int framesLater;  // from the press that leaves to the click, or to the end of the held press
+        bool held;        // pressed before the back key leaves
+    } cases[] = {
+        {"right arrow at once", RightArrow, 1, false},
+        {"right arrow late", RightArrow, 20, false},
+        {"left arrow", LeftArrow, 10, false},
+        {"difficulty strip", DifficultyStrip, 2, false},
+        {"lives", Lives, 5, false},
+        {"players", Players, 5, false},
+        {"slave", Slave, 5, false},
+        {"controller arrow", PadArrow, 5, false},
+        {"back", Back, 2, false},
+        {"right arrow held", RightArrow, 5, true},
+        {"lives held", Lives, 5, true},
+    };
+    const int32_t backKey =
+        InputMapping::getInstance()->bindings(0).at(InputDeviceKind::Keyboard).at(InputButton::Pause);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool twoPlayers = c.control == PadArrow;
+        pads.pads.clear();
+        if (twoPlayers) pads.pads = {{"Pad A", 2, 0, 8}, {"Pad B", 2, 0, 8}};
+        settings()->setIntegerForKey("difficuly", 0);
+        settings()->setIntegerForKey("nbLives", 5);
+        settings()->setBoolForKey("slaveMode", false);
+        ASSERT_NE(start(1), nullptr);
+        frames(settleFrames);
+        if (twoPlayers) {
+            click(mode->playersButton());
+            frames(10);
+        }
+        g2d::GxNode* control = nullptr;
+        switch (c.control) {
+        case RightArrow: control = mode->difficultyArrow(1); break;
+        case LeftArrow: control = mode->difficultyArrow(0); break;
+        case DifficultyStrip: control = mode->difficultyStrip(); break;
+        case Lives: control = mode->livesButton(); break;
+        case Players: control = mode->playersButton(); break;
+        case Slave: control = mode->slaveButton(); break;
+        case PadArrow: control = mode->arrow(1); break;
+        case Back: control = findByText(text("back_button")); break;
+        }
+        ASSERT_NE(control, nullptr);
+        const std::array<float, 2> at = worldCentre(control);
+        startLog.clear();
+        const int effectsBefore = effects();
+        if (c.held) {
+            touchDown(at[0], at[1]);
+            tap(backKey);
+            // Nor does it stay lit.
+            EXPECT_FALSE(static_cast<g2d::GxMenuItem*>(control)->isSelected());
+            frames(c.framesLater);
+            touchUp(at[0], at[1]);
+        } else {
+            click(mode->modeStrip(0));
+            frames(c.framesLater);
+            clickAt(at[0], at[1]);
+        }
+        expectOnlyBackdropUntilTheNextScene<SelectMode>(findByTag(55), 36, c.framesLater);
+        frames(2);
+        EXPECT_TRUE(requested(c.held ? SceneId::MainMenu : SceneId::Emu));
+        if (!c.held) {
+            EXPECT_EQ(startLog.empty() ? std::string() : startLog.front(), "difficulty 0");
+        }
+        EXPECT_EQ(settings()->getIntegerForKey("difficuly", -1), 0);
+        EXPECT_EQ(settings()->getIntegerForKey("nbLives", 0), 5);
+        EXPECT_FALSE(settings()->getBoolForKey("slaveMode", true));
+        EXPECT_EQ(settings()->getIntegerForKey("nb_simultaneous_players", 0), twoPlayers ? 2 : 1);
+        EXPECT_EQ(settings()->getIntegerForKey("p1_joystickID", 0), -1);
+        // The one of the scene that follows.
+        EXPECT_EQ(effects() - effectsBefore, 1);
         Emulator::Boot(nullptr, "");
     }
 }

@@ -4,6 +4,7 @@
 // back, and the runner's events that arrive on another thread.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -329,6 +330,85 @@ TEST_F(StageSelectTest, LeavingLeavesOnlyTheMenuBackgroundOnScreen) {
             click(select->bottomStrip());
         expectOnlyBackdropUntilTheNextScene<MissionSelectVyfiJet>(select->menuBackground(), kAfterLeaving);
     }
+}
+
+// Once the screen is being left none of its controls answers: a stage, the bottom strip or back
+// clicked where they were while the leaving moves run, or a stage held while the back key leaves,
+// boots, plays and shows nothing, and the screen goes where it was leaving for.
+TEST_F(StageSelectTest, OnceLeavingNoControlAnswers) {
+    enum Way { Back, FromBeginning };
+    enum Control { Stage, Strip, BackItem };
+    const struct {
+        const char* name;
+        int gameTag;
+        Way way;
+        Control control;
+        int framesLater;  // from the press that leaves to the click, or to the end of the held press
+        bool held;        // pressed before the back key leaves
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"stage after back", 2, Back, Stage, 3, false, {}},
+        {"stage late after back", 3, Back, Stage, 25, false, {}},
+        {"stage after the bottom strip", 0, FromBeginning, Stage, 10, false, {"stage 2", "characters 6", "boot vyfi"}},
+        {"bottom strip after back", 1, Back, Strip, 2, false, {}},
+        {"back after the bottom strip", 1, FromBeginning, BackItem, 2, false,
+         {"stage 2", "characters 11", "boot vyfi2"}},
+        {"stage held while the back key leaves", 2, Back, Stage, 5, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeUnlocks(c.gameTag, allStages(c.gameTag));
+        const int boardsBefore = boardsMade;
+        ASSERT_NE(start(c.gameTag), nullptr);
+        // Stage 2: the first game's stage 1 is where its start from the beginning boots.
+        g2d::GxNode* control = c.control == Stage   ? static_cast<g2d::GxNode*>(select->stageItem(2))
+                               : c.control == Strip ? select->bottomStrip()
+                                                    : select->backItem();
+        ASSERT_NE(control, nullptr);
+        const std::array<float, 2> at = worldCentre(control);
+        const int effectsBefore = effects();
+        if (c.held) touchDown(at[0], at[1]);
+        if (c.held)
+            tap(InputMapping::getInstance()->bindings(0).at(InputDeviceKind::Keyboard).at(InputButton::Pause));
+        else
+            click(c.way == Back ? static_cast<g2d::GxNode*>(select->backItem()) : select->bottomStrip());
+        frames(c.framesLater);
+        if (c.held)
+            touchUp(at[0], at[1]);
+        else
+            clickAt(at[0], at[1]);
+        expectOnlyBackdropUntilTheNextScene<MissionSelectVyfiJet>(select->menuBackground(), kAfterLeaving,
+                                                                  c.framesLater);
+        frames(2);
+        EXPECT_TRUE(requested(c.way == Back ? SceneId::SelectMode : SceneId::Emu));
+        EXPECT_EQ(startLog, c.calls);
+        EXPECT_EQ(boardsMade - boardsBefore, c.way == Back ? 0 : 1);
+        // Leaving's own, and the start's.
+        EXPECT_EQ(effects() - effectsBefore, c.way == Back ? 1 : 2);
+    }
+}
+
+// The locked panel closed just before the back key: its going, half a second later, turns the
+// stages' touch back on while the screen still leaves; a stage clicked then boots nothing.
+TEST_F(StageSelectTest, ALockedPanelGoingWhileTheScreenLeavesGivesNoStageBack) {
+    writeUnlocks(2, {1});
+    ASSERT_NE(start(2), nullptr);
+    click(select->stageItem(3));
+    frames(40);
+    ASSERT_NE(select->lockedInfoLayer(), nullptr);
+    const std::array<float, 2> at = worldCentre(select->stageItem(1));
+    click(select->lockedInfoClose());
+    frames(1);
+    tap(InputMapping::getInstance()->bindings(0).at(InputDeviceKind::Keyboard).at(InputButton::Pause));
+    // The panel goes after its half second, the screen after 0.525 s: the click lands between.
+    for (int frame = 0; select->lockedInfoLayer() && frame < kAfterLeaving; frame++) frames(1);
+    ASSERT_EQ(select->lockedInfoLayer(), nullptr);
+    ASSERT_FALSE(requested(SceneId::SelectMode));
+    clickAt(at[0], at[1]);
+    frames(kAfterLeaving - kBeforeLeaving);
+    EXPECT_TRUE(requested(SceneId::SelectMode));
+    EXPECT_TRUE(startLog.empty());
+    EXPECT_EQ(boardsMade, 0);
 }
 
 // The runner may raise these on its emulation thread; the scene graph is the main thread's.

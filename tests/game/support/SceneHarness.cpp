@@ -226,11 +226,22 @@ void SceneHarness::release(int keyCode) {
 }
 
 void SceneHarness::clickAt(float x, float y) {
+    touchDown(x, y);
+    touchUp(x, y);
+}
+
+void SceneHarness::touchDown(float x, float y) {
     // The view adapter takes window coordinates, y from the top.
     int ids[1] = {1};
     float xs[1] = {x * view_->getScaleX()};
     float ys[1] = {(kHeight - y) * view_->getScaleY()};
     view_->handleTouchesBegin(1, ids, xs, ys);
+}
+
+void SceneHarness::touchUp(float x, float y) {
+    int ids[1] = {1};
+    float xs[1] = {x * view_->getScaleX()};
+    float ys[1] = {(kHeight - y) * view_->getScaleY()};
     view_->handleTouchesEnd(1, ids, xs, ys);
 }
 
@@ -253,9 +264,14 @@ void SceneHarness::drag(const std::vector<std::array<float, 2>>& points) {
 
 void SceneHarness::click(g2d::GxNode* node) {
     ASSERT_NE(node, nullptr);
+    const std::array<float, 2> centre = worldCentre(node);
+    clickAt(centre[0], centre[1]);
+}
+
+std::array<float, 2> SceneHarness::worldCentre(g2d::GxNode* node) {
     const g2d::GxSize size = node->getContentSize();
     const g2d::GxPoint centre = node->convertToWorldSpace(g2d::GxPoint(size.width / 2, size.height / 2));
-    clickAt(centre.x, centre.y);
+    return {centre.x, centre.y};
 }
 
 g2d::GxScene* SceneHarness::runningScene() { return g2d::GxDirector::sharedDirector()->getRunningScene(); }

@@ -70,8 +70,13 @@ protected:
     void tap(int keyCode) { press(keyCode), release(keyCode); }
     // A touch that begins and ends at the node's world centre.
     void click(g2d::GxNode* node);
+    // The node's world centre, x then y.
+    static std::array<float, 2> worldCentre(g2d::GxNode* node);
     // A began and an ended touch at a point of the window (GL points, origin bottom left).
     void clickAt(float x, float y);
+    // Its two halves, for a press held while something else happens.
+    void touchDown(float x, float y);
+    void touchUp(float x, float y);
     // One touch that begins at the first point, moves through the others and ends at the last.
     void drag(const std::vector<std::array<float, 2>>& points);
     // The first node, depth first from the running scene, with the tag / whose label shows the text.
