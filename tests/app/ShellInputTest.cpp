@@ -23,12 +23,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class Keys : public g2d::GxObject, public g2d::GxKeyboardDelegate {
-public:
-    void keyDown(int32_t code) override { log.push_back("down " + std::to_string(code)); }
-    void keyUp(int32_t code) override { log.push_back("up " + std::to_string(code)); }
-    Log log;
-};
+using Keys = vytest::KeyLog;
 
 g2d::GxKeyboardDispatcher* g_keyboard = nullptr;
 g2d::GxEGLView* g_adapter = nullptr;

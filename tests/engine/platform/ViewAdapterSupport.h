@@ -1,5 +1,5 @@
 // Stand-ins for what the view adapter talks to: the shell's GL view and frame timer, a touch
-// object, and a touch delegate that records every delivery.
+// object, and touch and keyboard delegates that record every delivery.
 #pragma once
 
 #include <algorithm>
@@ -9,11 +9,20 @@
 #include "engine/base/GxObject.h"
 #include "engine/base/GxSet.h"
 #include "engine/input/EGLTouchDelegate.h"
+#include "engine/input/GxKeyboardDelegate.h"
 #include "engine/platform/GxEGLViewProtocol.h"
 #include "engine/platform/GxPlatformFrameTimer.h"
 #include "engine/platform/GxPlatformGLView.h"
 
 namespace vytest {
+
+// Records each key as "down <code>" or "up <code>".
+class KeyLog : public g2d::GxObject, public g2d::GxKeyboardDelegate {
+public:
+    void keyDown(int32_t code) override { log.push_back("down " + std::to_string(code)); }
+    void keyUp(int32_t code) override { log.push_back("up " + std::to_string(code)); }
+    std::vector<std::string> log;
+};
 
 class FakeFrameTimer : public g2d::GxPlatformFrameTimer {
 public:
