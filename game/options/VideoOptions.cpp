@@ -227,8 +227,7 @@ void VideoOptions::stepResolution(bool forward) {
 void VideoOptions::keyBackClicked() { applyAndLeave(backTab_); }
 
 void VideoOptions::applyAndLeave(GxObject*) {
-    // The keyboard and the arrows stay live while leaving: a second back press must not apply
-    // and leave again.
+    // Only one leave: a press that came before the controls went dead must not apply again.
     if (leaving_) return;
     leaving_ = true;
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
@@ -260,7 +259,8 @@ void VideoOptions::applyAndLeave(GxObject*) {
 }
 
 void VideoOptions::playExitAnimation() {
-    if (menu_) menu_->setTouchEnabled(false);
+    // What the screen shows is applied: nothing on it may change that while it leaves.
+    MenuBackdrop::disableControls(this);
     playSoundEffect("select_effect.wav");
     GxUserDefault::sharedUserDefault()->setBoolForKey("isFirstLaunch", false);
     for (const OptionsFrame::Row* r :

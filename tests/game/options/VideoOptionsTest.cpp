@@ -3,6 +3,7 @@
 // leaves alone) on the runner and the display manager.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,43 @@ TEST_F(VideoOptionsTest, ASecondBackPressWhileLeavingAppliesAndLeavesOnce) {
     EXPECT_EQ(effects(), 2);  // the portrait toggle and one leave
     EXPECT_EQ(fakeDisplay().rotationRequests.size(), 1u);
     EXPECT_NE(running<Settings>(), nullptr);
+}
+
+// Once back is pressed the screen has applied what it shows: an arrow or a slide clicked where it
+// rests while the rows leave changes and stores nothing, and plays nothing.
+TEST_F(VideoOptionsTest, OnceLeavingNoControlAnswers) {
+    using Pick = g2d::GxNode* (*)(VideoOptions*);
+    const struct {
+        const char* name;
+        Pick control;
+    } cases[] = {
+        {"aspect arrow", [](VideoOptions* s) -> g2d::GxNode* { return s->aspectRow().right; }},
+        {"scanlines arrow", [](VideoOptions* s) -> g2d::GxNode* { return s->scanlinesRow().right; }},
+        {"resolution arrow", [](VideoOptions* s) -> g2d::GxNode* { return s->resolutionRow().left; }},
+        {"portrait slide", [](VideoOptions* s) -> g2d::GxNode* { return s->portraitRow().slide; }},
+        {"full screen slide", [](VideoOptions* s) -> g2d::GxNode* { return s->fullScreenRow().slide; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store()->setIntegerForKey("aspectRatioState", 2);
+        useDisplay({mode32(1024, 768), mode32(1280, 800)});
+        VideoOptions* screen = start();
+        ASSERT_NE(screen, nullptr);
+        g2d::GxNode* control = c.control(screen);
+        ASSERT_NE(control, nullptr);
+        const std::array<float, 2> at = worldCentre(control);
+        tap(backKey());
+        frames(2);
+        clickAt(at[0], at[1]);
+        frames(kExitFrames);
+        EXPECT_EQ(effects(), 1);  // the leave alone
+        EXPECT_EQ(store()->getIntegerForKey("aspectRatioState", -1), 2);
+        EXPECT_TRUE(store()->getBoolForKey("enableFiltering", false));
+        EXPECT_FALSE(store()->getBoolForKey("fullScreen", true));
+        EXPECT_EQ(store()->getIntegerForKey("resolutionWidth", -5), -1);
+        EXPECT_FALSE(DisplayManager::getInstance()->isPortrait());
+        EXPECT_NE(running<Settings>(), nullptr);
+    }
 }
 
 }  // namespace
