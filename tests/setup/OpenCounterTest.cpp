@@ -19,15 +19,6 @@
 
 #include "tests/support/TestSupport.h"
 
-extern "C" {
-int __open(const char* path, int flags, ...);
-int __open64(const char* path, int flags, ...);
-int __open_2(const char* path, int flags);
-int __open64_2(const char* path, int flags);
-int __openat_2(int dir, const char* path, int flags);
-int __openat64_2(int dir, const char* path, int flags);
-}
-
 namespace {
 
 namespace fs = std::filesystem;

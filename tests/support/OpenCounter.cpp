@@ -202,13 +202,6 @@ mode_t modeArgument(int flags, va_list args) { return needsMode(flags) ? mode_t(
 
 extern "C" {
 
-int __open(const char* path, int flags, ...);
-int __open64(const char* path, int flags, ...);
-int __open_2(const char* path, int flags);
-int __open64_2(const char* path, int flags);
-int __openat_2(int dir, const char* path, int flags);
-int __openat64_2(int dir, const char* path, int flags);
-
 VY_OPEN_ENTRY(open, kOpen)
 VY_OPEN_ENTRY(open64, kOpen64)
 VY_OPEN_ENTRY(__open, kLibcOpen)

@@ -3,6 +3,17 @@
 
 #include <string>
 
+// The C library's own open entry points that its headers do not declare (its checked forms and the
+// names it calls internally), which the counter defines too.
+extern "C" {
+int __open(const char* path, int flags, ...);
+int __open64(const char* path, int flags, ...);
+int __open_2(const char* path, int flags);
+int __open64_2(const char* path, int flags);
+int __openat_2(int dir, const char* path, int flags);
+int __openat64_2(int dir, const char* path, int flags);
+}
+
 namespace vytest {
 
 // Counts the opens of one file, under any of its names (links, relative names), from construction
