@@ -1,6 +1,5 @@
 #include "platform/AtomicFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -194,12 +193,6 @@ std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder,
     }
     ::closedir(dir);
     return removed;
-}
-
-std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names) {
-    return removeStaleTemporaryFiles(folder, [&names](const std::string& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    });
 }
 
 std::string fileErrorText(int error) { return error == EINVAL ? "not a regular file" : std::strerror(error); }

@@ -48,8 +48,6 @@ FILE* openRegularStream(const char* path, const char* mode);
 // no other copy of the program can be writing there. Returns the names removed.
 std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder,
                                                    const std::function<bool(const std::string& name)>& own);
-// The same for the given names.
-std::vector<std::string> removeStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names);
 
 // The reason for a failed open or read, for the line that names the file: strerror() of error,
 // and "not a regular file" for the refusal above.

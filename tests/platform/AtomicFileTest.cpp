@@ -132,7 +132,8 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     // The program's own names, as the start-up clean-up passes them (from all its folders here).
     std::vector<std::string> own;
     for (const vy::OwnFiles& f : vy::filesWrittenWhole()) own.insert(own.end(), f.names.begin(), f.names.end());
-    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path(), own);
+    const auto ownName = [&own](const std::string& name) { return std::find(own.begin(), own.end(), name) != own.end(); };
+    std::vector<std::string> removed = vy::removeStaleTemporaryFiles(dir.path(), ownName);
     std::sort(removed.begin(), removed.end());
     std::vector<std::string> expected;
     for (const Case& c : cases) {
@@ -142,7 +143,7 @@ TEST(AtomicFile, StaleTemporaryFilesOfCutWritesAreRemovedAndNothingElse) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(removed, expected);
-    EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent"), own).empty());
+    EXPECT_TRUE(vy::removeStaleTemporaryFiles(dir.file("absent"), ownName).empty());
 }
 
 // A settings or progress file that a player linked to a null device or a named pipe (to keep
