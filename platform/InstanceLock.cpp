@@ -42,6 +42,7 @@ InstanceLock::Result InstanceLock::take(const std::vector<std::string>& folders,
     struct Identity {
         dev_t dev;
         ino_t ino;
+        bool locked;  // by this call: a folder it could not lock is no more held by another name
     };
     std::vector<Identity> seen;
     const uid_t self = geteuid();
@@ -56,15 +57,17 @@ InstanceLock::Result InstanceLock::take(const std::vector<std::string>& folders,
             close(at);
             continue;
         }
-        bool again = false;
-        for (const Identity& id : seen) again = again || (id.dev == st.st_dev && id.ino == st.st_ino);
-        // A second lock of the same folder would be refused by the first.
+        const Identity* again = nullptr;
+        for (const Identity& id : seen)
+            if (id.dev == st.st_dev && id.ino == st.st_ino) again = &id;
+        // A second lock of the same folder would be refused by the first; the first naming said
+        // why when it was left unguarded.
         if (again) {
             close(at);
-            held_.push_back({folder, -1});
+            if (again->locked) held_.push_back({folder, -1});
             continue;
         }
-        seen.push_back({st.st_dev, st.st_ino});
+        seen.push_back({st.st_dev, st.st_ino, false});
         // Its owner can let anyone hold its lock, or hold it, whatever its mode now: a folder
         // another user made first would keep the player out.
         if (st.st_uid != self) {
@@ -125,7 +128,10 @@ InstanceLock::Result InstanceLock::take(const std::vector<std::string>& folders,
                 close(fd);
         }
         close(at);
-        if (byFolder == Take::Locked || byFile == Take::Locked) continue;
+        if (byFolder == Take::Locked || byFile == Take::Locked) {
+            seen.back().locked = true;
+            continue;
+        }
         if (byFile == Take::Busy) {
             release();
             return Result::HeldElsewhere;

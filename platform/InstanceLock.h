@@ -31,10 +31,11 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Locks each folder; one folder named twice, or through a link, is locked once. A missing
-    // folder has nothing to guard and is passed over. A folder that cannot be locked in either
-    // way, or that belongs to another user, is left unguarded, named in *unguarded (when given)
-    // with the reason: "<folder>: <why>".
+    // Locks each folder; one folder named twice, or through a link, is locked once, and guarded
+    // under each of its names only when that lock was taken. A missing folder has nothing to
+    // guard and is passed over. A folder that cannot be locked in either way, or that belongs to
+    // another user, is left unguarded, named once in *unguarded (when given) with the reason:
+    // "<folder>: <why>".
     Result take(const std::vector<std::string>& folders, std::vector<std::string>* unguarded = nullptr);
     // Whether this process holds the lock of that folder (named as it was given to take).
     bool guards(const std::string& folder) const;

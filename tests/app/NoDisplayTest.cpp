@@ -2,9 +2,11 @@
 // terminal of the test's own: it says so on standard error, naming DISPLAY, and ends with a
 // non-zero status; the terminal gets nothing but its lines (no alternate screen, title or mouse
 // reporting), nothing at all when the output goes to files; the settings stay as they were.
+// What it does before it looks for the display, the start-up clean-up, is seen there too.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
 #include "tests/app/XClient.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -151,6 +154,50 @@ TEST(NoDisplay, TheProgramSaysSoNamingDisplayAndLeavesTheTerminalAndTheSettingsA
             }
             EXPECT_EQ(settingsText(), settingsBefore) << all;
         }
+    }
+}
+
+// A folder of another user's that the player may write in (mode 0777) is one the program cannot
+// lock: it runs there unguarded, and the temporary files in it may be another copy's or the other
+// user's own, so the start-up clean-up leaves them, however many of the program's folders it is
+// (XDG_CONFIG_HOME and XDG_DATA_HOME naming one folder).
+TEST(NoDisplay, TheStartUpCleanUpLeavesTheTemporaryFilesOfAFolderItCannotLock) {
+    ASSERT_EQ(cannotActAsOtherUser(), "");
+    TempDir dir;
+    const std::string shared = dir.file("shared"), own = dir.file("own");
+    const std::string folder = shared + "/vyrdan-annals";
+    const char* const leftovers[] = {"settings.xml.tmpAbC123", "achievements.tmpXy12Zw"};
+    const struct {
+        const char* what;
+        std::string data;  // XDG_DATA_HOME; XDG_CONFIG_HOME is the shared folder
+    } cases[] = {
+        {"the settings and the progress files in it", shared},
+        {"the settings in it, the progress files in the player's own folder", own},
+    };
+    const std::string configWas = std::getenv("XDG_CONFIG_HOME"), dataWas = std::getenv("XDG_DATA_HOME");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vy::makeFolders(folder));
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chown(folder.c_str(), kOtherUser, kOtherUser), 0);
+        for (const char* name : leftovers) {
+            const std::string path = folder + "/" + name;
+            ASSERT_TRUE(writeFile(path, "theirs", 6));
+            ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
+        }
+        setenv("XDG_CONFIG_HOME", shared.c_str(), 1);
+        setenv("XDG_DATA_HOME", c.data.c_str(), 1);
+        const ProgramEnd run = runProgram(dir, nullptr, nullptr, true);
+        setenv("XDG_CONFIG_HOME", configWas.c_str(), 1);
+        setenv("XDG_DATA_HOME", dataWas.c_str(), 1);
+        const std::string all = "out:\n" + run.out + "\nerr:\n" + run.err;
+        EXPECT_GT(run.status, 0) << all;
+        for (const char* name : leftovers) EXPECT_EQ(readFile(folder + "/" + name).size(), 6u) << name;
+        EXPECT_EQ(run.err.find("Removed"), std::string::npos) << all;
+        EXPECT_EQ(occurrences(run.err, "Cannot take the instance lock of " + folder +
+                                           ": the folder belongs to another user; running anyway\n"),
+                  1u)
+            << all;
     }
 }
 

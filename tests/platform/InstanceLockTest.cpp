@@ -54,6 +54,11 @@ TEST(InstanceLock, TakenOnEachFolderOnceAndByOneHolder) {
         {"a folder that cannot be read, its lock file a link", {a}, 0300, Case::NullLink, false,
          "a: the folder cannot be locked (Permission denied), nor its vyrdan-annals.lock (a symbolic link)",
          InstanceLock::Result::Held},
+        // Not locked under its first name, it is not held under the others either.
+        {"a folder that cannot be read, its lock file a folder, named twice and through a link",
+         {a, b + "/../a/", dir.file("link-to-a")}, 0300, Case::Folder, false,
+         "a: the folder cannot be locked (Permission denied), nor its vyrdan-annals.lock (Is a directory)",
+         InstanceLock::Result::Held},
         // A folder others can open is not locked itself: its lock file is.
         {"a folder others can read", {a}, 0755, Case::Nothing, true, "", InstanceLock::Result::HeldElsewhere},
         {"a folder others can read, its lock file a folder", {a}, 0755, Case::Folder, false,
@@ -129,9 +134,10 @@ TEST(InstanceLock, CopiesShareTheLockOfTheFoldersTheyShareOnly) {
 
 // Another user who can enter the player's home (homes of mode 0755 are common) holds whatever of
 // the player's folders it can open, as `flock <folder> sleep` would; the player's copy still
-// starts, and a second copy of the player's is still refused where the folder is guarded. Each
-// case: the state of the folder, what the other user gets to hold (the folder, its lock file),
-// and whether the player's copy guards the folder (otherwise the reason it says).
+// starts, and a second copy of the player's is still refused where the folder is guarded. The
+// copy names the folder twice, as when two of its folders are one. Each case: the state of the
+// folder, what the other user gets to hold (the folder, its lock file), and whether the player's
+// copy guards the folder under both names (otherwise the reason it says, once).
 TEST(InstanceLock, AnotherUserCannotKeepThePlayersCopyOut) {
     ASSERT_EQ(vytest::cannotActAsOtherUser(), "");
     vytest::TempDir dir;
@@ -177,6 +183,13 @@ TEST(InstanceLock, AnotherUserCannotKeepThePlayersCopyOut) {
              ASSERT_EQ(chown(a.c_str(), vytest::kOtherUser, vytest::kOtherUser), 0);
          },
          true, false, "a: the folder belongs to another user"},
+        {"the folder made first by the other user, open to all",
+         [&] {
+             ASSERT_TRUE(vy::makeFolders(a));
+             ASSERT_EQ(chmod(a.c_str(), 0777), 0);
+             ASSERT_EQ(chown(a.c_str(), vytest::kOtherUser, vytest::kOtherUser), 0);
+         },
+         true, false, "a: the folder belongs to another user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,9 +201,10 @@ TEST(InstanceLock, AnotherUserCannotKeepThePlayersCopyOut) {
         EXPECT_EQ(other.held(), (std::vector<bool>{c.holdsFolder, c.holdsLockFile}));
         InstanceLock first;
         std::vector<std::string> unguarded;
-        EXPECT_EQ(first.take({a}, &unguarded), InstanceLock::Result::Held);
+        EXPECT_EQ(first.take({a, a + "/"}, &unguarded), InstanceLock::Result::Held);
         const bool guarded = *c.reason == 0;
         EXPECT_EQ(first.guards(a), guarded);
+        EXPECT_EQ(first.guards(a + "/"), guarded);
         if (guarded) {
             EXPECT_TRUE(unguarded.empty()) << unguarded.front();
             InstanceLock second;
