@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <map>
 #include <string>
@@ -78,6 +80,21 @@ Mix_Chunk* loadFile(const std::string& path) {
         return nullptr;
     }
     return Mix_LoadWAV_RW(rw, 1);
+}
+
+// Adds count samples at level / 128 into the stream, as SDL_MixAudio does up to its largest level
+// (128): the sequels play louder than that (up to 320), and past it SDL_MixAudio scales each sample
+// in 16 bits before its clip, so a loud sample came out with the other sign. Here the scaled sum
+// is held in 32 bits and clipped once, to full scale with its own sign.
+template <typename T>
+void mixAtLevel(Uint8* stream, const T* samples, int count, int level) {
+    if (level <= 0) return;
+    T* into = reinterpret_cast<T*>(stream);
+    const int32_t lowest = std::numeric_limits<T>::min(), highest = std::numeric_limits<T>::max();
+    for (int i = 0; i < count; ++i) {
+        const int32_t sum = int32_t(into[i]) + int32_t(samples[i]) * level / SDL_MIX_MAXVOLUME;
+        into[i] = T(sum < lowest ? lowest : sum > highest ? highest : sum);
+    }
 }
 
 int currentChannelVolume() { return AudioSystem<short>::channelVolume(AudioSystem<short>::volume()); }
@@ -168,7 +185,7 @@ void AudioSystemSDLMixer<T>::musicHook(void* userData, Uint8* stream, int length
         int piece = samples < self->hookBufferSamples_ ? samples : self->hookBufferSamples_;
         int k = self->read(self->hookBuffer_, piece);
         if (k < piece) std::memset(self->hookBuffer_ + k, 0, sizeof(T) * (size_t)(piece - k));
-        SDL_MixAudio(stream, reinterpret_cast<Uint8*>(self->hookBuffer_), (Uint32)(piece * sizeof(T)), level);
+        mixAtLevel(stream, self->hookBuffer_, piece, level);
         stream += piece * sizeof(T);
         samples -= piece;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -49,14 +50,17 @@ bool waitFor(const std::function<bool()>& pred, double seconds) {
 }
 
 // Sample k of a 1 kHz sine at 44,100 Hz.
-short sineSample(long long k) { return short(std::lround(16000 * std::sin(2 * M_PI * 1000.0 * double(k) / 44100))); }
+short sineSample(long long k, int amplitude = 16000) {
+    return short(std::lround(amplitude * std::sin(2 * M_PI * 1000.0 * double(k) / 44100)));
+}
 
 struct SineGen {
+    int amplitude = 16000;
     long long k = 0;
     long long produced = 0;
     AudioSystem<short>::Generator gen() {
         return [this](int n, short* out) {
-            for (int i = 0; i < n; i++, k++) out[i] = sineSample(k);
+            for (int i = 0; i < n; i++, k++) out[i] = sineSample(k, amplitude);
             produced += n;
         };
     }
@@ -331,51 +335,75 @@ TEST_F(AudioSDLMixerTest, NoDeviceGoesOnAtTheDevicePace) {
     EXPECT_EQ(said.find("sound buffer"), std::string::npos) << said;
 }
 
-// Through SDL's disk driver: 2 s of a 1 kHz sine come out of the real mixer output sample for
-// sample (so at 1 kHz, with no gap of its own). The ring is topped up whenever it has room rather than on a clock, and the check is on
-// what came out, not on when: a busy machine may leave the device short for a moment (an underrun
-// plays silence), but every generated sample must play, in order, none lost, repeated or altered.
+// Through SDL's disk driver: a 1 kHz sine comes out of the real mixer output sample for sample,
+// scaled by the emulated level (volume x 128 / 100) and clipped (so at 1 kHz, with no gap of its
+// own). The sequels' levels pass SDL's largest mixing level: there a sample too loud for the
+// level is held at full scale with its own sign. The ring is topped up whenever it has room
+// rather than on a clock, and the check is on what came out, not on when: a busy machine may
+// leave the device short for a moment (an underrun plays silence), but every generated sample
+// must play, in order, none lost, repeated or altered.
 TEST_F(AudioSDLMixerTest, EndToEndThroughTheDiskDriver) {
-    std::string file = tmp.file("out.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "40", 1);
-    const long long total = 2 * 44100;
-    SineGen g;
-    {
-        Audio a;
-        vytest::StdoutCapture quiet;
-        a.init(44100, 1, 735, g.gen());
-        ASSERT_TRUE(a.deviceOpen());
-        a.play();
-        // A fill appends what the ring has room for (at most two frames).
-        while (g.produced < total) {
-            a.generate(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const struct {
+        const char* what;
+        int (*volume)();
+        int level;  // the volume x 128 / 100
+        int amplitude;
+        double seconds;
+    } cases[] = {
+        {"full level", [] { return 100; }, 128, 16000, 2.0},
+        {"a sequel at volume 3", [] { return 150; }, 192, 30000, 0.5},
+        {"a sequel at volume 5", [] { return 250; }, 320, 20000, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = tmp.file("out.raw");
+        std::remove(file.c_str());
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "40", 1);
+        AudioSystem<short>::setVolumeSource(c.volume);
+        const long long total = (long long)(c.seconds * 44100);
+        SineGen g;
+        g.amplitude = c.amplitude;
+        {
+            Audio a;
+            vytest::StdoutCapture quiet;
+            a.init(44100, 1, 735, g.gen());
+            ASSERT_TRUE(a.deviceOpen());
+            a.play();
+            // A fill appends what the ring has room for (at most two frames).
+            while (g.produced < total) {
+                a.generate(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_TRUE(waitFor([&] { return a.buffered() == 0; }, 60.0)) << "the device stopped reading";
+            a.close();
+            quiet.take();
         }
-        EXPECT_TRUE(waitFor([&] { return a.buffered() == 0; }, 60.0)) << "the device stopped reading";
-        a.close();
-        quiet.take();
-    }
-    auto bytes = vytest::readFile(file);
-    std::vector<short> x(bytes.size() / 2);
-    std::memcpy(x.data(), bytes.data(), x.size() * 2);
-    // Walk the output against the generator: a sample that is the next one generated is taken; a
-    // zero that is not is silence the device played (before the start, in an underrun or after
-    // the end); anything else is a fault.
-    long long k = 0;
-    size_t silent = 0, i = 0;
-    for (; i < x.size() && k < g.produced; i++) {
-        if (x[i] == sineSample(k)) {
-            k++;
-        } else if (x[i] == 0) {
-            silent++;
-        } else {
-            break;
+        auto bytes = vytest::readFile(file);
+        std::vector<short> x(bytes.size() / 2);
+        std::memcpy(x.data(), bytes.data(), x.size() * 2);
+        const auto expected = [&](long long k) {
+            return short(std::clamp(sineSample(k, c.amplitude) * c.level / 128, -32768, 32767));
+        };
+        // Walk the output against the generator: a sample that is the next one generated is taken;
+        // a zero that is not is silence the device played (before the start, in an underrun or
+        // after the end); anything else is a fault.
+        long long k = 0;
+        size_t silent = 0, i = 0;
+        for (; i < x.size() && k < g.produced; i++) {
+            if (x[i] == expected(k)) {
+                k++;
+            } else if (x[i] == 0) {
+                silent++;
+            } else {
+                break;
+            }
         }
+        EXPECT_EQ(k, g.produced) << "output sample " << i << " is " << (i < x.size() ? x[i] : 0) << ", not "
+                                 << expected(k) << " from sample " << k << " of the sine (" << silent
+                                 << " silent samples before it)";
     }
-    EXPECT_EQ(k, g.produced) << "output sample " << i << " is " << (i < x.size() ? x[i] : 0) << ", not sample " << k
-                             << " of the sine (" << silent << " silent samples before it)";
 }
 
 // Fed at the board's rate for 10 s, the ring never runs dry after the first frames. The ring
