@@ -17,9 +17,6 @@ using namespace g2d;
 
 namespace {
 
-// Keyboard codes mean nothing below this: the table's "no key".
-const int32_t kCaptureNoKey = -999;
-
 // One joystick event off SDL's queue, never any other kind: the shell's pump leaves only those for
 // the gamepad layer, and the window's events must stay for it. Only a button press can ever count
 // here, so the stick, hat and release events queued behind it go at once: taken one a tick they
@@ -90,7 +87,7 @@ void KeyConfiguration::moveDisplacedKey(int holderPlayer, int32_t holderBit) {
     InputMapping* mapping = InputMapping::getInstance();
     const int32_t fallback = InputMapping::getDefaultBindings()[holderPlayer][InputDeviceKind::Keyboard][holderBit];
     int unused = -1;
-    const int32_t moved = mapping->findKeyboardBinding(fallback, &unused) < 0 ? fallback : kCaptureNoKey;
+    const int32_t moved = mapping->findKeyboardBinding(fallback, &unused) < 0 ? fallback : kKeyNone;
     // The other player's bits and the bits without a row change silently.
     if (holderPlayer == player_)
         if (GxMenuItemSprite* shown = bindingButton(holderBit)) setButtonText(shown, InputMapping::getKeyLabel(moved));

@@ -16,6 +16,7 @@
 #include "game/services/Achievement.h"
 #include "game/services/MenuMusic.h"
 #include "game/services/SaveFiles.h"
+#include "game/services/StoredSettings.h"
 #include "game/services/StringsLoader.h"
 #include "platform/Folders.h"
 
@@ -72,6 +73,10 @@ bool SplashScreen::init() {
     engineDebugLog("volume : %d", volume);
     if (volume == -1) {
         settings->setIntegerForKey("volume", 3);
+        applyVolume(3);
+    } else if (volume < 1 || volume > 6) {
+        // Every later reader scales it as it stands (the sequels by 50).
+        StoredSettings::replaceInteger("volume", volume, 3, "not a volume level (1 to 5, 6 = off)");
         applyVolume(3);
     } else {
         applyVolume(volume);

@@ -4,6 +4,7 @@
 
 #include "engine/base/GxUserDefault.h"
 #include "engine/platform/GxVirtualKeyCodes.h"
+#include "game/services/StoredSettings.h"
 #include "game/services/StringsLoader.h"
 
 using namespace g2d;
@@ -152,6 +153,15 @@ const char* fixedKeyName(int32_t code) {
     return found == kNames.end() ? nullptr : found->second;
 }
 
+// What the key configuration can leave in a keyboard setting: a key it captures (one with a
+// name, never Escape), the button's default, or no key at all.
+bool keyCanBeStored(int32_t code, int32_t defaultKey) {
+    if (code == defaultKey || code == kKeyNone) return true;
+    if (code == kGxKeyEscape) return false;
+    return code == kGxKeyLeftArrow || code == kGxKeyRightArrow || code == kGxKeyDownArrow || code == kGxKeyUpArrow ||
+           modifierNameKey(code) || fixedKeyName(code);
+}
+
 }  // namespace
 
 InputMapping* InputMapping::getInstance() {
@@ -184,8 +194,13 @@ BindingTable* InputMapping::loadFromSettings() {
         for (const ButtonNames& b : kButtons) {
             const int32_t key = defaults[player].at(InputDeviceKind::Keyboard).at(b.bit);
             const int32_t pad = defaults[player].at(InputDeviceKind::Pad).at(b.bit);
-            tables[player][InputDeviceKind::Keyboard][b.bit] =
-                settings->getIntegerForKey(settingName(player, b.keyboard).c_str(), key);
+            const std::string keyName = settingName(player, b.keyboard);
+            int32_t stored = settings->getIntegerForKey(keyName.c_str(), key);
+            if (!keyCanBeStored(stored, key)) {
+                StoredSettings::replaceInteger(keyName.c_str(), stored, key, "a key no binding can take");
+                stored = key;
+            }
+            tables[player][InputDeviceKind::Keyboard][b.bit] = stored;
             tables[player][InputDeviceKind::Pad][b.bit] =
                 b.pad ? settings->getIntegerForKey(settingName(player, b.pad).c_str(), pad) : pad;
         }
@@ -261,7 +276,7 @@ int32_t InputMapping::findPadBinding(int player, int32_t padCode) const {
 std::string InputMapping::getBindingLabel(int player, int32_t kind, int32_t button) const {
     if (player < 0 || player > 1) return "";
     auto table = current_[player].find(kind);
-    int32_t code = kind == InputDeviceKind::Keyboard ? -999 : kPadNone;
+    int32_t code = kind == InputDeviceKind::Keyboard ? int32_t(kKeyNone) : int32_t(kPadNone);
     if (table != current_[player].end()) {
         auto entry = table->second.find(button);
         if (entry != table->second.end()) code = entry->second;

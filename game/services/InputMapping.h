@@ -19,6 +19,8 @@ enum : int32_t {
 
 // Pad codes that are not buttons.
 enum : int32_t { kPadNone = -1, kPadUp = -10, kPadDown = -20, kPadLeft = -30, kPadRight = -40 };
+// The key code of a button left without a key (displaced, its default key taken by another).
+enum : int32_t { kKeyNone = -999 };
 
 // Device kind -> button bit -> code, both ordered by key.
 using BindingTable = std::map<int32_t, std::map<int32_t, int32_t>>;
@@ -29,7 +31,9 @@ public:
 
     // Built once; the same storage afterwards.
     static BindingTable* getDefaultBindings();
-    // The two players' tables as the settings hold them (defaults where unset).
+    // The two players' tables as the settings hold them (defaults where unset). A stored key that
+    // the key configuration could never have bound (Escape, a key with no name) is put back to
+    // the button's default key, in the settings too, with a line saying so.
     static BindingTable* loadFromSettings();
     static std::map<int32_t, std::vector<int32_t>> getReservedCodes();
 

@@ -50,7 +50,9 @@ protected:
     }
 };
 
-TEST_F(SplashScreenTest, AppliesTheStoredVolumeAndFillsItInWhenUnset) {
+// A stored volume that no screen sets (the file edited by hand or damaged) is put back to the
+// default, with a line naming it: every later reader would scale it as it stands.
+TEST_F(SplashScreenTest, AppliesTheStoredVolumeAndFillsItInWhenUnsetOrNoLevel) {
     const struct {
         int stored;  // -1: never set
         int storedAfter;
@@ -61,17 +63,26 @@ TEST_F(SplashScreenTest, AppliesTheStoredVolumeAndFillsItInWhenUnset) {
         {6, 6, "0.000000", 0},
         {5, 5, "1.000000", 100},
         {1, 1, "0.200000", 20},
+        {99, 3, "0.600000", 60},
+        {7, 3, "0.600000", 60},
+        {0, 3, "0.600000", 60},
+        {-3, 3, "0.600000", 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         GxUserDefault::sharedUserDefault()->setIntegerForKey("volume", c.stored);
         Emulator::SetVolume(-5);
         audio.calls.clear();
+        vytest::StderrCapture said;
         ASSERT_NE(SplashScreen::createScene(), nullptr);
         EXPECT_EQ(GxUserDefault::sharedUserDefault()->getIntegerForKey("volume", -1), c.storedAfter);
         EXPECT_TRUE(called(std::string("music volume ") + c.menuVolume));
         EXPECT_TRUE(called(std::string("effects volume ") + c.menuVolume));
         EXPECT_EQ(Emulator::GetVolume(), c.emulated);
+        const bool replaced = c.stored != -1 && c.stored != c.storedAfter;
+        const std::string line = "\"volume\" is " + std::to_string(c.stored) +
+                                 ", not a volume level (1 to 5, 6 = off); set to 3\n";
+        EXPECT_EQ(vytest::occurrences(said.take(), line), replaced ? 1u : 0u);
     }
 }
 

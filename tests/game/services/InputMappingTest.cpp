@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "engine/platform/GxVirtualKeyCodes.h"
 #include "game/services/InputMapping.h"
 #include "game/services/StringsLoader.h"
+#include "platform/Folders.h"
+#include "platform/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 #include "tests/game/support/ResourceFolder.h"
 
@@ -172,6 +175,61 @@ TEST(InputMappingRestart, BindingsSurviveARestartPadDirectionsDoNot) {
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);
+}
+
+// A settings file with keys the key configuration could never have bound, read by a process of
+// its own: each is put back to its button's default key, in the settings too, with a line naming
+// it; what a screen can leave (a named key, the default, no key) stays.
+TEST(InputMappingStoredKeys, DISABLED_KeysNoScreenBindsAreReadAsTheDefaults) {
+    vytest::StderrCapture said;
+    InputMapping* mapping = InputMapping::getInstance();
+    const std::string lines = said.take();
+    GxUserDefault* settings = GxUserDefault::sharedUserDefault();
+    const struct {
+        const char* setting;
+        int button, player;
+        int read;  // the key code the mapping holds after the start
+        int stored;  // as the file had it; a line when it differs from read
+    } cases[] = {
+        {"p1_pad_up_keyboard", InputButton::Up, 0, kGxKeyUpArrow, kGxKeyEscape},
+        {"p2_btn_hd_keyboard", InputButton::Hd, 1, kGxKeyP, 4242},
+        {"p1_btn_a_keyboard", InputButton::A, 0, kGxKeyQ, kGxKeyQ},
+        {"p1_btn_b_keyboard", InputButton::B, 0, kKeyNone, kKeyNone},
+        {"p1_btn_start_keyboard", InputButton::Start, 0, kGxKeyRightShift, kGxKeyRightShift},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(mapping->bindings(c.player).at(InputDeviceKind::Keyboard).at(c.button), c.read);
+        EXPECT_EQ(settings->getIntegerForKey(c.setting, -5), c.read);
+        const std::string line = "\"" + std::string(c.setting) + "\" is " + std::to_string(c.stored) +
+                                 ", a key no binding can take; set to " + std::to_string(c.read) + "\n";
+        EXPECT_EQ(vytest::occurrences(lines, line), c.stored != c.read ? 1u : 0u) << lines;
+    }
+    // Escape pauses again.
+    int player = -1;
+    EXPECT_EQ(mapping->findKeyboardBinding(kGxKeyEscape, &player), InputButton::Pause);
+    EXPECT_EQ(player, 0);
+}
+
+TEST(InputMappingStoredKeys, KeysNoScreenBindsAreReadAsTheDefaults) {
+    // The child's settings are this process's: its folders come from the same test home.
+    ASSERT_TRUE(vy::makeFolders(vy::configFolder()));
+    const std::string path = vy::joinPath(vy::configFolder(), vy::kSettingsFileName);
+    {
+        vy::UserDefaults file(path);
+        file.setInteger("p1_pad_up_keyboard", kGxKeyEscape);
+        file.setInteger("p2_btn_hd_keyboard", 4242);
+        file.setInteger("p1_btn_a_keyboard", kGxKeyQ);
+        file.setInteger("p1_btn_b_keyboard", kKeyNone);
+        file.setInteger("p1_btn_start_keyboard", kGxKeyRightShift);
+        ASSERT_TRUE(file.flush());
+    }
+    EXPECT_EQ(vytest::runOwnTestInChild("InputMappingStoredKeys.DISABLED_KeysNoScreenBindsAreReadAsTheDefaults"), 0);
+    // Put back on the file when the child's store was written at its exit.
+    vy::UserDefaults after(path);
+    EXPECT_EQ(after.getInteger("p1_pad_up_keyboard", -5), kGxKeyUpArrow);
+    EXPECT_EQ(after.getInteger("p1_btn_a_keyboard", -5), kGxKeyQ);
+    std::remove(path.c_str());
 }
 
 }  // namespace
