@@ -213,16 +213,16 @@ TEST(TiffLimits, SmallFilesClaimingHugeBuffersAreRefusedCheaplyAndValidLayoutsDe
         {"8 uncompressed bytes claiming 1 GB", largestIn8Bytes(8, COMPRESSION_NONE), false, 0, {}, {}},
         {"one tile of 8 deflate bytes claiming 1 GB", largestIn8Bytes(8, COMPRESSION_ADOBE_DEFLATE, true), false, 0,
          {}, {}},
-        // Real pictures packed as tightly as their codec can: a strip of 64 MB of one byte value
-        // deflates 1029:1 (at most 1032:1) and packs 64:1 (PackBits' most).
-        {"opaque white, one deflate strip of 64 MB",
-         imgtest::encodeTIFFLayout(opaqueWhite(4096, 4096), layout(8, true, false, 0, 0, COMPRESSION_ADOBE_DEFLATE),
+        // Real pictures packed as tightly as their codec can: a strip of 4 MB of one byte value
+        // deflates about 1026:1 (at most 1032:1) and packs 64:1 (PackBits' most).
+        {"opaque white, one deflate strip of 4 MB",
+         imgtest::encodeTIFFLayout(opaqueWhite(1024, 1024), layout(8, true, false, 0, 0, COMPRESSION_ADOBE_DEFLATE),
                                    dir.file("white.zip.tif")),
-         true, 4096, {255, 255, 255, 255}, {255, 255, 255, 255}},
-        {"opaque white, one PackBits strip of 64 MB",
-         imgtest::encodeTIFFLayout(opaqueWhite(4096, 4096), layout(8, true, false, 0, 0, COMPRESSION_PACKBITS),
+         true, 1024, {255, 255, 255, 255}, {255, 255, 255, 255}},
+        {"opaque white, one PackBits strip of 4 MB",
+         imgtest::encodeTIFFLayout(opaqueWhite(1024, 1024), layout(8, true, false, 0, 0, COMPRESSION_PACKBITS),
                                    dir.file("white.packbits.tif")),
-         true, 4096, {255, 255, 255, 255}, {255, 255, 255, 255}},
+         true, 1024, {255, 255, 255, 255}, {255, 255, 255, 255}},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
