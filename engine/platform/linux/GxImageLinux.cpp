@@ -283,6 +283,39 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 const uint64_t kTiffBytesPerPixel = 16;
 const uint64_t kTiffMinAllocation = uint64_t(16) << 20;
 
+// The most bytes a codec can make of each byte it reads (num / den), certain from its format; num
+// is 0 where the bytes set no certain bound. libtiff stops the picture at a strip or tile that
+// comes out short, so a picture needing more than its file's bytes can make cannot decode, and is
+// refused before anything is sized by its claim. (Each byte counts once: strips sharing bytes,
+// which no writer makes, are refused too.)
+struct TiffExpansion {
+    uint64_t num, den;
+};
+
+TiffExpansion tiffExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE: return {1, 1};
+        case COMPRESSION_PACKBITS: return {64, 1};   // a 2-byte run makes 128 bytes
+        case COMPRESSION_LZW: return {4096 * 8, 9};  // a code of 9 bits or more makes 4096 bytes at most
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: return {1032, 1};  // a 258-byte match coded in 2 bits
+        case COMPRESSION_ZSTD: return {32768, 1};    // a block of 4 bytes or more makes 128 KiB at most
+        default: return {0, 1};
+    }
+}
+
+uint64_t timesSaturated(uint64_t a, uint64_t b) { return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b; }
+
+// The bytes the codec must make for the whole picture; 0 when libtiff cannot size them.
+uint64_t tiffDecodedBytes(TIFF* tif, uint32_t height) {
+    if (TIFFIsTiled(tif)) return timesSaturated(TIFFTileSize64(tif), TIFFNumberOfTiles(tif));
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const uint64_t plane = TIFFVStripSize64(tif, height);
+    return planar == PLANARCONFIG_SEPARATE ? timesSaturated(plane, samples) : plane;
+}
+
 TIFF* openTIFF(TiffMemory* memory, uint64_t maxAllocation) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
@@ -313,10 +346,24 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
         TIFFClose(tif);
         return false;
     }
-    const uint64_t pictureBound = uint64_t(width) * height * kTiffBytesPerPixel;
-    if (pictureBound > directoryBound) {
+    uint64_t allocationBound = uint64_t(width) * height * kTiffBytesPerPixel;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const TiffExpansion expansion = tiffExpansion(compression);
+    if (expansion.num != 0) {
+        const uint64_t most = timesSaturated(length, expansion.num);
+        const uint64_t mostDecoded = most == UINT64_MAX ? most : (most + expansion.den - 1) / expansion.den;
+        const uint64_t needed = tiffDecodedBytes(tif, height);
+        if (needed == 0 || needed > mostDecoded) {
+            TIFFClose(tif);
+            return false;
+        }
+        // Nor is any strip or tile of a picture that decodes larger than its bytes can make.
+        allocationBound = std::min(allocationBound, mostDecoded);
+    }
+    if (allocationBound > directoryBound) {
         TIFFClose(tif);
-        tif = openTIFF(&memory, pictureBound);
+        tif = openTIFF(&memory, allocationBound);
         if (!tif) return false;
     }
     uint16_t bits = 8;

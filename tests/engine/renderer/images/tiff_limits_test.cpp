@@ -1,7 +1,8 @@
 // libtiff sizes its buffers by what a file's directory claims. A TIFF of a few hundred bytes that
-// claims thousands of 16-bit samples a pixel, or a picture larger than the engine holds, is
-// refused with the image's usual failure line, and its decode asks for no large block and
-// touches no more than a few megabytes; TIFFs of each layout the engine reads still decode.
+// claims thousands of 16-bit samples a pixel, a picture larger than the engine holds, or more
+// than its bytes can decode to, is refused with the image's usual failure line, and its decode
+// asks for no large block and touches no more than a few megabytes; TIFFs of each layout the
+// engine reads, however tightly packed, still decode.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@
 namespace {
 
 // The most a refused small file may cost: the largest block asked for, and the growth of the
-// resident memory. The files below made the decoder ask for 2.8 GB and 34 GB.
+// resident memory. The files below made the decoder ask for up to 34 GB, or fill 1 GB.
 const size_t kSmallFileBytes = size_t(32) << 20;
 
 // The process's peak resident memory in KB (a forked child starts from its resident memory at
@@ -119,33 +120,50 @@ Outcome loadInChild(const std::string& path) {
     return out;
 }
 
-// A 4 x 65297 RGB picture of 16-bit samples whose directory claims the given number of samples a
-// pixel, in one deflate strip of 64 bytes that is no deflate data.
-std::vector<uint8_t> manySamples(uint32_t samples) {
-    return imgtest::handMadeTIFF({{TIFFTAG_IMAGEWIDTH, 4, {4}},
-                                  {TIFFTAG_IMAGELENGTH, 4, {65297}},
-                                  {TIFFTAG_BITSPERSAMPLE, 3, {16}},
-                                  {TIFFTAG_COMPRESSION, 3, {COMPRESSION_ADOBE_DEFLATE}},
-                                  {TIFFTAG_PHOTOMETRIC, 3, {PHOTOMETRIC_RGB}},
-                                  {TIFFTAG_STRIPOFFSETS, 4, {8}},
-                                  {TIFFTAG_SAMPLESPERPIXEL, 3, {samples}},
-                                  {TIFFTAG_ROWSPERSTRIP, 4, {65297}},
-                                  {TIFFTAG_STRIPBYTECOUNTS, 4, {64}}},
-                                 std::vector<uint8_t>(64, 0));
+// A picture whose directory claims the given size and samples a pixel (photometric RGB) in one
+// strip, or one tile as large as the picture, of dataBytes zero bytes.
+struct Claim {
+    uint32_t width, height, bits, samples, compression;
+    bool tiled;
+    uint32_t dataBytes;
+};
+std::vector<uint8_t> claimed(const Claim& c) {
+    std::vector<imgtest::TiffEntry> entries = {{TIFFTAG_IMAGEWIDTH, 4, {c.width}},
+                                               {TIFFTAG_IMAGELENGTH, 4, {c.height}},
+                                               {TIFFTAG_BITSPERSAMPLE, 3, {c.bits}},
+                                               {TIFFTAG_COMPRESSION, 3, {c.compression}},
+                                               {TIFFTAG_PHOTOMETRIC, 3, {PHOTOMETRIC_RGB}},
+                                               {TIFFTAG_SAMPLESPERPIXEL, 3, {c.samples}}};
+    if (c.tiled) {
+        entries.push_back({TIFFTAG_TILEWIDTH, 4, {c.width}});
+        entries.push_back({TIFFTAG_TILELENGTH, 4, {c.height}});
+        entries.push_back({TIFFTAG_TILEOFFSETS, 4, {8}});
+        entries.push_back({TIFFTAG_TILEBYTECOUNTS, 4, {c.dataBytes}});
+    } else {
+        entries.push_back({TIFFTAG_STRIPOFFSETS, 4, {8}});
+        entries.push_back({TIFFTAG_ROWSPERSTRIP, 4, {c.height}});
+        entries.push_back({TIFFTAG_STRIPBYTECOUNTS, 4, {c.dataBytes}});
+    }
+    return imgtest::handMadeTIFF(entries, std::vector<uint8_t>(c.dataBytes, 0));
 }
 
-// An uncompressed RGB picture of the given size whose one strip holds 64 bytes.
-std::vector<uint8_t> claimedSize(uint32_t width, uint32_t height) {
-    return imgtest::handMadeTIFF({{TIFFTAG_IMAGEWIDTH, 4, {width}},
-                                  {TIFFTAG_IMAGELENGTH, 4, {height}},
-                                  {TIFFTAG_BITSPERSAMPLE, 3, {8}},
-                                  {TIFFTAG_COMPRESSION, 3, {COMPRESSION_NONE}},
-                                  {TIFFTAG_PHOTOMETRIC, 3, {PHOTOMETRIC_RGB}},
-                                  {TIFFTAG_STRIPOFFSETS, 4, {8}},
-                                  {TIFFTAG_SAMPLESPERPIXEL, 3, {3}},
-                                  {TIFFTAG_ROWSPERSTRIP, 4, {height}},
-                                  {TIFFTAG_STRIPBYTECOUNTS, 4, {64}}},
-                                 std::vector<uint8_t>(64, 0));
+// A 4 x 65297 picture of 16-bit samples in one deflate strip of 64 bytes that is no deflate data.
+std::vector<uint8_t> manySamples(uint32_t samples) {
+    return claimed({4, 65297, 16, samples, COMPRESSION_ADOBE_DEFLATE, false, 64});
+}
+
+// The largest picture the engine holds (8192 x 8192) of 16-bit samples, in 8 bytes: a strip of
+// eight samples a pixel is 1 GB, of four 512 MB.
+std::vector<uint8_t> largestIn8Bytes(uint32_t samples, uint32_t compression, bool tiled = false) {
+    return claimed({8192, 8192, 16, samples, compression, tiled, 8});
+}
+
+imgtest::Picture opaqueWhite(int width, int height) {
+    imgtest::Picture p;
+    p.width = width;
+    p.height = height;
+    p.rgba.assign(size_t(width) * height * 4, 255);
+    return p;
 }
 
 imgtest::TiffLayout layout(int bits, bool alpha, bool palette, int tileSide, int rowsPerStrip, int compression) {
@@ -169,20 +187,42 @@ TEST(TiffLimits, SmallFilesClaimingHugeBuffersAreRefusedCheaplyAndValidLayoutsDe
         std::vector<uint8_t> bytes;
         bool decodes;
         int width;
-        uint8_t topRight[4];  // the top-left quadrant is opaque red in each picture
+        uint8_t topLeft[4], topRight[4];
     } cases[] = {
-        {"5360 samples a pixel (a 2.8 GB strip)", manySamples(5360), false, 0, {}},
-        {"65535 samples a pixel (a 34 GB strip)", manySamples(65535), false, 0, {}},
-        {"65535 x 65535 pixels, more than the engine holds", claimedSize(65535, 65535), false, 0, {}},
-        {"RGBA strips", imgtest::encodeTIFF(small, true, dir.file("strips.tif")), true, 48, {0, 128, 0, 128}},
+        {"5360 samples a pixel (a 2.8 GB strip)", manySamples(5360), false, 0, {}, {}},
+        {"65535 samples a pixel (a 34 GB strip)", manySamples(65535), false, 0, {}, {}},
+        {"65535 x 65535 pixels, more than the engine holds",
+         claimed({65535, 65535, 8, 3, COMPRESSION_NONE, false, 64}), false, 0, {}, {}},
+        {"RGBA strips", imgtest::encodeTIFF(small, true, dir.file("strips.tif")), true, 48, {255, 0, 0, 255},
+         {0, 128, 0, 128}},
         {"RGBA 16-bit tiles",
          imgtest::encodeTIFFLayout(small, layout(16, true, false, 16, 0, COMPRESSION_NONE), dir.file("tiles.tif")), true,
-         48, {0, 128, 0, 128}},
+         48, {255, 0, 0, 255}, {0, 128, 0, 128}},
         {"palette", imgtest::encodeTIFFLayout(small, layout(8, false, true, 0, 8, COMPRESSION_LZW), dir.file("pal.tif")),
-         true, 48, {0, 255, 0, 255}},
+         true, 48, {255, 0, 0, 255}, {0, 255, 0, 255}},
         {"RGBA 16-bit, one deflate strip of 18 MB",
          imgtest::encodeTIFFLayout(large, layout(16, true, false, 0, 0, COMPRESSION_ADOBE_DEFLATE), dir.file("big.tif")),
-         true, 1536, {0, 128, 0, 128}},
+         true, 1536, {255, 0, 0, 255}, {0, 128, 0, 128}},
+        {"8 deflate bytes claiming eight samples (1 GB)", largestIn8Bytes(8, COMPRESSION_ADOBE_DEFLATE), false, 0, {},
+         {}},
+        {"8 deflate bytes claiming four samples (512 MB)", largestIn8Bytes(4, COMPRESSION_ADOBE_DEFLATE), false, 0, {},
+         {}},
+        {"8 PackBits bytes claiming 1 GB", largestIn8Bytes(8, COMPRESSION_PACKBITS), false, 0, {}, {}},
+        {"8 LZW bytes claiming 1 GB", largestIn8Bytes(8, COMPRESSION_LZW), false, 0, {}, {}},
+        {"8 Zstandard bytes claiming 1 GB", largestIn8Bytes(8, COMPRESSION_ZSTD), false, 0, {}, {}},
+        {"8 uncompressed bytes claiming 1 GB", largestIn8Bytes(8, COMPRESSION_NONE), false, 0, {}, {}},
+        {"one tile of 8 deflate bytes claiming 1 GB", largestIn8Bytes(8, COMPRESSION_ADOBE_DEFLATE, true), false, 0,
+         {}, {}},
+        // Real pictures packed as tightly as their codec can: a strip of 4 MB of one byte value
+        // deflates about 1026:1 (at most 1032:1) and packs 64:1 (PackBits' most).
+        {"opaque white, one deflate strip of 4 MB",
+         imgtest::encodeTIFFLayout(opaqueWhite(1024, 1024), layout(8, true, false, 0, 0, COMPRESSION_ADOBE_DEFLATE),
+                                   dir.file("white.zip.tif")),
+         true, 1024, {255, 255, 255, 255}, {255, 255, 255, 255}},
+        {"opaque white, one PackBits strip of 4 MB",
+         imgtest::encodeTIFFLayout(opaqueWhite(1024, 1024), layout(8, true, false, 0, 0, COMPRESSION_PACKBITS),
+                                   dir.file("white.packbits.tif")),
+         true, 1024, {255, 255, 255, 255}, {255, 255, 255, 255}},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
@@ -197,7 +237,7 @@ TEST(TiffLimits, SmallFilesClaimingHugeBuffersAreRefusedCheaplyAndValidLayoutsDe
         if (c.decodes) {
             EXPECT_EQ(out.log, "");
             EXPECT_EQ(r.width, c.width);
-            EXPECT_EQ(std::vector<int>(r.topLeft, r.topLeft + 4), (std::vector<int>{255, 0, 0, 255}));
+            EXPECT_EQ(std::vector<int>(r.topLeft, r.topLeft + 4), std::vector<int>(c.topLeft, c.topLeft + 4));
             for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.topRight[k], c.topRight[k], 1) << "channel " << k;
             continue;
         }
