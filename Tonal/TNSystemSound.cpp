@@ -122,6 +122,8 @@ bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* da
         file_ = disk_->handle();
         info_ = disk_->info();
     } else {
+        // Refused before the decoder sees it, as a file's bytes are (see soundKindKnown).
+        if (!soundKindKnown(data->data(), data->size())) return false;
         auto mem = std::make_shared<MemoryIo::File>();
         mem->bytes = *data;
         mem->pos = 0;
