@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -49,15 +50,18 @@ std::unique_ptr<TNSoundFile> TNSoundFile::open(const std::string& path, std::str
         *reason = "the file is empty";
         return nullptr;
     }
-    uint8_t head[kSoundHeadBytes];
-    const sf_count_t got = read(head, sf_count_t(sizeof head), sound.get());
+    // Kept: the decoder is served these very bytes, whatever is written to the file meanwhile.
+    sound->headBytes_ = read(sound->head_, sf_count_t(sizeof sound->head_), sound.get());
     sound->position_ = 0;
     const char* why = kUnknownSoundKindReason;
-    if (soundKindKnown(head, size_t(got))) {
+    if (soundKindKnown(sound->head_, size_t(sound->headBytes_))) {
         static SF_VIRTUAL_IO io = {length, seek, read, write, tell};
         sound->file_ = sf_open_virtual(&io, SFM_READ, &sound->info_, sound.get());
         if (sound->file_) return sound;
-        why = sf_strerror(nullptr);
+        // The decoder's message of a failed open is kept for the whole process: read as a code,
+        // an open failing on another thread at once can change it but never leave it torn.
+        const int error = sf_error(nullptr);
+        why = error != SF_ERR_NO_ERROR ? sf_error_number(error) : "the decoder refused it";
     }
     *reason = std::string("not a sound file that can be decoded (") + why + ")";
     return nullptr;
@@ -95,6 +99,10 @@ sf_count_t TNSoundFile::seek(sf_count_t offset, int whence, void* self) {
 sf_count_t TNSoundFile::read(void* to, sf_count_t count, void* self) {
     auto* f = static_cast<TNSoundFile*>(self);
     sf_count_t done = 0;
+    if (f->position_ >= 0 && f->position_ < f->headBytes_ && count > 0) {
+        done = std::min(count, f->headBytes_ - f->position_);
+        std::memcpy(to, f->head_ + f->position_, size_t(done));
+    }
     while (done < count) {
         const ssize_t n =
             pread(f->fd_, static_cast<char*>(to) + done, size_t(count - done), off_t(f->position_ + done));

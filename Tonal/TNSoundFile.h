@@ -55,6 +55,8 @@ private:
     static sf_count_t tell(void* self);
 
     const int fd_;
+    uint8_t head_[kSoundHeadBytes] = {};  // the first bytes, as the kind was told by them
+    sf_count_t headBytes_ = 0;
     sf_count_t position_ = 0;  // where the decoder reads next
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};

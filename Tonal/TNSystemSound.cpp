@@ -122,11 +122,12 @@ bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* da
         file_ = disk_->handle();
         info_ = disk_->info();
     } else {
-        // Refused before the decoder sees it, as a file's bytes are (see soundKindKnown).
-        if (!soundKindKnown(data->data(), data->size())) return false;
         auto mem = std::make_shared<MemoryIo::File>();
         mem->bytes = *data;
         mem->pos = 0;
+        // Refused before the decoder sees it, as a file's bytes are (see soundKindKnown); told by
+        // the copy the decoder reads.
+        if (!soundKindKnown(mem->bytes.data(), mem->bytes.size())) return false;
         static SF_VIRTUAL_IO io = {MemoryIo::length, MemoryIo::seek, MemoryIo::read, MemoryIo::write, MemoryIo::tell};
         file_ = sf_open_virtual(&io, SFM_READ, &info_, mem.get());
         memory_ = mem;

@@ -8,9 +8,11 @@
 #undef _FORTIFY_SOURCE
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -68,13 +70,40 @@ void waitIfChosen(int fd) {
     errno = savedErrno;
 }
 
+// A file whose first 12 bytes (those a sound file's kind is told by) are overwritten with junk
+// right after its first read, as by a writer racing the open.
+struct Rewrite {
+    std::atomic<bool> armed{false};
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+} g_rewrite;
+
+void rewriteIfChosen(int fd) {
+    if (!g_rewrite.armed.load(std::memory_order_acquire)) return;
+    const int savedErrno = errno;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && st.st_dev == g_rewrite.dev && st.st_ino == g_rewrite.ino &&
+        g_rewrite.armed.exchange(false)) {
+        const int out = ::open(g_rewrite.path.c_str(), O_WRONLY | O_CLOEXEC);
+        const char junk[12] = {'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K'};
+        if (out >= 0) {
+            if (pwrite(out, junk, sizeof junk, 0) != ssize_t(sizeof junk)) g_rewrite.path.clear();
+            ::close(out);
+        }
+    }
+    errno = savedErrno;
+}
+
 ssize_t forward(PreadFn next, int fd, void* to, size_t count, off_t at) {
     waitIfChosen(fd);
     if (!next) {
         errno = ENOSYS;
         return -1;
     }
-    return next(fd, to, count, at);
+    const ssize_t n = next(fd, to, count, at);
+    rewriteIfChosen(fd);
+    return n;
 }
 
 ssize_t forwardChecked(CheckedPreadFn next, int fd, void* to, size_t count, off_t at, size_t room) {
@@ -182,4 +211,26 @@ TEST(TNSoundFileSlowRead, AnOpenNeverWaitsForAnotherFilesOpen) {
     }
     slow.open();
     EXPECT_EQ(held.get(), 441u * 2);
+}
+
+// The decoder is handed the first bytes the kind was told by: a writer that changes them once
+// they were read (here, to junk at once) changes nothing of what the decoder sees there. Had it
+// read them again, it would find no kind it knows, fail, and go looking for a resource fork in
+// the working folder.
+TEST(TNSoundFileSlowRead, TheDecoderSeesTheFirstBytesTheKindWasToldBy) {
+    vytest::TempDir dir;
+    const std::vector<uint8_t> wav =
+        tonaltest::wavBytes(tonaltest::WavSpec{}, tonaltest::square16(441, 1, 1000));
+    const std::string path = dir.file("changing.wav");
+    ASSERT_TRUE(vytest::writeFile(path, wav.data(), wav.size()));
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    g_rewrite.dev = st.st_dev;
+    g_rewrite.ino = st.st_ino;
+    g_rewrite.path = path;
+    g_rewrite.armed.store(true, std::memory_order_release);
+    EXPECT_EQ(pcmBytes(path), 441u * 2);
+    EXPECT_FALSE(g_rewrite.armed.load());
+    EXPECT_FALSE(g_rewrite.path.empty()) << "the file could not be rewritten";
+    EXPECT_EQ(vytest::readFile(path)[0], 'J');
 }
