@@ -1,17 +1,12 @@
 #include "Tonal/TNSoundFile.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "platform/AtomicFile.h"
 
@@ -19,69 +14,23 @@ namespace Tonal {
 
 namespace {
 
-// Finding no kind of file it knows, the decoder looks for a resource fork beside the file; having
-// no name to go by, it opens "._" and ".AppleDouble/" in the working folder, and a named pipe "._"
-// there holds it for ever. So the decoder's opens run on a thread of the process's own whose
-// working folder is /proc, where no such entry can be made. The thread is made on first use and
-// never ended; its state is never freed, so exit-time loads can still use it.
-struct Opener {
-    pid_t owner = getpid();  // a forked child has the state but not the thread
-    std::mutex mutex;
-    std::condition_variable changed;
-    const std::function<void()>* job = nullptr;  // waiting or running; the thread clears it when done
-    bool unusable = false;  // the thread could not be made or keeps the process's working folder
-};
-
-void openerMain(Opener* o) {
-    // The working folder is the process's; only a thread that no longer shares it may move.
-    const bool moved = unshare(CLONE_FS) == 0 && chdir("/proc") == 0;
-    std::unique_lock<std::mutex> lock(o->mutex);
-    if (!moved) {
-        o->unusable = true;
-        o->changed.notify_all();
-        return;
-    }
-    for (;;) {
-        o->changed.wait(lock, [o] { return o->job != nullptr; });
-        const std::function<void()>* job = o->job;
-        lock.unlock();
-        (*job)();
-        lock.lock();
-        o->job = nullptr;
-        o->changed.notify_all();
-    }
-}
-
-Opener* makeOpener() {
-    auto* o = new Opener;
-    try {
-        std::thread(openerMain, o).detach();
-    } catch (const std::system_error&) {
-        o->unusable = true;
-    }
-    return o;
-}
-
-// Runs open on the opener thread, one open at a time, and returns once it is done; where that
-// thread cannot be had, runs it here.
-void runInFolderWhereNothingCanBeMade(const std::function<void()>& open) {
-    static Opener* const o = makeOpener();
-    if (o->owner == getpid()) {
-        std::unique_lock<std::mutex> lock(o->mutex);
-        o->changed.wait(lock, [] { return o->unusable || !o->job; });
-        if (!o->unusable) {
-            o->job = &open;
-            o->changed.notify_all();
-            // The job's address is this call's alone while it waits.
-            o->changed.wait(lock, [&open] { return o->unusable || o->job != &open; });
-            if (o->job != &open) return;
-            o->job = nullptr;  // never taken: the thread gave up before it began
-        }
-    }
-    open();
+bool at(const uint8_t* head, size_t offset, const char (&marker)[5]) {
+    return std::memcmp(head + offset, marker, 4) == 0;
 }
 
 }  // namespace
+
+const char* const kUnknownSoundKindReason = "not a kind of sound file this program plays";
+
+bool soundKindKnown(const uint8_t* head, size_t size) {
+    if (!head || size < kSoundHeadBytes) return false;
+    // The decoder's own conditions, word for word: any looser and it would fall through to its
+    // search for a resource fork.
+    if ((at(head, 0, "RIFF") || at(head, 0, "RIFX") || at(head, 0, "RF64")) && at(head, 8, "WAVE")) return true;
+    if (at(head, 0, "FORM") && (at(head, 8, "AIFF") || at(head, 8, "AIFC"))) return true;
+    if (at(head, 0, "caff") && at(head, 8, "desc")) return true;
+    return at(head, 0, ".snd") || at(head, 0, "dns.") || at(head, 0, "OggS") || at(head, 0, "fLaC");
+}
 
 std::unique_ptr<TNSoundFile> TNSoundFile::open(const std::string& path, std::string* reason) {
     const int fd = vy::openRegularFile(path.c_str(), O_RDONLY);
@@ -101,18 +50,21 @@ std::unique_ptr<TNSoundFile> TNSoundFile::open(const std::string& path, std::str
         *reason = "the file is empty";
         return nullptr;
     }
-    static SF_VIRTUAL_IO io = {length, seek, read, write, tell};
-    TNSoundFile* self = sound.get();
-    const char* decoder = "";  // the message of the decoder's failed open
-    runInFolderWhereNothingCanBeMade([self, &decoder] {
-        self->file_ = sf_open_virtual(&io, SFM_READ, &self->info_, self);
-        if (!self->file_) decoder = sf_strerror(nullptr);
-    });
-    if (!sound->file_) {
-        *reason = std::string("not a sound file that can be decoded (") + decoder + ")";
-        return nullptr;
+    // Kept: the decoder is served these very bytes, whatever is written to the file meanwhile.
+    sound->headBytes_ = read(sound->head_, sf_count_t(sizeof sound->head_), sound.get());
+    sound->position_ = 0;
+    const char* why = kUnknownSoundKindReason;
+    if (soundKindKnown(sound->head_, size_t(sound->headBytes_))) {
+        static SF_VIRTUAL_IO io = {length, seek, read, write, tell};
+        sound->file_ = sf_open_virtual(&io, SFM_READ, &sound->info_, sound.get());
+        if (sound->file_) return sound;
+        // The decoder's message of a failed open is kept for the whole process: read as a code,
+        // an open failing on another thread at once can change it but never leave it torn.
+        const int error = sf_error(nullptr);
+        why = error != SF_ERR_NO_ERROR ? sf_error_number(error) : "the decoder refused it";
     }
-    return sound;
+    *reason = std::string("not a sound file that can be decoded (") + why + ")";
+    return nullptr;
 }
 
 TNSoundFile::~TNSoundFile() {
@@ -147,6 +99,10 @@ sf_count_t TNSoundFile::seek(sf_count_t offset, int whence, void* self) {
 sf_count_t TNSoundFile::read(void* to, sf_count_t count, void* self) {
     auto* f = static_cast<TNSoundFile*>(self);
     sf_count_t done = 0;
+    if (f->position_ >= 0 && f->position_ < f->headBytes_ && count > 0) {
+        done = std::min(count, f->headBytes_ - f->position_);
+        std::memcpy(to, f->head_ + f->position_, size_t(done));
+    }
     while (done < count) {
         const ssize_t n =
             pread(f->fd_, static_cast<char*>(to) + done, size_t(count - done), off_t(f->position_ + done));

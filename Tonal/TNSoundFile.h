@@ -2,15 +2,33 @@
 // file and without waiting (the decoder's own open of the name would find whatever was put there
 // since, and wait for ever on a named pipe); the decoder reads through that open by callbacks and
 // never holds a descriptor of its own, so it can neither close nor keep one.
+//
+// Only kinds the decoder recognises by their first 12 bytes are handed to it. Finding no kind it
+// knows there, the decoder goes looking for a resource fork beside the file, and having no name
+// to go by it opens "._" and ".AppleDouble/" in the working folder (a named pipe there holds it
+// for ever) before it tries MPEG. Refused first, such bytes never reach it; so each open looks at
+// its own file only and runs on its caller's thread, never waiting for another file's open.
 #pragma once
 
 #include <sndfile.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace Tonal {
+
+// The bytes soundKindKnown needs: the decoder tells kinds apart by its first three 32-bit words.
+constexpr size_t kSoundHeadBytes = 12;
+
+// True when head (size bytes from the start) shows a WAV, RF64, AIFF/AIFC, AU, CAF, Ogg or FLAC
+// file, by the very markers the decoder matches; false for anything else, MP3 included (the
+// decoder looks for a resource fork before it tries MPEG) and for fewer than kSoundHeadBytes.
+bool soundKindKnown(const uint8_t* head, size_t size);
+
+// Why soundKindKnown refused, for the log.
+extern const char* const kUnknownSoundKindReason;
 
 class TNSoundFile {
 public:
@@ -37,6 +55,8 @@ private:
     static sf_count_t tell(void* self);
 
     const int fd_;
+    uint8_t head_[kSoundHeadBytes] = {};  // the first bytes, as the kind was told by them
+    sf_count_t headBytes_ = 0;
     sf_count_t position_ = 0;  // where the decoder reads next
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};

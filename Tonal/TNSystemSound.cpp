@@ -125,6 +125,9 @@ bool TNSystemSound::open(const std::string* path, const std::vector<uint8_t>* da
         auto mem = std::make_shared<MemoryIo::File>();
         mem->bytes = *data;
         mem->pos = 0;
+        // Refused before the decoder sees it, as a file's bytes are (see soundKindKnown); told by
+        // the copy the decoder reads.
+        if (!soundKindKnown(mem->bytes.data(), mem->bytes.size())) return false;
         static SF_VIRTUAL_IO io = {MemoryIo::length, MemoryIo::seek, MemoryIo::read, MemoryIo::write, MemoryIo::tell};
         file_ = sf_open_virtual(&io, SFM_READ, &info_, mem.get());
         memory_ = mem;

@@ -24,8 +24,8 @@ namespace Tonal {
 
 class TNSystemSound {
 public:
-    // Null when the file cannot be opened or decoded, has more than two channels, or no output
-    // device can be had.
+    // Null when the file or data cannot be opened or decoded (or is of a kind soundKindKnown
+    // refuses), has more than two channels, or no output device can be had.
     static std::unique_ptr<TNSystemSound> soundWithContentsOfFile(const std::string& path);
     static std::unique_ptr<TNSystemSound> soundWithData(const std::vector<uint8_t>& data);
     ~TNSystemSound();

@@ -5,22 +5,29 @@
 #include <sndfile.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Tonal/AVAudioPlayer.h"
 #include "Tonal/TNAudioFileReader.h"
 #include "Tonal/TNSystemSound.h"
 #include "tests/Tonal/TonalTestFiles.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Tonal;
+using namespace std::string_literals;
 using tonaltest::WavSpec;
 
 namespace {
@@ -43,12 +50,13 @@ Pcm readPcm(const std::string& path) {
     return r;
 }
 
-// A FLAC of 16-bit samples (a ramp in every channel), written by the decoder library itself.
-std::vector<uint8_t> flacBytes(const std::string& path, int channels, int frames) {
+// A file of the given format holding 16-bit samples (a ramp in every channel), written by the
+// decoder library itself.
+std::vector<uint8_t> soundBytes(const std::string& path, int format, int channels, int frames) {
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = channels;
-    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) return {};
     std::vector<short> samples(size_t(frames) * size_t(channels));
@@ -56,6 +64,10 @@ std::vector<uint8_t> flacBytes(const std::string& path, int channels, int frames
     sf_writef_short(f, samples.data(), frames);
     sf_close(f);
     return vytest::readFile(path);
+}
+
+std::vector<uint8_t> flacBytes(const std::string& path, int channels, int frames) {
+    return soundBytes(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, channels, frames);
 }
 
 // The frame count a FLAC states: the low 36 bits of the STREAMINFO field after the sizes.
@@ -76,6 +88,46 @@ std::vector<uint8_t> tinyLyingFlac() {
     f.resize(f.size() + 16, 0);  // MD5 of the samples
     for (uint8_t b : {0xFF, 0xF8, 0x69, 0x08, 0x00}) f.push_back(b);
     return f;
+}
+
+// head, then fill up to 400 bytes in all.
+std::vector<uint8_t> headThen(const std::string& head, uint8_t fill) {
+    std::vector<uint8_t> bytes(head.begin(), head.end());
+    bytes.resize(400, fill);
+    return bytes;
+}
+
+const std::string kUnknownKind = "not a sound file that can be decoded (not a kind of sound file this program plays)";
+
+// Contents no road may decode. Of a kind the program does not play: the decoder, knowing none by
+// the first 12 bytes, would look for a resource fork in the working folder. Of a known kind but
+// damaged: the decoder's own parser must refuse them.
+struct Hostile {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool kindKnown;
+};
+
+std::vector<Hostile> hostileContents() {
+    return {
+        {"junk", headThen("", 0x5A), false},
+        {"MPEG frame sync without a tag", headThen("\xFF\xFB\x90\x00"s, 0), false},
+        {"ID3 tag then junk", headThen("ID3\x03"s, 0x5A), false},
+        {"RIFF of no WAVE", headThen("RIFF....XXXX", 0x5A), false},
+        {"FORM of no AIFF", headThen("FORM....JUNK", 0x5A), false},
+        {"caff without desc", headThen("caff....XXXX", 0x5A), false},
+        {"11 bytes of a WAV header", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'}, false},
+        {"RIFF WAVE then junk", headThen("RIFF....WAVE", 0x5A), true},
+        {"RIFX WAVE then junk", headThen("RIFX....WAVE", 0x5A), true},
+        {"RF64 WAVE then junk", headThen("RF64....WAVE", 0x5A), true},
+        {"FORM AIFF then junk", headThen("FORM....AIFF", 0x5A), true},
+        {"FORM AIFC then junk", headThen("FORM....AIFC", 0x5A), true},
+        {".snd then junk", headThen(".snd", 0x5A), true},
+        {"dns. then junk", headThen("dns.", 0x5A), true},
+        {"caff desc then junk", headThen("caff....desc", 0x5A), true},
+        {"OggS then junk", headThen("OggS", 0x5A), true},
+        {"fLaC then junk", headThen("fLaC", 0x5A), true},
+    };
 }
 
 }  // namespace
@@ -338,6 +390,53 @@ TEST(TNAudioFileReader, UndecodableFilesAreRefusedWithTheirOwnReason) {
         }
 }
 
+// Only kinds the decoder tells by their first 12 bytes reach it: a file of each such marker still
+// decodes, from a file and from bytes alike, and the rest are refused for their kind before it.
+TEST(TNAudioFileReader, KindsAreToldByTheirFirstBytes) {
+    vytest::TempDir dir;
+    const struct {
+        const char* marker;
+        int format;
+        bool lossless;
+    } kinds[] = {
+        {"RIFX", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, true},
+        {"RF64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, true},
+        {"FORM", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, true},  // written as AIFC
+        {".snd", SF_FORMAT_AU | SF_FORMAT_PCM_16, true},
+        {"dns.", SF_FORMAT_AU | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, true},
+        {"caff", SF_FORMAT_CAF | SF_FORMAT_PCM_16, true},
+        {"OggS", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.marker);
+        const std::string path = dir.file("k.snd");
+        const std::vector<uint8_t> bytes = soundBytes(path, k.format, 1, 1000);
+        ASSERT_GE(bytes.size(), 12u);
+        ASSERT_EQ(std::memcmp(bytes.data(), k.marker, 4), 0);
+        Pcm r = readPcm(path);
+        ASSERT_TRUE(r.ok);
+        if (k.lossless) {
+            ASSERT_EQ(r.size, 2000u);
+            EXPECT_EQ(int16_t(r.bytes[2 * 999] | r.bytes[2 * 999 + 1] << 8), 999 * 7);
+        }
+        auto sound = TNSystemSound::soundWithData(bytes);
+        ASSERT_TRUE(sound);
+        EXPECT_NEAR(sound->duration(), 1000.0 / 44100, 1e-3);
+    }
+    int n = 0;
+    for (const Hostile& h : hostileContents()) {
+        SCOPED_TRACE(h.what);
+        const std::string path = dir.file(std::to_string(n++) + ".snd");  // a name of its own: logged once
+        ASSERT_TRUE(vytest::writeFile(path, h.bytes.data(), h.bytes.size()));
+        vytest::StderrCapture out;
+        EXPECT_FALSE(readPcm(path).ok);
+        const std::vector<std::string> lines = tonaltest::linesNaming(out.take(), path);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("not a sound file that can be decoded ("), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find(kUnknownKind) == std::string::npos, h.kindKnown) << lines[0];
+    }
+}
+
 // A failed open closes only what it opened. Another thread opening files meanwhile may be given
 // any number this thread has just let go; its descriptor must stay open and stay its own.
 TEST(TNAudioFileReader, FailedOpensLeaveOtherThreadsDescriptorsOpen) {
@@ -386,16 +485,22 @@ TEST(TNAudioFileReader, FailedOpensLeaveOtherThreadsDescriptorsOpen) {
 // Run in a child process by the test below: its working folder holds a named pipe "._" and a
 // folder ".AppleDouble", where a decoder that knows no better looks for a file's resource fork.
 // A writer keeps the pipe from holding an open for ever; the folder's watch sees every open of
-// either.
+// either, by this process or a child it forks. Every road a sound is opened by: a file's stored
+// samples, its decoded samples, the music player from a file and from bytes, and the media player
+// from bytes; and a forked child, which has no thread but its own.
 TEST(TNAudioFileReaderWorkingFolder, DISABLED_UndecodableFilesOpenNothingInIt) {
     vytest::TempDir dir;
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     ASSERT_EQ(mkfifo("._", 0600), 0);
     ASSERT_EQ(mkdir(".AppleDouble", 0700), 0);
-    const std::vector<uint8_t> junk(64, 0x5A);
+    const std::vector<Hostile> contents = hostileContents();
+    std::set<std::string> written;
+    auto write = [&written](const std::string& name, const std::vector<uint8_t>& bytes) {
+        written.insert(name);
+        return vytest::writeFile(name, bytes.data(), bytes.size());
+    };
     const std::vector<uint8_t> wav = tonaltest::wavBytes(WavSpec{}, tonaltest::square16(441, 1, 1000));
-    for (const char* name : {"j.wav", "j.snd", "j.mus"}) ASSERT_TRUE(vytest::writeFile(name, junk.data(), junk.size()));
-    ASSERT_TRUE(vytest::writeFile("good.wav", wav.data(), wav.size()));
+    ASSERT_TRUE(write("good.wav", wav));
 
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
@@ -408,12 +513,53 @@ TEST(TNAudioFileReaderWorkingFolder, DISABLED_UndecodableFilesOpenNothingInIt) {
         }
     });
 
+    using Bytes = std::vector<uint8_t>;
+    const struct {
+        const char* what;
+        const char* extension;  // the file each content is written to; none for the bytes roads
+        std::function<bool(const std::string& name, const Bytes& bytes)> opens;
+    } roads[] = {
+        {"stored samples", ".wav", [](const std::string& name, const Bytes&) { return readPcm(name).ok; }},
+        {"decoded samples", ".snd", [](const std::string& name, const Bytes&) { return readPcm(name).ok; }},
+        {"music from a file", ".mus",
+         [](const std::string& name, const Bytes&) { return TNSystemSound::soundWithContentsOfFile(name) != nullptr; }},
+        {"music from bytes", nullptr,
+         [](const std::string&, const Bytes& bytes) { return TNSystemSound::soundWithData(bytes) != nullptr; }},
+        {"media player from bytes", nullptr,
+         [](const std::string&, const Bytes& b) { return AVAudioPlayer::initWithData(b, nullptr)->hasSound(); }},
+    };
     vytest::StderrCapture quiet;
-    EXPECT_FALSE(readPcm("j.wav").ok);
-    EXPECT_FALSE(readPcm("j.snd").ok);
-    EXPECT_FALSE(TNSystemSound::soundWithContentsOfFile("j.mus"));
+    for (size_t i = 0; i < contents.size(); ++i)
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(contents[i].what) + ", " + road.what);
+            const std::string name = road.extension ? std::to_string(i) + road.extension : "";
+            if (!name.empty()) {
+                ASSERT_TRUE(write(name, contents[i].bytes));
+            }
+            EXPECT_FALSE(road.opens(name, contents[i].bytes));
+        }
     // A name relative to the working folder still reaches the file.
     EXPECT_EQ(readPcm("good.wav").bytes.size(), 441u * 2);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool refused = true;
+        for (size_t i = 0; i < contents.size(); ++i) refused = !readPcm(std::to_string(i) + ".snd").ok && refused;
+        _exit(refused ? 0 : 1);
+    }
+    int status = -1;
+    // Only a hang reaches this bound.
+    for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 6000) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the forked child's opens still ran after 60 s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     std::vector<std::string> opened;
     alignas(struct inotify_event) char buffer[4096];
@@ -421,7 +567,7 @@ TEST(TNAudioFileReaderWorkingFolder, DISABLED_UndecodableFilesOpenNothingInIt) {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
             const std::string name = event->len ? event->name : "";
-            if (name != "j.wav" && name != "j.snd" && name != "j.mus" && name != "good.wav") opened.push_back(name);
+            if (!written.count(name)) opened.push_back(name);
             at += ssize_t(sizeof(struct inotify_event) + event->len);
         }
     EXPECT_EQ(opened, std::vector<std::string>{});
