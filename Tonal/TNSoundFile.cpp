@@ -51,8 +51,13 @@ std::unique_ptr<TNSoundFile> TNSoundFile::open(const std::string& path, std::str
         return nullptr;
     }
     // Kept: the decoder is served these very bytes, whatever is written to the file meanwhile.
+    errno = 0;
     sound->headBytes_ = read(sound->head_, sf_count_t(sizeof sound->head_), sound.get());
     sound->position_ = 0;
+    if (sound->headBytes_ < std::min<int64_t>(bytes, int64_t(kSoundHeadBytes)) && errno != 0) {
+        *reason = std::strerror(errno);  // a read that failed, not a file of no known kind
+        return nullptr;
+    }
     const char* why = kUnknownSoundKindReason;
     if (soundKindKnown(sound->head_, size_t(sound->headBytes_))) {
         static SF_VIRTUAL_IO io = {length, seek, read, write, tell};

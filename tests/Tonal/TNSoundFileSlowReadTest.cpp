@@ -95,8 +95,24 @@ void rewriteIfChosen(int fd) {
     errno = savedErrno;
 }
 
+// A file whose reads fail, as on a failing disk.
+struct Failing {
+    std::atomic<bool> armed{false};
+    dev_t dev = 0;
+    ino_t ino = 0;
+} g_failing;
+
+bool failsIfChosen(int fd) {
+    if (!g_failing.armed.load(std::memory_order_acquire)) return false;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || st.st_dev != g_failing.dev || st.st_ino != g_failing.ino) return false;
+    errno = EIO;
+    return true;
+}
+
 ssize_t forward(PreadFn next, int fd, void* to, size_t count, off_t at) {
     waitIfChosen(fd);
+    if (failsIfChosen(fd)) return -1;
     if (!next) {
         errno = ENOSYS;
         return -1;
@@ -233,4 +249,23 @@ TEST(TNSoundFileSlowRead, TheDecoderSeesTheFirstBytesTheKindWasToldBy) {
     EXPECT_FALSE(g_rewrite.armed.load());
     EXPECT_FALSE(g_rewrite.path.empty()) << "the file could not be rewritten";
     EXPECT_EQ(vytest::readFile(path)[0], 'J');
+}
+
+// A file that cannot be read is said to be so, not to be of a kind no one plays.
+TEST(TNSoundFileSlowRead, AFileThatCannotBeReadIsToldFromOneOfNoKnownKind) {
+    vytest::TempDir dir;
+    const std::vector<uint8_t> wav =
+        tonaltest::wavBytes(tonaltest::WavSpec{}, tonaltest::square16(441, 1, 1000));
+    const std::string path = dir.file("failing.wav");
+    ASSERT_TRUE(vytest::writeFile(path, wav.data(), wav.size()));
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    g_failing.dev = st.st_dev;
+    g_failing.ino = st.st_ino;
+    g_failing.armed.store(true, std::memory_order_release);
+    vytest::StderrCapture said;
+    EXPECT_EQ(pcmBytes(path), 0u);
+    g_failing.armed.store(false, std::memory_order_release);
+    const std::string lines = said.take();
+    EXPECT_NE(lines.find(path + "\": Input/output error"), std::string::npos) << lines;
 }
