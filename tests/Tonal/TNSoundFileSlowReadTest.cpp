@@ -45,11 +45,35 @@ __attribute__((constructor)) void findNextReads() {
     g_pread64Checked = reinterpret_cast<CheckedPreadFn>(dlsym(RTLD_NEXT, "__pread64_chk"));
 }
 
-// The chosen file's reads wait here while it is shut.
-struct Gate {
+// One file picked out by its device and inode, while armed.
+struct Chosen {
     std::atomic<bool> armed{false};
     dev_t dev = 0;
     ino_t ino = 0;
+
+    // Arms it for the file at path; false when that cannot be stat'ed.
+    bool choose(const std::string& path) {
+        struct stat st{};
+        if (stat(path.c_str(), &st) != 0) return false;
+        dev = st.st_dev;
+        ino = st.st_ino;
+        armed.store(true, std::memory_order_release);
+        return true;
+    }
+    // Whether fd is open on it while it is armed; errno is left as it was.
+    bool is(int fd) const {
+        if (!armed.load(std::memory_order_acquire)) return false;
+        const int savedErrno = errno;
+        struct stat st{};
+        const bool same = fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+        errno = savedErrno;
+        return same;
+    }
+};
+
+// The chosen file's reads wait here while it is shut.
+struct Gate {
+    Chosen file;
     std::mutex mutex;
     std::condition_variable changed;
     bool shut = false;
@@ -57,10 +81,9 @@ struct Gate {
 } g_gate;
 
 void waitIfChosen(int fd) {
-    if (!g_gate.armed.load(std::memory_order_acquire)) return;
+    if (!g_gate.file.is(fd)) return;
     const int savedErrno = errno;
-    struct stat st{};
-    if (fstat(fd, &st) == 0 && st.st_dev == g_gate.dev && st.st_ino == g_gate.ino) {
+    {
         std::unique_lock<std::mutex> lock(g_gate.mutex);
         ++g_gate.held;
         g_gate.changed.notify_all();
@@ -72,40 +95,27 @@ void waitIfChosen(int fd) {
 
 // A file whose first 12 bytes (those a sound file's kind is told by) are overwritten with junk
 // right after its first read, as by a writer racing the open.
-struct Rewrite {
-    std::atomic<bool> armed{false};
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string path;
-} g_rewrite;
+Chosen g_rewrite;
+std::string g_rewritePath;
+bool g_rewritten = false;
 
 void rewriteIfChosen(int fd) {
-    if (!g_rewrite.armed.load(std::memory_order_acquire)) return;
+    if (!g_rewrite.is(fd) || !g_rewrite.armed.exchange(false)) return;
     const int savedErrno = errno;
-    struct stat st{};
-    if (fstat(fd, &st) == 0 && st.st_dev == g_rewrite.dev && st.st_ino == g_rewrite.ino &&
-        g_rewrite.armed.exchange(false)) {
-        const int out = ::open(g_rewrite.path.c_str(), O_WRONLY | O_CLOEXEC);
-        const char junk[12] = {'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K'};
-        if (out >= 0) {
-            if (pwrite(out, junk, sizeof junk, 0) != ssize_t(sizeof junk)) g_rewrite.path.clear();
-            ::close(out);
-        }
+    const int out = ::open(g_rewritePath.c_str(), O_WRONLY | O_CLOEXEC);
+    const char junk[12] = {'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K'};
+    if (out >= 0) {
+        g_rewritten = pwrite(out, junk, sizeof junk, 0) == ssize_t(sizeof junk);
+        ::close(out);
     }
     errno = savedErrno;
 }
 
 // A file whose reads fail, as on a failing disk.
-struct Failing {
-    std::atomic<bool> armed{false};
-    dev_t dev = 0;
-    ino_t ino = 0;
-} g_failing;
+Chosen g_failing;
 
 bool failsIfChosen(int fd) {
-    if (!g_failing.armed.load(std::memory_order_acquire)) return false;
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || st.st_dev != g_failing.dev || st.st_ino != g_failing.ino) return false;
+    if (!g_failing.is(fd)) return false;
     errno = EIO;
     return true;
 }
@@ -135,17 +145,13 @@ ssize_t forwardChecked(CheckedPreadFn next, int fd, void* to, size_t count, off_
 class SlowFile {
 public:
     explicit SlowFile(const std::string& path) {
-        struct stat st{};
-        if (stat(path.c_str(), &st) != 0) return;
         std::lock_guard<std::mutex> lock(g_gate.mutex);
-        g_gate.dev = st.st_dev;
-        g_gate.ino = st.st_ino;
         g_gate.shut = true;
-        g_gate.armed.store(true, std::memory_order_release);
+        g_gate.file.choose(path);
     }
     ~SlowFile() {
         open();
-        g_gate.armed.store(false, std::memory_order_release);
+        g_gate.file.armed.store(false, std::memory_order_release);
     }
     void open() {
         std::lock_guard<std::mutex> lock(g_gate.mutex);
@@ -162,6 +168,12 @@ public:
         return g_gate.held > 0;
     }
 };
+
+// A WAV of 441 16-bit samples.
+bool writeShortWav(const std::string& path) {
+    const std::vector<uint8_t> wav = tonaltest::wavBytes(tonaltest::WavSpec{}, tonaltest::square16(441, 1, 1000));
+    return vytest::writeFile(path, wav.data(), wav.size());
+}
 
 size_t pcmBytes(const std::string& path) {
     uint32_t size = 0, format = 0;
@@ -193,10 +205,7 @@ ssize_t vyPread64Checked(int fd, void* to, size_t count, off_t at, size_t room) 
 // finish.
 TEST(TNSoundFileSlowRead, AnOpenNeverWaitsForAnotherFilesOpen) {
     vytest::TempDir dir;
-    const std::vector<uint8_t> wav =
-        tonaltest::wavBytes(tonaltest::WavSpec{}, tonaltest::square16(441, 1, 1000));
-    for (const char* name : {"slow.wav", "quick.wav", "quick.snd"})
-        ASSERT_TRUE(vytest::writeFile(dir.file(name), wav.data(), wav.size()));
+    for (const char* name : {"slow.wav", "quick.wav", "quick.snd"}) ASSERT_TRUE(writeShortWav(dir.file(name)));
     const struct {
         const char* what;
         std::function<bool()> opens;
@@ -235,34 +244,22 @@ TEST(TNSoundFileSlowRead, AnOpenNeverWaitsForAnotherFilesOpen) {
 // the working folder.
 TEST(TNSoundFileSlowRead, TheDecoderSeesTheFirstBytesTheKindWasToldBy) {
     vytest::TempDir dir;
-    const std::vector<uint8_t> wav =
-        tonaltest::wavBytes(tonaltest::WavSpec{}, tonaltest::square16(441, 1, 1000));
     const std::string path = dir.file("changing.wav");
-    ASSERT_TRUE(vytest::writeFile(path, wav.data(), wav.size()));
-    struct stat st{};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    g_rewrite.dev = st.st_dev;
-    g_rewrite.ino = st.st_ino;
-    g_rewrite.path = path;
-    g_rewrite.armed.store(true, std::memory_order_release);
+    ASSERT_TRUE(writeShortWav(path));
+    g_rewritePath = path;
+    ASSERT_TRUE(g_rewrite.choose(path));
     EXPECT_EQ(pcmBytes(path), 441u * 2);
     EXPECT_FALSE(g_rewrite.armed.load());
-    EXPECT_FALSE(g_rewrite.path.empty()) << "the file could not be rewritten";
+    EXPECT_TRUE(g_rewritten) << "the file could not be rewritten";
     EXPECT_EQ(vytest::readFile(path)[0], 'J');
 }
 
 // A file that cannot be read is said to be so, not to be of a kind no one plays.
 TEST(TNSoundFileSlowRead, AFileThatCannotBeReadIsToldFromOneOfNoKnownKind) {
     vytest::TempDir dir;
-    const std::vector<uint8_t> wav =
-        tonaltest::wavBytes(tonaltest::WavSpec{}, tonaltest::square16(441, 1, 1000));
     const std::string path = dir.file("failing.wav");
-    ASSERT_TRUE(vytest::writeFile(path, wav.data(), wav.size()));
-    struct stat st{};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    g_failing.dev = st.st_dev;
-    g_failing.ino = st.st_ino;
-    g_failing.armed.store(true, std::memory_order_release);
+    ASSERT_TRUE(writeShortWav(path));
+    ASSERT_TRUE(g_failing.choose(path));
     vytest::StderrCapture said;
     EXPECT_EQ(pcmBytes(path), 0u);
     g_failing.armed.store(false, std::memory_order_release);
