@@ -154,10 +154,11 @@ const char* fixedKeyName(int32_t code) {
 }
 
 // What the key configuration can leave in a keyboard setting: a key it captures (one with a
-// name, never Escape), the button's default, or no key at all.
+// name that is not reserved), the button's default, or no key at all.
 bool keyCanBeStored(int32_t code, int32_t defaultKey) {
     if (code == defaultKey || code == kKeyNone) return true;
-    if (code == kGxKeyEscape) return false;
+    const std::vector<int32_t> reserved = InputMapping::getReservedCodes()[InputDeviceKind::Keyboard];
+    if (std::find(reserved.begin(), reserved.end(), code) != reserved.end()) return false;
     return code == kGxKeyLeftArrow || code == kGxKeyRightArrow || code == kGxKeyDownArrow || code == kGxKeyUpArrow ||
            modifierNameKey(code) || fixedKeyName(code);
 }
