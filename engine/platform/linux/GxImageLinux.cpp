@@ -276,35 +276,60 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 // libtiff sizes its strip and tile buffers, tag arrays and tables by what the directory claims,
 // and a 200-byte file can claim thousands of 16-bit samples a pixel: one strip of a 4 x 65297
-// picture then asks for gigabytes, which the codec fills before it finds no data. Each of its
-// allocations is held to what the picture can need: the whole picture at the richest layout
-// read (eight 16-bit samples a pixel, 1 GB at the largest size allowed), the file's own bytes
-// (a tag or a strip read raw), and a floor for tiles wider than a small picture and for tables.
-const uint64_t kTiffBytesPerPixel = 16;
+// picture then asks for gigabytes, which libtiff zero-fills before the codec finds no data. A
+// picture is therefore refused when it needs more than its file's bytes can decode to, and each
+// allocation is held to a small multiple of what it needs, with a floor for tables and for tiles
+// wider than a small picture.
 const uint64_t kTiffMinAllocation = uint64_t(16) << 20;
-
-// The most bytes a codec can make of each byte it reads (num / den), certain from its format; num
-// is 0 where the bytes set no certain bound. libtiff stops the picture at a strip or tile that
-// comes out short, so a picture needing more than its file's bytes can make cannot decode, and is
-// refused before anything is sized by its claim. (Each byte counts once: strips sharing bytes,
-// which no writer makes, are refused too.)
-struct TiffExpansion {
-    uint64_t num, den;
-};
-
-TiffExpansion tiffExpansion(uint16_t compression) {
-    switch (compression) {
-        case COMPRESSION_NONE: return {1, 1};
-        case COMPRESSION_PACKBITS: return {64, 1};   // a 2-byte run makes 128 bytes
-        case COMPRESSION_LZW: return {4096 * 8, 9};  // a code of 9 bits or more makes 4096 bytes at most
-        case COMPRESSION_ADOBE_DEFLATE:
-        case COMPRESSION_DEFLATE: return {1032, 1};  // a 258-byte match coded in 2 bits
-        case COMPRESSION_ZSTD: return {32768, 1};    // a block of 4 bytes or more makes 128 KiB at most
-        default: return {0, 1};
-    }
-}
+// The reader of separate planes holds four strips or tiles of one plane at once (three without
+// alpha), and PixarLog and SGILog decode through buffers of their own of up to four bytes a
+// sample or pixel: room for four times the picture's decoded bytes covers each, whatever the
+// layout.
+const uint64_t kTiffAllocationsPerPicture = 4;
+// No pixel the reader takes holds more than four 32-bit samples.
+const uint64_t kTiffBytesPerPixel = 16;
 
 uint64_t timesSaturated(uint64_t a, uint64_t b) { return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b; }
+
+// The most bytes the codec can make of a file of `length` bytes, certain from its format, for a
+// picture whose rows (of a strip, tile or plane) hold rowBytes; 0 where the bytes set no certain
+// bound. libtiff stops the picture at a strip or tile that comes out short, so a picture needing
+// more cannot decode, and is refused before anything is sized by its claim. (Each byte counts
+// once: strips sharing bytes, which no writer makes, are refused too.)
+uint64_t tiffMostDecoded(uint16_t compression, uint64_t length, uint64_t rowBytes) {
+    switch (compression) {
+        case COMPRESSION_NONE: return length;
+        case COMPRESSION_PACKBITS: return timesSaturated(length, 64);  // a 2-byte run makes 128 bytes
+        case COMPRESSION_LZW: {  // a code of 9 bits or more makes 4096 bytes at most
+            const uint64_t bits = timesSaturated(length, 4096 * 8);
+            return bits == UINT64_MAX ? bits : (bits + 8) / 9;
+        }
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: return timesSaturated(length, 1032);  // a 258-byte match coded in 2 bits
+        case COMPRESSION_ZSTD: return timesSaturated(length, 32768);    // a block of 4 bytes or more makes 128 KiB
+        // The longest match (273 bytes, at the last distance) takes 14 decisions of the range
+        // coder, and its probabilities stay within 31 and 2017 of 2048, so each decision narrows
+        // the range by a factor of 2017/2048 at least: 0.0220 bits, which bounds a byte to 7091.
+        case COMPRESSION_LZMA: return timesSaturated(length, 7091);
+        // Deflated 16-bit values (1032:1), each made into 4 bytes at most (a float).
+        case COMPRESSION_PIXARLOG: return timesSaturated(length, 2064);
+        // A run of up to 129 pixels costs 2 bytes in each of at least two byte planes (a 24-bit
+        // pixel 3 bytes): 129/4 pixels a byte.
+        case COMPRESSION_SGILOG:
+        case COMPRESSION_SGILOG24: return timesSaturated(length, 129 * kTiffBytesPerPixel / 4);
+        // Each row of one-bit samples costs a bit at least (a 2D row coded as the one above it).
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4: return timesSaturated(timesSaturated(length, 8), rowBytes);
+        // Each row starts with a code byte of its own.
+        case COMPRESSION_NEXT:
+        case COMPRESSION_THUNDERSCAN: return timesSaturated(length, rowBytes);
+        // JPEG pads a short stream and succeeds; JBIG, WebP and LERC code a flat picture of any
+        // size in a few bytes. None of them is read, nor old-style JPEG.
+        default: return 0;
+    }
+}
 
 // The bytes the codec must make for the whole picture; 0 when libtiff cannot size them.
 uint64_t tiffDecodedBytes(TIFF* tif, uint32_t height) {
@@ -346,21 +371,16 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
         TIFFClose(tif);
         return false;
     }
-    uint64_t allocationBound = uint64_t(width) * height * kTiffBytesPerPixel;
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const TiffExpansion expansion = tiffExpansion(compression);
-    if (expansion.num != 0) {
-        const uint64_t most = timesSaturated(length, expansion.num);
-        const uint64_t mostDecoded = most == UINT64_MAX ? most : (most + expansion.den - 1) / expansion.den;
-        const uint64_t needed = tiffDecodedBytes(tif, height);
-        if (needed == 0 || needed > mostDecoded) {
-            TIFFClose(tif);
-            return false;
-        }
-        // Nor is any strip or tile of a picture that decodes larger than its bytes can make.
-        allocationBound = std::min(allocationBound, mostDecoded);
+    const uint64_t rowBytes = TIFFIsTiled(tif) ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
+    const uint64_t mostDecoded = tiffMostDecoded(compression, length, rowBytes);
+    const uint64_t needed = tiffDecodedBytes(tif, height);
+    if (mostDecoded == 0 || needed == 0 || needed > mostDecoded) {
+        TIFFClose(tif);
+        return false;
     }
+    const uint64_t allocationBound = timesSaturated(needed, kTiffAllocationsPerPicture);
     if (allocationBound > directoryBound) {
         TIFFClose(tif);
         tif = openTIFF(&memory, allocationBound);

@@ -1,8 +1,8 @@
 // libtiff sizes its buffers by what a file's directory claims. A TIFF of a few hundred bytes that
 // claims thousands of 16-bit samples a pixel, a picture larger than the engine holds, or more
 // than its bytes can decode to, is refused with the image's usual failure line, and its decode
-// asks for no large block and touches no more than a few megabytes; TIFFs of each layout the
-// engine reads, however tightly packed, still decode.
+// asks for no large block and touches no more than a few megabytes, whatever its compression;
+// TIFFs of each layout and compression the engine reads, however tightly packed, still decode.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,6 +158,106 @@ std::vector<uint8_t> largestIn8Bytes(uint32_t samples, uint32_t compression, boo
     return claimed({8192, 8192, 16, samples, compression, tiled, 8});
 }
 
+// A picture of one value a sample, written by libtiff in one strip, or one tile, a plane: flat
+// pictures are the ones each codec packs tightest.
+struct Flat {
+    uint32_t width, height;
+    uint16_t samples;      // grey, grey + alpha or another sample, RGB, RGBA
+    bool alpha;            // the last sample is unassociated alpha
+    uint16_t bits;         // 1, 8, or 32 (a float luminance, for SGILog)
+    bool separate;         // a plane a sample
+    uint32_t tileSide;     // 0: strips
+    uint16_t compression;
+    uint8_t value, alphaValue;
+};
+std::vector<uint8_t> flatTIFF(const Flat& f, const std::string& scratchPath) {
+    TIFF* tif = TIFFOpen(scratchPath.c_str(), "w");
+    if (!tif) return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, f.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, f.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, f.samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, f.bits);
+    const bool luminance = f.bits == 32;
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 luminance ? PHOTOMETRIC_LOGL : f.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, f.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, f.compression);
+    if (luminance) {
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+        TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+    }
+    // The fastest LZMA preset packs a flat picture as tightly as the strongest.
+    if (f.compression == COMPRESSION_LZMA) TIFFSetField(tif, TIFFTAG_LZMAPRESET, 0);
+    const uint16_t colours = f.samples >= 3 ? 3 : 1;
+    if (f.samples > colours) {
+        uint16_t extra = f.alpha ? EXTRASAMPLE_UNASSALPHA : EXTRASAMPLE_UNSPECIFIED;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    const uint32_t planes = f.separate ? f.samples : 1;
+    const uint32_t rowSamples = f.separate ? 1 : f.samples;
+    auto sampleByte = [&](uint32_t sample) {
+        const uint8_t v = f.alpha && sample + 1 == f.samples ? f.alphaValue : f.value;
+        return f.bits == 8 ? v : uint8_t(v ? 0xff : 0);
+    };
+    // A luminance of value / 255 (1.0 reads back as white).
+    auto fill = [&](std::vector<uint8_t>& bytes, uint32_t plane) {
+        if (luminance) {
+            const float y = f.value / 255.0f;
+            for (size_t i = 0; i + 4 <= bytes.size(); i += 4) std::memcpy(&bytes[i], &y, 4);
+            return;
+        }
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = sampleByte(f.separate ? plane : i % rowSamples);
+    };
+    bool ok = true;
+    if (f.tileSide) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, f.tileSide);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, f.tileSide);
+        std::vector<uint8_t> tile(size_t(TIFFTileSize(tif)));
+        for (uint32_t plane = 0; plane < planes && ok; ++plane) {
+            fill(tile, plane);
+            ok = TIFFWriteTile(tif, tile.data(), 0, 0, 0, uint16_t(plane)) >= 0;
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, f.height);
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)));
+        for (uint32_t plane = 0; plane < planes && ok; ++plane) {
+            fill(row, plane);
+            for (uint32_t y = 0; y < f.height && ok; ++y)
+                ok = TIFFWriteScanline(tif, row.data(), y, uint16_t(plane)) >= 0;
+        }
+    }
+    TIFFClose(tif);
+    return ok ? vytest::readFile(scratchPath) : std::vector<uint8_t>();
+}
+
+// A grey picture in one strip whose every row is coded as `row`: NeXT's and ThunderScan's runs,
+// which libtiff cannot write.
+std::vector<uint8_t> handMadeRuns(uint32_t width, uint32_t height, uint32_t bits, uint32_t compression,
+                                  const std::vector<uint8_t>& row) {
+    std::vector<uint8_t> data;
+    for (uint32_t y = 0; y < height; ++y) data.insert(data.end(), row.begin(), row.end());
+    return imgtest::handMadeTIFF({{TIFFTAG_IMAGEWIDTH, 4, {width}},
+                                  {TIFFTAG_IMAGELENGTH, 4, {height}},
+                                  {TIFFTAG_BITSPERSAMPLE, 3, {bits}},
+                                  {TIFFTAG_COMPRESSION, 3, {compression}},
+                                  {TIFFTAG_PHOTOMETRIC, 3, {PHOTOMETRIC_MINISBLACK}},
+                                  {TIFFTAG_SAMPLESPERPIXEL, 3, {1}},
+                                  {TIFFTAG_STRIPOFFSETS, 4, {8}},
+                                  {TIFFTAG_ROWSPERSTRIP, 4, {height}},
+                                  {TIFFTAG_STRIPBYTECOUNTS, 4, {uint32_t(data.size())}}},
+                                 data);
+}
+
+// A refused small file: the image's usual failure line, no large block asked for, little memory
+// touched.
+void expectRefusedCheaply(const std::string& path, const Outcome& out) {
+    ASSERT_EQ(out.ended, "") << "the load ended the process";
+    EXPECT_FALSE(out.report.decoded);
+    EXPECT_EQ(out.log, "G2d: image \"" + path + "\" not loaded: not a picture that can be decoded\n");
+    EXPECT_LE(out.report.largestAsk, kSmallFileBytes);
+    EXPECT_LE(out.report.residentGrowthKB, long(kSmallFileBytes / 1024));
+}
+
 imgtest::Picture opaqueWhite(int width, int height) {
     imgtest::Picture p;
     p.width = width;
@@ -242,9 +342,100 @@ TEST(TiffLimits, SmallFilesClaimingHugeBuffersAreRefusedCheaplyAndValidLayoutsDe
             continue;
         }
         EXPECT_LT(c.bytes.size(), 300u);
-        EXPECT_EQ(out.log, "G2d: image \"" + path + "\" not loaded: not a picture that can be decoded\n");
-        EXPECT_LE(r.largestAsk, kSmallFileBytes);
-        EXPECT_LE(r.residentGrowthKB, long(kSmallFileBytes / 1024));
+        expectRefusedCheaply(path, out);
+    }
+}
+
+// libtiff zero-fills a strip as large as the claim before its codec reads a byte, so a file of a
+// few hundred bytes must be refused before that whatever its compression: each one libtiff reads
+// here, claiming the largest picture in eight 16-bit samples (1 GB) or three 8-bit ones (192 MB),
+// in one strip of 64 junk bytes.
+TEST(TiffLimits, SmallFilesOfEveryCompressionAreRefusedCheaply) {
+    vytest::TempDir dir;
+    std::vector<uint8_t> junk(64);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 151 + 17);
+    TIFFCodec* codecs = TIFFGetConfiguredCODECs();
+    ASSERT_NE(codecs, nullptr);
+    for (const TIFFCodec* codec = codecs; codec->name; ++codec) {
+        for (const uint32_t samples : {8u, 3u}) {
+            const uint32_t bits = samples == 8 ? 16 : 8;
+            SCOPED_TRACE(std::string(codec->name) + ", " + std::to_string(samples) + " samples of " +
+                         std::to_string(bits) + " bits");
+            std::vector<uint8_t> bytes = claimed({8192, 8192, bits, samples, codec->scheme, false, 64});
+            std::copy(junk.begin(), junk.end(), bytes.begin() + 8);
+            EXPECT_LT(bytes.size(), 300u);
+            const std::string path = dir.file(std::to_string(codec->scheme) + "-" + std::to_string(samples) + ".tif");
+            ASSERT_TRUE(vytest::writeFile(path, bytes.data(), bytes.size()));
+            expectRefusedCheaply(path, loadInChild(path));
+        }
+    }
+    _TIFFfree(codecs);
+}
+
+// Pictures the file's bytes can hold load whatever their layout and compression: samples in
+// planes of their own (the reader then holds four strips or tiles of a plane at once), and flat
+// pictures packed as tightly as each codec the engine reads can pack them.
+TEST(TiffLimits, EveryLayoutAndCodecTheFileCanHoldDecodes) {
+    vytest::TempDir dir;
+    const struct Case {
+        const char* what;
+        Flat flat;
+        uint8_t expected[4];  // the premultiplied pixel
+        std::vector<uint8_t> handMade;  // for the codecs libtiff cannot write: the file, of flat's size
+    } cases[] = {
+        {"grey and alpha planes, 2100 x 2100 uncompressed strips",
+         {2100, 2100, 2, true, 8, true, 0, COMPRESSION_NONE, 200, 128},
+         {100, 100, 100, 128}},
+        {"grey and alpha planes, 2100 x 2100 uncompressed tiles",
+         {2100, 2100, 2, true, 8, true, 2112, COMPRESSION_NONE, 200, 128},
+         {100, 100, 100, 128}},
+        {"grey and alpha planes, 4096 x 4096 PackBits",
+         {4096, 4096, 2, true, 8, true, 0, COMPRESSION_PACKBITS, 200, 128},
+         {100, 100, 100, 128}},
+        {"grey and alpha planes, 4096 x 4096 deflate",
+         {4096, 4096, 2, true, 8, true, 0, COMPRESSION_ADOBE_DEFLATE, 200, 128},
+         {100, 100, 100, 128}},
+        {"grey and alpha planes, 4096 x 4096 Zstandard tiles",
+         {4096, 4096, 2, true, 8, true, 4096, COMPRESSION_ZSTD, 200, 128},
+         {100, 100, 100, 128}},
+        {"grey and another sample in planes, 4096 x 4096 Zstandard",
+         {4096, 4096, 2, false, 8, true, 0, COMPRESSION_ZSTD, 200, 0},
+         {200, 200, 200, 255}},
+        {"RGB planes, 2048 x 2048 LZW", {2048, 2048, 3, false, 8, true, 0, COMPRESSION_LZW, 90, 0}, {90, 90, 90, 255}},
+        {"grey, 8192 x 8192 in one LZMA strip", {8192, 8192, 1, false, 8, false, 0, COMPRESSION_LZMA, 77, 0},
+         {77, 77, 77, 255}},
+        {"bilevel, 4096 x 4096 Group 4 fax", {4096, 4096, 1, false, 1, false, 0, COMPRESSION_CCITTFAX4, 255, 0},
+         {255, 255, 255, 255}},
+        {"bilevel, 4096 x 4096 Group 3 fax", {4096, 4096, 1, false, 1, false, 0, COMPRESSION_CCITTFAX3, 255, 0},
+         {255, 255, 255, 255}},
+        {"RGB, 2048 x 2048 PixarLog", {2048, 2048, 3, false, 8, false, 0, COMPRESSION_PIXARLOG, 255, 0},
+         {255, 255, 255, 255}},
+        {"luminance, 2048 x 2048 SGILog", {2048, 2048, 1, false, 32, false, 0, COMPRESSION_SGILOG, 255, 0},
+         {255, 255, 255, 255}},
+        // Ten runs of 63 white pixels a row.
+        {"2-bit grey, 630 x 512 NeXT",
+         {630, 512, 1, false, 2, false, 0, COMPRESSION_NEXT, 255, 0}, {255, 255, 255, 255},
+         handMadeRuns(630, 512, 2, COMPRESSION_NEXT, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})},
+        // A white pixel, a run of 61 and two white pixels more: libtiff's reader drops a run ending a row.
+        {"4-bit grey, 64 x 512 ThunderScan", {64, 512, 1, false, 4, false, 0, COMPRESSION_THUNDERSCAN, 255, 0},
+         {255, 255, 255, 255}, handMadeRuns(64, 512, 4, COMPRESSION_THUNDERSCAN, {0xcf, 0x3d, 0xcf, 0xcf})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("flat.tif");
+        const std::vector<uint8_t> bytes = c.handMade.empty() ? flatTIFF(c.flat, path) : c.handMade;
+        ASSERT_FALSE(bytes.empty());
+        if (!c.handMade.empty()) ASSERT_TRUE(vytest::writeFile(path, bytes.data(), bytes.size()));
+        const Outcome out = loadInChild(path);
+        ASSERT_EQ(out.ended, "") << "the load ended the process";
+        ASSERT_TRUE(out.report.decoded) << bytes.size() << " bytes";
+        EXPECT_EQ(out.log, "");
+        EXPECT_EQ(out.report.width, int(c.flat.width));
+        EXPECT_EQ(out.report.height, int(c.flat.height));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(out.report.topLeft[k], c.expected[k], 1) << "channel " << k;
+            EXPECT_NEAR(out.report.topRight[k], c.expected[k], 1) << "channel " << k;
+        }
     }
 }
 
