@@ -15,21 +15,22 @@ struct ButtonNames {
     int32_t bit;
     const char* keyboard;
     const char* pad;  // null for the pad directions, which have no setting
+    bool captured;    // the key configuration captures a key for it (Pause's row binds the pad only)
 };
 
 const ButtonNames kButtons[] = {
-    {InputButton::Up, "pad_up_keyboard", nullptr},
-    {InputButton::Down, "pad_down_keyboard", nullptr},
-    {InputButton::Left, "pad_left_keyboard", nullptr},
-    {InputButton::Right, "pad_right_keyboard", nullptr},
-    {InputButton::A, "btn_a_keyboard", "btn_a_pad"},
-    {InputButton::B, "btn_b_keyboard", "btn_b_pad"},
-    {InputButton::C, "btn_c_keyboard", "btn_c_pad"},
-    {InputButton::D, "btn_d_keyboard", "btn_d_pad"},
-    {InputButton::Start, "btn_start_keyboard", "btn_start_pad"},
-    {InputButton::Coin, "btn_coin_keyboard", "btn_coin_pad"},
-    {InputButton::Pause, "btn_pause_keyboard", "btn_pause_pad"},
-    {InputButton::Hd, "btn_hd_keyboard", "btn_hd_pad"},
+    {InputButton::Up, "pad_up_keyboard", nullptr, true},
+    {InputButton::Down, "pad_down_keyboard", nullptr, true},
+    {InputButton::Left, "pad_left_keyboard", nullptr, true},
+    {InputButton::Right, "pad_right_keyboard", nullptr, true},
+    {InputButton::A, "btn_a_keyboard", "btn_a_pad", true},
+    {InputButton::B, "btn_b_keyboard", "btn_b_pad", true},
+    {InputButton::C, "btn_c_keyboard", "btn_c_pad", false},
+    {InputButton::D, "btn_d_keyboard", "btn_d_pad", false},
+    {InputButton::Start, "btn_start_keyboard", "btn_start_pad", true},
+    {InputButton::Coin, "btn_coin_keyboard", "btn_coin_pad", false},
+    {InputButton::Pause, "btn_pause_keyboard", "btn_pause_pad", false},
+    {InputButton::Hd, "btn_hd_keyboard", "btn_hd_pad", false},
 };
 
 // Defaults by button, in the order of kButtons: player 1 keys, player 2 keys, pad.
@@ -153,14 +154,28 @@ const char* fixedKeyName(int32_t code) {
     return found == kNames.end() ? nullptr : found->second;
 }
 
-// What the key configuration can leave in a keyboard setting: a key it captures (one with a
-// name that is not reserved), the button's default, or no key at all.
-bool keyCanBeStored(int32_t code, int32_t defaultKey) {
-    if (code == defaultKey || code == kKeyNone) return true;
+bool keyReserved(int32_t code) {
     const std::vector<int32_t> reserved = InputMapping::getReservedCodes()[InputDeviceKind::Keyboard];
-    if (std::find(reserved.begin(), reserved.end(), code) != reserved.end()) return false;
+    return std::find(reserved.begin(), reserved.end(), code) != reserved.end();
+}
+
+// A key the key configuration captures: one with a name that is not reserved.
+bool keyCanBeCaptured(int32_t code) {
+    if (keyReserved(code)) return false;
     return code == kGxKeyLeftArrow || code == kGxKeyRightArrow || code == kGxKeyDownArrow || code == kGxKeyUpArrow ||
            modifierNameKey(code) || fixedKeyName(code);
+}
+
+// Why a stored keyboard setting is not one the screens can leave there, or null when it is. A
+// button the key configuration captures for holds its default, a key it captures, or no key (a
+// capture for another button took its key); any other button holds its default, or no key when
+// a capture can take its default (Pause's, Escape, is the one key none takes).
+const char* keyNotStorable(int32_t code, int32_t defaultKey, bool captured) {
+    if (code == defaultKey) return nullptr;
+    const char* const notThisButton = "not a binding this button can have";
+    if (code == kKeyNone) return captured || keyCanBeCaptured(defaultKey) ? nullptr : notThisButton;
+    if (!keyCanBeCaptured(code)) return "a key no binding can take";
+    return captured ? nullptr : notThisButton;
 }
 
 }  // namespace
@@ -197,8 +212,8 @@ BindingTable* InputMapping::loadFromSettings() {
             const int32_t pad = defaults[player].at(InputDeviceKind::Pad).at(b.bit);
             const std::string keyName = settingName(player, b.keyboard);
             int32_t stored = settings->getIntegerForKey(keyName.c_str(), key);
-            if (!keyCanBeStored(stored, key)) {
-                StoredSettings::replaceInteger(keyName.c_str(), stored, key, "a key no binding can take");
+            if (const char* why = keyNotStorable(stored, key, b.captured)) {
+                StoredSettings::replaceInteger(keyName.c_str(), stored, key, why);
                 stored = key;
             }
             tables[player][InputDeviceKind::Keyboard][b.bit] = stored;

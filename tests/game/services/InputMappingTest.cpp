@@ -177,38 +177,57 @@ TEST(InputMappingRestart, BindingsSurviveARestartPadDirectionsDoNot) {
     EXPECT_EQ(second, 0);
 }
 
-// A settings file with keys the key configuration could never have bound, read by a process of
-// its own: each is put back to its button's default key, in the settings too, with a line naming
-// it; what a screen can leave (a named key, the default, no key) stays.
+// A settings file with keys the screens could never have left, read by a process of its own:
+// each is put back to its button's default key, in the settings too, with a line naming it and
+// why; what a screen can leave (a captured key on a button the key configuration captures for,
+// the default, no key where a capture can take the default away) stays, with no line.
+const struct StoredKeyCase {
+    const char* setting;
+    int button, player;
+    int stored;       // as the file has it
+    int read;         // the key code the mapping holds after the start
+    const char* why;  // the line's reason; null for no line
+} kStoredKeyCases[] = {
+    {"p1_pad_up_keyboard", InputButton::Up, 0, kGxKeyEscape, kGxKeyUpArrow, "a key no binding can take"},
+    {"p2_btn_hd_keyboard", InputButton::Hd, 1, 4242, kGxKeyP, "a key no binding can take"},
+    {"p1_btn_a_keyboard", InputButton::A, 0, kGxKeyT, kGxKeyT, nullptr},
+    {"p1_btn_b_keyboard", InputButton::B, 0, kKeyNone, kKeyNone, nullptr},
+    {"p1_btn_start_keyboard", InputButton::Start, 0, kGxKeyRightShift, kGxKeyRightShift, nullptr},
+    // Pause keeps Escape, which no capture takes; C, D, Coin and HD have no row, so a capture can
+    // only take their key away.
+    {"p1_btn_pause_keyboard", InputButton::Pause, 0, kGxKeySpace, kGxKeyEscape, "not a binding this button can have"},
+    {"p2_btn_pause_keyboard", InputButton::Pause, 1, kKeyNone, kGxKeyEscape, "not a binding this button can have"},
+    {"p1_btn_coin_keyboard", InputButton::Coin, 0, kGxKeyUpArrow, kGxKeyC, "not a binding this button can have"},
+    {"p1_btn_c_keyboard", InputButton::C, 0, kGxKeyQ, kGxKeyA, "not a binding this button can have"},
+    {"p1_btn_hd_keyboard", InputButton::Hd, 0, kKeyNone, kKeyNone, nullptr},
+    {"p1_btn_d_keyboard", InputButton::D, 0, kKeyNone, kKeyNone, nullptr},
+    {"p2_btn_coin_keyboard", InputButton::Coin, 1, kGxKeyDelete, kGxKeyDelete, nullptr},
+};
+
 TEST(InputMappingStoredKeys, DISABLED_KeysNoScreenBindsAreReadAsTheDefaults) {
     vytest::StderrCapture said;
     InputMapping* mapping = InputMapping::getInstance();
     const std::string lines = said.take();
     GxUserDefault* settings = GxUserDefault::sharedUserDefault();
-    const struct {
-        const char* setting;
-        int button, player;
-        int read;  // the key code the mapping holds after the start
-        int stored;  // as the file had it; a line when it differs from read
-    } cases[] = {
-        {"p1_pad_up_keyboard", InputButton::Up, 0, kGxKeyUpArrow, kGxKeyEscape},
-        {"p2_btn_hd_keyboard", InputButton::Hd, 1, kGxKeyP, 4242},
-        {"p1_btn_a_keyboard", InputButton::A, 0, kGxKeyQ, kGxKeyQ},
-        {"p1_btn_b_keyboard", InputButton::B, 0, kKeyNone, kKeyNone},
-        {"p1_btn_start_keyboard", InputButton::Start, 0, kGxKeyRightShift, kGxKeyRightShift},
-    };
-    for (const auto& c : cases) {
+    for (const StoredKeyCase& c : kStoredKeyCases) {
         SCOPED_TRACE(c.setting);
         EXPECT_EQ(mapping->bindings(c.player).at(InputDeviceKind::Keyboard).at(c.button), c.read);
         EXPECT_EQ(settings->getIntegerForKey(c.setting, -5), c.read);
-        const std::string line = "\"" + std::string(c.setting) + "\" is " + std::to_string(c.stored) +
-                                 ", a key no binding can take; set to " + std::to_string(c.read) + "\n";
-        EXPECT_EQ(vytest::occurrences(lines, line), c.stored != c.read ? 1u : 0u) << lines;
+        const std::string about = "\"" + std::string(c.setting) + "\" is ";
+        EXPECT_EQ(vytest::occurrences(lines, about), c.why ? 1u : 0u) << lines;
+        if (c.why)
+            EXPECT_EQ(vytest::occurrences(lines, about + std::to_string(c.stored) + ", " + c.why + "; set to " +
+                                                     std::to_string(c.read) + "\n"),
+                      1u)
+                << lines;
     }
-    // Escape pauses again.
+    // Escape pauses again for both players; Space no longer pauses, and Up moves alone.
     int player = -1;
     EXPECT_EQ(mapping->findKeyboardBinding(kGxKeyEscape, &player), InputButton::Pause);
     EXPECT_EQ(player, 0);
+    EXPECT_EQ(mapping->bindings(1).at(InputDeviceKind::Keyboard).at(InputButton::Pause), kGxKeyEscape);
+    EXPECT_NE(mapping->findKeyboardBinding(kGxKeySpace, &player), InputButton::Pause);
+    EXPECT_EQ(mapping->findKeyboardBinding(kGxKeyUpArrow, &player), InputButton::Up);
 }
 
 TEST(InputMappingStoredKeys, KeysNoScreenBindsAreReadAsTheDefaults) {
@@ -217,18 +236,13 @@ TEST(InputMappingStoredKeys, KeysNoScreenBindsAreReadAsTheDefaults) {
     const std::string path = vy::joinPath(vy::configFolder(), vy::kSettingsFileName);
     {
         vy::UserDefaults file(path);
-        file.setInteger("p1_pad_up_keyboard", kGxKeyEscape);
-        file.setInteger("p2_btn_hd_keyboard", 4242);
-        file.setInteger("p1_btn_a_keyboard", kGxKeyQ);
-        file.setInteger("p1_btn_b_keyboard", kKeyNone);
-        file.setInteger("p1_btn_start_keyboard", kGxKeyRightShift);
+        for (const StoredKeyCase& c : kStoredKeyCases) file.setInteger(c.setting, c.stored);
         ASSERT_TRUE(file.flush());
     }
     EXPECT_EQ(vytest::runOwnTestInChild("InputMappingStoredKeys.DISABLED_KeysNoScreenBindsAreReadAsTheDefaults"), 0);
     // Put back on the file when the child's store was written at its exit.
     vy::UserDefaults after(path);
-    EXPECT_EQ(after.getInteger("p1_pad_up_keyboard", -5), kGxKeyUpArrow);
-    EXPECT_EQ(after.getInteger("p1_btn_a_keyboard", -5), kGxKeyQ);
+    for (const StoredKeyCase& c : kStoredKeyCases) EXPECT_EQ(after.getInteger(c.setting, -5), c.read) << c.setting;
     std::remove(path.c_str());
 }
 
