@@ -215,11 +215,11 @@ TEST(InputMappingStoredKeys, DISABLED_KeysNoScreenBindsAreReadAsTheDefaults) {
         EXPECT_EQ(settings->getIntegerForKey(c.setting, -5), c.read);
         const std::string about = "\"" + std::string(c.setting) + "\" is ";
         EXPECT_EQ(vytest::occurrences(lines, about), c.why ? 1u : 0u) << lines;
-        if (c.why)
-            EXPECT_EQ(vytest::occurrences(lines, about + std::to_string(c.stored) + ", " + c.why + "; set to " +
-                                                     std::to_string(c.read) + "\n"),
-                      1u)
-                << lines;
+        if (c.why) {
+            const std::string line =
+                about + std::to_string(c.stored) + ", " + c.why + "; set to " + std::to_string(c.read) + "\n";
+            EXPECT_EQ(vytest::occurrences(lines, line), 1u) << lines;
+        }
     }
     // Escape pauses again for both players; Space no longer pauses, and Up moves alone.
     int player = -1;

@@ -385,33 +385,34 @@ TEST(TiffLimits, EveryLayoutAndCodecTheFileCanHoldDecodes) {
     } cases[] = {
         {"grey and alpha planes, 2100 x 2100 uncompressed strips",
          {2100, 2100, 2, true, 8, true, 0, COMPRESSION_NONE, 200, 128},
-         {100, 100, 100, 128}},
+         {100, 100, 100, 128}, {}},
         {"grey and alpha planes, 2100 x 2100 uncompressed tiles",
          {2100, 2100, 2, true, 8, true, 2112, COMPRESSION_NONE, 200, 128},
-         {100, 100, 100, 128}},
+         {100, 100, 100, 128}, {}},
         {"grey and alpha planes, 4096 x 4096 PackBits",
          {4096, 4096, 2, true, 8, true, 0, COMPRESSION_PACKBITS, 200, 128},
-         {100, 100, 100, 128}},
+         {100, 100, 100, 128}, {}},
         {"grey and alpha planes, 4096 x 4096 deflate",
          {4096, 4096, 2, true, 8, true, 0, COMPRESSION_ADOBE_DEFLATE, 200, 128},
-         {100, 100, 100, 128}},
+         {100, 100, 100, 128}, {}},
         {"grey and alpha planes, 4096 x 4096 Zstandard tiles",
          {4096, 4096, 2, true, 8, true, 4096, COMPRESSION_ZSTD, 200, 128},
-         {100, 100, 100, 128}},
+         {100, 100, 100, 128}, {}},
         {"grey and another sample in planes, 4096 x 4096 Zstandard",
          {4096, 4096, 2, false, 8, true, 0, COMPRESSION_ZSTD, 200, 0},
-         {200, 200, 200, 255}},
-        {"RGB planes, 2048 x 2048 LZW", {2048, 2048, 3, false, 8, true, 0, COMPRESSION_LZW, 90, 0}, {90, 90, 90, 255}},
+         {200, 200, 200, 255}, {}},
+        {"RGB planes, 2048 x 2048 LZW", {2048, 2048, 3, false, 8, true, 0, COMPRESSION_LZW, 90, 0}, {90, 90, 90, 255},
+         {}},
         {"grey, 8192 x 8192 in one LZMA strip", {8192, 8192, 1, false, 8, false, 0, COMPRESSION_LZMA, 77, 0},
-         {77, 77, 77, 255}},
+         {77, 77, 77, 255}, {}},
         {"bilevel, 4096 x 4096 Group 4 fax", {4096, 4096, 1, false, 1, false, 0, COMPRESSION_CCITTFAX4, 255, 0},
-         {255, 255, 255, 255}},
+         {255, 255, 255, 255}, {}},
         {"bilevel, 4096 x 4096 Group 3 fax", {4096, 4096, 1, false, 1, false, 0, COMPRESSION_CCITTFAX3, 255, 0},
-         {255, 255, 255, 255}},
+         {255, 255, 255, 255}, {}},
         {"RGB, 2048 x 2048 PixarLog", {2048, 2048, 3, false, 8, false, 0, COMPRESSION_PIXARLOG, 255, 0},
-         {255, 255, 255, 255}},
+         {255, 255, 255, 255}, {}},
         {"luminance, 2048 x 2048 SGILog", {2048, 2048, 1, false, 32, false, 0, COMPRESSION_SGILOG, 255, 0},
-         {255, 255, 255, 255}},
+         {255, 255, 255, 255}, {}},
         // Ten runs of 63 white pixels a row.
         {"2-bit grey, 630 x 512 NeXT",
          {630, 512, 1, false, 2, false, 0, COMPRESSION_NEXT, 255, 0}, {255, 255, 255, 255},
@@ -425,7 +426,9 @@ TEST(TiffLimits, EveryLayoutAndCodecTheFileCanHoldDecodes) {
         const std::string path = dir.file("flat.tif");
         const std::vector<uint8_t> bytes = c.handMade.empty() ? flatTIFF(c.flat, path) : c.handMade;
         ASSERT_FALSE(bytes.empty());
-        if (!c.handMade.empty()) ASSERT_TRUE(vytest::writeFile(path, bytes.data(), bytes.size()));
+        if (!c.handMade.empty()) {
+            ASSERT_TRUE(vytest::writeFile(path, bytes.data(), bytes.size()));
+        }
         const Outcome out = loadInChild(path);
         ASSERT_EQ(out.ended, "") << "the load ended the process";
         ASSERT_TRUE(out.report.decoded) << bytes.size() << " bytes";
