@@ -31,23 +31,23 @@ namespace {
 struct KeyConfigRow {
     const char* nameKey;
     int32_t bit;
-    // Per device kind (keyboard, pad): the button's picture, whether it rolls over, and whether
-    // choosing it starts a capture.
+    // Per device kind (keyboard, pad): the button's picture and whether it rolls over.
     const char* image[2];
     bool rollover[2];
-    bool bindable[2];
+    // Whether choosing it on the pad starts a capture; on the keyboard the key table says.
+    bool padBindable;
 };
 
 // Directions cannot be bound on a pad, nor Pause on the keyboard (Escape is never bound).
 const KeyConfigRow kKeyConfigRows[KeyConfiguration::kRows] = {
-    {"forward_label", InputButton::Up, {"blue_button", "full_slide"}, {true, true}, {true, false}},
-    {"backward_label", InputButton::Down, {"blue_button", "full_slide"}, {true, true}, {true, false}},
-    {"strafe_left_label", InputButton::Left, {"blue_button", "full_slide"}, {true, true}, {true, false}},
-    {"strafe_right_label", InputButton::Right, {"blue_button", "full_slide"}, {true, true}, {true, false}},
-    {"shoot_label", InputButton::A, {"blue_button", "blue_button"}, {true, true}, {true, true}},
-    {"bomb_label", InputButton::B, {"blue_button", "blue_button"}, {true, true}, {true, true}},
-    {"pause_label", InputButton::Pause, {"full_slide", "blue_button"}, {false, true}, {false, true}},
-    {"start_label", InputButton::Start, {"blue_button", "blue_button"}, {false, true}, {true, true}},
+    {"forward_label", InputButton::Up, {"blue_button", "full_slide"}, {true, true}, false},
+    {"backward_label", InputButton::Down, {"blue_button", "full_slide"}, {true, true}, false},
+    {"strafe_left_label", InputButton::Left, {"blue_button", "full_slide"}, {true, true}, false},
+    {"strafe_right_label", InputButton::Right, {"blue_button", "full_slide"}, {true, true}, false},
+    {"shoot_label", InputButton::A, {"blue_button", "blue_button"}, {true, true}, true},
+    {"bomb_label", InputButton::B, {"blue_button", "blue_button"}, {true, true}, true},
+    {"pause_label", InputButton::Pause, {"full_slide", "blue_button"}, {false, true}, true},
+    {"start_label", InputButton::Start, {"blue_button", "blue_button"}, {false, true}, true},
 };
 
 const float kKeyConfigSlideSeconds = 0.125f;
@@ -238,8 +238,10 @@ void KeyConfiguration::buildBindingButtons() {
     InputMapping* mapping = InputMapping::getInstance();
     for (int k = 0; k < kRows; k++) {
         const KeyConfigRow& row = kKeyConfigRows[k];
-        GxObject* target = row.bindable[view] ? this : nullptr;
-        MenuItemSelector action = row.bindable[view] ? menu_selector(KeyConfiguration::selectBinding) : nullptr;
+        const bool bindable =
+            kind_ == InputDeviceKind::Keyboard ? InputMapping::capturesKeyboard(row.bit) : row.padBindable;
+        GxObject* target = bindable ? this : nullptr;
+        MenuItemSelector action = bindable ? menu_selector(KeyConfiguration::selectBinding) : nullptr;
         GxMenuItemSprite* button = row.rollover[view] ? helper_.createRolloverMenuItem(row.image[view], target, action)
                                                       : helper_.createMenuItem(row.image[view], target, action);
         buttons_[k] = button;

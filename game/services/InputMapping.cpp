@@ -15,7 +15,7 @@ struct ButtonNames {
     int32_t bit;
     const char* keyboard;
     const char* pad;  // null for the pad directions, which have no setting
-    bool captured;    // the key configuration captures a key for it (Pause's row binds the pad only)
+    bool captured;    // the key configuration captures a keyboard key for it (Pause's row: the pad only)
 };
 
 const ButtonNames kButtons[] = {
@@ -227,6 +227,11 @@ BindingTable* InputMapping::loadFromSettings() {
 std::map<int32_t, std::vector<int32_t>> InputMapping::getReservedCodes() {
     static const std::map<int32_t, std::vector<int32_t>> reserved = {{InputDeviceKind::Keyboard, {kGxKeyEscape}}};
     return reserved;
+}
+
+bool InputMapping::capturesKeyboard(int32_t button) {
+    const ButtonNames* names = namesOf(button);
+    return names && names->captured;
 }
 
 bool InputMapping::isAssignable(int32_t kind, int32_t code) const {

@@ -36,6 +36,8 @@ public:
     // the button's default key, in the settings too, with a line saying so.
     static BindingTable* loadFromSettings();
     static std::map<int32_t, std::vector<int32_t>> getReservedCodes();
+    // Whether the key configuration captures a keyboard key for the button.
+    static bool capturesKeyboard(int32_t button);
 
     bool isAssignable(int32_t kind, int32_t code) const;
     void setBinding(int player, int32_t kind, int32_t button, int32_t code);
