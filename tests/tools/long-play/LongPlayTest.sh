@@ -36,9 +36,11 @@ PROGRAM
   cd "$work"
   bash "$src/tools/long-play.sh" -m 1 -p bin/stand-in > "$work/log" 2>&1 &
   lp=$!
+  # Until the forked shell has run the script, its command line is still this test's: wait on
+  # the process itself there (a number given again would only make the wait longer).
   for _ in $(seq 600); do
     [ -s "$work/pid" ] && break
-    script_runs || break
+    kill -0 "$lp" 2> /dev/null || break
     sleep 0.1
   done
   [ -s "$work/pid" ] || fail "the program was not started"
