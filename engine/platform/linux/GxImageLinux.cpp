@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include <jpeglib.h>
@@ -274,17 +275,19 @@ toff_t tiffSize(thandle_t handle) { return static_cast<TiffMemory*>(handle)->len
 int tiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
-// libtiff sizes its strip and tile buffers, tag arrays and tables by what the directory claims,
-// and a 200-byte file can claim thousands of 16-bit samples a pixel: one strip of a 4 x 65297
-// picture then asks for gigabytes, which libtiff zero-fills before the codec finds no data. A
-// picture is therefore refused when it needs more than its file's bytes can decode to, and each
-// allocation is held to a small multiple of what it needs, with a floor for tables and for tiles
-// wider than a small picture.
+// libtiff sizes its strip and tile buffers, tag arrays, tables and codec state by what the
+// directory claims, and zero-fills many of them before the codec reads a byte: a 200-byte file can
+// claim thousands of 16-bit samples a pixel (one strip of a 4 x 65297 picture is then gigabytes),
+// and a 135-byte one a 16 x 16 picture in a tile 2^28 pixels wide. What a picture may cost is
+// therefore set by the picture itself, whatever its tiles and samples claim: each allocation, and
+// all its strips or tiles decoded, are held to a few times its own pixels at the richest layout,
+// with a floor for tables and for the tiles common tools write around a small picture (256 x 256
+// whatever the picture).
 const uint64_t kTiffMinAllocation = uint64_t(16) << 20;
 // The reader of separate planes holds four strips or tiles of one plane at once (three without
 // alpha), and PixarLog and SGILog decode through buffers of their own of up to four bytes a
-// sample or pixel: room for four times the picture's decoded bytes covers each, whatever the
-// layout.
+// sample or pixel: room for four times the picture's pixels at their richest covers each,
+// whatever the layout.
 const uint64_t kTiffAllocationsPerPicture = 4;
 // No pixel the reader takes holds more than four 32-bit samples.
 const uint64_t kTiffBytesPerPixel = 16;
@@ -293,9 +296,10 @@ uint64_t timesSaturated(uint64_t a, uint64_t b) { return a != 0 && b > UINT64_MA
 
 // The most bytes the codec can make of a file of `length` bytes, certain from its format, for a
 // picture whose rows (of a strip, tile or plane) hold rowBytes; 0 where the bytes set no certain
-// bound. libtiff stops the picture at a strip or tile that comes out short, so a picture needing
-// more cannot decode, and is refused before anything is sized by its claim. (Each byte counts
-// once: strips sharing bytes, which no writer makes, are refused too.)
+// bound. Every writer codes each row it declares, so a picture needing more than its file can make
+// is not whole (truncated or crafted), and is refused before anything is sized by its claim; some
+// codecs (Group 4, NeXT) would take a strip that ends early. (Each byte counts once: strips sharing
+// bytes, which no writer makes, are refused too.)
 uint64_t tiffMostDecoded(uint16_t compression, uint64_t length, uint64_t rowBytes) {
     switch (compression) {
         case COMPRESSION_NONE: return length;
@@ -344,7 +348,9 @@ uint64_t tiffDecodedBytes(TIFF* tif, uint32_t height) {
 TIFF* openTIFF(TiffMemory* memory, uint64_t maxAllocation) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(maxAllocation));
+    // libtiff takes the limit as a signed size, and a negative one as none.
+    const uint64_t most = static_cast<uint64_t>(std::numeric_limits<tmsize_t>::max());
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::min(maxAllocation, most)));
     memory->position = 0;
     TIFF* tif = TIFFClientOpenExt("memory", "rm", memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
                                   tiffMap, tiffUnmap, options);
@@ -376,11 +382,14 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
     const uint64_t rowBytes = TIFFIsTiled(tif) ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
     const uint64_t mostDecoded = tiffMostDecoded(compression, length, rowBytes);
     const uint64_t needed = tiffDecodedBytes(tif, height);
-    if (mostDecoded == 0 || needed == 0 || needed > mostDecoded) {
+    // Tiles may be larger than the picture; the common ones are padded within the floor.
+    const uint64_t pictureBytes = uint64_t(width) * height * kTiffBytesPerPixel;
+    const uint64_t allocationBound =
+        std::max(directoryBound, timesSaturated(pictureBytes, kTiffAllocationsPerPicture));
+    if (mostDecoded == 0 || needed == 0 || needed > mostDecoded || needed > allocationBound) {
         TIFFClose(tif);
         return false;
     }
-    const uint64_t allocationBound = timesSaturated(needed, kTiffAllocationsPerPicture);
     if (allocationBound > directoryBound) {
         TIFFClose(tif);
         tif = openTIFF(&memory, allocationBound);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +167,7 @@ struct Flat {
     bool alpha;            // the last sample is unassociated alpha
     uint16_t bits;         // 1, 8, or 32 (a float luminance, for SGILog)
     bool separate;         // a plane a sample
-    uint32_t tileSide;     // 0: strips
+    uint32_t tileSide;     // 0: strips; the edge tiles are padded
     uint16_t compression;
     uint8_t value, alphaValue;
 };
@@ -215,7 +216,9 @@ std::vector<uint8_t> flatTIFF(const Flat& f, const std::string& scratchPath) {
         std::vector<uint8_t> tile(size_t(TIFFTileSize(tif)));
         for (uint32_t plane = 0; plane < planes && ok; ++plane) {
             fill(tile, plane);
-            ok = TIFFWriteTile(tif, tile.data(), 0, 0, 0, uint16_t(plane)) >= 0;
+            for (uint32_t y = 0; y < f.height && ok; y += f.tileSide)
+                for (uint32_t x = 0; x < f.width && ok; x += f.tileSide)
+                    ok = TIFFWriteTile(tif, tile.data(), x, y, 0, uint16_t(plane)) >= 0;
         }
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, f.height);
@@ -246,6 +249,71 @@ std::vector<uint8_t> handMadeRuns(uint32_t width, uint32_t height, uint32_t bits
                                   {TIFFTAG_ROWSPERSTRIP, 4, {height}},
                                   {TIFFTAG_STRIPBYTECOUNTS, 4, {uint32_t(data.size())}}},
                                  data);
+}
+
+// A picture declared as given, whose every tile, or plane in one strip, holds `piece`: tiles of any
+// size, which libtiff's writer would need the whole tile in memory to write. A second sample is
+// alpha; Group 3 is coded in two dimensions.
+struct Declared {
+    uint32_t width, height;
+    uint32_t tileWidth, tileLength;  // 0: one strip
+    uint32_t bits, samples, photometric, compression;
+    bool separate;
+    std::vector<uint8_t> piece;
+};
+std::vector<uint8_t> declared(const Declared& d) {
+    std::vector<imgtest::TiffEntry> entries = {{TIFFTAG_IMAGEWIDTH, 4, {d.width}},
+                                               {TIFFTAG_IMAGELENGTH, 4, {d.height}},
+                                               {TIFFTAG_BITSPERSAMPLE, 3, {d.bits}},
+                                               {TIFFTAG_COMPRESSION, 3, {d.compression}},
+                                               {TIFFTAG_PHOTOMETRIC, 3, {d.photometric}},
+                                               {TIFFTAG_SAMPLESPERPIXEL, 3, {d.samples}},
+                                               {TIFFTAG_PLANARCONFIG, 3,
+                                                {uint32_t(d.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG)}}};
+    if (d.samples == 2) entries.push_back({TIFFTAG_EXTRASAMPLES, 3, {EXTRASAMPLE_UNASSALPHA}});
+    if (d.compression == COMPRESSION_CCITTFAX3) entries.push_back({TIFFTAG_GROUP3OPTIONS, 4, {GROUP3OPT_2DENCODING}});
+    uint32_t pieces = d.separate ? d.samples : 1;
+    if (d.tileWidth)
+        pieces *= (d.width + d.tileWidth - 1) / d.tileWidth * ((d.height + d.tileLength - 1) / d.tileLength);
+    std::vector<uint32_t> offsets, counts;
+    std::vector<uint8_t> data;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        offsets.push_back(uint32_t(8 + data.size()));
+        counts.push_back(uint32_t(d.piece.size()));
+        data.insert(data.end(), d.piece.begin(), d.piece.end());
+    }
+    if (d.tileWidth) {
+        entries.push_back({TIFFTAG_TILEWIDTH, 4, {d.tileWidth}});
+        entries.push_back({TIFFTAG_TILELENGTH, 4, {d.tileLength}});
+        entries.push_back({TIFFTAG_TILEOFFSETS, 4, offsets});
+        entries.push_back({TIFFTAG_TILEBYTECOUNTS, 4, counts});
+    } else {
+        entries.push_back({TIFFTAG_STRIPOFFSETS, 4, offsets});
+        entries.push_back({TIFFTAG_ROWSPERSTRIP, 4, {d.height}});
+        entries.push_back({TIFFTAG_STRIPBYTECOUNTS, 4, counts});
+    }
+    return imgtest::handMadeTIFF(entries, data);
+}
+
+// White rows in Group 4: each the same as the (white) row above, one bit.
+std::vector<uint8_t> group4WhiteRows(uint32_t rows) { return std::vector<uint8_t>((rows + 7) / 8, 0xff); }
+// White rows in two-dimensional Group 3: an end of line, the bit for a 2D row, and that bit.
+std::vector<uint8_t> group3WhiteRows(uint32_t rows) {
+    std::vector<uint8_t> out((rows * 14 + 7) / 8, 0);
+    for (uint32_t r = 0; r < rows; ++r)
+        for (const uint32_t bit : {r * 14 + 11, r * 14 + 13}) out[bit / 8] |= uint8_t(0x80 >> (bit % 8));
+    return out;
+}
+// `count` bytes of `value` as one Zstandard frame of run blocks of 128 KiB: four bytes a block.
+std::vector<uint8_t> zstdRun(uint64_t count, uint8_t value) {
+    std::vector<uint8_t> out = {0x28, 0xb5, 0x2f, 0xfd, 0x00, 7 << 3};  // no content size, a 128 KiB window
+    while (count) {
+        const uint32_t n = uint32_t(std::min<uint64_t>(count, 128 << 10));
+        count -= n;
+        const uint32_t header = n << 3 | 1 << 1 | (count == 0 ? 1 : 0);
+        out.insert(out.end(), {uint8_t(header), uint8_t(header >> 8), uint8_t(header >> 16), value});
+    }
+    return out;
 }
 
 // A refused small file: the image's usual failure line, no large block asked for, little memory
@@ -435,6 +503,85 @@ TEST(TiffLimits, EveryLayoutAndCodecTheFileCanHoldDecodes) {
         EXPECT_EQ(out.log, "");
         EXPECT_EQ(out.report.width, int(c.flat.width));
         EXPECT_EQ(out.report.height, int(c.flat.height));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(out.report.topLeft[k], c.expected[k], 1) << "channel " << k;
+            EXPECT_NEAR(out.report.topRight[k], c.expected[k], 1) << "channel " << k;
+        }
+    }
+}
+
+// A tile may be larger than its picture, and libtiff sizes the tile's buffers and the fax
+// decoder's run arrays by the tile, filling them before it reads the tile's bytes: a small
+// picture declared in huge tiles, or with huge samples, is refused as cheaply as one declaring a
+// huge picture, however well its bytes decode; the tiles common tools write around a small
+// picture, and tiles padded at the edges, still decode.
+TEST(TiffLimits, APictureCostsWhatItsOwnPixelsNeedWhateverItsTilesClaim) {
+    vytest::TempDir dir;
+    const uint32_t bilevel = PHOTOMETRIC_MINISWHITE, grey = PHOTOMETRIC_MINISBLACK, rgb = PHOTOMETRIC_RGB;
+    const uint32_t g3 = COMPRESSION_CCITTFAX3, g4 = COMPRESSION_CCITTFAX4, zstd = COMPRESSION_ZSTD;
+    // 8192 x 7680 bytes, 63 MB, in 1926 bytes.
+    const std::vector<uint8_t> tile63MB = zstdRun(uint64_t(8192) * 7680, 200);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint8_t expected[4];  // the premultiplied pixel of one that decodes; refused otherwise
+        bool decodes;
+    } cases[] = {
+        {"16 x 16 bilevel in one Group 4 tile 2^28 x 32",
+         declared({16, 16, 1u << 28, 32, 1, 1, bilevel, g4, false, group4WhiteRows(32)}), {}, false},
+        {"16 x 16 bilevel in one Group 4 tile 2^27 x 32",
+         declared({16, 16, 1u << 27, 32, 1, 1, bilevel, g4, false, group4WhiteRows(32)}), {}, false},
+        {"16 x 16 bilevel in one Group 3 tile 2^27 x 32",
+         declared({16, 16, 1u << 27, 32, 1, 1, bilevel, g3, false, group3WhiteRows(32)}), {}, false},
+        {"16 x 7820 bilevel in 340 Group 4 tiles 2^25 x 23",
+         declared({16, 7820, 1u << 25, 23, 1, 1, bilevel, g4, false, group4WhiteRows(23)}), {}, false},
+        // Each tile's buffers within what a small picture may ask, but 1 GB decoded in all.
+        {"16 x 7820 bilevel in 245 Group 4 tiles 2^20 x 32",
+         declared({16, 7820, 1u << 20, 32, 1, 1, bilevel, g4, false, group4WhiteRows(32)}), {}, false},
+        // 16 MB of tiles in all, but the fax decoder's arrays for a row of 2^23 pixels are 64 MB.
+        {"16 x 16 bilevel in 16 Group 4 tiles 2^23 x 1",
+         declared({16, 16, 1u << 23, 1, 1, 1, bilevel, g4, false, group4WhiteRows(1)}), {}, false},
+        {"16 x 16 grey in one Zstandard tile of 8192 x 7680",
+         declared({16, 16, 8192, 7680, 8, 1, grey, zstd, false, tile63MB}), {}, false},
+        {"16 x 16 grey and alpha in a Zstandard tile of 8192 x 7680 a plane",
+         declared({16, 16, 8192, 7680, 8, 2, grey, zstd, true, tile63MB}), {}, false},
+        {"16 x 16 grey in one Zstandard tile 16 wide and 2^22 long",
+         declared({16, 16, 16, 1u << 22, 8, 1, grey, zstd, false, zstdRun(uint64_t(16) << 22, 200)}), {}, false},
+        {"64 x 64 of 15360 samples a pixel in one Zstandard strip",
+         declared({64, 64, 0, 0, 8, 15360, rgb, zstd, false, tile63MB}), {}, false},
+        {"16 x 16 bilevel in one Group 4 tile of 256 x 256",
+         declared({16, 16, 256, 256, 1, 1, bilevel, g4, false, group4WhiteRows(256)}), {255, 255, 255, 255}, true},
+        {"16 x 16 grey and alpha in a Zstandard tile of 256 x 256 a plane",
+         flatTIFF({16, 16, 2, true, 8, true, 256, zstd, 200, 128}, dir.file("small.zstd.tif")), {100, 100, 100, 128},
+         true},
+        {"16 x 16 RGBA in one uncompressed tile of 256 x 256",
+         flatTIFF({16, 16, 4, true, 8, false, 256, COMPRESSION_NONE, 90, 255}, dir.file("small.tif")),
+         {90, 90, 90, 255}, true},
+        {"300 x 200 bilevel in Group 4 tiles of 256 x 256",
+         flatTIFF({300, 200, 1, false, 1, false, 256, g4, 255, 0}, dir.file("edges.g4.tif")), {255, 255, 255, 255},
+         true},
+        {"300 x 200 RGB in Zstandard tiles of 256 x 256 a plane",
+         flatTIFF({300, 200, 3, false, 8, true, 256, zstd, 60, 0}, dir.file("edges.zstd.tif")), {60, 60, 60, 255},
+         true},
+        {"300 x 200 RGBA in uncompressed tiles of 256 x 256",
+         flatTIFF({300, 200, 4, true, 8, false, 256, COMPRESSION_NONE, 200, 128}, dir.file("edges.tif")),
+         {100, 100, 100, 128}, true},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string path = dir.file("tiles" + std::to_string(i) + ".tif");
+        ASSERT_TRUE(vytest::writeFile(path, c.bytes.data(), c.bytes.size()));
+        const Outcome out = loadInChild(path);
+        if (!c.decodes) {
+            EXPECT_LE(c.bytes.size(), 4096u);
+            expectRefusedCheaply(path, out);
+            continue;
+        }
+        ASSERT_EQ(out.ended, "") << "the load ended the process";
+        ASSERT_TRUE(out.report.decoded);
+        EXPECT_EQ(out.log, "");
         for (int k = 0; k < 4; ++k) {
             EXPECT_NEAR(out.report.topLeft[k], c.expected[k], 1) << "channel " << k;
             EXPECT_NEAR(out.report.topRight[k], c.expected[k], 1) << "channel " << k;
