@@ -6,6 +6,9 @@
 #                  must say where it shows.
 #   underrun:      "sound buffer underrun" prints once for each gap in the sound (the audio tests
 #                  show it), unlike the other warnings: the README must say so.
+#   keys:          in a game no key or pad button inserts a coin, and "a" presses only buttons the
+#                  boards do not have (the game layer's tests show both): the README's key list
+#                  must not promise a coin key, and must say so.
 set -euo pipefail
 src=$1
 case_name=$2
@@ -31,6 +34,15 @@ standin-score)
 underrun)
   grep -q '"sound buffer underrun": once for each gap in the sound' <<< "$text" ||
     fail "the README does not say that the underrun line prints once for each gap"
+  ;;
+keys)
+  keys=$(sed -n 's/.*\(Keys in a game.*\)Ctrl+Q quits.*/\1/p' <<< "$text")
+  [ -n "$keys" ] || fail "the README no longer lists the keys in a game"
+  ! grep -qiE '"c"[^.]*coin|inserts a coin' <<< "${keys//no key or pad button inserts a coin/}" ||
+    fail "the README promises a coin key that does nothing: $keys"
+  grep -q 'no key or pad button inserts a coin' <<< "$keys" || fail "the README does not say that no key inserts a coin: $keys"
+  grep -q '"a" is buttons C and D, which the games do not use' <<< "$keys" ||
+    fail "the README does not say what \"a\" does in a game: $keys"
   ;;
 *)
   fail "unknown case $case_name"

@@ -334,7 +334,11 @@ TEST_F(GameLayerTest, PlayerOneKeysPressAndReleaseTheirBits) {
                  {g2d::kGxKeyDownArrow, InputButton::Down},
                  {g2d::kGxKeyLeftArrow, InputButton::Left},
                  {g2d::kGxKeyRightArrow, InputButton::Right},
-                 {g2d::kGxKeySpace, InputButton::A}};
+                 {g2d::kGxKeySpace, InputButton::A},
+                 {g2d::kGxKeyRightShift, InputButton::B},
+                 {g2d::kGxKeyReturn, InputButton::Start},
+                 {g2d::kGxKeyA, InputButton::C},  // C and D share it; the boards take neither
+                 {g2d::kGxKeyC, 0}};               // the coin's key: the layer reads no coin binding
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         press(c.key);
