@@ -121,6 +121,50 @@ Outcome loadInChild(const std::string& path) {
     return out;
 }
 
+// A picture declared as given, whose every tile, or plane in one strip, holds `piece`: tiles of any
+// size, which libtiff's writer would need the whole tile in memory to write. A second sample is
+// alpha; Group 3 is coded in two dimensions.
+struct Declared {
+    uint32_t width, height;
+    uint32_t tileWidth, tileLength;  // 0: one strip
+    uint32_t bits, samples, photometric, compression;
+    bool separate;
+    std::vector<uint8_t> piece;
+};
+std::vector<uint8_t> declared(const Declared& d) {
+    std::vector<imgtest::TiffEntry> entries = {{TIFFTAG_IMAGEWIDTH, 4, {d.width}},
+                                               {TIFFTAG_IMAGELENGTH, 4, {d.height}},
+                                               {TIFFTAG_BITSPERSAMPLE, 3, {d.bits}},
+                                               {TIFFTAG_COMPRESSION, 3, {d.compression}},
+                                               {TIFFTAG_PHOTOMETRIC, 3, {d.photometric}},
+                                               {TIFFTAG_SAMPLESPERPIXEL, 3, {d.samples}},
+                                               {TIFFTAG_PLANARCONFIG, 3,
+                                                {uint32_t(d.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG)}}};
+    if (d.samples == 2) entries.push_back({TIFFTAG_EXTRASAMPLES, 3, {EXTRASAMPLE_UNASSALPHA}});
+    if (d.compression == COMPRESSION_CCITTFAX3) entries.push_back({TIFFTAG_GROUP3OPTIONS, 4, {GROUP3OPT_2DENCODING}});
+    uint32_t pieces = d.separate ? d.samples : 1;
+    if (d.tileWidth)
+        pieces *= (d.width + d.tileWidth - 1) / d.tileWidth * ((d.height + d.tileLength - 1) / d.tileLength);
+    std::vector<uint32_t> offsets, counts;
+    std::vector<uint8_t> data;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        offsets.push_back(uint32_t(8 + data.size()));
+        counts.push_back(uint32_t(d.piece.size()));
+        data.insert(data.end(), d.piece.begin(), d.piece.end());
+    }
+    if (d.tileWidth) {
+        entries.push_back({TIFFTAG_TILEWIDTH, 4, {d.tileWidth}});
+        entries.push_back({TIFFTAG_TILELENGTH, 4, {d.tileLength}});
+        entries.push_back({TIFFTAG_TILEOFFSETS, 4, offsets});
+        entries.push_back({TIFFTAG_TILEBYTECOUNTS, 4, counts});
+    } else {
+        entries.push_back({TIFFTAG_STRIPOFFSETS, 4, offsets});
+        entries.push_back({TIFFTAG_ROWSPERSTRIP, 4, {d.height}});
+        entries.push_back({TIFFTAG_STRIPBYTECOUNTS, 4, counts});
+    }
+    return imgtest::handMadeTIFF(entries, data);
+}
+
 // A picture whose directory claims the given size and samples a pixel (photometric RGB) in one
 // strip, or one tile as large as the picture, of dataBytes zero bytes.
 struct Claim {
@@ -129,23 +173,8 @@ struct Claim {
     uint32_t dataBytes;
 };
 std::vector<uint8_t> claimed(const Claim& c) {
-    std::vector<imgtest::TiffEntry> entries = {{TIFFTAG_IMAGEWIDTH, 4, {c.width}},
-                                               {TIFFTAG_IMAGELENGTH, 4, {c.height}},
-                                               {TIFFTAG_BITSPERSAMPLE, 3, {c.bits}},
-                                               {TIFFTAG_COMPRESSION, 3, {c.compression}},
-                                               {TIFFTAG_PHOTOMETRIC, 3, {PHOTOMETRIC_RGB}},
-                                               {TIFFTAG_SAMPLESPERPIXEL, 3, {c.samples}}};
-    if (c.tiled) {
-        entries.push_back({TIFFTAG_TILEWIDTH, 4, {c.width}});
-        entries.push_back({TIFFTAG_TILELENGTH, 4, {c.height}});
-        entries.push_back({TIFFTAG_TILEOFFSETS, 4, {8}});
-        entries.push_back({TIFFTAG_TILEBYTECOUNTS, 4, {c.dataBytes}});
-    } else {
-        entries.push_back({TIFFTAG_STRIPOFFSETS, 4, {8}});
-        entries.push_back({TIFFTAG_ROWSPERSTRIP, 4, {c.height}});
-        entries.push_back({TIFFTAG_STRIPBYTECOUNTS, 4, {c.dataBytes}});
-    }
-    return imgtest::handMadeTIFF(entries, std::vector<uint8_t>(c.dataBytes, 0));
+    return declared({c.width, c.height, c.tiled ? c.width : 0, c.tiled ? c.height : 0, c.bits, c.samples,
+                     PHOTOMETRIC_RGB, c.compression, false, std::vector<uint8_t>(c.dataBytes, 0)});
 }
 
 // A 4 x 65297 picture of 16-bit samples in one deflate strip of 64 bytes that is no deflate data.
@@ -249,50 +278,6 @@ std::vector<uint8_t> handMadeRuns(uint32_t width, uint32_t height, uint32_t bits
                                   {TIFFTAG_ROWSPERSTRIP, 4, {height}},
                                   {TIFFTAG_STRIPBYTECOUNTS, 4, {uint32_t(data.size())}}},
                                  data);
-}
-
-// A picture declared as given, whose every tile, or plane in one strip, holds `piece`: tiles of any
-// size, which libtiff's writer would need the whole tile in memory to write. A second sample is
-// alpha; Group 3 is coded in two dimensions.
-struct Declared {
-    uint32_t width, height;
-    uint32_t tileWidth, tileLength;  // 0: one strip
-    uint32_t bits, samples, photometric, compression;
-    bool separate;
-    std::vector<uint8_t> piece;
-};
-std::vector<uint8_t> declared(const Declared& d) {
-    std::vector<imgtest::TiffEntry> entries = {{TIFFTAG_IMAGEWIDTH, 4, {d.width}},
-                                               {TIFFTAG_IMAGELENGTH, 4, {d.height}},
-                                               {TIFFTAG_BITSPERSAMPLE, 3, {d.bits}},
-                                               {TIFFTAG_COMPRESSION, 3, {d.compression}},
-                                               {TIFFTAG_PHOTOMETRIC, 3, {d.photometric}},
-                                               {TIFFTAG_SAMPLESPERPIXEL, 3, {d.samples}},
-                                               {TIFFTAG_PLANARCONFIG, 3,
-                                                {uint32_t(d.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG)}}};
-    if (d.samples == 2) entries.push_back({TIFFTAG_EXTRASAMPLES, 3, {EXTRASAMPLE_UNASSALPHA}});
-    if (d.compression == COMPRESSION_CCITTFAX3) entries.push_back({TIFFTAG_GROUP3OPTIONS, 4, {GROUP3OPT_2DENCODING}});
-    uint32_t pieces = d.separate ? d.samples : 1;
-    if (d.tileWidth)
-        pieces *= (d.width + d.tileWidth - 1) / d.tileWidth * ((d.height + d.tileLength - 1) / d.tileLength);
-    std::vector<uint32_t> offsets, counts;
-    std::vector<uint8_t> data;
-    for (uint32_t i = 0; i < pieces; ++i) {
-        offsets.push_back(uint32_t(8 + data.size()));
-        counts.push_back(uint32_t(d.piece.size()));
-        data.insert(data.end(), d.piece.begin(), d.piece.end());
-    }
-    if (d.tileWidth) {
-        entries.push_back({TIFFTAG_TILEWIDTH, 4, {d.tileWidth}});
-        entries.push_back({TIFFTAG_TILELENGTH, 4, {d.tileLength}});
-        entries.push_back({TIFFTAG_TILEOFFSETS, 4, offsets});
-        entries.push_back({TIFFTAG_TILEBYTECOUNTS, 4, counts});
-    } else {
-        entries.push_back({TIFFTAG_STRIPOFFSETS, 4, offsets});
-        entries.push_back({TIFFTAG_ROWSPERSTRIP, 4, {d.height}});
-        entries.push_back({TIFFTAG_STRIPBYTECOUNTS, 4, counts});
-    }
-    return imgtest::handMadeTIFF(entries, data);
 }
 
 // White rows in Group 4: each the same as the (white) row above, one bit.
