@@ -281,9 +281,11 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 // and a 135-byte one a 16 x 16 picture in a tile 2^28 pixels wide. What a picture may cost is
 // therefore set by the picture itself, whatever its tiles and samples claim: each allocation, and
 // all its strips or tiles decoded, are held to a few times its own pixels at the richest layout,
-// with a floor for tables and for the tiles common tools write around a small picture (256 x 256
-// whatever the picture).
+// padded out to whole tiles of the size tools write, with a floor for tables.
 const uint64_t kTiffMinAllocation = uint64_t(16) << 20;
+// Tools write tiles of up to 512 a side whatever the picture (256 is the most common): a larger
+// tile counts only that far past the picture's edge.
+const uint64_t kTiffCommonTileSide = 512;
 // The reader of separate planes holds four strips or tiles of one plane at once (three without
 // alpha), and PixarLog and SGILog decode through buffers of their own of up to four bytes a
 // sample or pixel: room for four times the picture's pixels at their richest covers each,
@@ -335,6 +337,12 @@ uint64_t tiffMostDecoded(uint16_t compression, uint64_t length, uint64_t rowByte
     }
 }
 
+// A side of the picture padded out to whole tiles of `tile`, counted as no larger than common.
+uint64_t tiffPaddedSide(uint32_t side, uint32_t tile) {
+    const uint64_t step = tile ? std::min<uint64_t>(tile, kTiffCommonTileSide) : 1;
+    return (side + step - 1) / step * step;
+}
+
 // The bytes the codec must make for the whole picture; 0 when libtiff cannot size them.
 uint64_t tiffDecodedBytes(TIFF* tif, uint32_t height) {
     if (TIFFIsTiled(tif)) return timesSaturated(TIFFTileSize64(tif), TIFFNumberOfTiles(tif));
@@ -382,8 +390,13 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
     const uint64_t rowBytes = TIFFIsTiled(tif) ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
     const uint64_t mostDecoded = tiffMostDecoded(compression, length, rowBytes);
     const uint64_t needed = tiffDecodedBytes(tif, height);
-    // Tiles may be larger than the picture; the common ones are padded within the floor.
-    const uint64_t pictureBytes = uint64_t(width) * height * kTiffBytesPerPixel;
+    uint32_t tileWidth = 0, tileLength = 0;
+    if (TIFFIsTiled(tif)) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    }
+    const uint64_t pictureBytes =
+        tiffPaddedSide(width, tileWidth) * tiffPaddedSide(height, tileLength) * kTiffBytesPerPixel;
     const uint64_t allocationBound =
         std::max(directoryBound, timesSaturated(pictureBytes, kTiffAllocationsPerPicture));
     if (mostDecoded == 0 || needed == 0 || needed > mostDecoded || needed > allocationBound) {

@@ -194,7 +194,7 @@ struct Flat {
     uint32_t width, height;
     uint16_t samples;      // grey, grey + alpha or another sample, RGB, RGBA
     bool alpha;            // the last sample is unassociated alpha
-    uint16_t bits;         // 1, 8, or 32 (a float luminance, for SGILog)
+    uint16_t bits;         // 1, 8, 16 (every sample at its most), or 32 (a float luminance, for SGILog)
     bool separate;         // a plane a sample
     uint32_t tileSide;     // 0: strips; the edge tiles are padded
     uint16_t compression;
@@ -532,6 +532,8 @@ TEST(TiffLimits, APictureCostsWhatItsOwnPixelsNeedWhateverItsTilesClaim) {
          declared({16, 16, 8192, 7680, 8, 2, grey, zstd, true, tile63MB}), {}, false},
         {"16 x 16 grey in one Zstandard tile 16 wide and 2^22 long",
          declared({16, 16, 16, 1u << 22, 8, 1, grey, zstd, false, zstdRun(uint64_t(16) << 22, 200)}), {}, false},
+        {"16 x 16 RGBA of 16 bits in one Zstandard tile of 2048 x 2048",
+         declared({16, 16, 2048, 2048, 16, 4, rgb, zstd, false, zstdRun(uint64_t(2048) * 2048 * 8, 255)}), {}, false},
         {"64 x 64 of 15360 samples a pixel in one Zstandard strip",
          declared({64, 64, 0, 0, 8, 15360, rgb, zstd, false, tile63MB}), {}, false},
         {"16 x 16 bilevel in one Group 4 tile of 256 x 256",
@@ -548,6 +550,13 @@ TEST(TiffLimits, APictureCostsWhatItsOwnPixelsNeedWhateverItsTilesClaim) {
         {"300 x 200 RGB in Zstandard tiles of 256 x 256 a plane",
          flatTIFF({300, 200, 3, false, 8, true, 256, zstd, 60, 0}, dir.file("edges.zstd.tif")), {60, 60, 60, 255},
          true},
+        // Tiles far longer than a thin picture is wide, as tools write them whatever the picture.
+        {"15 x 20000 RGBA in Zstandard tiles of 512 x 512 (42 MB)",
+         flatTIFF({15, 20000, 4, true, 8, false, 512, zstd, 200, 128}, dir.file("thin.tif")), {100, 100, 100, 128},
+         true},
+        {"5000 x 1 RGBA of 16 bits in deflate tiles of 512 x 512 (20 MB)",
+         flatTIFF({5000, 1, 4, true, 16, false, 512, COMPRESSION_ADOBE_DEFLATE, 255, 255}, dir.file("wide.tif")),
+         {255, 255, 255, 255}, true},
         {"300 x 200 RGBA in uncompressed tiles of 256 x 256",
          flatTIFF({300, 200, 4, true, 8, false, 256, COMPRESSION_NONE, 200, 128}, dir.file("edges.tif")),
          {100, 100, 100, 128}, true},
