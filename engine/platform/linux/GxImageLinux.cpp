@@ -284,7 +284,7 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 // padded out to whole tiles of the size tools write, with a floor for tables.
 const uint64_t kTiffMinAllocation = uint64_t(16) << 20;
 // Tools write tiles of up to 512 a side whatever the picture (256 is the most common): a larger
-// tile counts only that far past the picture's edge.
+// tile pads the picture only as far as one of that size would.
 const uint64_t kTiffCommonTileSide = 512;
 // The reader of separate planes holds four strips or tiles of one plane at once (three without
 // alpha), and PixarLog and SGILog decode through buffers of their own of up to four bytes a
