@@ -278,21 +278,33 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 // libtiff sizes its strip and tile buffers, tag arrays, tables and codec state by what the
 // directory claims, and zero-fills many of them before the codec reads a byte: a 200-byte file can
 // claim thousands of 16-bit samples a pixel (one strip of a 4 x 65297 picture is then gigabytes),
-// and a 135-byte one a 16 x 16 picture in a tile 2^28 pixels wide. What a picture may cost is
-// therefore set by the picture itself, whatever its tiles and samples claim: each allocation, and
-// all its strips or tiles decoded, are held to a few times its own pixels at the richest layout,
-// padded out to whole tiles of the size tools write, with a floor for tables.
+// and a 150-byte one a 65535 x 1 picture in a tile 2^25 pixels wide and 512 long. What a picture
+// may cost is therefore set by the picture itself, whatever its tiles and samples claim: each
+// allocation (libtiff refuses any larger) is held to a few times the picture's own pixels at its
+// own bits a pixel, padded out to whole tiles of the size tools write, with a floor for tables;
+// all its strips or tiles decoded are held to the same, with a floor of their own. The bound holds
+// for every file that covers its picture once: each buffer the reader and the codecs size holds a
+// strip or tile of the picture (the reader of separate planes four of one plane; PixarLog and
+// SGILog decode through wider samples of their own, counted in its bits a pixel), or runs of one
+// row of it, and a strip or tile of such a layout is no larger than the picture padded to whole
+// tiles. A tile or sample declared beyond what the picture needs buys nothing.
 const uint64_t kTiffMinAllocation = uint64_t(16) << 20;
+// All the strips or tiles together may decode to this much whatever the picture: room for a thin
+// picture in a few tiles of 2048 or 4096 a side, which tools write when told to.
+const uint64_t kTiffMinDecoded = uint64_t(64) << 20;
 // Tools write tiles of up to 512 a side whatever the picture (256 is the most common): a larger
 // tile pads the picture only as far as one of that size would.
 const uint64_t kTiffCommonTileSide = 512;
+// Told to, tools write tiles of up to 4096 a side whatever the picture: a thin picture in such
+// tiles, each within the floor of an allocation, may decode to the picture padded to them, more
+// than the floor of all its tiles allows (15 x 20000 in tiles of 4096 is 80 MB). The reader of
+// separate planes still holds four of them within the bound of an allocation.
+const uint64_t kTiffToldTileSide = 4096;
 // The reader of separate planes holds four strips or tiles of one plane at once (three without
-// alpha), and PixarLog and SGILog decode through buffers of their own of up to four bytes a
-// sample or pixel: room for four times the picture's pixels at their richest covers each,
-// whatever the layout.
+// alpha): no more than four times the picture's own pixels.
 const uint64_t kTiffAllocationsPerPicture = 4;
 // No pixel the reader takes holds more than four 32-bit samples.
-const uint64_t kTiffBytesPerPixel = 16;
+const uint64_t kTiffMostBitsPerPixel = 128;
 
 uint64_t timesSaturated(uint64_t a, uint64_t b) { return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b; }
 
@@ -320,9 +332,9 @@ uint64_t tiffMostDecoded(uint16_t compression, uint64_t length, uint64_t rowByte
         // Deflated 16-bit values (1032:1), each made into 4 bytes at most (a float).
         case COMPRESSION_PIXARLOG: return timesSaturated(length, 2064);
         // A run of up to 129 pixels costs 2 bytes in each of at least two byte planes (a 24-bit
-        // pixel 3 bytes): 129/4 pixels a byte.
+        // pixel 3 bytes): 129/4 pixels a byte, each of 16 bytes at most.
         case COMPRESSION_SGILOG:
-        case COMPRESSION_SGILOG24: return timesSaturated(length, 129 * kTiffBytesPerPixel / 4);
+        case COMPRESSION_SGILOG24: return timesSaturated(length, 129 * kTiffMostBitsPerPixel / 8 / 4);
         // Each row of one-bit samples costs a bit at least (a 2D row coded as the one above it).
         case COMPRESSION_CCITTRLE:
         case COMPRESSION_CCITTRLEW:
@@ -337,10 +349,30 @@ uint64_t tiffMostDecoded(uint16_t compression, uint64_t length, uint64_t rowByte
     }
 }
 
-// A side of the picture padded out to whole tiles of `tile`, counted as no larger than common.
-uint64_t tiffPaddedSide(uint32_t side, uint32_t tile) {
-    const uint64_t step = tile ? std::min<uint64_t>(tile, kTiffCommonTileSide) : 1;
-    return (side + step - 1) / step * step;
+// The picture's bytes at bitsPerPixel (rows of whole bytes, as the codecs make them), each side
+// padded out to whole tiles counted as no larger than mostSide: under 2^38 in all.
+uint64_t tiffPaddedBytes(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileLength,
+                         uint64_t bitsPerPixel, uint64_t mostSide) {
+    auto padded = [mostSide](uint32_t side, uint32_t tile) {
+        const uint64_t step = tile ? std::min<uint64_t>(tile, mostSide) : 1;
+        return (side + step - 1) / step * step;
+    };
+    return (padded(width, tileWidth) * bitsPerPixel + 7) / 8 * padded(height, tileLength);
+}
+
+// Bits a pixel as the codec decodes it: the picture's own samples, but PixarLog decodes through
+// 16-bit samples and SGILog through 32-bit pixels of their own; never more than the richest pixel
+// the reader takes, whatever the samples claim.
+uint64_t tiffDecodedBitsPerPixel(TIFF* tif, uint16_t compression) {
+    uint16_t bits = 1, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    uint64_t sampleBits = bits;
+    if (compression == COMPRESSION_PIXARLOG) sampleBits = std::max<uint64_t>(sampleBits, 16);
+    uint64_t pixelBits = sampleBits * samples;
+    if (compression == COMPRESSION_SGILOG || compression == COMPRESSION_SGILOG24)
+        pixelBits = std::max<uint64_t>(pixelBits, 32);
+    return std::min(pixelBits, kTiffMostBitsPerPixel);
 }
 
 // The bytes the codec must make for the whole picture; 0 when libtiff cannot size them.
@@ -395,11 +427,18 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     }
-    const uint64_t pictureBytes =
-        tiffPaddedSide(width, tileWidth) * tiffPaddedSide(height, tileLength) * kTiffBytesPerPixel;
-    const uint64_t allocationBound =
-        std::max(directoryBound, timesSaturated(pictureBytes, kTiffAllocationsPerPicture));
-    if (mostDecoded == 0 || needed == 0 || needed > mostDecoded || needed > allocationBound) {
+    const uint64_t bitsPerPixel = tiffDecodedBitsPerPixel(tif, compression);
+    const uint64_t allocationBound = std::max(
+        directoryBound,
+        timesSaturated(tiffPaddedBytes(width, height, tileWidth, tileLength, bitsPerPixel, kTiffCommonTileSide),
+                       kTiffAllocationsPerPicture));
+    uint64_t decodedBound = std::max(kTiffMinDecoded, allocationBound);
+    const uint64_t tileBytes = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : 0;
+    if (tileBytes && tileBytes <= kTiffMinAllocation && tileWidth <= kTiffToldTileSide &&
+        tileLength <= kTiffToldTileSide)
+        decodedBound = std::max(
+            decodedBound, tiffPaddedBytes(width, height, tileWidth, tileLength, bitsPerPixel, kTiffToldTileSide));
+    if (mostDecoded == 0 || needed == 0 || needed > mostDecoded || needed > decodedBound) {
         TIFFClose(tif);
         return false;
     }

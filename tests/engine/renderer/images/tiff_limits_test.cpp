@@ -496,10 +496,11 @@ TEST(TiffLimits, EveryLayoutAndCodecTheFileCanHoldDecodes) {
 }
 
 // A tile may be larger than its picture, and libtiff sizes the tile's buffers and the fax
-// decoder's run arrays by the tile, filling them before it reads the tile's bytes: a small
+// decoder's run arrays by the tile, filling them before it reads the tile's bytes: a small or thin
 // picture declared in huge tiles, or with huge samples, is refused as cheaply as one declaring a
-// huge picture, however well its bytes decode; the tiles common tools write around a small
-// picture, and tiles padded at the edges, still decode.
+// huge picture, however well its bytes decode; the tiles common tools write around a small or
+// thin picture, larger ones a tool is told to write that decode within 16 MB each, and tiles
+// padded at the edges, still decode.
 TEST(TiffLimits, APictureCostsWhatItsOwnPixelsNeedWhateverItsTilesClaim) {
     vytest::TempDir dir;
     const uint32_t bilevel = PHOTOMETRIC_MINISWHITE, grey = PHOTOMETRIC_MINISBLACK, rgb = PHOTOMETRIC_RGB;
@@ -536,6 +537,25 @@ TEST(TiffLimits, APictureCostsWhatItsOwnPixelsNeedWhateverItsTilesClaim) {
          declared({16, 16, 2048, 2048, 16, 4, rgb, zstd, false, zstdRun(uint64_t(2048) * 2048 * 8, 255)}), {}, false},
         {"64 x 64 of 15360 samples a pixel in one Zstandard strip",
          declared({64, 64, 0, 0, 8, 15360, rgb, zstd, false, tile63MB}), {}, false},
+        // Thin pictures counted at their own bits a pixel: tiles of a size no tool writes for
+        // them decode to far more than the picture's own tiles of 512 would (4 MB bilevel).
+        {"65535 x 1 bilevel in one Group 4 tile 2^25 x 512",
+         declared({65535, 1, 1u << 25, 512, 1, 1, bilevel, g4, false, group4WhiteRows(512)}), {}, false},
+        {"65535 x 1 bilevel in one Group 3 tile 2^24 x 256",
+         declared({65535, 1, 1u << 24, 256, 1, 1, bilevel, g3, false, group3WhiteRows(256)}), {}, false},
+        {"65535 x 1 bilevel in one Group 4 tile 2^20 x 512",
+         declared({65535, 1, 1u << 20, 512, 1, 1, bilevel, g4, false, group4WhiteRows(512)}), {}, false},
+        {"65535 x 1024 bilevel in 64 Group 4 tiles 2^24 x 16",
+         declared({65535, 1024, 1u << 24, 16, 1, 1, bilevel, g4, false, group4WhiteRows(16)}), {}, false},
+        {"1 x 8192 grey in one Zstandard tile of 15360 x 8192",
+         declared({1, 8192, 15360, 8192, 8, 1, grey, zstd, false, zstdRun(uint64_t(15360) * 8192, 200)}), {}, false},
+        {"1 x 8192 grey and alpha in a Zstandard tile of 8000 x 8192 a plane",
+         declared({1, 8192, 8000, 8192, 8, 2, grey, zstd, true, zstdRun(uint64_t(8000) * 8192, 200)}), {}, false},
+        // Tiles larger than common are taken only as far as they fit an allocation of a small picture.
+        {"16 x 16 grey and alpha of 16 bits in a Zstandard tile of 4096 x 4096 a plane (32 MB)",
+         declared({16, 16, 4096, 4096, 16, 2, grey, zstd, true, zstdRun(uint64_t(4096) * 4096 * 2, 200)}), {}, false},
+        {"1 x 1 grey and alpha in a Zstandard tile of 4096 x 4096 a plane (the reader's four: 64 MB)",
+         declared({1, 1, 4096, 4096, 8, 2, grey, zstd, true, zstdRun(4096 * 4096, 200)}), {}, false},
         {"16 x 16 bilevel in one Group 4 tile of 256 x 256",
          declared({16, 16, 256, 256, 1, 1, bilevel, g4, false, group4WhiteRows(256)}), {255, 255, 255, 255}, true},
         {"16 x 16 grey and alpha in a Zstandard tile of 256 x 256 a plane",
@@ -557,6 +577,25 @@ TEST(TiffLimits, APictureCostsWhatItsOwnPixelsNeedWhateverItsTilesClaim) {
         {"5000 x 1 RGBA of 16 bits in deflate tiles of 512 x 512 (20 MB)",
          flatTIFF({5000, 1, 4, true, 16, false, 512, COMPRESSION_ADOBE_DEFLATE, 255, 255}, dir.file("wide.tif")),
          {255, 255, 255, 255}, true},
+        // Thin pictures as tools write them: tiles of 512 by default, or larger when told.
+        {"65535 x 1 bilevel in 128 Group 4 tiles of 512 x 512",
+         declared({65535, 1, 512, 512, 1, 1, bilevel, g4, false, group4WhiteRows(512)}), {255, 255, 255, 255}, true},
+        {"65535 x 1 bilevel in one Group 4 tile of 65536 x 512",
+         declared({65535, 1, 65536, 512, 1, 1, bilevel, g4, false, group4WhiteRows(512)}), {255, 255, 255, 255},
+         true},
+        {"65535 x 1 grey in 128 Zstandard tiles of 512 x 512 (32 MB)",
+         declared({65535, 1, 512, 512, 8, 1, grey, zstd, false, zstdRun(512 * 512, 200)}), {200, 200, 200, 255}, true},
+        {"1 x 8192 grey in 16 Zstandard tiles of 512 x 512",
+         declared({1, 8192, 512, 512, 8, 1, grey, zstd, false, zstdRun(512 * 512, 200)}), {200, 200, 200, 255}, true},
+        {"5000 x 1 grey in two Zstandard tiles of 4096 x 4096 (32 MB)",
+         declared({5000, 1, 4096, 4096, 8, 1, grey, zstd, false, zstdRun(4096 * 4096, 200)}), {200, 200, 200, 255},
+         true},
+        {"5000 x 1 grey of 16 bits in three Zstandard tiles of 2048 x 2048 (24 MB)",
+         declared({5000, 1, 2048, 2048, 16, 1, grey, zstd, false, zstdRun(2048 * 2048 * 2, 200)}),
+         {200, 200, 200, 255}, true},
+        {"15 x 20000 grey in five Zstandard tiles of 4096 x 4096 (80 MB)",
+         declared({15, 20000, 4096, 4096, 8, 1, grey, zstd, false, zstdRun(4096 * 4096, 200)}), {200, 200, 200, 255},
+         true},
         {"300 x 200 RGBA in uncompressed tiles of 256 x 256",
          flatTIFF({300, 200, 4, true, 8, false, 256, COMPRESSION_NONE, 200, 128}, dir.file("edges.tif")),
          {100, 100, 100, 128}, true},
@@ -569,7 +608,7 @@ TEST(TiffLimits, APictureCostsWhatItsOwnPixelsNeedWhateverItsTilesClaim) {
         ASSERT_TRUE(vytest::writeFile(path, c.bytes.data(), c.bytes.size()));
         const Outcome out = loadInChild(path);
         if (!c.decodes) {
-            EXPECT_LE(c.bytes.size(), 4096u);
+            EXPECT_LE(c.bytes.size(), 8192u);
             expectRefusedCheaply(path, out);
             continue;
         }
