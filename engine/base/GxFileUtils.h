@@ -71,4 +71,8 @@ protected:
     static GxFileUtils* s_sharedFileUtils;
 };
 
+// The file's own name (what follows the path's last "/"), lower-cased byte by byte: a file's kind
+// is read from it, never from the folders above it, which may be named anything (games.pvr/).
+std::string lowerCasedFileName(const std::string& path);
+
 }  // namespace g2d

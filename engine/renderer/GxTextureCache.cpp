@@ -1,7 +1,5 @@
 #include "engine/renderer/GxTextureCache.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -47,9 +45,8 @@ GxTexture2D* GxTextureCache::addImage(const char* fileName) {
     // An empty path goes on to the reader, which refuses it with its log line.
     if (GxTexture2D* cached = textureForKey(fullPath.c_str())) return cached;
 
-    // Only for recognising the kind of file: the key keeps its case.
-    std::string lower = fullPath;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    // Only for recognising the kind of file, from its own name: the key keeps its case.
+    const std::string lower = lowerCasedFileName(fullPath);
     if (lower.find(".pvr") != std::string::npos) return addPVRImage(fullPath.c_str());
 
     static const struct {

@@ -1,7 +1,6 @@
 #include "engine/renderer/GxTexturePVR.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -204,8 +203,8 @@ bool GxTexturePVR::initWithContentsOfFile(const char* path) {
         release();
         return false;
     }
-    std::string lower(path);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    // The container is told by the file's own name, not the folders above it.
+    const std::string lower = lowerCasedFileName(path);
     unsigned char* data = nullptr;
     long length = 0;
     if (lower.find(".ccz") != std::string::npos) {

@@ -221,6 +221,36 @@ TEST_F(AppProgramTest, ANamedPipeInPlaceOfTheFontReachesTapToStartAndEndsOnSIGTE
     EXPECT_EQ(run.wait(), 0) << run.output();
 }
 
+// A copy of the program may lie under a folder of any name: one named like a picture and a packed
+// file (games.pvr.png.gz/) changes nothing, each picture being read by its own name: the splash
+// comes up with no picture refused, and the screen is not left black.
+TEST_F(AppProgramTest, AFolderNamedLikeAPictureAboveTheResourcesChangesNothing) {
+    TempDir holder;
+    const std::string resources = holder.file("games.pvr.png.gz");
+    ASSERT_EQ(std::system(("mkdir '" + resources + "' && cp -rs '" + kResources + ".' '" + resources + "'").c_str()),
+              0);
+    static const char kScript[] = "scene SplashScreen\nwait 10\nprint reached the splash\n";
+    const std::string script = dir.file("folder.script");
+    ASSERT_TRUE(writeFile(script, kScript, sizeof kScript - 1));
+    ProgramRun run("cd '" + dir.path() + "' && " + x.env() + "SDL_AUDIODRIVER=dummy VY_RESOURCE_DIR='" + resources +
+                       "' VYRDAN_TEST_SCRIPT='" + script + "' exec '" + APP_EXECUTABLE + "'",
+                   dir.file("folder.out"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForOutput("reached the splash\n")) << run.output();
+    EXPECT_EQ(ProgramRun::count(run.output(), "not loaded"), 0) << run.output();
+    const XClient::Shot shot = client.grab(client.geometry(client.surface()));
+    ASSERT_GT(shot.width, 0);
+    int lit = 0, samples = 0;
+    for (int y = shot.height / 40; y < shot.height; y += shot.height / 20)
+        for (int x = shot.width / 40; x < shot.width; x += shot.width / 20, ++samples) {
+            const uint8_t* p = shot.at(x, y);
+            if (p[0] + p[1] + p[2] > 60) ++lit;
+        }
+    EXPECT_GT(lit, samples / 4) << lit << " of " << samples << " points lit\n" << run.output();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 0) << run.output();
+}
+
 // The sequels' alternative music is not reachable from the front end yet; the build already makes
 // every track it can ask for.
 TEST(StandInMusic, EveryTrackTheSequelsCanAskForIsAnOggVorbisFile) {

@@ -1,6 +1,7 @@
 // PVR containers built by the tests: level cutting of versions 2 and 3, formats, metadata skip,
 // the refusal of compressed data, CCZ and gzip routing, and crafted headers that must not make a
 // level reach outside the bytes read.
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -276,20 +277,29 @@ std::vector<uint8_t> ccz(const std::vector<uint8_t>& data) {
     return out;
 }
 
+// The container is told by the file's own name: folders named like one (a copy under packs.gz/)
+// change nothing.
 TEST_F(PVRTest, CompressedContainersAreChosenByName) {
     vytest::TempDir dir;
     const std::vector<uint8_t> file = pvrtest::v2(4, 4, 0x13, 32 + 8 + 8);
     const std::vector<uint8_t> gz = gzip(file), cc = ccz(file);
-    ASSERT_TRUE(vytest::writeFile(dir.file("sheet.pvr.gz"), gz.data(), gz.size()));
-    ASSERT_TRUE(vytest::writeFile(dir.file("sheet.PVR.CCZ"), cc.data(), cc.size()));
-    // Packed bytes under a plain name are read as they are, and are no PVR.
-    ASSERT_TRUE(vytest::writeFile(dir.file("packed.pvr"), gz.data(), gz.size()));
-    struct Case {
+    for (const char* folder : {"packs.gz", "Packs.CCZ"}) ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
+    const struct Case {
         const char* name;
+        const std::vector<uint8_t>& bytes;
         bool ok;
-    } cases[] = {{"sheet.pvr.gz", true}, {"sheet.PVR.CCZ", true}, {"packed.pvr", false}};
+    } cases[] = {
+        {"sheet.pvr.gz", gz, true},
+        {"sheet.PVR.CCZ", cc, true},
+        {"packed.pvr", gz, false},  // packed bytes under a plain name are read as they are: no PVR
+        {"packs.gz/sheet.pvr", file, true},
+        {"Packs.CCZ/sheet.pvr", file, true},
+        {"packs.gz/sheet.pvr.ccz", cc, true},
+        {"Packs.CCZ/sheet.pvr.gz", gz, true},
+    };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vytest::writeFile(dir.file(c.name), c.bytes.data(), c.bytes.size()));
         g2d::GxTexture2D* t = new g2d::GxTexture2D();
         EXPECT_EQ(t->initWithPVRFile(dir.file(c.name).c_str()), c.ok);
         if (c.ok) {

@@ -90,6 +90,40 @@ TEST_F(TextureCacheTest, KindIsReadFromTheLowerCasedNameAndTheKeyKeepsItsCase) {
     EXPECT_EQ(cache()->textureForKey(dir.file("menu.png").c_str()), nullptr);
 }
 
+// The kind is read from the file's own name: a copy of the program under a folder named like a
+// picture (games.pvr/, shots.png/) loads each picture with its own reader.
+TEST_F(TextureCacheTest, FoldersNamedLikeAPictureSayNothingOfItsKind) {
+    for (const char* folder : {"games.pvr", "Shots.PNG", "art.jpg", "scans.tif"})
+        ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
+    const std::vector<uint8_t> png = imgtest::encodePNG(picture, true), jpeg = imgtest::encodeJPEG(picture),
+                               webp = imgtest::encodeWebP(picture), pvr = pvrtest::v2(4, 4, 0x13, 48);
+    const struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        bool premultiplied;
+        bool pvr;
+    } cases[] = {
+        {"games.pvr/menu.png", png, true, false},
+        {"games.pvr/photo.jpg", jpeg, false, false},
+        {"Shots.PNG/photo.jpg", jpeg, false, false},
+        {"Shots.PNG/pic.webp", webp, false, false},
+        {"art.jpg/pic.webp", webp, false, false},
+        {"scans.tif/pic.webp", webp, false, false},
+        {"Shots.PNG/sheet.pvr", pvr, false, true},
+        {"games.pvr/photo.png.jpg", jpeg, true, false},  // the name's own rule still holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.bytes);
+        GxTexture2D* t = add(c.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getPixelsWide(), c.pvr ? 4u : 8u);
+        EXPECT_EQ(t->getPixelFormat() == g2d::kGxTexture2DPixelFormat_RGB565, c.pvr);
+        EXPECT_EQ(t->hasPremultipliedAlpha(), c.premultiplied);
+        EXPECT_EQ(cache()->textureForKey(dir.file(c.name).c_str()), t);
+    }
+}
+
 TEST_F(TextureCacheTest, NamesWithPvrTakeThePvrReader) {
     std::vector<uint8_t> pvr = pvrtest::v2(4, 4, 0x13, 48);
     write("sheet.pvr", pvr);
