@@ -283,11 +283,16 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 // allocation (libtiff refuses any larger) is held to a few times the picture's own pixels at its
 // own bits a pixel, padded out to whole tiles of the size tools write, with a floor for tables;
 // all its strips or tiles decoded are held to the same, with a floor of their own. The bound holds
-// for every file that covers its picture once: each buffer the reader and the codecs size holds a
-// strip or tile of the picture (the reader of separate planes four of one plane; PixarLog and
-// SGILog decode through wider samples of their own, counted in its bits a pixel), or runs of one
-// row of it, and a strip or tile of such a layout is no larger than the picture padded to whole
-// tiles. A tile or sample declared beyond what the picture needs buys nothing.
+// for every file that covers its picture once in strips, or in tiles of up to 4096 a side (the
+// most tools write, even when told): each buffer the reader and the codecs size holds a strip or
+// tile of the picture (the reader of separate planes four of one plane; PixarLog and SGILog decode
+// through wider samples of their own, counted in its bits a pixel), or runs of one row of it, and
+// a strip or tile of such a layout is no larger than the picture padded to whole tiles. A tile or
+// sample declared beyond what the picture needs buys nothing. A tile wider or longer than 4096 is
+// no layout tools write, and pads nothing: each buffer of such a picture is held to a few times
+// its own bytes, unpadded, with the same floor, which still takes such a tile as far as the floor
+// holds it (65535 x 1 RGBA of 16 bits in one tile 65536 x 16 is 8 MB); padded to 512 rows, each
+// buffer of that picture could be 512 times as large.
 const uint64_t kTiffMinAllocation = uint64_t(16) << 20;
 // All the strips or tiles together may decode to this much whatever the picture: room for a thin
 // picture in a few tiles of 2048 or 4096 a side, which tools write when told to.
@@ -428,14 +433,17 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     }
     const uint64_t bitsPerPixel = tiffDecodedBitsPerPixel(tif, compression);
-    const uint64_t allocationBound = std::max(
-        directoryBound,
-        timesSaturated(tiffPaddedBytes(width, height, tileWidth, tileLength, bitsPerPixel, kTiffCommonTileSide),
-                       kTiffAllocationsPerPicture));
-    uint64_t decodedBound = std::max(kTiffMinDecoded, allocationBound);
+    const uint64_t paddedBound = timesSaturated(
+        tiffPaddedBytes(width, height, tileWidth, tileLength, bitsPerPixel, kTiffCommonTileSide),
+        kTiffAllocationsPerPicture);
+    // Tiles beyond what tools write pad nothing: their buffers are held to the picture's own bytes.
+    const bool toldTiles = tileWidth <= kTiffToldTileSide && tileLength <= kTiffToldTileSide;
+    const uint64_t ownBound = timesSaturated((uint64_t(width) * bitsPerPixel + 7) / 8 * height,
+                                             kTiffAllocationsPerPicture);
+    const uint64_t allocationBound = std::max(directoryBound, toldTiles ? paddedBound : ownBound);
+    uint64_t decodedBound = std::max({kTiffMinDecoded, directoryBound, paddedBound});
     const uint64_t tileBytes = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : 0;
-    if (tileBytes && tileBytes <= kTiffMinAllocation && tileWidth <= kTiffToldTileSide &&
-        tileLength <= kTiffToldTileSide)
+    if (tileBytes && tileBytes <= kTiffMinAllocation && toldTiles)
         decodedBound = std::max(
             decodedBound, tiffPaddedBytes(width, height, tileWidth, tileLength, bitsPerPixel, kTiffToldTileSide));
     if (mostDecoded == 0 || needed == 0 || needed > mostDecoded || needed > decodedBound) {
