@@ -242,9 +242,13 @@ GxArray* GxFileUtils::createGxArrayWithContentsOfFile(const std::string& filenam
 void GxFileUtils::setPopupNotify(bool bNotify) { s_popupNotify = bNotify; }
 bool GxFileUtils::isPopupNotify() { return s_popupNotify; }
 
-std::string lowerCasedFileName(const std::string& path) {
+std::string::size_type fileNameStart(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string lowerCasedFileName(const std::string& path) {
+    std::string name = path.substr(fileNameStart(path));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
 }

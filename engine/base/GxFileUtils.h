@@ -71,8 +71,12 @@ protected:
     static GxFileUtils* s_sharedFileUtils;
 };
 
-// The file's own name (what follows the path's last "/"), lower-cased byte by byte: a file's kind
-// is read from it, never from the folders above it, which may be named anything (games.pvr/).
+// Where the file's own name starts in the path: just after its last "/", or 0. A file's kind,
+// extension and marks ("@2x") are read from its own name, never from the folders above it, which
+// may be named anything (games.pvr/, v@2x/, a.b/).
+std::string::size_type fileNameStart(const std::string& path);
+
+// The file's own name, lower-cased byte by byte.
 std::string lowerCasedFileName(const std::string& path);
 
 }  // namespace g2d

@@ -47,10 +47,13 @@ void GxImage::setPixels(unsigned char* data, size_t pixelBytes) {
 bool GxImage::initWithImageFile(const char* path, GxImageFormat format) {
     if (!path) return false;
     std::string fullPath = GxFileUtils::sharedFileUtils()->fullPathForFilename(path);
-    // A missing file is looked for under its double-resolution name.
-    if (!pathExists(fullPath.c_str()) && fullPath.find("@2x") == std::string::npos) {
-        size_t dot = fullPath.rfind('.');
-        if (dot != std::string::npos) fullPath.insert(dot, "@2x");
+    // A missing file is looked for under its double-resolution name: "@2x" before the extension
+    // of the file's own name, unless that name already has it (a folder's dots and marks say
+    // nothing of the file; a name without a dot stays as it is).
+    const size_t name = fileNameStart(fullPath);
+    if (!pathExists(fullPath.c_str()) && fullPath.find("@2x", name) == std::string::npos) {
+        const size_t dot = fullPath.rfind('.');
+        if (dot != std::string::npos && dot >= name) fullPath.insert(dot, "@2x");
     }
     return initWithFileAtPath(fullPath, format);
 }

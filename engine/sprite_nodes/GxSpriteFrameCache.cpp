@@ -93,11 +93,11 @@ void GxSpriteFrameCache::addSpriteFramesWithFile(const char* plist)
     if (!texturePath.empty()) {
         texturePath = files->fullPathFromRelativeFile(texturePath.c_str(), plist);
     } else {
-        // Named after the list: everything from the last "." replaced (a name without one gets
-        // the extension appended).
+        // Named after the list: everything from the last "." of its own name replaced (a name
+        // without one gets the extension appended; a folder's dot is no extension).
         texturePath = plist;
         const std::string::size_type dot = texturePath.rfind('.');
-        if (dot != std::string::npos)
+        if (dot != std::string::npos && dot >= fileNameStart(texturePath))
             texturePath.erase(dot);
         texturePath += ".png";
     }

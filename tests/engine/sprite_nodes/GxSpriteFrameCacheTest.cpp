@@ -219,9 +219,19 @@ TEST_F(SpriteFrameCacheTest, TextureIsNamedByTheMetadataOrAfterTheList)
     writePlist("ui/named.plist", key("frames") + dict(key("named") + dict(entry("width", "2"))) + key("metadata") +
                                      dict(entry("textureFileName", "art.png")));
     cache()->addSpriteFramesWithFile("ui/named.plist");
+
+    // A list named without an extension names its texture with ".png" added: its folder's dot is
+    // no extension (a.png, beside that folder, is not its texture).
+    ASSERT_EQ(mkdir(dir.file("a.b").c_str(), 0755), 0);
+    writePng("a.png", 4, 4);
+    writePng("a.b/sheet.png", 24, 8);
+    writePlist("a.b/sheet", key("frames") + dict(key("dotted") + dict(entry("width", "2"))));
+    cache()->addSpriteFramesWithFile("a.b/sheet");
     files->setSearchPaths(saved);
     ASSERT_NE(frame("named"), nullptr);
     EXPECT_EQ(frame("named")->getTexture()->getPixelsWide(), 16u);
+    ASSERT_NE(frame("dotted"), nullptr);
+    EXPECT_EQ(frame("dotted")->getTexture()->getPixelsWide(), 24u);
 }
 
 }  // namespace

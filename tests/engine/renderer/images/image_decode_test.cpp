@@ -290,6 +290,8 @@ TEST(ImageDecode, DamagedFilesFailAndKeepThePreviousPicture) {
     }
 }
 
+// The double-resolution name is made within the file's own name: a folder's "@2x" or dot says
+// nothing of the file below it.
 TEST(ImageDecode, DoubleResolutionNameIsReadWhenTheFileIsMissing) {
     vytest::TempDir dir;
     auto writePng = [](const std::string& path, int width) {
@@ -299,26 +301,37 @@ TEST(ImageDecode, DoubleResolutionNameIsReadWhenTheFileIsMissing) {
     writePng(dir.file("only2x@2x.png"), 4);
     writePng(dir.file("both.png"), 6);
     writePng(dir.file("both@2x.png"), 8);
-    ASSERT_EQ(::mkdir(dir.file("pack@2x.v1").c_str(), 0755), 0);
+    for (const char* folder : {"v@2x", "a.b", "a@2x.b", "pack@2x.v1"})
+        ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0) << folder;
+    writePng(dir.file("v@2x/hi@2x.png"), 12);
+    writePng(dir.file("a@2x.b/pic"), 14);
     writePng(dir.file("pack@2x.v1/noext"), 10);
 
     struct Case {
         const char* request;
         bool ok;
         int width;
+        const char* read;  // the file read, named in the refusal
     } cases[] = {
-        {"only2x.png", true, 4},       // missing: read as only2x@2x.png
-        {"both.png", true, 6},         // present: read unchanged
-        {"missing@2x.png", false, 0},  // already double resolution: not renamed again
-        {"pack.v1/noext", true, 10},   // the last "." lies in the folder name
-        {"nodot", false, 0},           // no "." at all: unchanged, and missing
+        {"only2x.png", true, 4, "only2x@2x.png"},           // missing: read as only2x@2x.png
+        {"both.png", true, 6, "both.png"},                  // present: read unchanged
+        {"missing@2x.png", false, 0, "missing@2x.png"},     // already double resolution: not renamed again
+        {"nodot", false, 0, "nodot"},                       // no "." at all: unchanged, and missing
+        {"v@2x/hi.png", true, 12, "v@2x/hi@2x.png"},        // the folder's "@2x" is not the file's
+        {"a.b/pic", false, 0, "a.b/pic"},                   // the folder's dot is no extension
+        {"pack.v1/noext", false, 0, "pack.v1/noext"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         GxImage* image = new GxImage();
+        vytest::StderrCapture capture;
         EXPECT_EQ(image->initWithImageFile(dir.file(c.request).c_str(), g2d::kGxImageFormatPNG), c.ok);
+        const std::string log = capture.take();
         if (c.ok) {
             EXPECT_EQ(image->getWidth(), c.width);
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_EQ(log, "G2d: image \"" + dir.file(c.read) + "\" not loaded: no such file\n");
         }
         image->release();
     }
