@@ -355,7 +355,8 @@ uint64_t tiffMostDecoded(uint16_t compression, uint64_t length, uint64_t rowByte
 }
 
 // The picture's bytes at bitsPerPixel (rows of whole bytes, as the codecs make them), each side
-// padded out to whole tiles counted as no larger than mostSide: under 2^38 in all.
+// padded out to whole tiles counted as no larger than mostSide (a side of tile 0 pads nothing):
+// under 2^38 in all.
 uint64_t tiffPaddedBytes(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileLength,
                          uint64_t bitsPerPixel, uint64_t mostSide) {
     auto padded = [mostSide](uint32_t side, uint32_t tile) {
@@ -438,8 +439,8 @@ bool decodeTIFF(const unsigned char* data, size_t length, GxImageInfo* info) {
         kTiffAllocationsPerPicture);
     // Tiles beyond what tools write pad nothing: their buffers are held to the picture's own bytes.
     const bool toldTiles = tileWidth <= kTiffToldTileSide && tileLength <= kTiffToldTileSide;
-    const uint64_t ownBound = timesSaturated((uint64_t(width) * bitsPerPixel + 7) / 8 * height,
-                                             kTiffAllocationsPerPicture);
+    const uint64_t ownBound =
+        timesSaturated(tiffPaddedBytes(width, height, 0, 0, bitsPerPixel, 1), kTiffAllocationsPerPicture);
     const uint64_t allocationBound = std::max(directoryBound, toldTiles ? paddedBound : ownBound);
     uint64_t decodedBound = std::max({kTiffMinDecoded, directoryBound, paddedBound});
     const uint64_t tileBytes = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : 0;
